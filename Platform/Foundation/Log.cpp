@@ -1,0 +1,62 @@
+#include "Platform/Foundation/Log.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace base {
+
+namespace {
+std::mutex hookMutex;
+LogHook currentHook;
+std::string& nameStorage() {
+    static std::string name = "orvenda";
+    return name;
+}
+}  // namespace
+
+void setProcessName(std::string name) {
+    size_t slash = name.rfind('/');
+    nameStorage() = slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+const std::string& processName() { return nameStorage(); }
+
+void setLogHook(LogHook hook) {
+    std::lock_guard lock(hookMutex);
+    currentHook = std::move(hook);
+}
+
+void log(const std::string& message) {
+    LogHook hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = currentHook;
+    }
+    if (hook) {
+        hook(message);
+    } else {
+        logToConsole(message);
+    }
+}
+
+void logToConsole(const std::string& message) {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t seconds = system_clock::to_time_t(now);
+    auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::string line = format("%s.%03ld %@[%d:%ld] %@", stamp, static_cast<long>(millis), processName(),
+                              static_cast<int>(getpid()), static_cast<long>(syscall(SYS_gettid)), message);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace base

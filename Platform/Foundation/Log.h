@@ -1,0 +1,30 @@
+#pragma once
+// The platform log: one line per call on standard error, with a date, the program and its thread.
+// One process-wide hook may take the lines instead (the SDK redirects them into its own log).
+
+#include "Platform/Foundation/Format.h"
+
+#include <functional>
+#include <string>
+
+namespace base {
+
+using LogHook = std::function<void(const std::string& message)>;
+
+// Installs a replacement for the platform log; an empty hook restores the console.
+void setLogHook(LogHook hook);
+// Writes a line through the hook if one is set, else to the console.
+void log(const std::string& message);
+// Always writes to the console, bypassing the hook (what a replacement calls to keep the console output).
+void logToConsole(const std::string& message);
+
+template <typename... Args>
+void logf(std::string_view fmt, const Args&... args) {
+    log(format(fmt, args...));
+}
+
+// The program name used in console lines (set by the host from argv[0]).
+void setProcessName(std::string name);
+const std::string& processName();
+
+}  // namespace base
