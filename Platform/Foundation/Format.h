@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     FormatArg(const std::string& s) : kind_(Kind::Text), text_(s) {}
     FormatArg(std::string_view s) : kind_(Kind::Text), text_(s) {}
     FormatArg(std::nullptr_t) : kind_(Kind::Null) {}
+    // A text that may be missing prints "(null)" when it is.
+    FormatArg(const std::optional<std::string>& s)
+        : kind_(s ? Kind::Text : Kind::Null), text_(s ? std::string_view(*s) : std::string_view()) {}
     FormatArg(const void* p) : kind_(Kind::Pointer), pointer_(p) {}
     FormatArg(const Value& v);
     FormatArg(const Object* object);

@@ -16,6 +16,7 @@ TEST(Format, ObjectConversionPrintsDescriptionOrNull) {
     EXPECT_EQ(base::format("%@", nullptr), "(null)");
     EXPECT_EQ(base::format("%s", static_cast<const char*>(nullptr)), "(null)");
     EXPECT_EQ(base::format("[%@]", std::string("text")), "[text]");
+    EXPECT_EQ(base::format("%@/%@", std::optional<std::string>("a"), std::optional<std::string>()), "a/(null)");
 }
 
 TEST(Format, NumericConversions) {

@@ -1,0 +1,134 @@
+#include "Platform/Components/XML/Element.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace xml {
+
+namespace {
+
+// Recover from broken markup, stay off the network, keep the parser quiet (a bad answer is the
+// caller's business, not a line on stderr). Deliberately absent: XML_PARSE_NOENT (entity
+// substitution), XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID, XML_PARSE_XINCLUDE,
+// XML_PARSE_HUGE, so entities stay unexpanded, no DTD is fetched and libxml2's size limits hold.
+constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                              XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
+
+std::string_view view(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+bool isElementNamed(const xmlNode* node, std::string_view name) {
+    if (node->type != XML_ELEMENT_NODE) return false;
+    std::string_view own = view(node->name);
+    if (own == name) return true;
+    // libxml2 keeps an undeclared prefix in the name ("x:State"); it still reads as "State".
+    if (node->ns) return false;
+    size_t colon = own.rfind(':');
+    return colon != std::string_view::npos && own.substr(colon + 1) == name;
+}
+
+xmlNode* firstChildNamed(xmlNode* parent, std::string_view name) {
+    for (xmlNode* child = parent->children; child; child = child->next) {
+        if (isElementNamed(child, name)) return child;
+    }
+    return nullptr;
+}
+
+bool isCharacterData(const xmlNode* node) {
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+// The character data among a node list, skipping entity references (left unexpanded on purpose).
+std::optional<std::string> characterData(const xmlNode* first) {
+    const xmlNode* node = first;
+    while (node && !isCharacterData(node)) node = node->next;
+    if (!node) return std::nullopt;
+    std::string text(view(node->content));
+    for (node = node->next; node; node = node->next) {
+        if (isCharacterData(node)) text += view(node->content);
+    }
+    return text;
+}
+
+}  // namespace
+
+Element Element::parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
+    // libxml2 wants its one-time set-up done before threads parse side by side.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
+    if (!doc) return {};
+    std::shared_ptr<_xmlDoc> document(doc, xmlFreeDoc);
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (!root) return {};
+    return Element(std::move(document), root);
+}
+
+Element Element::parseFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return {};
+    return parse(bytes.view());
+}
+
+std::string Element::name() const {
+    if (!node_) return std::string();
+    std::string_view own = view(node_->name);
+    if (!node_->ns && own.find(':') != std::string_view::npos) own.remove_prefix(own.rfind(':') + 1);
+    return std::string(own);
+}
+
+Element Element::childNamed(std::string_view name) const {
+    if (!node_) return {};
+    xmlNode* child = firstChildNamed(node_, name);
+    return child ? Element(document_, child) : Element();
+}
+
+Element Element::childWithPath(std::string_view path) const {
+    if (!node_ || path.empty()) return {};
+    xmlNode* node = node_;
+    while (node) {
+        size_t dot = path.find('.');
+        std::string_view step = path.substr(0, dot);
+        node = step.empty() ? nullptr : firstChildNamed(node, step);
+        if (dot == std::string_view::npos) break;
+        path.remove_prefix(dot + 1);
+    }
+    return node ? Element(document_, node) : Element();
+}
+
+std::vector<Element> Element::childrenNamed(std::string_view name) const {
+    std::vector<Element> children;
+    if (!node_) return children;
+    for (xmlNode* child = node_->children; child; child = child->next) {
+        if (isElementNamed(child, name)) children.push_back(Element(document_, child));
+    }
+    return children;
+}
+
+std::optional<std::string> Element::attributeNamed(std::string_view name) const {
+    if (!node_) return std::nullopt;
+    for (xmlAttr* attribute = node_->properties; attribute; attribute = attribute->next) {
+        if (view(attribute->name) == name) return characterData(attribute->children).value_or(std::string());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Element::text() const {
+    if (!node_) return std::nullopt;
+    return characterData(node_->children);
+}
+
+}  // namespace xml
