@@ -1,0 +1,40 @@
+#include "Platform/Foundation/Environment.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace base {
+
+namespace {
+std::mutex& environmentMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The C library answers EINVAL for these too, but an embedded NUL would silently cut the name short.
+bool validName(const std::string& name) {
+    return !name.empty() && name.find('=') == std::string::npos && name.find('\0') == std::string::npos;
+}
+}  // namespace
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+    if (!validName(name)) return std::nullopt;
+    std::lock_guard lock(environmentMutex());
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+bool setEnvironmentVariable(const std::string& name, const std::string& value, bool overwrite) {
+    if (!validName(name) || value.find('\0') != std::string::npos) return false;
+    std::lock_guard lock(environmentMutex());
+    return ::setenv(name.c_str(), value.c_str(), overwrite ? 1 : 0) == 0;
+}
+
+bool unsetEnvironmentVariable(const std::string& name) {
+    if (!validName(name)) return false;
+    std::lock_guard lock(environmentMutex());
+    return ::unsetenv(name.c_str()) == 0;
+}
+
+}  // namespace base

@@ -1,0 +1,17 @@
+#pragma once
+// Environment variables, read and changed under one lock so that readers never see the table
+// while another thread grows it.
+
+#include <optional>
+#include <string>
+
+namespace base {
+
+// The variable's value, or none when it is not set (an empty value is a value).
+std::optional<std::string> environmentVariable(const std::string& name);
+// Sets the variable (replacing an earlier value unless `overwrite` is false); false for an invalid name.
+bool setEnvironmentVariable(const std::string& name, const std::string& value, bool overwrite = true);
+// Removes the variable; false for an invalid name.
+bool unsetEnvironmentVariable(const std::string& name);
+
+}  // namespace base

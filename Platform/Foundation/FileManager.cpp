@@ -1,0 +1,310 @@
+#include "Platform/Foundation/FileManager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+namespace base {
+
+namespace fs = std::filesystem;
+
+ErrorPtr posixError(int code, const std::string& path) {
+    Value info = Value::object();
+    info[LocalizedDescriptionKey] = std::system_category().message(code);
+    if (!path.empty()) info[FilePathErrorKey] = path;
+    return Error::make(POSIXErrorDomain, code, std::move(info));
+}
+
+namespace {
+
+bool fail(ErrorPtr* error, int code, const std::string& path) {
+    if (error) *error = posixError(code, path);
+    return false;
+}
+
+template <typename T>
+std::optional<T> none(ErrorPtr* error, int code, const std::string& path) {
+    fail(error, code, path);
+    return std::nullopt;
+}
+
+int codeOf(const std::error_code& ec) { return ec.value() ? ec.value() : EIO; }
+
+std::mutex& hookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+FileManager::RenameHook& renameHook() {
+    static FileManager::RenameHook hook;
+    return hook;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Reads at most `limit` bytes (everything when limit is none) from an open descriptor.
+bool readAll(int fd, std::optional<size_t> limit, std::string& out) {
+    char buffer[65536];
+    while (!limit || out.size() < *limit) {
+        size_t want = sizeof buffer;
+        if (limit) want = std::min(want, *limit - out.size());
+        ssize_t n = ::read(fd, buffer, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::optional<size_t> limit, ErrorPtr* error) {
+    // Non-blocking so that a FIFO at the path cannot hang the caller; regular files ignore the flag.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return none<std::string>(error, errno, path);
+    struct stat info{};
+    int code = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (code != 0) {
+        ::close(fd);
+        return none<std::string>(error, code, path);
+    }
+    std::string out;
+    if (info.st_size > 0) out.reserve(limit ? std::min<size_t>(*limit, info.st_size) : info.st_size);
+    bool ok = readAll(fd, limit, out);
+    code = errno;
+    ::close(fd);
+    if (!ok) return none<std::string>(error, code, path);
+    return out;
+}
+
+bool somethingAt(const std::string& path) {
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string asideName(const fs::path& target) {
+    thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".aside-%08lx", static_cast<unsigned long>(random() & 0xffffffffUL));
+    // Keep the aside name within the file system's 255-byte limit for long target names.
+    std::string stem = target.filename().string().substr(0, 200);
+    return "." + stem + suffix;
+}
+
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::shared_ptr<FileManager> FileManager::defaultManager() {
+    static const std::shared_ptr<FileManager> manager = std::make_shared<FileManager>();
+    return manager;
+}
+
+bool FileManager::createDirectoryAtPath(const std::string& path, bool withIntermediates, ErrorPtr* error) const {
+    if (path.empty()) return fail(error, ENOENT, path);
+    if (!withIntermediates) {
+        if (::mkdir(path.c_str(), 0777) != 0) return fail(error, errno, path);
+        return true;
+    }
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return fail(error, codeOf(ec), path);
+    if (!fs::is_directory(path, ec)) return fail(error, ENOTDIR, path);
+    return true;
+}
+
+bool FileManager::fileExistsAtPath(const std::string& path, bool* isDirectory) const {
+    struct stat info{};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        if (isDirectory) *isDirectory = false;
+        return false;
+    }
+    if (isDirectory) *isDirectory = S_ISDIR(info.st_mode);
+    return true;
+}
+
+bool FileManager::isDirectoryAtPath(const std::string& path) const {
+    bool folder = false;
+    return fileExistsAtPath(path, &folder) && folder;
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(const std::string& path,
+                                                                               ErrorPtr* error) const {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return none<std::vector<std::string>>(error, errno, path);
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    int code = errno;
+    ::closedir(dir);
+    if (code != 0) return none<std::vector<std::string>>(error, code, path);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FileManager::moveItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error) const {
+    if (from.empty() || to.empty()) return fail(error, ENOENT, from);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int code = errno;
+    if (code == EINVAL || code == ENOSYS) {
+        // File systems without no-replace renames: check first (a small window, as the platform has).
+        if (!somethingAt(from)) return fail(error, ENOENT, from);
+        if (somethingAt(to)) return fail(error, EEXIST, to);
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        code = errno;
+    }
+    if (code != EXDEV) return fail(error, code, code == EEXIST ? to : from);
+    if (!copyItemAtPath(from, to, error)) return false;
+    std::error_code ec;
+    fs::remove_all(from, ec);
+    if (ec) return fail(error, codeOf(ec), from);
+    return true;
+}
+
+bool FileManager::copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error) const {
+    if (from.empty() || !somethingAt(from)) return fail(error, ENOENT, from);
+    if (to.empty()) return fail(error, ENOENT, to);
+    if (somethingAt(to)) return fail(error, EEXIST, to);
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        // Leave nothing half-copied behind.
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return fail(error, codeOf(ec), from);
+    }
+    return true;
+}
+
+bool FileManager::removeItemAtPath(const std::string& path, ErrorPtr* error) const {
+    if (path.empty() || !somethingAt(path)) return fail(error, ENOENT, path);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return fail(error, codeOf(ec), path);
+    return true;
+}
+
+bool FileManager::createFileAtPath(const std::string& path, std::string_view contents, ErrorPtr* error) const {
+    return writeAtomically(path, contents, error);
+}
+
+std::optional<std::string> FileManager::contentsAtPath(const std::string& path, ErrorPtr* error) const {
+    return readRegularFile(path, std::nullopt, error);
+}
+
+std::optional<std::string> FileManager::readFirstBytes(const std::string& path, std::size_t count,
+                                                       ErrorPtr* error) const {
+    return readRegularFile(path, count, error);
+}
+
+std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path, ErrorPtr* error) const {
+    struct stat info{};
+    if (path.empty()) return none<FileAttributes>(error, ENOENT, path);
+    if (::lstat(path.c_str(), &info) != 0) return none<FileAttributes>(error, errno, path);
+    FileAttributes attributes;
+    attributes.size = static_cast<std::uint64_t>(info.st_size);
+    attributes.modificationDate =
+        static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    attributes.isDirectory = S_ISDIR(info.st_mode);
+    attributes.isRegularFile = S_ISREG(info.st_mode);
+    attributes.isSymbolicLink = S_ISLNK(info.st_mode);
+    attributes.permissions = info.st_mode & 07777;
+    return attributes;
+}
+
+bool FileManager::setModificationDate(const std::string& path, double secondsSince1970, ErrorPtr* error) const {
+    if (!std::isfinite(secondsSince1970)) return fail(error, EINVAL, path);
+    double whole = std::floor(secondsSince1970);
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(whole);
+    times[1].tv_nsec = std::min(999999999L, static_cast<long>(std::llround((secondsSince1970 - whole) * 1e9)));
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return fail(error, errno, path);
+    return true;
+}
+
+bool FileManager::writeAtomically(const std::string& path, std::string_view bytes, ErrorPtr* error,
+                                  std::optional<unsigned> permissions) const {
+    if (path.empty()) return fail(error, ENOENT, path);
+    fs::path target(path);
+    if (target.filename().empty()) return fail(error, EISDIR, path);
+    fs::path folder = target.parent_path();
+
+    std::string aside;
+    int fd = -1;
+    mode_t mode = permissions ? static_cast<mode_t>(*permissions) : 0666;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        aside = (folder / asideName(target)).string();
+        fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) return fail(error, errno, path);
+    }
+    if (fd < 0) return fail(error, EEXIST, path);
+
+    auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(aside.c_str());
+        return fail(error, code, path);
+    };
+    // The umask cannot widen these bits, but it could narrow them; the caller asked for exactly these.
+    if (permissions && ::fchmod(fd, mode) != 0) return abandon(errno);
+    if (!writeAll(fd, bytes)) return abandon(errno);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(aside.c_str());
+        return fail(error, code, path);
+    }
+
+    RenameHook hook;
+    {
+        std::lock_guard lock(hookMutex());
+        hook = renameHook();
+    }
+    if (hook && !hook(aside, path)) {
+        ::unlink(aside.c_str());
+        return fail(error, EIO, path);
+    }
+    if (::rename(aside.c_str(), path.c_str()) != 0) {
+        int code = errno;
+        ::unlink(aside.c_str());
+        return fail(error, code, path);
+    }
+    syncFolder(folder);
+    return true;
+}
+
+void FileManager::setRenameHookForTesting(RenameHook hook) {
+    std::lock_guard lock(hookMutex());
+    renameHook() = std::move(hook);
+}
+
+}  // namespace base

@@ -1,0 +1,131 @@
+#include "Platform/Services/Keychain.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sys::Keychain;
+
+class KeychainTest : public testsupport::TempHomeTest {
+protected:
+    void TearDown() override { base::FileManager::setRenameHookForTesting(nullptr); }
+    static unsigned modeOf(const std::string& path) {
+        struct stat info{};
+        if (::stat(path.c_str(), &info) != 0) return 0;
+        return info.st_mode & 07777;
+    }
+};
+
+TEST_F(KeychainTest, ItemsByServiceAndAccount) {
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), std::nullopt);
+    EXPECT_TRUE(Keychain::setPassword("1234", "Login", "Admin"));
+    EXPECT_TRUE(Keychain::setPassword("device-id", "QRNUniqueKeychainAttributeServiceIdentifier"));
+    EXPECT_TRUE(Keychain::setPassword("secret", "Norvella", "ada@example.com"));
+    EXPECT_TRUE(Keychain::setPassword("other", "Norvella", "bob@example.com"));
+    EXPECT_TRUE(Keychain::setPassword("", "Login", "Empty"));
+
+    struct Case {
+        std::string service, account;
+        std::optional<std::string> want;
+    } cases[] = {
+        {"Login", "Admin", "1234"},
+        {"Login", "admin", std::nullopt},
+        {"Login", "", std::nullopt},
+        {"Login", "Empty", ""},
+        {"QRNUniqueKeychainAttributeServiceIdentifier", "", "device-id"},
+        {"QRNUniqueKeychainAttributeServiceIdentifier", "x", std::nullopt},
+        {"Norvella", "ada@example.com", "secret"},
+        {"Norvella", "bob@example.com", "other"},
+        {"Admin", "Login", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Keychain::passwordForService(c.service, c.account), c.want) << c.service << "/" << c.account;
+
+    EXPECT_TRUE(Keychain::setPassword("5678", "Login", "Admin"));
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "5678") << "set updates an existing item";
+    EXPECT_TRUE(Keychain::deletePasswordForService("Login", "Admin"));
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), std::nullopt);
+    EXPECT_FALSE(Keychain::deletePasswordForService("Login", "Admin")) << "nothing left to remove";
+
+    EXPECT_TRUE(Keychain::deleteAllPasswordsForService("Norvella"));
+    EXPECT_EQ(Keychain::passwordForService("Norvella", "bob@example.com"), std::nullopt);
+    EXPECT_EQ(Keychain::passwordForService("QRNUniqueKeychainAttributeServiceIdentifier"), "device-id");
+}
+
+TEST_F(KeychainTest, TheFileIsTheUsersAloneFromItsFirstByte) {
+    mode_t old = ::umask(0);  // the store must not rely on the umask
+    std::vector<std::pair<unsigned, size_t>> asides;
+    base::FileManager::setRenameHookForTesting([&](const std::string& aside, const std::string&) {
+        struct stat info{};
+        ::stat(aside.c_str(), &info);
+        asides.emplace_back(info.st_mode & 07777, static_cast<size_t>(info.st_size));
+        return true;
+    });
+    EXPECT_TRUE(Keychain::setPassword("1234", "Login", "Admin"));
+    EXPECT_EQ(Keychain::storePath(), home.pathFor("Library/Keychains/keychain.json"));
+    EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
+    EXPECT_EQ(modeOf(home.pathFor("Library/Keychains")), 0700u);
+
+    ::chmod(Keychain::storePath().c_str(), 0644);  // someone widened it
+    EXPECT_TRUE(Keychain::setPassword("5678", "Login", "Admin"));
+    EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
+    ::umask(old);
+    ASSERT_EQ(asides.size(), 2u);
+    for (auto [mode, size] : asides) {
+        EXPECT_EQ(mode, 0600u);
+        EXPECT_GT(size, 0u);
+    }
+}
+
+TEST_F(KeychainTest, AnInterruptedWriteLeavesTheOldStoreWhole) {
+    ASSERT_TRUE(Keychain::setPassword("old", "Login", "Admin"));
+    base::FileManager::setRenameHookForTesting([](const std::string&, const std::string&) { return false; });
+    EXPECT_FALSE(Keychain::setPassword("new", "Login", "Admin"));
+    EXPECT_FALSE(Keychain::setPassword("x", "Norvella", "ada@example.com"));
+    base::FileManager::setRenameHookForTesting(nullptr);
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "old");
+    EXPECT_EQ(Keychain::passwordForService("Norvella", "ada@example.com"), std::nullopt);
+    EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
+}
+
+TEST_F(KeychainTest, ADamagedStoreReadsAsEmptyAndIsReplacedOnTheNextSet) {
+    ASSERT_TRUE(Keychain::setPassword("old", "Login", "Admin"));
+    std::string whole = *base::FileManager::defaultManager()->contentsAtPath(Keychain::storePath());
+    std::ofstream(Keychain::storePath(), std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), std::nullopt);
+    EXPECT_TRUE(Keychain::setPassword("new", "Login", "Admin"));
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "new");
+    EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
+}
+
+TEST_F(KeychainTest, TextThatIsNotUTF8IsRefusedAndTheStoreKept) {
+    ASSERT_TRUE(Keychain::setPassword("kept", "Login", "Admin"));
+    EXPECT_FALSE(Keychain::setPassword("\xff\xfe", "Login", "Admin"));
+    EXPECT_FALSE(Keychain::setPassword("x", "Login", "\xc3"));
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "kept");
+}
+
+TEST_F(KeychainTest, SetsFromManyThreadsAllLand) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 10; ++i)
+                Keychain::setPassword("p", "AppliancePassword", std::to_string(t) + "." + std::to_string(i));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(Keychain::passwordForService("AppliancePassword", std::to_string(t) + "." + std::to_string(i)), "p");
+}
+
+}  // namespace
