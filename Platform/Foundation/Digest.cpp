@@ -1,0 +1,69 @@
+#include "Platform/Foundation/Digest.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+#include <memory>
+#include <random>
+
+namespace base {
+
+namespace {
+
+template <std::size_t N>
+std::array<std::uint8_t, N> digest(const EVP_MD* type, const void* data, std::size_t size) {
+    std::array<std::uint8_t, N> out{};
+    unsigned int length = 0;
+    // EVP_Digest only fails on allocation failure; the result is then all zeros.
+    EVP_Digest(data, size, out.data(), &length, type, nullptr);
+    return out;
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+MD5Digest md5(std::span<const std::uint8_t> bytes) { return digest<16>(EVP_md5(), bytes.data(), bytes.size()); }
+MD5Digest md5(std::string_view text) { return md5(bytesOf(text)); }
+SHA256Digest sha256(std::span<const std::uint8_t> bytes) { return digest<32>(EVP_sha256(), bytes.data(), bytes.size()); }
+SHA256Digest sha256(std::string_view text) { return sha256(bytesOf(text)); }
+
+std::string hexString(std::span<const std::uint8_t> bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text += hex[b >> 4];
+        text += hex[b & 15];
+    }
+    return text;
+}
+
+std::string md5Hex(std::span<const std::uint8_t> bytes) { return hexString(md5(bytes)); }
+std::string md5Hex(std::string_view text) { return hexString(md5(text)); }
+std::string sha256Hex(std::span<const std::uint8_t> bytes) { return hexString(sha256(bytes)); }
+std::string sha256Hex(std::string_view text) { return hexString(sha256(text)); }
+
+void fillRandomBytes(std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        int chunk = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+        if (RAND_bytes(bytes, chunk) != 1) {
+            // OpenSSL could not seed itself; the kernel's source behind random_device still serves.
+            std::random_device device;
+            for (int i = 0; i < chunk; ++i) bytes[i] = static_cast<std::uint8_t>(device());
+        }
+        bytes += chunk;
+        count -= static_cast<std::size_t>(chunk);
+    }
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    fillRandomBytes(bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace base
