@@ -1,0 +1,67 @@
+#pragma once
+// Threads: named, numbered (the main thread is number 1), each with its own run loop on demand.
+// A subclass overrides `main()`, or a body is given at construction. Threads are detached: a
+// started thread keeps its object alive until its body returns.
+
+#include "Platform/Foundation/Object.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace base {
+
+class Thread : public Object {
+public:
+    Thread();
+    explicit Thread(std::function<void()> body);
+    static std::shared_ptr<Thread> make(std::string name, std::function<void()> body);
+
+    // Starts the body on a new thread (once; later calls do nothing). The object must be held by a
+    // shared_ptr.
+    void start();
+    // Asks the thread to end: the body checks isCancelled().
+    void cancel() { cancelled_.store(true); }
+    bool isCancelled() const { return cancelled_.load(); }
+    bool isExecuting() const { return executing_.load(); }
+    bool isFinished() const { return finished_.load(); }
+
+    std::string name() const;
+    void setName(std::string name);
+    long number() const { return number_; }
+    bool isMain() const { return number_ == 1; }
+
+    // "<Thread: 0x...>{number = N, name = NAME}", with "(null)" for a thread without a name.
+    std::string description() const override;
+
+    // The calling thread's object (made on first use for threads not started through this class).
+    static std::shared_ptr<Thread> current();
+    static std::shared_ptr<Thread> mainThread();
+    static bool isMainThread();
+
+protected:
+    virtual void main();
+
+private:
+    struct MainTag {};
+    explicit Thread(MainTag);
+    void runBody();
+
+    std::function<void()> body_;
+    mutable std::mutex nameMutex_;
+    std::string name_;
+    long number_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> executing_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> cancelled_{false};
+};
+
+namespace detail {
+// The kernel's id of the calling thread (the process id on the main thread).
+long systemThreadId();
+}  // namespace detail
+
+}  // namespace base

@@ -1,0 +1,95 @@
+#include "Platform/Foundation/Dispatch.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Thread.h"
+#include "tests/Platform/Foundation/RuntimeTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace base::dispatch;
+using runtime_testing::Event;
+
+TEST(Dispatch, MainQueueBlocksRunOnTheMainRunLoopInOrder) {
+    base::VirtualClock clock;
+    std::vector<int> ran;
+    Event posted;
+    std::thread helper([&] {
+        for (int i = 0; i < 3; ++i) async(mainQueue(), [&ran, i] { ran.push_back(i); });
+        posted.set();
+    });
+    ASSERT_TRUE(posted.wait());
+    helper.join();
+    EXPECT_TRUE(ran.empty());
+    clock.advance(0);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Dispatch, AfterHonoursTheClockOnMainAndGlobalQueues) {
+    base::VirtualClock clock;
+    bool mainRan = false;
+    Event globalRan;
+    std::atomic<bool> globalOffMain{false};
+    after(2.0, mainQueue(), [&] { mainRan = true; });
+    after(2.0, globalQueue(), [&] {
+        globalOffMain = !base::Thread::isMainThread();
+        globalRan.set();
+    });
+    clock.advance(1.5);
+    EXPECT_FALSE(mainRan);
+    EXPECT_FALSE(globalRan.isSet());
+    clock.advance(0.5);
+    EXPECT_TRUE(mainRan);
+    ASSERT_TRUE(globalRan.wait());
+    EXPECT_TRUE(globalOffMain.load());
+}
+
+TEST(Dispatch, GlobalBlocksThatWaitOnEachOtherDoNotStarve) {
+    // The first block holds its worker until the second has run: the pool must not queue the
+    // second behind it.
+    Event secondRan, firstDone;
+    std::atomic<bool> firstSawSecond{false};
+    async(globalQueue(Priority::Default), [&] {
+        firstSawSecond = secondRan.wait();
+        firstDone.set();
+    });
+    async(globalQueue(Priority::Background), [&] { secondRan.set(); });
+    ASSERT_TRUE(firstDone.wait(10.0));
+    EXPECT_TRUE(firstSawSecond.load());
+}
+
+TEST(Dispatch, OnceRunsItsBlockOnceAcrossThreads) {
+    OnceFlag flag;
+    std::atomic<int> runs{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&] { once(flag, [&] { ++runs; }); });
+    for (auto& thread : threads) thread.join();
+    once(flag, [&] { ++runs; });
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(Dispatch, SemaphoreCountsSignalsAndTimesOut) {
+    Semaphore semaphore(2);
+    EXPECT_TRUE(semaphore.wait(0));
+    EXPECT_TRUE(semaphore.wait(0));
+    EXPECT_FALSE(semaphore.wait(0));
+    EXPECT_FALSE(semaphore.signal()) << "nobody was waiting";
+    EXPECT_TRUE(semaphore.wait(0));
+
+    Semaphore handOver(0);
+    Event waiting;
+    std::thread waiter([&] {
+        waiting.set();
+        EXPECT_TRUE(handOver.wait());
+    });
+    ASSERT_TRUE(waiting.wait());
+    handOver.signal();
+    waiter.join();
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "Platform/Foundation/Thread.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "tests/Platform/Foundation/RuntimeTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+TEST(Thread, DescriptionNamesNumberAndName) {
+    auto main = base::Thread::current();
+    EXPECT_EQ(main, base::Thread::mainThread());
+    EXPECT_TRUE(std::regex_match(main->description(), std::regex(R"(<Thread: 0x[0-9a-f]+>\{number = 1, name = main\})")))
+        << main->description();
+
+    auto named = base::Thread::make("network", [] {});
+    auto unnamed = std::make_shared<base::Thread>();
+    EXPECT_GT(named->number(), 1);
+    EXPECT_GT(unnamed->number(), named->number());
+    EXPECT_TRUE(std::regex_match(
+        named->description(),
+        std::regex("<Thread: 0x[0-9a-f]+>\\{number = " + std::to_string(named->number()) + ", name = network\\}")))
+        << named->description();
+    EXPECT_NE(unnamed->description().find(", name = (null)}"), std::string::npos) << unnamed->description();
+}
+
+TEST(Thread, StartedThreadIsCurrentOffTheMainThreadWithItsOwnRunLoop) {
+    runtime_testing::Event done;
+    std::shared_ptr<base::Thread> seen;
+    bool main = true;
+    base::RunLoop* loop = nullptr;
+    bool loopIsMain = true;
+    auto thread = base::Thread::make("worker", [&] {
+        seen = base::Thread::current();
+        main = base::Thread::isMainThread();
+        loop = &base::RunLoop::current();
+        loopIsMain = loop->isMain();
+        done.set();
+    });
+    thread->start();
+    ASSERT_TRUE(done.wait());
+    EXPECT_EQ(seen, thread);
+    EXPECT_FALSE(main);
+    EXPECT_NE(loop, &base::RunLoop::main());
+    EXPECT_FALSE(loopIsMain);
+    EXPECT_TRUE(base::Thread::isMainThread());
+    EXPECT_TRUE(base::RunLoop::current().isMain());
+}
+
+}  // namespace
