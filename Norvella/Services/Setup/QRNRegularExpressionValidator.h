@@ -1,0 +1,44 @@
+#pragma once
+// Whole-text validation against a regular expression (compiled once, with no options, so matching
+// is case-sensitive); QRNServerURLValidator holds the server-address pattern.
+
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/RegularExpression.h"
+
+#include <optional>
+#include <string>
+
+namespace qrn {
+
+class QRNRegularExpressionValidator : public base::Object {
+public:
+    // The pattern "^$".
+    QRNRegularExpressionValidator();
+
+    const std::string& regularExpression() const { return regularExpression_; }
+    // None when the pattern did not compile.
+    const base::RegularExpressionPtr& regex() const { return regex_; }
+
+    // True only when the first match starts at the first character and covers the whole text.
+    bool validate(const std::optional<std::string>& text) const;
+
+protected:
+    explicit QRNRegularExpressionValidator(std::string pattern);
+
+private:
+    std::string regularExpression_;
+    base::RegularExpressionPtr regex_;
+};
+
+class QRNServerURLValidator : public QRNRegularExpressionValidator {
+public:
+    // http or https, an optional user part, a dotted IPv4 address or a lower-case host name with a
+    // top-level label of two or more letters, an optional port of 2 to 5 digits, an optional path.
+    static constexpr const char* serverURLPattern =
+        R"PATTERN(^(?:(https?):\/\/)(?:\S+(?::\S*)?@)?(?:(?:[1-9]\d?|1\d\d|2[01]\d|22[0-3])(?:\.(?:1?\d{1,2}|2[0-4]\d|25[0-5])){2}(?:\.(?:[1-9]\d?|1\d\d|2[0-4]\d|25[0-4]))|(?:(?:[a-z\x{00a1}-\x{ffff}0-9]+-?)*[a-z\x{00a1}-\x{ffff}0-9]+)(?:\.(?:[a-z\x{00a1}-\x{ffff}0-9]+-?)*[a-z\x{00a1}-\x{ffff}0-9]+)*(?:\.(?:[a-z\x{00a1}-\x{ffff}]{2,})))(?::\d{2,5})?(?:\/[^\s]*)?$)PATTERN";
+
+    QRNServerURLValidator();
+    bool validateServerURLString(const std::optional<std::string>& text) const { return validate(text); }
+};
+
+}  // namespace qrn

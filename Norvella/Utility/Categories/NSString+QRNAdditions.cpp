@@ -1,0 +1,58 @@
+#include "Norvella/Utility/Categories/NSString+QRNAdditions.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace qrn {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Scans like the platform's hexadecimal scanner: leading blanks, an optional "0x"/"0X", digits up
+// to the first other character; saturates at the 32-bit limit.
+std::optional<std::uint32_t> scanHexInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && i + 2 < text.size() &&
+        hexDigit(text[i + 2]) >= 0) {
+        i += 2;
+    }
+    if (i >= text.size() || hexDigit(text[i]) < 0) return std::nullopt;
+    std::uint64_t value = 0;
+    for (; i < text.size() && hexDigit(text[i]) >= 0; ++i) {
+        value = value * 16 + static_cast<std::uint64_t>(hexDigit(text[i]));
+        if (value > UINT32_MAX) value = static_cast<std::uint64_t>(UINT32_MAX) + 1;
+    }
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> qrn_hexNumberValue(const std::string& text) {
+    std::string cleaned;
+    cleaned.reserve(text.size());
+    for (char c : text) cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = cleaned.find("0x"); at != std::string::npos; at = cleaned.find("0x", at)) cleaned.erase(at, 2);
+    if (cleaned.empty()) return std::nullopt;
+    for (char c : cleaned) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    }
+    // The receiver itself is scanned, not the cleaned text.
+    return scanHexInt(text);
+}
+
+bool qrn_containsString(const std::string& text, const std::string& other) {
+    return !other.empty() && text.find(other) != std::string::npos;
+}
+
+QRNSize ceilSize(const QRNSize& size) {
+    return QRNSize{std::ceil(static_cast<float>(size.width)), std::ceil(static_cast<float>(size.height))};
+}
+
+}  // namespace qrn
