@@ -1,0 +1,71 @@
+#include "Norvella/Model/QRNDebugInfo.h"
+
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Thread.h"
+
+namespace qrn {
+
+namespace {
+
+std::optional<std::string> lineText(long line) {
+    if (line == 0) return std::nullopt;
+    return base::format("%ld", line);
+}
+
+}  // namespace
+
+std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::vector<void*> returnAddresses,
+                                                               std::optional<std::string> method, long line,
+                                                               std::optional<std::string> fileName) {
+    return std::make_shared<QRNDebugInfo>(std::move(returnAddresses), std::move(method), std::move(fileName), line,
+                                          base::Thread::current()->description());
+}
+
+std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::optional<std::string> stackTrace) {
+    return std::make_shared<QRNDebugInfo>(std::move(stackTrace));
+}
+
+QRNDebugInfo::QRNDebugInfo(std::optional<std::string> stackTrace) : stackTrace_(std::move(stackTrace)) {}
+
+QRNDebugInfo::QRNDebugInfo(std::optional<std::string> stackTrace, std::optional<std::string> method,
+                           std::optional<std::string> fileName, long line, std::optional<std::string> threadName)
+    : stackTrace_(std::move(stackTrace)),
+      method_(std::move(method)),
+      fileName_(std::move(fileName)),
+      lineNumber_(lineText(line)),
+      threadName_(std::move(threadName)) {}
+
+QRNDebugInfo::QRNDebugInfo(std::vector<void*> returnAddresses, std::optional<std::string> method,
+                           std::optional<std::string> fileName, long line, std::optional<std::string> threadName)
+    : returnAddresses_(std::move(returnAddresses)),
+      method_(std::move(method)),
+      fileName_(std::move(fileName)),
+      lineNumber_(lineText(line)),
+      threadName_(std::move(threadName)) {}
+
+std::optional<std::string> QRNDebugInfo::stackTrace() const {
+    if (!returnAddresses_) return stackTrace_;
+    std::call_once(symbolised_, [this] {
+        std::string text;
+        for (const auto& frame : base::symbolicateCallStack(*returnAddresses_)) {
+            text += '\t';
+            text += frame;
+            text += '\n';
+        }
+        stackTrace_ = std::move(text);
+    });
+    return stackTrace_;
+}
+
+base::Value QRNDebugInfo::dictionaryRepresentation() const {
+    base::Value dictionary = base::Value::object();
+    if (auto stack = stackTrace()) dictionary["stacktrace"] = *stack;
+    if (method_) dictionary["function"] = *method_;
+    if (fileName_) dictionary["file"] = *fileName_;
+    if (lineNumber_) dictionary["line"] = *lineNumber_;
+    if (threadName_) dictionary["thread-name"] = *threadName_;
+    return dictionary;
+}
+
+}  // namespace qrn

@@ -1,0 +1,288 @@
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
+
+#include "Norvella/Model/QRNAttachment.h"
+#include "Norvella/Model/QRNLoginDescriptor.h"
+#include "Norvella/Model/QRNRecordStamp.h"
+#include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Utility/QRNConsoleLog.h"
+#include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/ClassRegistry.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/KeyedArchiver.h"
+
+#include <cerrno>
+#include <mutex>
+
+namespace qrn {
+
+namespace {
+
+// The root of an archive that holds a list of objects.
+class QRNArchivedList : public base::Object, public base::Archivable {
+public:
+    std::vector<base::ObjectPtr> objects;
+
+    void encodeWithCoder(base::Coder& coder) const override { coder.encodeObjects(objects, "objects"); }
+    bool initWithCoder(base::Coder& coder) override {
+        if (!coder.containsValueForKey("objects")) return false;
+        objects = coder.decodeObjectsForKey("objects");
+        return true;
+    }
+};
+
+void registerArchiveClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        base::ArchiverRegistry::shared().registerClass<QRNArchivedList>("QRNArchivedList");
+        QRNRegisterAttachmentArchiveClasses();
+        QRNRegisterLoginDescriptorArchiveClass();
+    });
+}
+
+}  // namespace
+
+QRNFileManagerService::QRNFileManagerService()
+    : fileManager(base::FileManager::defaultManager()), basePath_(qrnBasePath()) {
+    registerArchiveClasses();
+}
+
+QRNFileManagerService::~QRNFileManagerService() = default;
+
+std::string QRNFileManagerService::qrnBasePath() { return base::libraryDirectory() + "/Norvella"; }
+
+std::string QRNFileManagerService::basePathForTimestamp(const std::string& timestamp) {
+    return qrnBasePath() + "/" + timestamp;
+}
+
+std::string QRNFileManagerService::norvellaTemp() { return qrnBasePath() + "/.temp"; }
+
+void QRNFileManagerService::setupWithTimestamp(const std::string& timestamp) {
+    basePath_ = basePathForTimestamp(timestamp);
+    QRNDebugLog(QRNLocalizedString("Creating FileManagerService with path: %@"), basePath_);
+    fileManager->createDirectoryAtPath(basePath_, true);
+    std::string logPath = logFilePath();
+    auto attributes = fileManager->attributesOfItemAtPath(logPath);
+    if (!attributes || !attributes->isRegularFile) {
+        fileManager->createFileAtPath(logPath);
+        addSkipBackupAttributeToItemAtURL(logPath);
+    }
+    logFile_ = std::make_shared<QRNLogFile>(logPath, QRNMaxLogFileSize);
+}
+
+std::vector<std::string> QRNFileManagerService::storedSessionsPaths() const {
+    std::vector<std::string> names;
+    std::string base = qrnBasePath();
+    auto entries = fileManager->contentsOfDirectoryAtPath(base);
+    if (!entries) return names;
+    for (const auto& name : *entries) {
+        if (name.empty() || name[0] == '.') continue;
+        if (fileManager->isDirectoryAtPath(base + "/" + name)) names.push_back(name);
+    }
+    return names;
+}
+
+void QRNFileManagerService::cleanupForPath(const std::string& fullPath) const { fileManager->removeItemAtPath(fullPath); }
+
+void QRNFileManagerService::appendData(std::string_view bytes) {
+    if (logFile_) logFile_->appendData(bytes);
+}
+
+void QRNFileManagerService::prepareFileForSending() { markCurrentLogAsReadyToSend(true); }
+
+void QRNFileManagerService::prepareOldSessionFileForSending() { markCurrentLogAsReadyToSend(false); }
+
+void QRNFileManagerService::openNewLogFile() {
+    std::string logPath = logFilePath();
+    fileManager->createFileAtPath(logPath);
+    addSkipBackupAttributeToItemAtURL(logPath);
+    logFile_ = std::make_shared<QRNLogFile>(logPath, QRNMaxLogFileSize);
+}
+
+void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
+    std::string logPath = logFilePath();
+    if (!fileManager->fileExistsAtPath(logPath)) return;
+    std::string folder = pathFor(ReadyToSendFolderName);
+    if (!fileManager->isDirectoryAtPath(folder)) fileManager->createDirectoryAtPath(folder, true);
+    std::string target = folder + "/" + QRNRecordTimestampText() + LogFileName;
+
+    if (logFile_ && logFile_->size() != 0) {
+        logFile_->trimAndSaveAtPath(target);
+        QRNLogFile::remove(logFile_);
+        logFile_.reset();
+        if (startNewLog) openNewLogFile();
+        return;
+    }
+    if (!startNewLog) {
+        if (logFile_) QRNLogFile::remove(logFile_);
+        else {
+            fileManager->removeItemAtPath(logPath);
+            fileManager->removeItemAtPath(logPath + "_slices");
+        }
+        logFile_.reset();
+    }
+}
+
+bool QRNFileManagerService::shouldPrepareFileForSending() const {
+    return logFile_ && logFile_->size() > QRNMaxLogFileSize;
+}
+
+bool QRNFileManagerService::isLogEmpty() const { return !logFile_ || logFile_->size() == 0; }
+
+std::optional<std::vector<std::string>> QRNFileManagerService::fullPathsOfReadyToSendFiles() const {
+    std::string folder = pathFor(ReadyToSendFolderName);
+    base::ErrorPtr error;
+    auto entries = fileManager->contentsOfDirectoryAtPath(folder, &error);
+    if (!entries) {
+        if (error && error->code() != ENOENT)
+            QRNDebugLog(QRNLocalizedString("Encountered an error while listing files at directory: %@, error: %@"),
+                        folder, error->description());
+        return std::nullopt;
+    }
+    if (entries->empty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& name : *entries) {
+        if (name.empty() || name[0] == '.') continue;
+        std::string path = folder + "/" + name;
+        if (!fileManager->isDirectoryAtPath(path)) paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+void QRNFileManagerService::invalidateHandle() { logFile_.reset(); }
+
+bool QRNFileManagerService::archiveObject(const base::ObjectPtr& object, const std::string& fileName) {
+    // On a first run the base folder may not exist yet; the archive would be lost without a word.
+    fileManager->createDirectoryAtPath(basePath_, true);
+    std::string path = pathFor(fileName);
+    if (!base::KeyedArchiver::archiveRootObject(object, path)) return false;
+    addSkipBackupAttributeToItemAtURL(path);
+    return true;
+}
+
+bool QRNFileManagerService::archiveValue(const base::Value& value, const std::string& fileName) {
+    fileManager->createDirectoryAtPath(basePath_, true);
+    std::string path = pathFor(fileName);
+    if (!base::KeyedArchiver::archiveRootValue(value, path)) return false;
+    addSkipBackupAttributeToItemAtURL(path);
+    return true;
+}
+
+bool QRNFileManagerService::archiveObjects(const std::vector<base::ObjectPtr>& objects, const std::string& fileName) {
+    auto list = std::make_shared<QRNArchivedList>();
+    list->objects = objects;
+    return archiveObject(list, fileName);
+}
+
+base::ObjectPtr QRNFileManagerService::unarchiveObjectFromFile(const std::string& fileName) const {
+    return base::KeyedUnarchiver::unarchiveObjectWithFile(pathFor(fileName));
+}
+
+std::optional<base::Value> QRNFileManagerService::unarchiveValueFromFile(const std::string& fileName) const {
+    return base::KeyedUnarchiver::unarchiveValueWithFile(pathFor(fileName));
+}
+
+std::optional<std::vector<base::ObjectPtr>> QRNFileManagerService::unarchiveObjectsFromFile(
+    const std::string& fileName) const {
+    auto list = std::dynamic_pointer_cast<QRNArchivedList>(unarchiveObjectFromFile(fileName));
+    if (!list) return std::nullopt;
+    return list->objects;
+}
+
+bool QRNFileManagerService::fileExists(const std::optional<std::string>& fileName) const {
+    return fileName && fileManager->fileExistsAtPath(pathFor(*fileName));
+}
+
+void QRNFileManagerService::saveSessionKey(const std::string& sessionKey) {
+    archiveValue(sessionKey, SessionKeyFileName);
+}
+
+std::optional<std::string> QRNFileManagerService::restoredSessionKey() {
+    std::lock_guard lock(sessionKeyMutex_);
+    if (!cachedSessionKey_) {
+        auto stored = unarchiveValueFromFile(SessionKeyFileName);
+        if (stored && stored->is_string()) cachedSessionKey_ = stored->get<std::string>();
+    }
+    return cachedSessionKey_;
+}
+
+bool QRNFileManagerService::canRestoreSessionKey() const { return fileExists(SessionKeyFileName); }
+
+std::optional<base::Value> QRNFileManagerService::conditionFilters() const {
+    return unarchiveValueFromFile(ConditionFiltersFileName);
+}
+
+void QRNFileManagerService::saveConditionFilters(const base::Value& conditionFilters) {
+    archiveValue(conditionFilters, ConditionFiltersFileName);
+}
+
+std::optional<std::vector<base::ObjectPtr>> QRNFileManagerService::testCycles() const {
+    return unarchiveObjectsFromFile(TestCyclesFileName);
+}
+
+void QRNFileManagerService::saveTestCycles(const std::vector<base::ObjectPtr>& testCycles) {
+    archiveObjects(testCycles, TestCyclesFileName);
+}
+
+bool QRNFileManagerService::deleteFileAtPath(const std::string& fullPath) const {
+    return removeFileIfNonExistentAtPath(fullPath);
+}
+
+bool QRNFileManagerService::removeFileIfNonExistentAtPath(const std::string& fullPath) const {
+    if (!fileManager->attributesOfItemAtPath(fullPath)) return false;
+    base::ErrorPtr error;
+    if (fileManager->removeItemAtPath(fullPath, &error)) return true;
+    QRNDebugLog(QRNLocalizedString("Norvella - couldn't remove file at path %@, error details: %@"), fullPath,
+                error ? error->description() : std::string("(null)"));
+    return false;
+}
+
+void QRNFileManagerService::moveFileFrom(const std::string& from, const std::string& to) const {
+    fileManager->moveItemAtPath(from, to);
+}
+
+std::string QRNFileManagerService::memoryIndicatorPath() const { return pathFor(MemoryIndicatorFileName); }
+
+void QRNFileManagerService::createMemoryWarningIndicator() {
+    std::string path = memoryIndicatorPath();
+    fileManager->createFileAtPath(path);
+    addSkipBackupAttributeToItemAtURL(path);
+}
+
+void QRNFileManagerService::removeMemoryWarningIndicator() { fileManager->removeItemAtPath(memoryIndicatorPath()); }
+
+bool QRNFileManagerService::memoryWarningIndicatorExists() const {
+    return fileManager->fileExistsAtPath(memoryIndicatorPath());
+}
+
+void QRNFileManagerService::touchMemoryWarningIndicator() {
+    std::string path = memoryIndicatorPath();
+    if (fileManager->fileExistsAtPath(path)) fileManager->setModificationDate(path, base::Clock::wallNow());
+}
+
+std::optional<double> QRNFileManagerService::memoryIndicatorLastModificationDate() const {
+    auto attributes = fileManager->attributesOfItemAtPath(memoryIndicatorPath());
+    if (!attributes) return std::nullopt;
+    return attributes->modificationDate;
+}
+
+std::string QRNFileManagerService::forceSendIndicatorPath() const { return pathFor(ForceSendIndicatorFileName); }
+
+void QRNFileManagerService::createForceSendIndicator() {
+    std::string path = forceSendIndicatorPath();
+    fileManager->createFileAtPath(path);
+    addSkipBackupAttributeToItemAtURL(path);
+}
+
+bool QRNFileManagerService::forceSendIndicatorExists() const {
+    return fileManager->fileExistsAtPath(forceSendIndicatorPath());
+}
+
+bool QRNFileManagerService::addSkipBackupAttributeToItemAtURL(const std::string& path) const {
+    return fileManager->attributesOfItemAtPath(path).has_value();
+}
+
+bool QRNFileManagerService::isSystemVersionEqualOrHigherThan5Point1() {
+    return base::classNamed("UIDictationPhrase").has_value();
+}
+
+}  // namespace qrn

@@ -1,0 +1,269 @@
+#include "Norvella/Services/Storage/QRNLogFile.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/KeyedArchiver.h"
+
+#include <algorithm>
+
+namespace qrn {
+
+namespace {
+
+bool regularFileAt(const base::FileManager& fileManager, const std::string& path) {
+    auto attributes = fileManager.attributesOfItemAtPath(path);
+    return attributes && attributes->isRegularFile;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Walks compact JSON objects separated by commas and tells where the last whole one ends.
+class RecordScanner {
+public:
+    // Feeds the next bytes; answers false once the bytes cannot belong to a log of records.
+    bool feed(std::string_view bytes, std::uint64_t offset) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            char c = bytes[i];
+            if (depth_ == 0) {
+                if (expectRecord_) {
+                    if (c != '{') return false;
+                    depth_ = 1;
+                    expectRecord_ = false;
+                } else {
+                    if (c != ',') return false;
+                    expectRecord_ = true;
+                }
+                continue;
+            }
+            if (inString_) {
+                if (escaped_) escaped_ = false;
+                else if (c == '\\') escaped_ = true;
+                else if (c == '"') inString_ = false;
+                continue;
+            }
+            if (c == '"') inString_ = true;
+            else if (c == '{' || c == '[') ++depth_;
+            else if (c == '}' || c == ']') {
+                if (--depth_ == 0) {
+                    lastRecordEnd_ = offset + i + 1;
+                    wholeRecords_ = true;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool sawWholeRecord() const { return wholeRecords_; }
+    std::uint64_t lastRecordEnd() const { return lastRecordEnd_; }
+
+private:
+    bool expectRecord_ = true;
+    bool inString_ = false;
+    bool escaped_ = false;
+    int depth_ = 0;
+    bool wholeRecords_ = false;
+    std::uint64_t lastRecordEnd_ = 0;
+};
+
+}  // namespace
+
+QRNLogFile::QRNLogFile(std::string filePath, std::uint64_t maxSize)
+    : filePath_(std::move(filePath)), maxLogSize_(maxSize) {
+    slices_.reserve(512);
+    auto fileManager = base::FileManager::defaultManager();
+    if (!regularFileAt(*fileManager, filePath_)) fileManager->createFileAtPath(filePath_);
+    fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
+    if (!fileHandle_) return;
+    std::uint64_t length = fileHandle_->seekToEndOfFile();
+    readSlices();
+    position_ = repairTail(length);
+}
+
+QRNLogFile::~QRNLogFile() { close(); }
+
+std::uint64_t QRNLogFile::repairTail(std::uint64_t length) {
+    const size_t initialSliceCount = slices_.size();
+    if (length == 0) {
+        if (!slices_.empty()) {
+            slices_.clear();
+            saveSlices();
+        }
+        return 0;
+    }
+    // Start at the newest slice that still marks a record; without one, at the beginning.
+    std::uint64_t start = 0;
+    for (auto it = slices_.rbegin(); it != slices_.rend(); ++it) {
+        if (*it >= length) continue;  // recorded just before a record that never got written
+        if (*it == 0) break;
+        if (startsRecord(*it)) {
+            start = *it;
+        } else {
+            // The offsets do not describe this log: trimming from them could cut a record in half.
+            slices_.clear();
+        }
+        break;
+    }
+
+    RecordScanner scanner;
+    fileHandle_->seekToFileOffset(start);
+    std::uint64_t offset = start;
+    for (;;) {
+        std::string block = fileHandle_->readDataOfLength(SliceSize);
+        if (block.empty()) break;
+        if (!scanner.feed(block, offset)) break;
+        offset += block.size();
+    }
+    std::uint64_t end = scanner.sawWholeRecord() ? scanner.lastRecordEnd() : (start > 0 ? start - 1 : 0);
+    if (end < length) fileHandle_->truncateFileAtOffset(end);
+    fileHandle_->seekToEndOfFile();
+
+    slices_.erase(std::remove_if(slices_.begin(), slices_.end(), [end](std::uint64_t p) { return p >= end; }),
+                  slices_.end());
+    if (slices_.size() != initialSliceCount || end < length) saveSlices();
+    return end;
+}
+
+bool QRNLogFile::startsRecord(std::uint64_t offset) {
+    if (offset == 0) return true;
+    fileHandle_->seekToFileOffset(offset - 1);
+    return fileHandle_->readDataOfLength(2) == ",{";
+}
+
+void QRNLogFile::appendData(std::string_view record) {
+    if (!fileHandle_) return;
+    std::uint64_t before = position_;
+    size_t separatorLength = position_ != 0 ? separator_.size() : 0;
+    if (addSliceSize(record.size())) addSliceOnPosition(position_ + separatorLength);
+
+    // One write for separator and record, so a killed process leaves at most one torn record.
+    writeBuffer_.clear();
+    if (separatorLength) writeBuffer_ += separator_;
+    writeBuffer_ += record;
+    if (fileHandle_->writeData(writeBuffer_)) {
+        position_ += writeBuffer_.size();
+        return;
+    }
+    // A short write (a full disk) would leave half a record in the log: take it back out.
+    fileHandle_->truncateFileAtOffset(before);
+    position_ = fileHandle_->seekToEndOfFile();
+    if (!slices_.empty() && slices_.back() >= position_) {
+        slices_.pop_back();
+        saveSlices();
+    }
+}
+
+bool QRNLogFile::addSliceSize(std::uint64_t byteCount) {
+    currentSliceSize_ += byteCount;
+    if (currentSliceSize_ <= SliceSize) return false;
+    currentSliceSize_ = 0;
+    return true;
+}
+
+void QRNLogFile::addSliceOnPosition(std::uint64_t offset) {
+    slices_.push_back(offset);
+    std::uint64_t keep = maxLogSize_ / SliceSize;
+    if (slices_.size() > 2 * keep) slices_.erase(slices_.begin(), slices_.begin() + static_cast<std::ptrdiff_t>(keep));
+    saveSlices();
+}
+
+std::uint64_t QRNLogFile::size() const { return fileHandle_ ? position_ : 0; }
+
+void QRNLogFile::trimAndSaveAtPath(const std::string& path) {
+    if (!fileHandle_) return;
+    std::uint64_t length = position_;
+    std::uint64_t start = 0;
+    if (length > maxLogSize_) {
+        for (std::uint64_t offset : slices_) {
+            if (length - offset > maxLogSize_) continue;  // unsigned: an offset beyond the end never qualifies
+            if (startsRecord(offset)) {
+                start = offset;
+                break;
+            }
+        }
+    }
+
+    auto fileManager = base::FileManager::defaultManager();
+    // Written aside under a hidden name and renamed into place, so that neither a reader of the
+    // folder nor a killed process ever sees half a copy.
+    std::string aside = folderOf(path) + "/." + nameOf(path) + ".partial";
+    if (fileManager->fileExistsAtPath(path)) fileManager->removeItemAtPath(path);
+    if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
+    if (fileManager->createFileAtPath(aside)) {
+        if (auto copy = base::FileHandle::fileHandleForWritingAtPath(aside)) {
+            bool ok = copy->writeData("[");
+            fileHandle_->seekToFileOffset(start);
+            for (;;) {
+                std::string block = fileHandle_->readDataOfLength(SliceSize);
+                if (block.empty()) break;
+                ok = ok && copy->writeData(block);
+            }
+            ok = ok && copy->writeData("]") && copy->synchronizeFile();
+            copy->closeFile();
+            if (ok) fileManager->moveItemAtPath(aside, path);
+        }
+        if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
+    }
+    fileHandle_->seekToEndOfFile();
+}
+
+void QRNLogFile::saveSlices() {
+    base::Value offsets = base::Value::array();
+    for (std::uint64_t offset : slices_) offsets.push_back(offset);
+    auto archive = base::KeyedArchiver::archivedDataWithRootValue(offsets);
+    if (!archive) return;
+    // Rewritten in place about every 4 KB of log: renaming a new file over it each time would
+    // cost a file-system flush per slice. A list cut by a killed process reads as none, and the
+    // next copy then starts at the log's first record, which is still whole JSON.
+    if (!slicesHandle_) {
+        auto fileManager = base::FileManager::defaultManager();
+        if (!regularFileAt(*fileManager, slicesPath()) && !fileManager->createFileAtPath(slicesPath())) return;
+        slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
+        if (!slicesHandle_) return;
+        slicesFileSize_ = slicesHandle_->seekToEndOfFile();
+    }
+    slicesHandle_->seekToFileOffset(0);
+    slicesHandle_->writeData(*archive);
+    // The list only shrinks when it is pruned; only then is there an old tail to cut.
+    if (archive->size() < slicesFileSize_) slicesHandle_->truncateFileAtOffset(archive->size());
+    slicesFileSize_ = archive->size();
+}
+
+void QRNLogFile::readSlices() {
+    auto offsets = base::KeyedUnarchiver::unarchiveValueWithFile(slicesPath());
+    if (!offsets || !offsets->is_array()) return;
+    std::vector<std::uint64_t> list;
+    list.reserve(std::max<size_t>(512, offsets->size()));
+    for (const auto& offset : *offsets) {
+        if (!offset.is_number_unsigned()) return;
+        // Offsets only grow; a list that does not is no list of this log.
+        if (!list.empty() && offset.get<std::uint64_t>() <= list.back()) return;
+        list.push_back(offset.get<std::uint64_t>());
+    }
+    slices_ = std::move(list);
+}
+
+void QRNLogFile::close() {
+    if (!fileHandle_) return;
+    saveSlices();
+    slices_.clear();
+    fileHandle_->closeFile();
+    fileHandle_.reset();
+    slicesHandle_.reset();
+}
+
+void QRNLogFile::remove(const std::shared_ptr<QRNLogFile>& logFile) {
+    if (!logFile) return;
+    logFile->close();
+    auto fileManager = base::FileManager::defaultManager();
+    fileManager->removeItemAtPath(logFile->filePath());
+    fileManager->removeItemAtPath(logFile->slicesPath());
+}
+
+}  // namespace qrn

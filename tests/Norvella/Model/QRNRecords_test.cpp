@@ -1,0 +1,236 @@
+#include "Norvella/Model/QRNDebugInfo.h"
+#include "Norvella/Model/QRNIssue.h"
+#include "Norvella/Model/QRNLogObject.h"
+#include "Norvella/Model/QRNScreenshot.h"
+#include "Norvella/Model/QRNScreenshotAttachment.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/KeyedArchiver.h"
+#include "Platform/Foundation/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <thread>
+
+namespace qrn {
+namespace {
+
+using base::Value;
+
+bool isHexId(const std::string& text) { return std::regex_match(text, std::regex("[0-9a-f]{32}")); }
+
+std::shared_ptr<QRNScreenshotAttachment> attachment(std::optional<std::string> overlay = "s_overlay") {
+    return std::make_shared<QRNScreenshotAttachment>("/tmp/x", "s", overlay, QRNRect{{1, 2}, {3, 4}}, "s_thumbnail",
+                                                     "s_merged", "s", QRNSize{640, 1136});
+}
+
+// The JSON form and weight of every record kind, key for key.
+TEST(QRNRecords, JSONFormsAndWeights) {
+    auto info = std::make_shared<QRNDebugInfo>("\tframe\n", "-[A b]", "A.m", 42, "<Thread>{number = 1, name = main}");
+    const Value infoForm = {{"stacktrace", "\tframe\n"}, {"function", "-[A b]"}, {"file", "A.m"}, {"line", "42"},
+                            {"thread-name", "<Thread>{number = 1, name = main}"}};
+    auto withRating = std::make_shared<QRNIssue>(nullptr, "good", QRNIssueTypeFeedback, QRNIssue::Attachments{}, 5.0);
+    withRating->setRating(4);
+    auto twoAttachments = std::make_shared<QRNIssue>(info, std::nullopt, QRNIssueTypeProblem,
+                                                     QRNIssue::Attachments{attachment(), attachment()}, 7.5);
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<QRNDataObject> record;
+        double weight;
+        Value data;  // null: no "group" and no "data"
+    } cases[] = {
+        {"bare data object", std::make_shared<QRNDataObject>(1.5), 0, nullptr},
+        {"verbose line without anything", std::make_shared<QRNLogObject>(QRNInternalLogLevelVerbose, QRNLogTypeDebug,
+                                                                          std::nullopt, std::nullopt, nullptr),
+         1, {{"type", "DEBUG"}, {"level", "VERBOSE"}, {"message", ""}}},
+        {"info line with tag and debug info",
+         std::make_shared<QRNLogObject>(QRNInternalLogLevelInfo, QRNLogTypeDebug, "hello", "net", info), 2,
+         {{"type", "DEBUG"}, {"level", "INFO"}, {"message", "hello"}, {"debug_info", infoForm}, {"tag", "net"}}},
+        {"warning method line", std::make_shared<QRNLogObject>(QRNInternalLogLevelWarning, QRNLogTypeMethod, "called x",
+                                                                "QRNThing", nullptr),
+         3, {{"type", "METHOD"}, {"level", "WARNING"}, {"message", "called x"}, {"tag", "QRNThing"}}},
+        {"error line", std::make_shared<QRNLogObject>(QRNInternalLogLevelError, QRNLogTypeDebug, "e", std::nullopt, nullptr),
+         4, {{"type", "DEBUG"}, {"level", "ERROR"}, {"message", "e"}}},
+        {"fatal line", std::make_shared<QRNLogObject>(QRNInternalLogLevelFatal, static_cast<QRNLogType>(7), "f",
+                                                       std::nullopt, nullptr),
+         5, {{"type", "DEBUG"}, {"level", "FATAL"}, {"message", "f"}}},
+        {"unlisted level 3", std::make_shared<QRNLogObject>(static_cast<QRNInternalLogLevel>(3), QRNLogTypeDebug, "u",
+                                                             std::nullopt, nullptr),
+         1, {{"type", "DEBUG"}, {"level", "FATAL"}, {"message", "u"}}},
+        {"crash without attachments", std::make_shared<QRNIssue>(info, "boom", QRNIssueTypeCrash, nullptr, 2.0), 51,
+         {{"debug_info", infoForm}, {"message", "boom"}, {"type", "CRASH"}}},
+        {"problem with two attachments", twoAttachments, 51,
+         {{"debug_info", infoForm}, {"issue_id", twoAttachments->issueId()}, {"num_attachments", 2}, {"message", ""},
+          {"type", "PROBLEM"}}},
+        {"feedback with rating", withRating, 51, {{"message", "good"}, {"type", "FEEDBACK"}, {"rating", 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value form = c.record->dictionaryRepresentation();
+        EXPECT_EQ(c.record->dataObjectWeight(), c.weight);
+        ASSERT_TRUE(form.contains("timestamp"));
+        EXPECT_TRUE(form["timestamp"].is_number_float());
+        if (c.data.is_null()) {
+            EXPECT_EQ(form.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(form.size(), 3u);
+        std::string group = std::dynamic_pointer_cast<QRNIssue>(c.record) ? "ISSUE" : "LOG";
+        EXPECT_EQ(form["group"], group);
+        // Keys compared as sets: their order carries no meaning.
+        EXPECT_EQ(nlohmann::json(form["data"]), nlohmann::json(c.data));
+    }
+}
+
+TEST(QRNRecords, LogLevelNames) {
+    struct Case {
+        int level;
+        const char* name;
+        double weight;
+    } cases[] = {{0, "VERBOSE", 1}, {2, "INFO", 2}, {4, "WARNING", 3}, {8, "ERROR", 4}, {16, "FATAL", 5},
+                 {1, "FATAL", 1},   {3, "FATAL", 1}, {32, "FATAL", 1},  {-1, "FATAL", 1}};
+    for (const auto& c : cases) {
+        auto level = static_cast<QRNInternalLogLevel>(c.level);
+        EXPECT_EQ(QRNLogObject::stringFromQRNInternalLogLevel(level), c.name) << c.level;
+        QRNLogObject record(level, QRNLogTypeDebug, "m", std::nullopt, nullptr);
+        EXPECT_EQ(record.dataObjectWeight(), c.weight) << c.level;
+    }
+
+    struct Parse {
+        std::optional<std::string> text;
+        QRNInternalLogLevel level;
+    } parses[] = {{"ERROR", QRNInternalLogLevelError},    {"WARNING", QRNInternalLogLevelWarning},
+                  {"INFO", QRNInternalLogLevelInfo},      {"VERBOSE", QRNInternalLogLevelVerbose},
+                  {"FATAL", QRNInternalLogLevelFatal},    {"fatal", QRNInternalLogLevelFatal},
+                  {"info", QRNInternalLogLevelFatal},     {"", QRNInternalLogLevelFatal},
+                  {std::nullopt, QRNInternalLogLevelFatal}};
+    for (const auto& p : parses)
+        EXPECT_EQ(QRNLogObject::qrnInternalLogLevelFromString(p.text), p.level) << p.text.value_or("(none)");
+}
+
+TEST(QRNRecords, TimestampsAreMicrosecondTextValues) {
+    QRNLogObject record(QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, nullptr);
+    double t = record.timestamp();
+    EXPECT_GT(t, 1.6e9);
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", t);
+    EXPECT_EQ(std::strtod(text, nullptr), t) << text;
+
+    auto issue = std::make_shared<QRNIssue>(nullptr, "m", QRNIssueTypeCrash, nullptr, 1234.5);
+    EXPECT_EQ(issue->dictionaryRepresentation()["timestamp"], 1234.5);
+    EXPECT_EQ(QRNDataObject(99.25).timestamp(), 99.25);
+}
+
+TEST(QRNRecords, IssueIdsAreDistinctHexDigests) {
+    auto a = std::make_shared<QRNIssue>(nullptr, "same", QRNIssueTypeProblem, nullptr, 1.0);
+    auto b = std::make_shared<QRNIssue>(nullptr, "same", QRNIssueTypeProblem, nullptr, 1.0);
+    EXPECT_TRUE(isHexId(a->issueId()));
+    EXPECT_TRUE(isHexId(b->issueId()));
+    EXPECT_NE(a->issueId(), b->issueId());
+    EXPECT_EQ(a->attachments().size(), 0u);
+
+    auto one = std::make_shared<QRNIssue>(nullptr, "m", QRNIssueTypeProblem, attachment());
+    ASSERT_EQ(one->attachments().size(), 1u);
+    EXPECT_EQ(one->dictionaryRepresentation()["data"]["num_attachments"], 1);
+}
+
+TEST(QRNRecords, IllegalIssueTypeRaises) {
+    EXPECT_EQ(QRNIssue::stringOfIssueType(QRNIssueTypeFeedback), "FEEDBACK");
+    try {
+        QRNIssue::stringOfIssueType(static_cast<QRNIssueType>(3));
+        FAIL() << "no exception";
+    } catch (const base::Exception& e) {
+        EXPECT_EQ(e.name(), "Illegal issue type");
+        EXPECT_EQ(e.reason(), "Request issue type with id #3 does not exists");
+    }
+    // The id is made from the description, which names the type: creating such an issue raises.
+    EXPECT_THROW(QRNIssue(nullptr, "m", static_cast<QRNIssueType>(-1), nullptr), base::Exception);
+}
+
+TEST(QRNRecords, DescriptionShowsWeightAndDictionary) {
+    QRNLogObject record(QRNInternalLogLevelError, QRNLogTypeDebug, "disk full", std::nullopt, nullptr);
+    std::string text = record.description();
+    EXPECT_EQ(text.rfind("<QRNLogObject: 0x", 0), 0u) << text;
+    EXPECT_NE(text.find("> <weight 4> \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("disk full"), std::string::npos) << text;
+}
+
+TEST(QRNDebugInfo, LineAndStackForms) {
+    EXPECT_FALSE(QRNDebugInfo(std::nullopt, "m", "f", 0, std::nullopt).dictionaryRepresentation().contains("line"));
+    EXPECT_EQ(QRNDebugInfo(std::nullopt, "m", "f", -1, std::nullopt).dictionaryRepresentation()["line"], "-1");
+    EXPECT_EQ(Value(QRNDebugInfo::infoWithStackTrace(std::optional<std::string>("s"))->dictionaryRepresentation()),
+              Value({{"stacktrace", "s"}}));
+
+    auto empty = QRNDebugInfo::infoWithStackTrace(std::vector<void*>{}, std::nullopt, 0, std::nullopt);
+    Value form = empty->dictionaryRepresentation();
+    EXPECT_EQ(form["stacktrace"], "");
+    EXPECT_EQ(form["thread-name"], base::Thread::current()->description());
+    EXPECT_FALSE(form.contains("function"));
+    EXPECT_FALSE(form.contains("file"));
+}
+
+TEST(QRNDebugInfo, AddressesAreSymbolisedOneFramePerLine) {
+    auto addresses = base::captureCallStack();
+    ASSERT_FALSE(addresses.empty());
+    auto info = QRNDebugInfo::infoWithStackTrace(addresses, "test", 7, "QRNRecords_test.cpp");
+    auto expected = base::symbolicateCallStack(addresses);
+    std::string stack = info->stackTrace().value_or("");
+    size_t at = 0;
+    for (const auto& frame : expected) {
+        std::string line = "\t" + frame + "\n";
+        ASSERT_EQ(stack.compare(at, line.size(), line), 0) << stack;
+        at += line.size();
+    }
+    EXPECT_EQ(at, stack.size());
+    EXPECT_EQ(info->lineNumber(), "7");
+}
+
+TEST(QRNDebugInfo, ThreadNameIsTheLoggingThreads) {
+    std::string onMain = QRNDebugInfo::infoWithStackTrace({}, std::nullopt, 0, std::nullopt)->threadName().value_or("");
+    std::string onOther;
+    std::thread([&] {
+        onOther = QRNDebugInfo::infoWithStackTrace({}, std::nullopt, 0, std::nullopt)->threadName().value_or("");
+    }).join();
+    EXPECT_FALSE(onOther.empty());
+    EXPECT_NE(onMain, onOther);
+}
+
+TEST(QRNScreenshotAttachment, FilesInOrderSkippingMissingNames) {
+    EXPECT_EQ(attachment()->files(), (std::vector<std::string>{"s", "s_thumbnail", "s_merged", "s_overlay"}));
+    EXPECT_EQ(attachment(std::nullopt)->files(), (std::vector<std::string>{"s", "s_thumbnail", "s_merged"}));
+    EXPECT_TRUE(QRNAttachment("/tmp").files().empty());
+}
+
+TEST(QRNScreenshotAttachment, ArchiveRoundTrip) {
+    QRNRegisterAttachmentArchiveClasses();
+    auto original = attachment();
+    auto bytes = base::KeyedArchiver::archivedDataWithRootObject(original);
+    ASSERT_TRUE(bytes);
+    auto document = base::parseJSON(*bytes);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->dump().find("s_merged") == std::string::npos);
+
+    auto copy = std::dynamic_pointer_cast<QRNScreenshotAttachment>(base::KeyedUnarchiver::unarchiveObjectWithData(*bytes));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->baseDirectory(), "/tmp/x");
+    EXPECT_EQ(copy->files(), original->files());
+    EXPECT_EQ(copy->screenshotId(), "s");
+    EXPECT_EQ(copy->overlayFrame().origin.x, 1);
+    EXPECT_EQ(copy->overlayFrame().size.height, 4);
+    EXPECT_EQ(copy->screenshotSize().width, 640);
+    EXPECT_EQ(copy->screenshotSize().height, 1136);
+}
+
+TEST(QRNScreenshot, IdIsMadeUnlessGiven) {
+    auto made = QRNScreenshot::screenshotWithImage("png bytes", std::nullopt, QRNRect{});
+    auto other = QRNScreenshot::screenshotWithImage("png bytes", std::nullopt, QRNRect{});
+    EXPECT_TRUE(isHexId(made->screenshotId()));
+    EXPECT_NE(made->screenshotId(), other->screenshotId());
+    EXPECT_EQ(QRNScreenshot::screenshotWithImage("x", "sketch", QRNRect{}, "given")->screenshotId(), "given");
+}
+
+}  // namespace
+}  // namespace qrn
