@@ -1,0 +1,92 @@
+#pragma once
+// Bitmap images: premultiplied ARGB pixels in a cairo image surface (RGB without alpha for
+// opaque ones), a scale (pixels per point) and optional cap insets for stretching. Always upright.
+// PNG and JPEG in and out.
+
+#include "Platform/Foundation/Object.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gfx {
+
+class Image;
+using ImagePtr = std::shared_ptr<Image>;
+
+// The scale that a scale of 0 stands for in image contexts and resizing: the main screen's, which
+// the UI layer sets from its screen (1 until then).
+void setMainScreenScale(double scale);
+double mainScreenScale();
+
+class Image final : public base::Object {
+public:
+    // A transparent image of that many pixels; none for a size that is empty or too large.
+    static ImagePtr make(int pixelWidth, int pixelHeight, double scale = 1.0);
+    // Adopts a reference to an ARGB32 or RGB24 image surface (others, and surfaces set up to draw
+    // at a device scale, are copied). The image's pixels must not be drawn into afterwards.
+    static ImagePtr withSurface(cairo_surface_t* surface, double scale = 1.0);
+    // PNG or JPEG data, told apart by their signatures; none for anything else or damaged data.
+    static ImagePtr fromData(std::span<const std::uint8_t> data, double scale = 1.0);
+    static ImagePtr fromData(std::string_view data, double scale = 1.0);
+    static ImagePtr fromFile(const std::string& path, double scale = 1.0);
+    // The images drawn over each other, in order, each stretched to the first one's size, on an
+    // opaque canvas of the first one's size and scale; none for an empty list.
+    static ImagePtr merged(const std::vector<ImagePtr>& images);
+
+    ~Image() override;
+
+    // Size in points: pixels divided by the scale.
+    Size size() const;
+    double scale() const { return scale_; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+    cairo_surface_t* surface() const { return surface_; }
+    // Without alpha: every pixel is opaque.
+    bool isOpaque() const;
+    // The same pixels with another scale.
+    ImagePtr withScale(double scale) const;
+
+    // Stretching: the caps keep their size and the middle stretches when the image is drawn into
+    // a rectangle (in points).
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    ImagePtr resizableImage(EdgeInsets capInsets) const;
+    // The older form: a left and a top cap; the stretched middle is one point wide (or high), and a
+    // cap of 0 stretches that direction as a whole.
+    ImagePtr stretchableImage(double leftCapWidth, double topCapHeight) const;
+
+    std::vector<std::uint8_t> pngData() const;
+    // JPEG at quality 0 (smallest) to 1 (best); transparent parts come out black.
+    std::vector<std::uint8_t> jpegData(double quality) const;
+
+    // The image turned by the angle (radians, clockwise on screen for positive angles) about the
+    // centre of a canvas of the image's size, or of its swapped size when swapSides is set (a
+    // landscape interface); the canvas has the image's scale.
+    ImagePtr rotatedByRadians(double radians, bool opaque, bool swapSides = false) const;
+    // The image stretched into a new one of that size in points (scale 0: the main screen's).
+    ImagePtr resized(Size size, double scale = 0, bool opaque = false) const;
+
+    // The un-premultiplied colour of one pixel; clear outside the image.
+    Color colorAt(int x, int y) const;
+
+    std::string description() const override;
+
+private:
+    friend class Context;
+    Image(cairo_surface_t* surface, double scale);
+    // Takes a private copy of pixels shared with a context that is about to draw into them.
+    void detachPixels();
+
+    cairo_surface_t* surface_;
+    double scale_;
+    EdgeInsets capInsets_;
+};
+
+}  // namespace gfx

@@ -1,0 +1,153 @@
+#include "Platform/Graphics/Image.h"
+
+#include "Platform/Graphics/Context.h"
+#include "tests/Platform/Graphics/GraphicsTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+using gfx::Color;
+using gfx::ImagePtr;
+using gfx::Rect;
+using gfx::Size;
+using graphics_testing::pixelIs;
+
+const Color kRed = Color::redColor();
+const Color kBlue = Color::blueColor();
+
+// A test picture: left half red, right half blue, a half-transparent green band at the bottom.
+ImagePtr picture(Size size, double scale) {
+    auto ctx = gfx::Context::makeBitmap(size, scale, false);
+    ctx->setFillColor(kRed);
+    ctx->fillRect(Rect(0, 0, size.width / 2, size.height));
+    ctx->setFillColor(kBlue);
+    ctx->fillRect(Rect(size.width / 2, 0, size.width / 2, size.height));
+    ctx->clearRect(Rect(0, size.height * 0.75, size.width, size.height * 0.25));
+    ctx->setFillColor(Color(0, 1, 0, 0.5));
+    ctx->fillRect(Rect(0, size.height * 0.75, size.width, size.height * 0.25));
+    return ctx->makeImage();
+}
+
+TEST(GfxImage, PNGRoundTripKeepsPixelsAndTakesTheScaleGiven) {
+    ImagePtr original = picture(Size{20, 8}, 2);
+    std::vector<std::uint8_t> png = original->pngData();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+
+    ImagePtr decoded = gfx::Image::fromData(png, 2);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), (Size{20, 8}));
+    EXPECT_EQ(decoded->pixelWidth(), 40);
+    EXPECT_EQ(decoded->scale(), 2.0);
+    EXPECT_TRUE(pixelIs(decoded, 5, 5, kRed, 0.005));
+    EXPECT_TRUE(pixelIs(decoded, 35, 5, kBlue, 0.005));
+    EXPECT_TRUE(pixelIs(decoded, 20, 15, Color(0, 1, 0, 0.5), 0.01));
+
+    ImagePtr atOne = gfx::Image::fromData(png);
+    EXPECT_EQ(atOne->size(), (Size{40, 16}));
+}
+
+TEST(GfxImage, JPEGRoundTripIsCloseAndQualityTradesSize) {
+    ImagePtr original = picture(Size{64, 32}, 1);
+    std::vector<std::uint8_t> best = original->jpegData(1.0);
+    std::vector<std::uint8_t> worst = original->jpegData(0.0);
+    ASSERT_GT(best.size(), 3u);
+    EXPECT_EQ(best[0], 0xFF);
+    EXPECT_EQ(best[1], 0xD8);
+    EXPECT_LT(worst.size(), best.size());
+
+    ImagePtr decoded = gfx::Image::fromData(best, 2);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 64);
+    EXPECT_EQ(decoded->pixelHeight(), 32);
+    EXPECT_EQ(decoded->size(), (Size{32, 16}));
+    EXPECT_TRUE(pixelIs(decoded, 10, 10, kRed, 0.06));
+    EXPECT_TRUE(pixelIs(decoded, 50, 10, kBlue, 0.06));
+    // JPEG has no alpha: the half-transparent green comes out as half green on black, opaque.
+    EXPECT_TRUE(pixelIs(decoded, 32, 29, Color(0, 0.5, 0, 1), 0.06));
+}
+
+TEST(GfxImage, UndecodableDataAnswersNone) {
+    ImagePtr original = picture(Size{16, 16}, 1);
+    std::vector<std::uint8_t> png = original->pngData();
+    std::vector<std::uint8_t> jpeg = original->jpegData(0.8);
+
+    std::vector<std::uint8_t> truncatedPNG(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+    std::vector<std::uint8_t> truncatedJPEG(jpeg.begin(), jpeg.begin() + 20);
+    // A JPEG whose header claims 65535 x 65535 pixels is refused before anything is allocated.
+    std::vector<std::uint8_t> huge = jpeg;
+    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+        if (huge[i] == 0xFF && (huge[i + 1] == 0xC0 || huge[i + 1] == 0xC2)) {
+            huge[i + 5] = huge[i + 6] = huge[i + 7] = huge[i + 8] = 0xFF;
+            break;
+        }
+    }
+    const std::vector<std::uint8_t> cases[] = {{}, {'h', 'e', 'l', 'l', 'o'}, truncatedPNG, truncatedJPEG, huge};
+    for (const auto& data : cases) EXPECT_FALSE(gfx::Image::fromData(data)) << data.size() << " bytes";
+    EXPECT_FALSE(gfx::Image::fromFile("/nonexistent/picture.png"));
+    EXPECT_FALSE(gfx::Image::make(0, 10));
+    EXPECT_FALSE(gfx::Image::make(100000, 100000));
+}
+
+TEST(GfxImage, RotationByAQuarterTurnOnASwappedCanvas) {
+    // 20 x 10: red on the left, blue on the right (and the green band along the bottom).
+    ImagePtr original = picture(Size{20, 10}, 1);
+    ImagePtr clockwise = original->rotatedByRadians(std::numbers::pi / 2, true, true);
+    ASSERT_TRUE(clockwise);
+    EXPECT_EQ(clockwise->size(), (Size{10, 20}));
+    // Turning clockwise brings the left edge to the top and the bottom band to the left.
+    EXPECT_TRUE(pixelIs(clockwise, 6, 3, kRed, 0.02));
+    EXPECT_TRUE(pixelIs(clockwise, 6, 16, kBlue, 0.02));
+    EXPECT_TRUE(pixelIs(clockwise, 0, 5, Color(0, 0.5, 0, 1), 0.05));  // opaque canvas: green on black
+
+    ImagePtr counter = original->rotatedByRadians(-std::numbers::pi / 2, false, true);
+    EXPECT_TRUE(pixelIs(counter, 3, 3, kBlue, 0.02));
+    EXPECT_TRUE(pixelIs(counter, 3, 16, kRed, 0.02));
+
+    // Without swapping the canvas keeps the image's size; the turned image overhangs it.
+    ImagePtr unswapped = original->rotatedByRadians(std::numbers::pi / 2, false, false);
+    EXPECT_EQ(unswapped->size(), (Size{20, 10}));
+    EXPECT_TRUE(pixelIs(unswapped, 0, 5, Color::clearColor()));
+}
+
+TEST(GfxImage, MergeDrawsEveryImageOverTheFirstOnAnOpaqueCanvas) {
+    ImagePtr base = picture(Size{20, 10}, 2);
+    // A sketch at another scale and size: a green mark in the top right quarter, the rest clear.
+    auto sketchContext = gfx::Context::makeBitmap(Size{10, 5}, 1, false);
+    sketchContext->setFillColor(Color::greenColor());
+    sketchContext->fillRect(Rect(5, 0, 5, 2));
+    ImagePtr merged = gfx::Image::merged({base, sketchContext->makeImage()});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->size(), (Size{20, 10}));
+    EXPECT_EQ(merged->scale(), 2.0);
+    EXPECT_TRUE(pixelIs(merged, 5, 5, kRed));
+    EXPECT_TRUE(pixelIs(merged, 35, 2, Color::greenColor()));  // the sketch stretched over the base
+    EXPECT_TRUE(pixelIs(merged, 35, 12, kBlue));
+    EXPECT_EQ(merged->colorAt(20, 18).alpha, 1.0);  // opaque even under the base's translucent band
+    EXPECT_FALSE(gfx::Image::merged({}));
+}
+
+TEST(GfxImage, ResizedScaledAndStretchable) {
+    ImagePtr original = picture(Size{20, 10}, 1);
+    ImagePtr half = original->resized(Size{10, 5}, 2);
+    EXPECT_EQ(half->size(), (Size{10, 5}));
+    EXPECT_EQ(half->pixelWidth(), 20);
+    EXPECT_TRUE(pixelIs(half, 4, 4, kRed));
+    EXPECT_TRUE(pixelIs(half, 16, 4, kBlue));
+
+    ImagePtr doubled = original->withScale(2);
+    EXPECT_EQ(doubled->size(), (Size{10, 5}));
+    EXPECT_EQ(doubled->surface(), original->surface());
+
+    // Caps are kept within the image.
+    ImagePtr capped = original->resizableImage(gfx::EdgeInsets{3, 50, 3, 4});
+    EXPECT_EQ(capped->capInsets(), (gfx::EdgeInsets{3, 20, 3, 4}));
+    EXPECT_EQ(original->stretchableImage(0, 4)->capInsets(), (gfx::EdgeInsets{4, 0, 5, 0}));
+    EXPECT_TRUE(pixelIs(original, -1, 0, Color::clearColor()));
+    EXPECT_TRUE(pixelIs(original, 20, 0, Color::clearColor()));
+}
+
+}  // namespace
