@@ -1,0 +1,58 @@
+#include "Norvella/Model/Conditions/QRNAbstractConditionDataGroup.h"
+
+#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+
+namespace qrn {
+
+bool QRNConditionValuesEqual(const base::Value& a, const base::Value& b) {
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end() || !QRNConditionValuesEqual(it.value(), *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!QRNConditionValuesEqual(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// Every group leaves its centre when it is dropped.
+QRNAbstractConditionDataGroup::~QRNAbstractConditionDataGroup() { center().removeObserver(this); }
+
+di::Requirements QRNAbstractConditionDataGroup::injectionRequires() {
+    return {di::property("factory", &QRNAbstractConditionDataGroup::factory),
+            di::property("settings", &QRNAbstractConditionDataGroup::settings),
+            di::property("notificationCenter", &QRNAbstractConditionDataGroup::notificationCenter),
+            di::property("conditionHandler", &QRNAbstractConditionDataGroup::setConditionHandler)};
+}
+
+void QRNAbstractConditionDataGroup::awakeFromInjection() {
+    // Private data only in QA mode; without settings, none.
+    shouldSendPrivateData_ = settings && settings->mode() == 0;
+}
+
+base::NotificationCenter& QRNAbstractConditionDataGroup::center() const {
+    return notificationCenter ? *notificationCenter : base::NotificationCenter::defaultCenter();
+}
+
+void QRNAbstractConditionDataGroup::updateConditionsAndPostNotificationIfNeeded(const base::Value& conditions) {
+    if (conditionsDictionary_ && QRNConditionValuesEqual(*conditionsDictionary_, conditions)) return;
+    conditionsDictionary_ = conditions;
+    if (auto handler = conditionHandler()) handler->didChangeConditions(*this, conditions);
+}
+
+std::optional<base::Value> QRNAbstractConditionDataGroup::dictionaryRepresentation() const {
+    std::string name = groupName();
+    if (name.empty() || !conditionsDictionary_) return std::nullopt;
+    base::Value dictionary = base::Value::object();
+    dictionary[name] = *conditionsDictionary_;
+    return dictionary;
+}
+
+}  // namespace qrn

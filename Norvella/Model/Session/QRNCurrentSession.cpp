@@ -1,0 +1,268 @@
+#include "Norvella/Model/Session/QRNCurrentSession.h"
+
+#include "Norvella/Model/Conditions/QRNConditionObject.h"
+#include "Norvella/Model/QRNLogObject.h"
+#include "Norvella/Model/QRNRecordStamp.h"
+#include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/Utility/QRNConsoleLog.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Thread.h"
+
+namespace qrn {
+
+namespace {
+
+void onMainThreadAndWait(const std::function<void()>& block) {
+    if (base::Thread::isMainThread()) block();
+    else base::performOnMainThread(block, true);
+}
+
+}  // namespace
+
+QRNCurrentSession::~QRNCurrentSession() {
+    if (notificationCenter) notificationCenter->removeObserver(this);
+    for (const auto* timer : {&memoryIndicationTouchTimer_, &deferredCutTimer_, &renewalTimer_})
+        if (*timer) (*timer)->invalidate();
+}
+
+di::Requirements QRNCurrentSession::injectionRequires() {
+    using S = QRNCurrentSession;
+    return di::Requirements::inherit<QRNSession>(
+        {di::property("notificationCenter", &S::notificationCenter), di::property("timerFactory", &S::timerFactory)});
+}
+
+void QRNCurrentSession::awakeFromInjection() {
+    QRNSession::awakeFromInjection();
+    logsWeightTreshold_ = UnreachableWeightThreshold;
+    currentSessionLogsWeight_ = 0;
+    createMemoryWarningIndicator();
+    if (notificationCenter) {
+        std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
+        auto self = sharedAs<base::Object>();
+        notificationCenter->addObserver(
+            self, [weak](const base::Notification&) { if (auto s = weak.lock()) s->createMemoryWarningIndicator(); },
+            base::ApplicationWillEnterForegroundNotification);
+        notificationCenter->addObserver(
+            self, [weak](const base::Notification&) { if (auto s = weak.lock()) s->applicationDidEnterBackground(); },
+            base::ApplicationDidEnterBackgroundNotification);
+        notificationCenter->addObserver(
+            self, [weak](const base::Notification&) { if (auto s = weak.lock()) s->clearMemoryWarningIndicator(); },
+            base::ApplicationWillTerminateNotification);
+    }
+    minimalLogLevel_.store(0);
+    if (timerFactory) {
+        memoryIndicationTouchTimer_ = timerFactory->scheduledRepeatableTimerWithTimeInterval(
+            MemoryIndicatorTouchInterval, sharedAs<base::Object>(),
+            QRNWeakTimerFactory::selector(&QRNCurrentSession::touchMemoryIndicator));
+    }
+}
+
+// ---- The run
+
+void QRNCurrentSession::initializeSessionWithInitialConditions(const base::Value& initialConditions) {
+    QRNDebugLog("Fetched initial conditions:\n%@", initialConditions);
+    if (fileManagerService) {
+        if (settings) {
+            if (auto object = std::dynamic_pointer_cast<base::Object>(settings->settingsImplementation()))
+                fileManagerService->archiveObject(object, ApplicationInfoFileName);
+        }
+        fileManagerService->archiveValue(initialConditions, InitialConditionsFileName);
+    }
+    if (crashController) crashController->initiateReporting();
+}
+
+void QRNCurrentSession::runSessionWithUserEmail(const std::string& userEmail, const std::string& password) {
+    auto conditions = fileManagerService ? fileManagerService->unarchiveValueFromFile(InitialConditionsFileName)
+                                         : std::nullopt;
+    if (authenticationService) {
+        authenticationService->loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(
+            settings, conditions, timestampId(), userEmail, password);
+    }
+    loggedInUserEmail_ = userEmail;
+}
+
+void QRNCurrentSession::startSessionHandle() {
+    logsWeightTreshold_ = WeightThreshold;
+    attemptToPushData();
+}
+
+// ---- Records
+
+bool QRNCurrentSession::shouldLogObject(const QRNDataObject& object) const {
+    if (const auto* record = dynamic_cast<const QRNLogObject*>(&object))
+        return static_cast<std::uint32_t>(record->logLevel()) >= static_cast<std::uint32_t>(minimalLogLevel_.load());
+    return true;
+}
+
+void QRNCurrentSession::logObject(std::shared_ptr<QRNDataObject> object) {
+    if (!object || !shouldLogObject(*object)) return;
+    if (!base::Thread::isMainThread()) {
+        auto self = sharedAs<QRNCurrentSession>();
+        base::performOnMainThread([self, object] { self->logOnMainThread(object); });
+        return;
+    }
+    logOnMainThread(object);
+}
+
+void QRNCurrentSession::logOnMainThread(const std::shared_ptr<QRNDataObject>& object) {
+    QRNSession::logObject(object);
+    currentSessionLogsWeight_ += object->dataObjectWeight();
+    QRNDebugLog("Current session weight: %1.0f maximal weight: %1.0f", currentSessionLogsWeight_, logsWeightTreshold_);
+    attemptToPushData();
+}
+
+void QRNCurrentSession::logDataObjectFromNotification(const base::Notification& notification) {
+    logObject(std::dynamic_pointer_cast<QRNDataObject>(notification.object()));
+}
+
+bool QRNCurrentSession::shouldPushData() const {
+    if (!fileManagerService) return false;
+    if (settings && settings->pushLogOnlyOnIssueOrCrash()) return fileManagerService->forceSendIndicatorExists();
+    if (currentSessionLogsWeight_ > logsWeightTreshold_) return true;
+    return fileManagerService->shouldPrepareFileForSending();
+}
+
+void QRNCurrentSession::attemptToPushData() {
+    if (!shouldPushData()) return;
+    currentSessionLogsWeight_ = 0;
+    prepareFileForSending();
+    if (logFilesUploader) logFilesUploader->pushData();
+}
+
+void QRNCurrentSession::flushData() {
+    if (!base::Thread::isMainThread()) {
+        auto self = sharedAs<QRNCurrentSession>();
+        base::performOnMainThread([self] { self->flushData(); });
+        return;
+    }
+    if (!fileManagerService || fileManagerService->isLogEmpty()) return;
+    base::Value conditions = {{"custom", {{"norvella", "flush"}}}};
+    logObject(std::make_shared<QRNConditionObject>(std::move(conditions), std::nullopt));
+    currentSessionLogsWeight_ = 0;
+    fileManagerService->createForceSendIndicator();
+    prepareFileForSending();
+    if (logFilesUploader) logFilesUploader->pushData();
+}
+
+void QRNCurrentSession::prepareFileForSending() {
+    if (!fileManagerService) return;
+    const std::string copy = basePath() + "/" + QRNFileManagerService::ReadyToSendFolderName + "/" +
+                             QRNRecordTimestampText() + QRNFileManagerService::LogFileName;
+    if (!fileManagerService->fileManager || !fileManagerService->fileManager->fileExistsAtPath(copy)) {
+        fileManagerService->prepareFileForSending();
+        return;
+    }
+    // The records stay in the log and are cut a moment later.
+    if (deferredCutTimer_ || !timerFactory) return;
+    deferredCutTimer_ = timerFactory->scheduledTimerWithTimeInterval(
+        0.001, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNCurrentSession::cutDeferredLog));
+}
+
+void QRNCurrentSession::cutDeferredLog() {
+    deferredCutTimer_.reset();
+    if (!fileManagerService || fileManagerService->isLogEmpty()) return;
+    prepareFileForSending();
+    if (logFilesUploader) logFilesUploader->pushData();
+}
+
+// ---- Memory-warning indicator and the app's life cycle
+
+void QRNCurrentSession::createMemoryWarningIndicator() {
+    QRNDebugLog("Creating memory warning indicator...");
+    if (fileManagerService) fileManagerService->createMemoryWarningIndicator();
+}
+
+void QRNCurrentSession::clearMemoryWarningIndicator() {
+    QRNDebugLog("Clearing memory warning indicator...");
+    if (fileManagerService) fileManagerService->removeMemoryWarningIndicator();
+}
+
+void QRNCurrentSession::touchMemoryIndicator() {
+    if (fileManagerService) fileManagerService->touchMemoryWarningIndicator();
+}
+
+void QRNCurrentSession::applicationDidEnterBackground() {
+    clearMemoryWarningIndicator();
+    if (!(settings && settings->pushLogOnlyOnIssueOrCrash()) && logFilesUploader) logFilesUploader->pushData();
+}
+
+void QRNCurrentSession::applicationCrahsedWithHighLevelException(const base::Exception& exception) {
+    // Marked before the report is written, so that the next run sends the log even in market mode.
+    if (fileManagerService) fileManagerService->createForceSendIndicator();
+    clearMemoryWarningIndicator();
+    if (crashController) crashController->handleException(exception);
+}
+
+// ---- Login answers
+
+void QRNCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    QRNSession::sessionDescriptorAvailable(descriptor);
+    renewingSessionKey_ = false;
+    if (auto receiver = delegate()) receiver->didReceiveSessionDescriptor(*this, descriptor);
+}
+
+void QRNCurrentSession::loginFailedWithError(const base::ErrorPtr& error) {
+    loggedInUserEmail_.reset();
+    renewingSessionKey_ = false;
+    if (auto receiver = delegate()) receiver->failedToLoginWithError(*this, error);
+}
+
+// ---- Uploader reports
+
+void QRNCurrentSession::logFilesUploaderWillBeginUploadingData(QRNLogFilesUploader& uploader) {
+    onMainThreadAndWait([this, &uploader] {
+        QRNSession::logFilesUploaderWillBeginUploadingData(uploader);
+        if (backgroundTaskId_ == base::InvalidBackgroundTask) executeBackgroundTask();
+    });
+}
+
+void QRNCurrentSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) {
+    onMainThreadAndWait([this, &uploader] {
+        QRNSession::logFilesUploaderDidFinishUploadingData(uploader);
+        if (backgroundTaskId_ != base::InvalidBackgroundTask) invalidateBackgroundTask();
+    });
+}
+
+void QRNCurrentSession::logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) {
+    QRNSession::logFilesUploaderFinishedWithBadSessionError(uploader);
+    auto self = sharedAs<QRNCurrentSession>();
+    base::performOnMainThread([self] { self->renewSessionKey(); });
+}
+
+void QRNCurrentSession::executeBackgroundTask() {
+    std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
+    backgroundTaskId_ = base::Application::shared().beginBackgroundTask([weak] {
+        if (auto self = weak.lock()) self->invalidateBackgroundTask();
+    });
+}
+
+void QRNCurrentSession::invalidateBackgroundTask() {
+    base::Application::shared().endBackgroundTask(backgroundTaskId_);
+    backgroundTaskId_ = base::InvalidBackgroundTask;
+}
+
+// ---- Refused session key
+
+void QRNCurrentSession::renewSessionKey() {
+    if (renewingSessionKey_ || renewalTimer_) return;
+    // A server that refuses every key gets one new login a minute, not a storm of them.
+    const double wait = lastSessionKeyRenewal_ ? *lastSessionKeyRenewal_ + SessionKeyRenewalInterval - base::Clock::now() : 0;
+    if (wait > 0 && timerFactory) {
+        renewalTimer_ = timerFactory->scheduledTimerWithTimeInterval(
+            wait, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNCurrentSession::renewSessionKeyNow));
+        return;
+    }
+    renewSessionKeyNow();
+}
+
+void QRNCurrentSession::renewSessionKeyNow() {
+    renewalTimer_.reset();
+    auto receiver = delegate();
+    if (!receiver) return;
+    lastSessionKeyRenewal_ = base::Clock::now();
+    QRNDebugLog("The server refused the session key; logging in again");
+    renewingSessionKey_ = receiver->currentSessionNeedsNewSessionKey(*this);
+}
+
+}  // namespace qrn

@@ -1,0 +1,129 @@
+#pragma once
+// The live session of this run, a singleton of the default module: every log record, condition
+// record and issue of the SDK goes to its logObject, from any thread. It decides when the log is
+// cut into a copy for sending and asks the uploader to push, keeps the memory-warning indicator
+// alive while the app is in the foreground, and tells its session handler how the login went.
+//
+// Everything runs on the main thread; the entry points other threads reach move themselves there.
+
+#include "Norvella/Model/QRNDataObject.h"
+#include "Norvella/Model/Session/QRNSession.h"
+#include "Norvella/Utility/QRNWeakTimerFactory.h"
+#include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Timer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qrn {
+
+class QRNCurrentSession;
+
+// The session handler. Every method is optional.
+class QRNCurrentSessionDelegate {
+public:
+    virtual ~QRNCurrentSessionDelegate() = default;
+    // currentSession:failedToLoginWithError:
+    virtual void failedToLoginWithError(QRNCurrentSession& /*session*/, const base::ErrorPtr& /*error*/) {}
+    // currentSession:didReceiveSessionDescriptor:
+    virtual void didReceiveSessionDescriptor(QRNCurrentSession& /*session*/,
+                                             const std::shared_ptr<QRNSessionDescriptor>& /*descriptor*/) {}
+    // The server refused the session's key. Answers whether a new login is on its way; without
+    // one, the copies wait on disk.
+    virtual bool currentSessionNeedsNewSessionKey(QRNCurrentSession& /*session*/) { return false; }
+};
+
+class QRNCurrentSession : public QRNSession {
+public:
+    static constexpr double MemoryIndicatorTouchInterval = 2.0;
+    // Two raised to 63: out of reach until the session handle starts.
+    static constexpr double UnreachableWeightThreshold = 9223372036854775808.0;
+    static constexpr double WeightThreshold = 50.0;
+    // A refused session key is renewed at most this often.
+    static constexpr double SessionKeyRenewalInterval = 60.0;
+
+    QRNCurrentSession() = default;
+    ~QRNCurrentSession() override;
+
+    static di::Requirements injectionRequires();
+    void awakeFromInjection();
+
+    // Archives the settings and the initial conditions, then turns crash capture on.
+    void initializeSessionWithInitialConditions(const base::Value& initialConditions);
+    // Sends the login with the archived initial conditions; the answer comes back through
+    // sessionDescriptorAvailable or loginFailedWithError.
+    void runSessionWithUserEmail(const std::string& userEmail, const std::string& password);
+    // Threshold 50, then a first push attempt.
+    void startSessionHandle();
+
+    // Any thread.
+    void logObject(std::shared_ptr<QRNDataObject> object) override;
+    // Log records below the minimal level are dropped; issues and conditions always pass.
+    bool shouldLogObject(const QRNDataObject& object) const;
+    bool shouldPushData() const;
+    void attemptToPushData();
+    // Logs the flush marker, marks the session for sending and pushes; nothing for an empty log.
+    virtual void flushData();
+    void logDataObjectFromNotification(const base::Notification& notification);
+
+    void createMemoryWarningIndicator();
+    virtual void clearMemoryWarningIndicator();
+    void touchMemoryIndicator();
+    void applicationDidEnterBackground();
+    // The process's uncaught exception (the name is spelled so): marked for sending, then recorded.
+    virtual void applicationCrahsedWithHighLevelException(const base::Exception& exception);
+
+    void sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) override;
+    void loginFailedWithError(const base::ErrorPtr& error) override;
+
+    // Upload queue: moved to the main thread and waited for there.
+    void logFilesUploaderWillBeginUploadingData(QRNLogFilesUploader& uploader) override;
+    void logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) override;
+    // Upload queue: the handler is asked for a new login, on the main thread.
+    void logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) override;
+    void executeBackgroundTask();
+    void invalidateBackgroundTask();
+
+    std::shared_ptr<QRNCurrentSessionDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<QRNCurrentSessionDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::int32_t minimalLogLevel() const { return minimalLogLevel_.load(); }
+    void setMinimalLogLevel(std::int32_t level) { minimalLogLevel_.store(level); }
+    // The e-mail of the login in progress or done; none after a failed login.
+    const std::optional<std::string>& loggedInUserEmail() const { return loggedInUserEmail_; }
+    double currentSessionLogsWeight() const { return currentSessionLogsWeight_; }
+    double logsWeightTreshold() const { return logsWeightTreshold_; }
+    base::BackgroundTaskIdentifier backgroundTaskId() const { return backgroundTaskId_; }
+    const std::shared_ptr<base::Timer>& memoryIndicationTouchTimer() const { return memoryIndicationTouchTimer_; }
+
+    std::shared_ptr<base::NotificationCenter> notificationCenter;
+    std::shared_ptr<QRNWeakTimerFactory> timerFactory;
+
+private:
+    void logOnMainThread(const std::shared_ptr<QRNDataObject>& object);
+    // The current log becomes a copy for sending. Copies are named by the time of the cut, so a
+    // second cut within the same tick of the clock waits for the next one rather than replace the
+    // first copy.
+    void prepareFileForSending();
+    void cutDeferredLog();
+    void renewSessionKey();
+    void renewSessionKeyNow();
+
+    std::weak_ptr<QRNCurrentSessionDelegate> delegate_;
+    std::atomic<std::int32_t> minimalLogLevel_{0};
+    std::optional<std::string> loggedInUserEmail_;
+    std::shared_ptr<base::Timer> memoryIndicationTouchTimer_;
+    double currentSessionLogsWeight_ = 0;
+    double logsWeightTreshold_ = UnreachableWeightThreshold;
+    base::BackgroundTaskIdentifier backgroundTaskId_ = base::InvalidBackgroundTask;
+    std::shared_ptr<base::Timer> deferredCutTimer_;
+    bool renewingSessionKey_ = false;
+    std::optional<double> lastSessionKeyRenewal_;
+    std::shared_ptr<base::Timer> renewalTimer_;
+};
+
+}  // namespace qrn

@@ -1,0 +1,71 @@
+#include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+
+#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Utility/QRNConsoleLog.h"
+
+#include <algorithm>
+
+namespace qrn {
+
+di::Requirements QRNOldSessionsHandler::injectionRequires() {
+    using H = QRNOldSessionsHandler;
+    return {di::property("timestampValidator", &H::timestampValidator), di::property("factory", &H::factory),
+            di::property("fileManagerService", &H::fileManagerService),
+            di::property("currentSession", &H::currentSession)};
+}
+
+void QRNOldSessionsHandler::gatherOldSessionHandlers() {
+    auto store = fileManagerService ? fileManagerService : std::make_shared<QRNFileManagerService>();
+    std::vector<std::shared_ptr<QRNOldSession>> gathered;
+    for (const auto& name : store->storedSessionsPaths()) {
+        if (!shouldCreateSessionForDirectoryName(name)) continue;
+        auto underWay = std::find_if(oldSessions_.begin(), oldSessions_.end(),
+                                     [&](const auto& session) { return session->timestampId() == name; });
+        if (underWay != oldSessions_.end()) {
+            gathered.push_back(*underWay);
+            continue;
+        }
+        std::shared_ptr<QRNOldSession> session;
+        if (factory) session = factory->getObject<QRNOldSession>(name);
+        if (session) gathered.push_back(std::move(session));
+    }
+    oldSessions_ = std::move(gathered);
+}
+
+bool QRNOldSessionsHandler::shouldCreateSessionForDirectoryName(const std::string& name) const {
+    if (currentSession && name == currentSession->timestampId()) return false;
+    return timestampValidator ? timestampValidator->validateTimestampString(name)
+                              : QRNTimestampValidator().validateTimestampString(name);
+}
+
+void QRNOldSessionsHandler::resumeOldSessions() {
+    const auto before = oldSessions_;
+    gatherOldSessionHandlers();
+    // A copy: a session can leave the list during its own resumption.
+    const auto sessions = oldSessions_;
+    for (const auto& session : sessions) {
+        if (std::find(before.begin(), before.end(), session) != before.end()) continue;
+        session->setDelegate(weakAs<QRNOldSessionDelegate>());
+        session->attemptToResumeSession();
+    }
+}
+
+void QRNOldSessionsHandler::oldSessionInvalidated(QRNOldSession& session) {
+    auto found = std::find_if(oldSessions_.begin(), oldSessions_.end(),
+                              [&](const auto& held) { return held.get() == &session; });
+    if (found != oldSessions_.end()) invalidateSessionHandle(*found);
+}
+
+void QRNOldSessionsHandler::invalidateSessionHandle(const std::shared_ptr<QRNOldSession>& session) {
+    if (!session) return;
+    auto keep = session;
+    QRNDebugLog(QRNLocalizedString("Removing session handle: %@"), keep);
+    keep->cleanupBeforeRemoval();
+    const std::string folder = keep->basePath();
+    auto store = fileManagerService ? fileManagerService : std::make_shared<QRNFileManagerService>();
+    if (!folder.empty()) store->cleanupForPath(folder);
+    oldSessions_.erase(std::remove(oldSessions_.begin(), oldSessions_.end(), keep), oldSessions_.end());
+}
+
+}  // namespace qrn

@@ -1,0 +1,53 @@
+#pragma once
+// Finds the sessions of earlier runs and sends or deletes them. The session handler of the mode
+// resumes them once per start: in market mode right after the login request goes out, in QA mode
+// after a successful login. Each session found is examined as it is built (a crash or memory-kill
+// issue is logged into its folder), then sent or given up; a session given up loses its folder.
+//
+// Main thread only.
+
+#include "Norvella/Model/Session/QRNOldSession.h"
+#include "Norvella/Model/Session/QRNTimestampValidator.h"
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Platform/Components/Injection/Injectable.h"
+#include "Platform/Components/Injection/Injector.h"
+#include "Platform/Foundation/Object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qrn {
+
+class QRNCurrentSession;
+
+class QRNOldSessionsHandler : public base::Object, public QRNOldSessionDelegate {
+public:
+    static di::Requirements injectionRequires();
+
+    // oldSessions := a session for every folder of the base folder that is an earlier run's, in
+    // listing order. A session still under way from an earlier call is kept, not built again, so
+    // no folder is ever sent twice in one start.
+    void gatherOldSessionHandlers();
+    // Never the live session's folder; otherwise whether the name is a session timestamp.
+    bool shouldCreateSessionForDirectoryName(const std::string& name) const;
+    // Gathers, then resumes each session in order.
+    virtual void resumeOldSessions();
+
+    void oldSessionInvalidated(QRNOldSession& session) override;
+    // Deletes the session's folder and forgets it.
+    void invalidateSessionHandle(const std::shared_ptr<QRNOldSession>& session);
+
+    const std::vector<std::shared_ptr<QRNOldSession>>& oldSessions() const { return oldSessions_; }
+
+    std::shared_ptr<QRNTimestampValidator> timestampValidator;
+    std::shared_ptr<di::ObjectFactory> factory;
+    // On the SDK base folder.
+    std::shared_ptr<QRNFileManagerService> fileManagerService;
+    std::shared_ptr<QRNCurrentSession> currentSession;
+
+private:
+    std::vector<std::shared_ptr<QRNOldSession>> oldSessions_;
+};
+
+}  // namespace qrn

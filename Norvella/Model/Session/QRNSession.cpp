@@ -1,0 +1,100 @@
+#include "Norvella/Model/Session/QRNSession.h"
+
+#include "Norvella/Model/QRNIssue.h"
+#include "Norvella/Model/Session/QRNSessionFileManagerService.h"
+#include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
+#include "Norvella/Utility/QRNConsoleLog.h"
+#include "Norvella/Utility/QRNUtilities.h"
+
+namespace qrn {
+
+QRNSession::QRNSession() : timestampId_(QRNUtilities::getUTCTimestamp()) {}
+
+di::Requirements QRNSession::injectionRequires() {
+    using S = QRNSession;
+    return {di::property("factory", &S::factory),
+            di::property<QRNAuthenticationService>("authenticationService", &S::authenticationService),
+            di::property("APIKeyParser", &S::APIKeyParser)};
+}
+
+void QRNSession::awakeFromInjection() {
+    if (!settings && factory) settings = factory->getObject<QRNPrivateSetting>();
+    if (factory) fileManagerService = factory->getObject<QRNSessionFileManagerService>();
+    if (!fileManagerService) fileManagerService = std::make_shared<QRNSessionFileManagerService>();
+    fileManagerService->setupWithTimestamp(timestampId_);
+    if (authenticationService) authenticationService->setDelegate(weakAs<QRNAuthenticationServiceCallbackProtocol>());
+    if (factory) logFilesUploader = factory->getObject<QRNLogFilesUploader>(fileManagerService);
+    if (logFilesUploader) {
+        logFilesUploader->setDelegate(weakAs<QRNLogFilesUploaderDelegate>());
+        logFilesUploader->setAutoSending(!(settings && settings->pushLogOnlyOnIssueOrCrash()));
+        logFilesUploader->setTestCycle(testCycle());
+    }
+    if (factory) crashController = factory->getObject<QRNCrashController>(basePath());
+}
+
+void QRNSession::logObject(std::shared_ptr<QRNDataObject> object) {
+    if (!object || !fileManagerService) return;
+    // Taken first, so that an issue's record describes its attachments as they were before the move.
+    const base::Value dictionary = object->dictionaryRepresentation();
+    if (auto issue = std::dynamic_pointer_cast<QRNIssue>(object)) {
+        moveAttachmentsToPersistentStorage(issue->attachments());
+        std::vector<base::ObjectPtr> attachments(issue->attachments().begin(), issue->attachments().end());
+        fileManagerService->archiveObjects(attachments, issue->issueId());
+        if (settings && settings->pushLogOnlyOnIssueOrCrash()) fileManagerService->createForceSendIndicator();
+    }
+    QRNDebugLog("Logging object:\n %@", object);
+    if (auto json = qrn_JSONString(dictionary)) fileManagerService->appendData(*json);
+}
+
+void QRNSession::moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QRNAttachment>>& attachments) {
+    const std::string folder = basePath();
+    for (const auto& attachment : attachments) {
+        if (!attachment) continue;
+        if (const auto& from = attachment->baseDirectory()) {
+            for (const auto& name : attachment->files())
+                fileManagerService->moveFileFrom(*from + "/" + name, folder + "/" + name);
+        }
+        attachment->updateBaseDirectoryTo(folder);
+    }
+}
+
+void QRNSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    if (descriptor && descriptor->sessionKey && fileManagerService) fileManagerService->saveSessionKey(*descriptor->sessionKey);
+}
+
+void QRNSession::loginFailedWithError(const base::ErrorPtr&) {}
+
+std::string QRNSession::basePath() const { return fileManagerService ? fileManagerService->basePath() : std::string(); }
+
+std::shared_ptr<QRNTestCycle> QRNSession::testCycle() const {
+    if (!fileManagerService) return nullptr;
+    return std::dynamic_pointer_cast<QRNTestCycle>(fileManagerService->unarchiveObjectFromFile(TestCycleFileName));
+}
+
+void QRNSession::setTestCycle(const std::shared_ptr<QRNTestCycle>& testCycle) {
+    if (fileManagerService) {
+        if (testCycle) fileManagerService->archiveObject(testCycle, TestCycleFileName);
+        else fileManagerService->deleteFileAtPath(basePath() + "/" + TestCycleFileName);
+    }
+    if (logFilesUploader) logFilesUploader->setTestCycle(testCycle);
+}
+
+void QRNSession::removeMemoryWarningIndicator() {
+    if (fileManagerService) fileManagerService->removeMemoryWarningIndicator();
+}
+
+void QRNSession::cleanupBeforeRemoval() {
+    if (fileManagerService) fileManagerService->invalidateHandle();
+}
+
+std::shared_ptr<QRNPrivateSetting> QRNSession::unArchiveSettings() {
+    if (!fileManagerService) return nullptr;
+    QRNInternalSettings::registerClass();
+    auto settings = std::dynamic_pointer_cast<QRNPrivateSetting>(
+        fileManagerService->unarchiveObjectFromFile(ApplicationInfoFileName));
+    if (settings && APIKeyParser) APIKeyParser->parserPropertiesFromKey(settings->applicationId(), *settings);
+    return settings;
+}
+
+}  // namespace qrn

@@ -1,0 +1,131 @@
+#include "Norvella/Services/Connectivity/QRNConnectivityManager.h"
+
+#include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Platform/Services/NetworkReachability.h"
+
+#include <algorithm>
+
+namespace qrn {
+
+namespace {
+
+// One machine monitor for every manager that was given none.
+std::shared_ptr<sys::Reachability> machineReachability() {
+    static const std::shared_ptr<sys::Reachability> shared = sys::NetworkReachability::reachabilityForInternetConnection();
+    return shared;
+}
+
+}  // namespace
+
+QRNConnectivityManager::QRNConnectivityManager(std::shared_ptr<QRNUsersIdentifyService> usersService,
+                                               std::optional<base::Value> initialConditions)
+    : usersService_(std::move(usersService)), initialConditions_(std::move(initialConditions)) {}
+
+QRNConnectivityManager::~QRNConnectivityManager() {
+    if (notificationCenter) notificationCenter->removeObserver(this);
+}
+
+di::Requirements QRNConnectivityManager::injectionRequires() {
+    using M = QRNConnectivityManager;
+    return {di::property("reachability", &M::reachability), di::property("notificationCenter", &M::notificationCenter),
+            di::property("settings", &M::settings)};
+}
+
+void QRNConnectivityManager::awakeFromInjection() {
+    if (!reachability) reachability = machineReachability();
+    if (!notificationCenter) notificationCenter = base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
+    if (usersService_) usersService_->setDelegate(weakAs<QRNUsersServiceCallbackProtocol>());
+    notificationCenter->addObserver(sharedAs<QRNConnectivityManager>(), &QRNConnectivityManager::handleReachabilityDidChange,
+                                    sys::ReachabilityChangedNotification, reachability);
+    reachability->startNotifier();
+}
+
+bool QRNConnectivityManager::connectionAvailable() const {
+    return reachability && reachability->currentReachabilityStatus() != sys::NotReachable &&
+           !reachability->connectionRequired();
+}
+
+bool QRNConnectivityManager::connectionUnavailable() const {
+    return !reachability || reachability->currentReachabilityStatus() == sys::NotReachable;
+}
+
+void QRNConnectivityManager::performLogin() {
+    if (!connectionAvailable()) {
+        if (auto receiver = delegate())
+            receiver->showErrorToastMessage(QRNLocalizedString("Cannot log in to Norvella. Please check your connectivity."));
+        scheduleLoginRetryOnConnectivityChange();
+        scheduleNotificationWhenConnected();
+        return;
+    }
+    if (usersService_) usersService_->loginWithInfoInitialConditions(settings, initialConditions_);
+}
+
+void QRNConnectivityManager::scheduleLoginRetryOnConnectivityChange() {
+    auto weak = weakSelf();
+    internetConnectedBlocks_.push_back(std::make_shared<const std::function<void()>>([weak] {
+        if (auto self = weak.lock()) self->performLogin();
+    }));
+}
+
+void QRNConnectivityManager::scheduleNotificationWhenConnected() {
+    if (!connectedNotificationBlock_) {
+        auto weak = weakSelf();
+        connectedNotificationBlock_ = std::make_shared<const std::function<void()>>([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto receiver = self->delegate()) receiver->showToastMessage(QRNLocalizedString("Reconnected to the network."));
+            self->scheduleNotificationWhenDisconnected();
+        });
+    }
+    auto& list = internetConnectedBlocks_;
+    if (std::find(list.begin(), list.end(), connectedNotificationBlock_) == list.end()) list.push_back(connectedNotificationBlock_);
+}
+
+void QRNConnectivityManager::scheduleNotificationWhenDisconnected() {
+    if (!disconnectedNotificationBlock_) {
+        auto weak = weakSelf();
+        disconnectedNotificationBlock_ = std::make_shared<const std::function<void()>>([weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto receiver = self->delegate())
+                receiver->showErrorToastMessage(QRNLocalizedString("Connection lost.\nWorking in offline mode."));
+            self->scheduleNotificationWhenConnected();
+        });
+    }
+    auto& list = internetDisconnectedBlocks_;
+    if (std::find(list.begin(), list.end(), disconnectedNotificationBlock_) == list.end())
+        list.push_back(disconnectedNotificationBlock_);
+}
+
+void QRNConnectivityManager::performEnqueuedBlocks(std::vector<Block>& blocks) {
+    std::vector<Block> due;
+    due.swap(blocks);
+    // The closures may release the last outside hold on this manager.
+    auto keep = sharedAs<QRNConnectivityManager>();
+    for (const auto& block : due)
+        if (block && *block) (*block)();
+}
+
+void QRNConnectivityManager::handleReachabilityDidChange(const base::Notification&) {
+    if (connectionAvailable()) performEnqueuedBlocks(internetConnectedBlocks_);
+    else if (connectionUnavailable()) performEnqueuedBlocks(internetDisconnectedBlocks_);
+}
+
+void QRNConnectivityManager::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    if (auto receiver = delegate()) receiver->sessionDescriptorAvailable(descriptor);
+}
+
+void QRNConnectivityManager::loginScreenWithUsersList(const std::optional<QRNUserList>& users) {
+    if (auto receiver = delegate()) receiver->loginScreenWithUsersList(users);
+}
+
+void QRNConnectivityManager::loginFailedWithError(const base::ErrorPtr& error) {
+    if (auto receiver = delegate()) receiver->loginFailedWithError(error);
+    if (qrn_errorMessage(error) == QRNErrorNoConnection) {
+        scheduleLoginRetryOnConnectivityChange();
+        scheduleNotificationWhenConnected();
+    }
+}
+
+}  // namespace qrn

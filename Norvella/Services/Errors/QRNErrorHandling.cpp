@@ -1,0 +1,32 @@
+#include "Norvella/Services/Errors/QRNErrorHandling.h"
+
+#include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
+#include "Platform/Foundation/Log.h"
+
+namespace qrn {
+
+std::optional<std::string> QRNServerErrorName(const base::Error& error) {
+    if (error.domain() != QRNErrorDomain) return std::nullopt;
+    return base::stringFor(error.userInfo(), QRNErrorMessage);
+}
+
+void QRNSilentErrorHandler::handleError(const base::ErrorPtr& error, std::function<void()> callback) {
+    if (error) base::logf("%@", QRNServerErrorName(*error));
+    if (callback) callback();
+}
+
+void QRNErrorHandler::handleError(const base::ErrorPtr& error, std::function<void()> callback) {
+    if (!error || !toastController) {
+        if (callback) callback();
+        return;
+    }
+    auto toast = toastController->createToastViewWithMessage(QRNServerErrorName(*error), QRNToastStyleError);
+    if (!toast) {
+        if (callback) callback();
+        return;
+    }
+    toast->setToastDidHideCallbackBlock(std::move(callback));
+    toastController->scheduleToastForPresentation(toast);
+}
+
+}  // namespace qrn

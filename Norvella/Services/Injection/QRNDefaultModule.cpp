@@ -1,0 +1,76 @@
+#include "Norvella/Services/Injection/QRNDefaultModule.h"
+
+#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Resources/Strings/QRNZEVStrings.h"
+#include "Norvella/Services/Errors/QRNErrorHandling.h"
+#include "Norvella/Services/Errors/QRNExceptionHandling.h"
+#include "Norvella/Services/Injection/QRNInjectableStringsManager.h"
+#include "Norvella/Services/Injection/QRNZEVThemeFactory.h"
+#include "Norvella/Services/Logger/QRNInternalLogger.h"
+#include "Norvella/Services/Logging/QRNNSLogChanger.h"
+#include "Norvella/Services/Network/QRNNetworkService.h"
+#include "Norvella/Services/Session/QRNQASessionUIConnection.h"
+#include "Norvella/Services/Session/QRNSessionDescriptorHandling.h"
+#include "Norvella/Services/Setup/QRNServerURLHandler.h"
+#include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
+#include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
+#include "Norvella/UI/Presentation/QRNToastWindow.h"
+#include "Norvella/UI/Reporting/QRNFeedbackHandling.h"
+#include "Norvella/UI/Reporting/QRNWelcomeMessage.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/OperationQueue.h"
+
+namespace qrn {
+
+void QRNDefaultModule::configure() {
+    di::Module::configure();
+    bindSingletons();
+    bindHandlers();
+    bindThemeAndTranslations();
+    bindSettings();
+}
+
+void QRNDefaultModule::bindSingletons() {
+    registerSingleton<QRNInternalLogger>();
+    registerSingleton<QRNNetworkService>();
+    // The upload queue.
+    registerSingleton<base::OperationQueue>();
+    registerSingleton<QRNMotionManagerHandler>();
+    registerSingleton<QRNCurrentSession>();
+    registerSingleton<QRNConditionHandler>();
+    bindClassToClass<QRNInjectableStringsManager, QRNStringsManager>();
+    registerSingleton<QRNInjectableStringsManager>();
+    registerSingleton<QRNToastWindow>();
+    registerSingleton<QRNWelcomeMessage>();
+
+    bindToClass<base::NotificationCenter>(base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
+    bindToClass<base::FileManager>(base::FileManager::defaultManager());
+}
+
+void QRNDefaultModule::bindHandlers() {
+    bindClassToProtocol<QRNServerURLHandler, QRNServerURLHandling>();
+    bindClassToProtocol<QRNQASessionHandlerUIConnection, QRNQASessionUIConnection>();
+    bindClassToProtocol<QRNSessionDescriptorHandler, QRNSessionDescriptorHandling>();
+    bindClassToProtocol<QRNSilentAccelerometerHandler, QRNAccelerometerHandling>();
+    bindClassToProtocol<QRNSilentFeedbackHandler, QRNFeedbackHandling>();
+    bindClassToProtocol<QRNSilentErrorHandler, QRNErrorHandling>();
+    bindClassToProtocol<QRNSilentExceptionHandler, QRNExceptionHandling>();
+    // The configurator holds its log changer by protocol.
+    bindClassToProtocol<QRNNSLogChanger, QRNNSLogChanging>();
+}
+
+void QRNDefaultModule::bindThemeAndTranslations() {
+    bindClassToProtocol<QRNZEVThemeFactory, QRNThemeCreating>();
+    bindClassToClass<QRNZEVStrings, QRNStringsTable>();
+}
+
+void QRNDefaultModule::bindSettings() {
+    auto settings = settings_.lock();
+    if (!settings) return;
+    bindToProtocol<QRNPrivateSetting>(settings);
+    bindToClass<QRNInternalSettings>(settings);
+}
+
+}  // namespace qrn

@@ -1,0 +1,30 @@
+#include "Norvella/Services/Logging/QRNLogHandler.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Thread.h"
+
+namespace qrn {
+
+void QRNLogHandler::logWithLevel(std::int32_t level, const std::optional<std::string>& tag, long long line,
+                                 const std::optional<std::string>& fileName, const std::optional<std::string>& method,
+                                 std::vector<void*> stacktrace, bool writeToConsole,
+                                 const std::optional<std::string>& formatedString) {
+    if (writeToConsole) base::logf("%@", formatedString);
+
+    std::shared_ptr<QRNDebugInfo> debugInfo;
+    if (static_cast<std::uint32_t>(level) >= static_cast<std::uint32_t>(QRNInternalLogLevelInfo)) {
+        const long lineNumber = static_cast<long>(line);
+        if (stacktrace.empty()) {
+            debugInfo = std::make_shared<QRNDebugInfo>(std::nullopt, method, fileName, lineNumber,
+                                                       base::Thread::current()->description());
+        } else {
+            debugInfo = QRNDebugInfo::infoWithStackTrace(std::move(stacktrace), method, lineNumber, fileName);
+        }
+    }
+
+    auto record = std::make_shared<QRNLogObject>(static_cast<QRNInternalLogLevel>(level), QRNLogTypeDebug,
+                                                 formatedString, tag, std::move(debugInfo));
+    if (currentSession) currentSession->logObject(std::move(record));
+}
+
+}  // namespace qrn

@@ -1,0 +1,26 @@
+#include "Norvella/Services/Network/QRNErrorNames.h"
+
+#include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
+
+namespace qrn {
+
+std::optional<std::string> qrn_errorMessage(const base::ErrorPtr& error) {
+    if (!error || error->domain() != QRNErrorDomain) return std::nullopt;
+    return base::stringFor(error->userInfo(), QRNErrorMessage);
+}
+
+const std::set<std::string>& qrn_knownErrorMessages() {
+    static const std::set<std::string> names = {
+        QRNErrorApplicationInactive, QRNErrorBadAddress,          QRNErrorBadApplication, QRNErrorBadCredentials,
+        QRNErrorBadEnvironment,      QRNErrorBadSession,          QRNErrorInternalServerError,
+        QRNErrorTooManyDevices,
+    };
+    return names;
+}
+
+bool qrn_isKnownNorvellaError(const base::ErrorPtr& error) {
+    auto name = qrn_errorMessage(error);
+    return name && qrn_knownErrorMessages().count(*name) > 0;
+}
+
+}  // namespace qrn

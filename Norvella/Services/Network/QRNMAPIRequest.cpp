@@ -1,0 +1,62 @@
+#include "Norvella/Services/Network/QRNMAPIRequest.h"
+
+#include "Norvella/Services/Network/QRNMAPIResponse.h"
+#include "Norvella/Utility/QRNJSONHandler.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Format.h"
+
+namespace qrn {
+
+QRNMAPIRequest::QRNMAPIRequest() : QRNMAPIRequest(std::nullopt, std::nullopt) {}
+
+QRNMAPIRequest::QRNMAPIRequest(std::optional<base::Value> parameters, std::optional<std::string> hostURL) {
+    buildJSONRequest(std::move(parameters), std::move(hostURL));
+}
+
+void QRNMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters, std::optional<std::string> hostURL) {
+    requestParameters_ = std::move(parameters);
+    hostURL_ = std::move(hostURL);
+    expectsJSONAnswer_ = true;
+    // The host and the path are joined as they stand: the address is expected without a trailing "/".
+    urlRequest_->setURL(base::format("%@%@", sendingRequestHostURL(), specializedRequestURLPath()));
+    std::optional<std::string> body;
+    if (requestParameters_) body = QRNJSONHandler::createJSONStringFromObject(*requestParameters_);
+    urlRequest_->setHTTPMethod("POST");
+    urlRequest_->setValue(base::format("%ld", static_cast<long>(body ? body->size() : 0)), "Content-length");
+    urlRequest_->setValue(std::string("application/json"), "Content-type");
+    urlRequest_->setHTTPBody(std::move(body));
+}
+
+QRNMAPIRequest::QRNMAPIRequest(Multipart, const std::string& data, const std::optional<std::string>& multiPartName,
+                               const std::string& destinationURL) {
+    expectsJSONAnswer_ = false;
+    urlRequest_->setURL(destinationURL);
+    urlRequest_->setHTTPMethod("POST");
+    const std::string boundary = base::format("QRNHTTPPostBoundary%f", base::Clock::wallNow());
+    urlRequest_->setValue(base::format("multipart/form-data; boundary=%@", boundary), "Content-Type");
+    std::string body;
+    body += base::format("--%@\r\n", boundary);
+    body += base::format("Content-Disposition: form-data; name=\"%@\"; filename=\"anImage.jpg\"\r\n",
+                         multiPartName.value_or("screenshot"));
+    body += "Content-Type: image/png\r\n\r\n";
+    body += data;
+    body += "\r\n";
+    body += base::format("--%@--\r\n", boundary);
+    urlRequest_->setValue(base::format("%ld", static_cast<long>(body.size())), "Content-Length");
+    urlRequest_->setHTTPBody(std::move(body));
+}
+
+void QRNMAPIRequest::buildPlainRequest(const std::string& url) {
+    expectsJSONAnswer_ = false;
+    urlRequest_ = std::make_shared<base::URLRequest>(url);
+}
+
+void QRNMAPIRequest::notifyObserversAboutReceivedResponse(const std::shared_ptr<QRNMAPIResponse>& response) {
+    if (auto receiver = delegate()) receiver->receivedResponse(response, sharedAs<QRNMAPIRequest>());
+}
+
+std::string QRNMAPIRequest::description() const {
+    return base::format("<%@: %p> %@", className(), static_cast<const void*>(this), urlRequest_);
+}
+
+}  // namespace qrn

@@ -1,0 +1,138 @@
+#include "Norvella/Services/Session/QRNQASessionHandler.h"
+
+#include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Session/QRNLoginToasts.h"
+#include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
+#include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
+#include "Platform/Foundation/Format.h"
+
+namespace qrn {
+
+di::Requirements QRNQASessionHandler::injectionRequires() {
+    using H = QRNQASessionHandler;
+    return di::Requirements::inherit<QRNBaseSessionHandler>(
+        {di::property("networkService", &H::networkService), di::property("usersService", &H::usersService)});
+}
+
+void QRNQASessionHandler::awakeFromInjection() {
+    QRNBaseSessionHandler::awakeFromInjection();
+    std::optional<base::Value> conditions;
+    if (auto handler = conditionHandler()) conditions = handler->initialConditions();
+    if (factory) connectivity = factory->getObject<QRNConnectivityManager>(usersService, conditions);
+    if (connectivity) connectivity->setDelegate(weakAs<QRNConnectivityManagerDelegate>());
+    if (factory) toastController = factory->getObject<QRNToastController>();
+    if (!toastController) toastController = std::make_shared<QRNToastController>();
+}
+
+void QRNQASessionHandler::attemptToLogin() {
+    QRNBaseSessionHandler::attemptToLogin();
+    if (connectivity) connectivity->performLogin();
+}
+
+// ---- The identify answers
+
+void QRNQASessionHandler::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    sessionDescriptor = descriptor;
+    if (sessionDescriptorHandler) sessionDescriptorHandler->handleUpdateDescriptorFromSessionDescriptor(descriptor);
+    if (auto connection = qaDelegate()) connection->didReceiveInitialSessionDescriptor(*this, descriptor);
+}
+
+void QRNQASessionHandler::loginScreenWithUsersList(const std::optional<QRNUserList>&) {
+    if (currentSessionHandle()) login();
+}
+
+void QRNQASessionHandler::loginFailedWithError(const base::ErrorPtr& error) {
+    currentSessionHandleFailedToLogin(error);
+    if (auto connection = qaDelegate()) connection->sessionHandlerUserIdentifyServiceDidFail(*this);
+}
+
+// ---- Choosing the login
+
+void QRNQASessionHandler::login() {
+    if (settings && settings->defaultUser()) {
+        loginAsDefaultUser();
+    } else if (fileManagerService && loginDescriptorAvailable(*fileManagerService)) {
+        if (toastController)
+            toastController->scheduleToastForPresentation(createChangeUserToastView(unarchiveLoginDescriptor(*fileManagerService)));
+    } else {
+        showLoginScreen();
+    }
+}
+
+void QRNQASessionHandler::loginAsDefaultUser() {
+    loginWithUserEmail(settings ? settings->defaultUser() : std::nullopt, std::string());
+}
+
+void QRNQASessionHandler::loginUsingExistingLoginDescriptor() {
+    auto session = currentSessionHandle();
+    auto stored = fileManagerService ? unarchiveLoginDescriptor(*fileManagerService) : nullptr;
+    if (!session || !stored) return;
+    session->runSessionWithUserEmail(stored->userEmail().value_or(""), stored->password().value_or(""));
+}
+
+void QRNQASessionHandler::loginWithUserEmail(const std::optional<std::string>& email,
+                                             const std::optional<std::string>& password) {
+    if (!connectivity || !connectivity->connectionAvailable()) {
+        if (auto screen = loginDelegate()) screen->didFailToLoginWithError(*this, norvellaErrorWithMessage(QRNErrorNoConnection));
+        return;
+    }
+    if (fileManagerService) archiveLoginDescriptor(*fileManagerService, std::make_shared<QRNLoginDescriptor>(email, password));
+    if (auto session = currentSessionHandle()) session->runSessionWithUserEmail(email.value_or(""), password.value_or(""));
+}
+
+void QRNQASessionHandler::showLoginScreen() {
+    if (auto connection = qaDelegate()) connection->shouldLogInWithUsersService(*this, usersService);
+}
+
+// ---- The login answers
+
+void QRNQASessionHandler::didReceiveSessionDescriptor(QRNCurrentSession& session,
+                                                      const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    QRNBaseSessionHandler::didReceiveSessionDescriptor(session, descriptor);
+    if (auto connection = qaDelegate()) connection->didLogInWithSessionDescriptor(*this, descriptor);
+    if (auto earlier = oldSessionsHandler()) earlier->resumeOldSessions();
+}
+
+void QRNQASessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
+    auto stored = fileManagerService ? unarchiveLoginDescriptor(*fileManagerService) : nullptr;
+    auto toast = createToastViewForError(error, stored);
+    if (toastController && toast) toastController->scheduleToastForPresentation(toast);
+}
+
+// ---- Toasts
+
+std::string QRNQASessionHandler::loginInfoText() const { return QRNLoginInfoText(settings); }
+
+std::shared_ptr<QRNToastView> QRNQASessionHandler::createChangeUserToastView(
+    const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
+    auto weak = weakSelf();
+    return QRNMakeChangeUserToast(
+        settings, loginDescriptor,
+        [weak] {
+            if (auto self = weak.lock()) self->showLoginScreen();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->loginUsingExistingLoginDescriptor();
+        });
+}
+
+std::shared_ptr<QRNToastView> QRNQASessionHandler::createToastViewForError(
+    const base::ErrorPtr& error, const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
+    auto weak = weakSelf();
+    return QRNMakeLoginErrorToast(error, loginDescriptor, settings, fileManagerService, [weak] {
+        if (auto self = weak.lock()) self->showLoginScreen();
+    });
+}
+
+void QRNQASessionHandler::showToastMessage(const std::string& message) {
+    auto toast = std::make_shared<QRNToastView>(QRNToastStyleNormal);
+    toast->setPromptText(message);
+    if (toastController) toastController->scheduleToastForPresentation(toast);
+}
+
+void QRNQASessionHandler::showErrorToastMessage(const std::string& message) {
+    if (toastController) toastController->showErrorToastWithMessage(message);
+}
+
+}  // namespace qrn

@@ -1,0 +1,75 @@
+#include "Platform/Foundation/URLRequest.h"
+
+#include "Platform/Foundation/Format.h"
+
+#include <strings.h>
+
+namespace base {
+
+namespace {
+
+bool sameField(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+URLRequest::URLRequest(std::string url, double timeoutInterval) : url_(std::move(url)), timeoutInterval_(timeoutInterval) {}
+
+std::shared_ptr<URLRequest> URLRequest::make(std::string url, double timeoutInterval) {
+    return std::make_shared<URLRequest>(std::move(url), timeoutInterval);
+}
+
+std::shared_ptr<URLRequest> URLRequest::copy() const {
+    auto request = std::make_shared<URLRequest>(url_, timeoutInterval_);
+    request->method_ = method_;
+    request->body_ = body_;
+    request->headers_ = headers_;
+    return request;
+}
+
+std::optional<std::string> URLRequest::valueForHTTPHeaderField(const std::string& field) const {
+    for (const auto& [name, value] : headers_) {
+        if (sameField(name, field)) return value;
+    }
+    return std::nullopt;
+}
+
+void URLRequest::setValue(const std::optional<std::string>& value, const std::string& field) {
+    for (auto it = headers_.begin(); it != headers_.end(); ++it) {
+        if (!sameField(it->first, field)) continue;
+        if (value) {
+            *it = {field, *value};
+        } else {
+            headers_.erase(it);
+        }
+        return;
+    }
+    if (value) headers_.emplace_back(field, *value);
+}
+
+void URLRequest::addValue(const std::string& value, const std::string& field) {
+    for (auto& header : headers_) {
+        if (sameField(header.first, field)) {
+            header.second += "," + value;
+            return;
+        }
+    }
+    headers_.emplace_back(field, value);
+}
+
+std::string URLRequest::description() const {
+    return format("<%@: %p> { URL: %@ }", className(), static_cast<const void*>(this), URLWithoutCredentials(url_));
+}
+
+std::string URLWithoutCredentials(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const auto authorityStart = scheme + 3;
+    const auto authorityEnd = url.find_first_of("/?#", authorityStart);
+    const auto at = url.rfind('@', authorityEnd == std::string::npos ? url.size() : authorityEnd);
+    if (at == std::string::npos || at < authorityStart) return url;
+    return url.substr(0, authorityStart) + url.substr(at + 1);
+}
+
+}  // namespace base

@@ -1,0 +1,184 @@
+#include "Platform/Host/HeadlessHost.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/Event.h"
+#include "Platform/UIKit/GestureRecognizer.h"
+
+#include <cmath>
+
+namespace host {
+
+HeadlessHost::HeadlessHost(HostOptions options) {
+    sys::setCurrentDeviceProfile(options.profile);
+    if (options.virtualClock) clock_ = std::make_unique<base::VirtualClock>();
+    ui::Application& app = ui::Application::shared();
+    app.reset();
+    // Nothing leaves a headless run: URLs are only recorded (and count as opened).
+    app.setURLOpener([](const std::string&) { return true; });
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (!fingers_.empty()) touchUp();
+    ui::Application::shared().reset();
+    sys::resetCurrentDeviceProfile();
+    clock_.reset();
+}
+
+bool HeadlessHost::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const base::Value& options) {
+    bool ok = application().launch(std::move(delegate), options);
+    advance(0);
+    return ok;
+}
+
+void HeadlessHost::advance(double seconds) {
+    if (clock_) {
+        clock_->advance(std::max(0.0, seconds));
+        return;
+    }
+    base::RunLoop::main().runUntil(base::Clock::now() + std::max(0.0, seconds));
+}
+
+// ---- touches ----
+
+void HeadlessHost::touchDown(const std::vector<gfx::Point>& points) {
+    std::vector<ui::Application::TouchChange> changes;
+    for (const auto& p : points) {
+        Finger finger{nextFinger_++, p};
+        fingers_.push_back(finger);
+        changes.push_back({finger.identifier, ui::TouchPhase::Began, p});
+    }
+    application().injectTouches(changes);
+}
+
+void HeadlessHost::touchMove(const std::vector<gfx::Point>& points) {
+    std::vector<ui::Application::TouchChange> changes;
+    for (size_t i = 0; i < fingers_.size() && i < points.size(); ++i) {
+        fingers_[i].location = points[i];
+        changes.push_back({fingers_[i].identifier, ui::TouchPhase::Moved, points[i]});
+    }
+    application().injectTouches(changes);
+}
+
+void HeadlessHost::touchUp() {
+    std::vector<ui::Application::TouchChange> changes;
+    for (const auto& finger : fingers_) changes.push_back({finger.identifier, ui::TouchPhase::Ended, finger.location});
+    fingers_.clear();
+    application().injectTouches(changes);
+}
+
+bool HeadlessHost::tap(gfx::Point point) {
+    touchDown({point});
+    bool taken = application().activeTouchCount() > 0;
+    advance(TapDuration);
+    touchUp();
+    return taken;
+}
+
+bool HeadlessHost::tap(const ui::ViewPtr& view) {
+    if (!view) return false;
+    touchDown({screenPointOf(view)});
+    auto touch = application().activeTouch(fingers_.back().identifier);
+    ui::ViewPtr hit = touch ? touch->view() : nullptr;
+    bool landed = hit && hit->isDescendantOfView(view.get());
+    advance(TapDuration);
+    touchUp();
+    return landed;
+}
+
+bool HeadlessHost::longPress(gfx::Point point, double duration) {
+    touchDown({point});
+    bool taken = application().activeTouchCount() > 0;
+    advance(duration);
+    touchUp();
+    return taken;
+}
+
+bool HeadlessHost::drag(gfx::Point from, gfx::Point to, double duration, int steps) {
+    steps = std::max(1, steps);
+    touchDown({from});
+    bool taken = application().activeTouchCount() > 0;
+    double dt = duration / steps;
+    for (int i = 1; i <= steps; ++i) {
+        advance(dt);
+        double t = static_cast<double>(i) / steps;
+        touchMove({{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+    }
+    touchUp();
+    return taken;
+}
+
+bool HeadlessHost::swipe(gfx::Point from, gfx::Point to) { return drag(from, to, 0.15, 6); }
+
+bool HeadlessHost::swipe(const ui::ViewPtr& view, unsigned direction) {
+    if (!view) return false;
+    gfx::Point from = screenPointOf(view);
+    double dx = 0;
+    double dy = 0;
+    if (direction & ui::SwipeGestureRecognizerDirectionRight) dx = 100;
+    if (direction & ui::SwipeGestureRecognizerDirectionLeft) dx = -100;
+    if (direction & ui::SwipeGestureRecognizerDirectionUp) dy = -100;
+    if (direction & ui::SwipeGestureRecognizerDirectionDown) dy = 100;
+    // The stroke runs in the view's own directions, whatever its transform.
+    gfx::Point centre{view->bounds().midX(), view->bounds().midY()};
+    gfx::Point end = view->convertPointToScreen({centre.x + dx, centre.y + dy});
+    return swipe(from, end);
+}
+
+// ---- other input ----
+
+bool HeadlessHost::typeText(const std::string& text) { return application().injectText(text); }
+
+bool HeadlessHost::deleteBackward() { return application().injectDeleteBackward(); }
+
+void HeadlessHost::shake() {
+    application().injectMotion(ui::EventSubtype::MotionShake, true);
+    // Six hard swings of a tenth of a second each on x and y (units of gravity), then rest.
+    for (int i = 0; i < 6; ++i) {
+        double s = i % 2 == 0 ? 2.5 : -2.5;
+        if (accelerometer_) accelerometer_(s, s, -1);
+        advance(0.1);
+    }
+    if (accelerometer_) accelerometer_(0, 0, -1);
+    application().injectMotion(ui::EventSubtype::MotionShake, false);
+}
+
+void HeadlessHost::rotate(sys::DeviceOrientation orientation, double duration) {
+    application().injectDeviceOrientation(orientation, duration);
+    advance(duration);
+}
+
+void HeadlessHost::enterBackground() {
+    application().resignActive();
+    application().enterBackground();
+}
+
+void HeadlessHost::enterForeground() {
+    application().enterForeground();
+    application().becomeActive();
+}
+
+// ---- screen ----
+
+gfx::ImagePtr HeadlessHost::snapshot(const ui::ScreenSnapshotOptions& options) const {
+    return ui::snapshotScreen(options);
+}
+
+bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error) const {
+    auto image = snapshot();
+    if (!image) {
+        if (error) *error = base::Error::make("host", 1, {{base::LocalizedDescriptionKey, "The screen has no area."}});
+        return false;
+    }
+    std::vector<std::uint8_t> png = image->pngData();
+    std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    return base::FileManager::defaultManager()->writeAtomically(path, bytes, error);
+}
+
+gfx::Point HeadlessHost::screenPointOf(const ui::ViewPtr& view) {
+    if (!view) return {};
+    gfx::Rect b = view->bounds();
+    return view->convertPointToScreen({b.midX(), b.midY()});
+}
+
+}  // namespace host

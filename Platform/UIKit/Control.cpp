@@ -1,0 +1,301 @@
+#include "Platform/UIKit/Control.h"
+
+#include "Platform/UIKit/Event.h"
+#include "Platform/UIKit/GestureRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+// ---- control ----
+
+Control::Control(const gfx::Rect& frame, LayerPtr layer) : View(frame, std::move(layer)) {}
+
+void Control::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    setNeedsDisplay();
+}
+
+void Control::setSelected(bool selected) {
+    selected_ = selected;
+    setNeedsDisplay();
+}
+
+void Control::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+}
+
+unsigned Control::state() const {
+    unsigned s = ControlStateNormal;
+    if (highlighted_) s |= ControlStateHighlighted;
+    if (!enabled_) s |= ControlStateDisabled;
+    if (selected_) s |= ControlStateSelected;
+    return s;
+}
+
+void Control::addTarget(const base::ObjectPtr& target, Action action, unsigned events) {
+    if (!action || events == 0) return;
+    targets_.push_back({target, target != nullptr, std::move(action), events});
+}
+
+void Control::removeTarget(const base::Object* target, unsigned events) {
+    for (auto& t : targets_) {
+        if (!target || t.target.lock().get() == target) t.events &= ~events;
+    }
+    std::erase_if(targets_, [](const Target& t) { return t.events == 0; });
+}
+
+void Control::sendActionsForControlEvents(unsigned events, const Event* event) {
+    auto keep = shared_from_this();
+    auto targets = targets_;
+    for (const auto& t : targets) {
+        if ((t.events & events) == 0) continue;
+        if (t.hasTarget && t.target.expired()) continue;
+        auto target = t.target.lock();  // held while the action runs
+        t.action(*this, event);
+    }
+}
+
+bool Control::beginTrackingWithTouch(const Touch&, const Event*) { return true; }
+bool Control::continueTrackingWithTouch(const Touch&, const Event*) { return true; }
+void Control::endTrackingWithTouch(const Touch*, const Event*) {}
+void Control::cancelTrackingWithEvent(const Event*) {}
+
+void Control::touchesBegan(const TouchSet& touches, const Event* event) {
+    if (!enabled_ || touches.empty()) return;
+    auto keep = shared_from_this();
+    const Touch& touch = *touches.front();
+    tracking_ = beginTrackingWithTouch(touch, event);
+    touchInside_ = true;
+    setHighlighted(true);
+    unsigned events = ControlEventTouchDown;
+    if (touch.tapCount() > 1) events |= ControlEventTouchDownRepeat;
+    sendActionsForControlEvents(events, event);
+}
+
+void Control::touchesMoved(const TouchSet& touches, const Event* event) {
+    if (!enabled_ || touches.empty() || !tracking_) return;
+    auto keep = shared_from_this();
+    const Touch& touch = *touches.front();
+    bool inside = pointInside(touch.locationInView(this), event);
+    unsigned events = inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside;
+    if (inside != touchInside_) events |= inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit;
+    touchInside_ = inside;
+    setHighlighted(inside);
+    tracking_ = continueTrackingWithTouch(touch, event);
+    sendActionsForControlEvents(events, event);
+}
+
+void Control::touchesEnded(const TouchSet& touches, const Event* event) {
+    if (!enabled_ || touches.empty()) {
+        // Turned off while touched: the touch ends without an action.
+        tracking_ = false;
+        if (highlighted_) setHighlighted(false);
+        return;
+    }
+    auto keep = shared_from_this();
+    const Touch& touch = *touches.front();
+    bool inside = pointInside(touch.locationInView(this), event);
+    touchInside_ = inside;
+    tracking_ = false;
+    setHighlighted(false);
+    endTrackingWithTouch(&touch, event);
+    sendActionsForControlEvents(inside ? ControlEventTouchUpInside : ControlEventTouchUpOutside, event);
+}
+
+void Control::touchesCancelled(const TouchSet&, const Event* event) {
+    auto keep = shared_from_this();
+    bool wasTracking = tracking_ || highlighted_;
+    tracking_ = false;
+    setHighlighted(false);
+    cancelTrackingWithEvent(event);
+    if (wasTracking) sendActionsForControlEvents(ControlEventTouchCancel, event);
+}
+
+bool Control::preventsGestureRecognizer(const GestureRecognizer& recognizer) const {
+    if (!enabled_) return false;
+    auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
+    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1;
+}
+
+// ---- button ----
+
+Button::Button(const gfx::Rect& frame, ButtonType type)
+    : Control(frame), type_(type), titleLabel_(Label::make()), imageView_(ImageView::make()) {
+    titleLabel_->setFont(gfx::Font::systemFont(15));
+    titleLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateMiddle);
+    imageView_->setContentMode(ContentMode::Center);
+}
+
+std::shared_ptr<Button> Button::buttonWithType(ButtonType type) { return std::make_shared<Button>(gfx::Rect(), type); }
+
+template <typename T>
+std::optional<T> Button::lookup(const std::map<unsigned, T>& table, unsigned state) {
+    if (auto it = table.find(state); it != table.end()) return it->second;
+    // A combined state falls back on its parts, then on normal.
+    for (unsigned part : {ControlStateHighlighted, ControlStateSelected, ControlStateDisabled}) {
+        if ((state & part) == 0) continue;
+        if (auto it = table.find(part); it != table.end()) return it->second;
+    }
+    if (auto it = table.find(ControlStateNormal); it != table.end()) return it->second;
+    return std::nullopt;
+}
+
+void Button::setTitle(std::optional<std::string> title, unsigned state) {
+    if (title) {
+        titles_[state] = std::move(*title);
+    } else {
+        titles_.erase(state);
+    }
+    updateForState();
+}
+
+std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
+
+void Button::setTitleColor(std::optional<gfx::Color> color, unsigned state) {
+    if (color) {
+        titleColors_[state] = *color;
+    } else {
+        titleColors_.erase(state);
+    }
+    updateForState();
+}
+
+std::optional<gfx::Color> Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
+
+void Button::setImage(gfx::ImagePtr image, unsigned state) {
+    if (image) {
+        images_[state] = std::move(image);
+    } else {
+        images_.erase(state);
+    }
+    updateForState();
+}
+
+gfx::ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
+
+void Button::setBackgroundImage(gfx::ImagePtr image, unsigned state) {
+    if (image) {
+        backgrounds_[state] = std::move(image);
+    } else {
+        backgrounds_.erase(state);
+    }
+    updateForState();
+}
+
+gfx::ImagePtr Button::backgroundImageForState(unsigned state) const {
+    return lookup(backgrounds_, state).value_or(nullptr);
+}
+
+void Button::setContentEdgeInsets(gfx::EdgeInsets insets) {
+    contentInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setTitleEdgeInsets(gfx::EdgeInsets insets) {
+    titleInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setImageEdgeInsets(gfx::EdgeInsets insets) {
+    imageInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setEnabled(bool enabled) {
+    Control::setEnabled(enabled);
+    updateForState();
+}
+
+void Button::setSelected(bool selected) {
+    Control::setSelected(selected);
+    updateForState();
+}
+
+void Button::setHighlighted(bool highlighted) {
+    Control::setHighlighted(highlighted);
+    updateForState();
+}
+
+void Button::tintColorDidChange() {
+    if (type_ == ButtonType::System) updateForState();
+}
+
+void Button::updateForState() {
+    unsigned s = state();
+    titleLabel_->setText(titleForState(s));
+    std::optional<gfx::Color> color = titleColorForState(s);
+    if (!color) color = type_ == ButtonType::Custom ? gfx::Color::whiteColor() : tintColor();
+    if (type_ == ButtonType::System && (s & ControlStateHighlighted) && !titleColors_.count(ControlStateHighlighted)) {
+        color = color->withAlpha(color->alpha * 0.2);
+    }
+    titleLabel_->setTextColor(*color);
+    imageView_->setImage(imageForState(s));
+    layer()->setContents(backgroundImageForState(s));
+    layer()->setContentsGravity(ContentMode::ScaleToFill);
+    setNeedsLayout();
+}
+
+gfx::Size Button::titleSize() const {
+    const auto& text = titleLabel_->text();
+    if (!text || text->empty()) return {};
+    gfx::Size s = gfx::sizeOfText(*text, titleLabel_->font());
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+gfx::Size Button::imageSize() const {
+    auto image = imageView_->image();
+    return image ? image->size() : gfx::Size{};
+}
+
+gfx::Rect Button::contentRectForBounds(const gfx::Rect& b) const {
+    const gfx::EdgeInsets& i = contentInsets_;
+    return {b.origin.x + i.left, b.origin.y + i.top, b.size.width - i.left - i.right, b.size.height - i.top - i.bottom};
+}
+
+gfx::Rect Button::imageRectForContentRect(const gfx::Rect& c) const {
+    const gfx::EdgeInsets& i = imageInsets_;
+    gfx::Rect r(c.origin.x + i.left, c.origin.y + i.top, c.size.width - i.left - i.right,
+                c.size.height - i.top - i.bottom);
+    gfx::Size image = imageSize();
+    gfx::Size title = titleSize();
+    // Image and title sit side by side, centred together.
+    double x = r.origin.x + (r.size.width - image.width - title.width) / 2;
+    double y = r.origin.y + (r.size.height - image.height) / 2;
+    return {x, y, image.width, image.height};
+}
+
+gfx::Rect Button::titleRectForContentRect(const gfx::Rect& c) const {
+    const gfx::EdgeInsets& i = titleInsets_;
+    gfx::Rect r(c.origin.x + i.left, c.origin.y + i.top, c.size.width - i.left - i.right,
+                c.size.height - i.top - i.bottom);
+    gfx::Size image = imageSize();
+    gfx::Size title = titleSize();
+    // A title too wide for what the image leaves is cut to fit.
+    title.width = std::max(0.0, std::min(title.width, r.size.width - image.width));
+    double x = r.origin.x + (r.size.width - image.width - title.width) / 2 + image.width;
+    double y = r.origin.y + (r.size.height - title.height) / 2;
+    return {x, y, title.width, title.height};
+}
+
+void Button::layoutSubviews() {
+    if (!subviewsAdded_) {
+        subviewsAdded_ = true;
+        insertSubview(imageView_, 0);
+        insertSubview(titleLabel_, 1);
+    }
+    gfx::Rect content = contentRectForBounds(bounds());
+    imageView_->setFrame(imageRectForContentRect(content));
+    titleLabel_->setFrame(titleRectForContentRect(content));
+}
+
+gfx::Size Button::sizeThatFits(gfx::Size) const {
+    gfx::Size image = imageSize();
+    gfx::Size title = titleSize();
+    return {image.width + title.width + contentInsets_.left + contentInsets_.right,
+            std::max(image.height, title.height) + contentInsets_.top + contentInsets_.bottom};
+}
+
+}  // namespace ui

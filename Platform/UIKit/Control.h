@@ -1,0 +1,175 @@
+#pragma once
+// Controls: views that track a touch (highlighted while it is inside) and send the actions of
+// their targets for control events (touch down, up inside, ...). Buttons show a title, an image
+// and a background image chosen by state.
+
+#include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UIKit/ImageView.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/View.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum ControlEvents : unsigned {
+    ControlEventTouchDown = 1u << 0,
+    ControlEventTouchDownRepeat = 1u << 1,
+    ControlEventTouchDragInside = 1u << 2,
+    ControlEventTouchDragOutside = 1u << 3,
+    ControlEventTouchDragEnter = 1u << 4,
+    ControlEventTouchDragExit = 1u << 5,
+    ControlEventTouchUpInside = 1u << 6,
+    ControlEventTouchUpOutside = 1u << 7,
+    ControlEventTouchCancel = 1u << 8,
+    ControlEventValueChanged = 1u << 12,
+    ControlEventAllTouchEvents = 0x0FFFu,
+    ControlEventAllEvents = 0xFFFFFFFFu,
+};
+
+// A bit set; Normal is none of them.
+enum ControlState : unsigned {
+    ControlStateNormal = 0,
+    ControlStateHighlighted = 1u << 0,
+    ControlStateDisabled = 1u << 1,
+    ControlStateSelected = 1u << 2,
+};
+
+class Control : public View {
+public:
+    using Action = std::function<void(Control& sender, const Event* event)>;
+
+    explicit Control(const gfx::Rect& frame = {}, LayerPtr layer = nullptr);
+
+    bool isEnabled() const { return enabled_; }
+    virtual void setEnabled(bool enabled);
+    bool isSelected() const { return selected_; }
+    virtual void setSelected(bool selected);
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool highlighted);
+    unsigned state() const;
+    bool isTracking() const { return tracking_; }
+    bool isTouchInside() const { return touchInside_; }
+
+    // The target is held weakly (a missing target always runs); one target may have several actions.
+    void addTarget(const base::ObjectPtr& target, Action action, unsigned events);
+    template <typename T>
+    void addTarget(const std::shared_ptr<T>& target, void (T::*method)(Control& sender), unsigned events) {
+        std::weak_ptr<T> weak = target;
+        addTarget(
+            target,
+            [weak, method](Control& sender, const Event*) {
+                if (auto strong = weak.lock()) ((*strong).*method)(sender);
+            },
+            events);
+    }
+    // Removes the target's actions for those events (no target: every target's).
+    void removeTarget(const base::Object* target, unsigned events = ControlEventAllEvents);
+    size_t targetCount() const { return targets_.size(); }
+    // Runs the actions registered for any of the events, in the order they were added.
+    void sendActionsForControlEvents(unsigned events, const Event* event = nullptr);
+
+    // Tracking; a subclass may refuse to track (false) or stop.
+    virtual bool beginTrackingWithTouch(const Touch& touch, const Event* event);
+    virtual bool continueTrackingWithTouch(const Touch& touch, const Event* event);
+    virtual void endTrackingWithTouch(const Touch* touch, const Event* event);
+    virtual void cancelTrackingWithEvent(const Event* event);
+
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
+
+    // A single tap of a recogniser on another view does not take a touch from an enabled control.
+    bool preventsGestureRecognizer(const GestureRecognizer& recognizer) const override;
+
+private:
+    struct Target {
+        std::weak_ptr<base::Object> target;
+        bool hasTarget = false;
+        Action action;
+        unsigned events = 0;
+    };
+    std::vector<Target> targets_;
+    bool enabled_ = true;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool tracking_ = false;
+    bool touchInside_ = false;
+};
+
+enum class ButtonType : int { Custom = 0, System = 1, DetailDisclosure = 2, InfoLight = 3, InfoDark = 4, ContactAdd = 5 };
+
+// A control with a title label and an image view, laid out side by side and centred in the
+// content rectangle (bounds less content insets), each shifted by its own insets; the background
+// image fills the bounds. Values are set per state and fall back to the normal state's.
+class Button : public Control {
+public:
+    explicit Button(const gfx::Rect& frame = {}, ButtonType type = ButtonType::Custom);
+    static std::shared_ptr<Button> buttonWithType(ButtonType type);
+
+    ButtonType buttonType() const { return type_; }
+
+    void setTitle(std::optional<std::string> title, unsigned state);
+    std::optional<std::string> titleForState(unsigned state) const;
+    void setTitleColor(std::optional<gfx::Color> color, unsigned state);
+    std::optional<gfx::Color> titleColorForState(unsigned state) const;
+    void setImage(gfx::ImagePtr image, unsigned state);
+    gfx::ImagePtr imageForState(unsigned state) const;
+    void setBackgroundImage(gfx::ImagePtr image, unsigned state);
+    gfx::ImagePtr backgroundImageForState(unsigned state) const;
+    // What the current state shows.
+    std::optional<std::string> currentTitle() const { return titleForState(state()); }
+    gfx::ImagePtr currentImage() const { return imageForState(state()); }
+
+    const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
+
+    gfx::EdgeInsets contentEdgeInsets() const { return contentInsets_; }
+    void setContentEdgeInsets(gfx::EdgeInsets insets);
+    gfx::EdgeInsets titleEdgeInsets() const { return titleInsets_; }
+    void setTitleEdgeInsets(gfx::EdgeInsets insets);
+    gfx::EdgeInsets imageEdgeInsets() const { return imageInsets_; }
+    void setImageEdgeInsets(gfx::EdgeInsets insets);
+    bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
+    void setAdjustsImageWhenHighlighted(bool on) { adjustsImageWhenHighlighted_ = on; }
+
+    gfx::Rect contentRectForBounds(const gfx::Rect& bounds) const;
+    gfx::Rect titleRectForContentRect(const gfx::Rect& contentRect) const;
+    gfx::Rect imageRectForContentRect(const gfx::Rect& contentRect) const;
+
+    void setEnabled(bool enabled) override;
+    void setSelected(bool selected) override;
+    void setHighlighted(bool highlighted) override;
+    void layoutSubviews() override;
+    gfx::Size sizeThatFits(gfx::Size size) const override;
+    void tintColorDidChange() override;
+
+private:
+    template <typename T>
+    static std::optional<T> lookup(const std::map<unsigned, T>& table, unsigned state);
+    void updateForState();
+    gfx::Size titleSize() const;
+    gfx::Size imageSize() const;
+
+    ButtonType type_;
+    std::map<unsigned, std::string> titles_;
+    std::map<unsigned, gfx::Color> titleColors_;
+    std::map<unsigned, gfx::ImagePtr> images_;
+    std::map<unsigned, gfx::ImagePtr> backgrounds_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<ImageView> imageView_;
+    gfx::EdgeInsets contentInsets_;
+    gfx::EdgeInsets titleInsets_;
+    gfx::EdgeInsets imageInsets_;
+    bool adjustsImageWhenHighlighted_ = true;
+    bool subviewsAdded_ = false;
+};
+
+}  // namespace ui

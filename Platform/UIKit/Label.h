@@ -1,0 +1,83 @@
+#pragma once
+// A label: text in a font and colour, on one line or several, centred vertically in its bounds,
+// optionally shrunk to fit its width. Labels take no touches by default.
+
+#include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/TextLayout.h"
+#include "Platform/UIKit/View.h"
+
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class Label : public View {
+public:
+    explicit Label(const gfx::Rect& frame = {});
+    static std::shared_ptr<Label> make(const gfx::Rect& frame = {});
+
+    // None and the empty text both draw nothing.
+    const std::optional<std::string>& text() const { return text_; }
+    void setText(std::optional<std::string> text);
+    // The system font of 17 points unless set; setting none restores it.
+    const gfx::FontPtr& font() const { return font_; }
+    void setFont(gfx::FontPtr font);
+    gfx::Color textColor() const { return textColor_; }
+    void setTextColor(std::optional<gfx::Color> color);
+    gfx::TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(gfx::TextAlignment alignment);
+    gfx::LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(gfx::LineBreakMode mode);
+    // 1 by default; 0 allows as many lines as the height takes.
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // One-line labels can shrink their font to fit the width, down to the larger of the minimum
+    // font size and the minimum scale factor times the font's size.
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool on);
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double factor);
+    double minimumFontSize() const { return minimumFontSize_; }
+    void setMinimumFontSize(double size);
+
+    // The style the text is drawn with (the font after shrinking for these bounds).
+    gfx::TextStyle textStyleForBounds(const gfx::Rect& bounds) const;
+    // Where the text lies in the bounds for that many lines (0: no limit).
+    virtual gfx::Rect textRectForBounds(const gfx::Rect& bounds, int numberOfLines) const;
+    virtual void drawTextInRect(const gfx::Rect& rect);
+
+    gfx::Size sizeThatFits(gfx::Size size) const override;
+    void drawRect(const gfx::Rect& rect) override;
+    std::string description() const override;
+
+private:
+    gfx::FontPtr fittedFont(double width) const;
+    // The text's size in a style within bounds, kept until the text or the style changes.
+    gfx::Size measuredSize(const gfx::TextStyle& style, gfx::Size constraint) const;
+
+    struct Measure {
+        bool valid = false;
+        std::string text;
+        gfx::FontPtr font;
+        gfx::LineBreakMode mode = gfx::LineBreakMode::WordWrap;
+        int lines = 0;
+        gfx::Size constraint;
+        gfx::Size size;
+    };
+    mutable Measure measure_;
+
+    std::optional<std::string> text_;
+    gfx::FontPtr font_;
+    gfx::Color textColor_ = gfx::Color::blackColor();
+    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
+    gfx::LineBreakMode lineBreakMode_ = gfx::LineBreakMode::TruncateTail;
+    int numberOfLines_ = 1;
+    bool enabled_ = true;
+    bool adjustsFontSize_ = false;
+    double minimumScaleFactor_ = 0;
+    double minimumFontSize_ = 0;
+};
+
+}  // namespace ui

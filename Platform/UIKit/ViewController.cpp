@@ -1,0 +1,214 @@
+#include "Platform/UIKit/ViewController.h"
+
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/DeviceProfile.h"
+#include "Platform/Services/ViewControllerHooks.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr double kPresentationDuration = 0.3;
+
+void runHook(ViewController& controller, sys::ViewControllerAppearance appearance, bool animated) {
+    sys::ViewControllerAppearanceEvent event;
+    event.appearance = appearance;
+    event.controller = controller.shared_from_this();
+    event.isNavigationController = controller.isNavigationController();
+    event.animated = animated;
+    sys::ViewControllerHooks::runAppearanceHook(event);
+}
+
+}  // namespace
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() = default;
+
+ViewPtr ViewController::view() {
+    loadViewIfNeeded();
+    return view_;
+}
+
+void ViewController::loadViewIfNeeded() {
+    if (view_ || loading_) return;
+    loading_ = true;
+    loadView();
+    if (!view_) view_ = View::make(Screen::mainScreen()->bounds());
+    view_->controller_ = std::static_pointer_cast<ViewController>(shared_from_this());
+    loading_ = false;
+    viewDidLoad();
+}
+
+void ViewController::loadView() { setView(View::make(Screen::mainScreen()->bounds())); }
+
+void ViewController::setView(ViewPtr view) {
+    if (view_ == view) return;
+    if (view_) view_->controller_.reset();
+    view_ = std::move(view);
+    if (view_) view_->controller_ = std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+// ---- appearance ----
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    auto keep = shared_from_this();
+    if (appearing) {
+        if (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) return;
+        appearance_ = Appearance::Appearing;
+        transitionAnimated_ = animated;
+        runHook(*this, sys::ViewControllerAppearance::WillAppear, animated);
+        viewWillAppear(animated);
+    } else {
+        if (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing) return;
+        appearance_ = Appearance::Disappearing;
+        transitionAnimated_ = animated;
+        runHook(*this, sys::ViewControllerAppearance::WillDisappear, animated);
+        viewWillDisappear(animated);
+    }
+}
+
+void ViewController::endAppearanceTransition() {
+    auto keep = shared_from_this();
+    if (appearance_ == Appearance::Appearing) {
+        appearance_ = Appearance::Appeared;
+        runHook(*this, sys::ViewControllerAppearance::DidAppear, transitionAnimated_);
+        viewDidAppear(transitionAnimated_);
+    } else if (appearance_ == Appearance::Disappearing) {
+        appearance_ = Appearance::Disappeared;
+        runHook(*this, sys::ViewControllerAppearance::DidDisappear, transitionAnimated_);
+        viewDidDisappear(transitionAnimated_);
+    }
+}
+
+// ---- containment ----
+
+void ViewController::addChildViewController(const ViewControllerPtr& child) {
+    if (!child || child.get() == this) return;
+    if (child->parentViewController().get() == this) return;
+    child->removeFromParentViewController();
+    child->willMoveToParentViewController(this);
+    children_.push_back(child);
+    child->parent_ = std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+void ViewController::removeFromParentViewController() {
+    auto parent = parent_.lock();
+    if (!parent) return;
+    auto keep = std::static_pointer_cast<ViewController>(shared_from_this());
+    std::erase_if(parent->children_, [this](const ViewControllerPtr& c) { return c.get() == this; });
+    parent_.reset();
+    didMoveToParentViewController(nullptr);
+}
+
+// ---- presentation ----
+
+void ViewController::presentViewController(const ViewControllerPtr& controller, bool animated,
+                                           std::function<void()> completion) {
+    if (!controller || controller.get() == this) return;
+    if (presented_) {
+        base::log(base::format("Warning: attempt to present %@ on %@ while a presentation is in progress",
+                               controller->description(), description()));
+        return;
+    }
+    ViewPtr host = isViewLoaded() ? view_ : nullptr;
+    auto window = host ? host->window() : nullptr;
+    if (!window) {
+        if (auto key = Application::shared().keyWindow()) window = key;
+    }
+    presented_ = controller;
+    controller->presenting_ = std::static_pointer_cast<ViewController>(shared_from_this());
+    if (!window) {
+        finishPresentation(controller, std::move(completion));
+        return;
+    }
+    ViewPtr view = controller->view();
+    gfx::Rect target = window->bounds();
+    view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    if (!animated) {
+        view->setFrame(target);
+        window->addSubview(view);
+        finishPresentation(controller, std::move(completion));
+        return;
+    }
+    view->setFrame(target.offsetBy(0, target.size.height));
+    window->addSubview(view);
+    std::weak_ptr<ViewController> weak = controller;
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    View::animateWithDuration(
+        kPresentationDuration, 0, ViewAnimationOptionCurveEaseOut, [view, target] { view->setFrame(target); },
+        [self, weak, completion = std::move(completion)](bool) mutable {
+            if (auto presented = weak.lock()) self->finishPresentation(presented, std::move(completion));
+        });
+}
+
+void ViewController::finishPresentation(const ViewControllerPtr&, std::function<void()> completion) {
+    if (completion) completion();
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    // Asked of a presented controller without a presentation of its own, it goes itself.
+    if (!presented_) {
+        if (auto presenting = presenting_.lock()) {
+            presenting->dismissViewControllerAnimated(animated, std::move(completion));
+        } else if (completion) {
+            base::RunLoop::main().perform(std::move(completion));
+        }
+        return;
+    }
+    ViewControllerPtr presented = presented_;
+    presented_.reset();
+    presented->presenting_.reset();
+    // Whatever the presented controller presented goes with it.
+    if (presented->presented_) presented->dismissViewControllerAnimated(false, nullptr);
+    ViewPtr view = presented->isViewLoaded() ? presented->view_ : nullptr;
+    if (!view || !view->superview()) {
+        if (view) view->removeFromSuperview();
+        if (completion) completion();
+        return;
+    }
+    if (!animated) {
+        view->removeFromSuperview();
+        if (completion) completion();
+        return;
+    }
+    gfx::Rect start = view->frame();
+    View::animateWithDuration(
+        kPresentationDuration, 0, ViewAnimationOptionCurveEaseIn,
+        [view, start] { view->setFrame(start.offsetBy(0, start.size.height)); },
+        [view, presented, completion = std::move(completion)](bool) {
+            view->removeFromSuperview();
+            if (completion) completion();
+        });
+}
+
+// ---- rotation ----
+
+unsigned ViewController::supportedInterfaceOrientations() const {
+    return sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad ? InterfaceOrientationMaskAll
+                                                                             : InterfaceOrientationMaskAllButUpsideDown;
+}
+
+bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+    return (supportedInterfaceOrientations() & maskFor(orientation)) != 0;
+}
+
+InterfaceOrientation ViewController::interfaceOrientation() const {
+    return Application::shared().statusBarOrientation();
+}
+
+ResponderPtr ViewController::nextResponder() const {
+    if (view_) {
+        if (auto super = view_->superview()) return super;
+    }
+    return parent_.lock();
+}
+
+}  // namespace ui

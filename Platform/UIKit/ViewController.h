@@ -1,0 +1,118 @@
+#pragma once
+// The view controller a window needs: a root view loaded on first use, the appearance calls
+// (will/did appear and disappear, with the process's appearance hooks run first), child
+// controllers, a plain modal presentation, and the rotation questions and calls. Main thread only.
+
+#include "Platform/UIKit/Responder.h"
+#include "Platform/UIKit/Types.h"
+#include "Platform/UIKit/View.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class ViewController;
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+
+class ViewController : public Responder {
+public:
+    ViewController();
+    ~ViewController() override;
+
+    // The root view, loaded (loadView, then viewDidLoad) on first use.
+    ViewPtr view();
+    bool isViewLoaded() const { return view_ != nullptr; }
+    // Replaces the root view (none unloads it).
+    void setView(ViewPtr view);
+    // Makes the root view; by default a plain view of the main screen's bounds.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+
+    // Appearance: called when the root view enters or leaves a visible window (or the window is
+    // shown or hidden), each after the appearance hook of its kind.
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    // Around the root view's layoutSubviews.
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+    virtual void didReceiveMemoryWarning() {}
+    // True while the root view is in a visible window.
+    bool isViewVisible() const { return appearance_ == Appearance::Appeared; }
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+
+    // Containment.
+    ViewControllerPtr parentViewController() const { return parent_.lock(); }
+    const std::vector<ViewControllerPtr>& childViewControllers() const { return children_; }
+    // Adds the child (and calls its willMoveToParentViewController with this); the caller adds
+    // its view and then calls didMoveToParentViewController.
+    void addChildViewController(const ViewControllerPtr& child);
+    // Removes from the parent (and calls didMoveToParentViewController with none).
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
+    virtual void didMoveToParentViewController(ViewController* parent) { (void)parent; }
+
+    // Modal presentation: the presented controller's view covers the window of this controller's
+    // view (sliding up from the bottom when animated, 0.3 s); completion after the transition.
+    // One presentation at a time: a second request while one is shown is ignored (and logged).
+    void presentViewController(const ViewControllerPtr& controller, bool animated, std::function<void()> completion);
+    // Dismisses what this controller presented (or, asked of the presented one, itself).
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion);
+    ViewControllerPtr presentedViewController() const { return presented_; }
+    ViewControllerPtr presentingViewController() const { return presenting_.lock(); }
+
+    // Rotation.
+    virtual bool shouldAutorotate() const { return true; }
+    // All but upside down on a phone, all on a pad.
+    virtual unsigned supportedInterfaceOrientations() const;
+    // The older question: by default, whether supportedInterfaceOrientations holds it.
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
+    InterfaceOrientation interfaceOrientation() const;
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+        (void)orientation;
+        (void)duration;
+    }
+    // Called inside the rotation's animation.
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+        (void)orientation;
+        (void)duration;
+    }
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation from) { (void)from; }
+
+    // What the appearance hooks report about this controller.
+    virtual bool isNavigationController() const { return false; }
+
+    // The root view's superview, else the parent.
+    ResponderPtr nextResponder() const override;
+
+    // The appearance transitions the platform drives (they also run the hooks). A transition to
+    // the state the controller is already in does nothing.
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
+
+private:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    friend class View;
+    friend class Window;
+
+    void loadViewIfNeeded();
+    void finishPresentation(const ViewControllerPtr& controller, std::function<void()> completion);
+
+    ViewPtr view_;
+    std::string title_;
+    std::weak_ptr<ViewController> parent_;
+    std::vector<ViewControllerPtr> children_;
+    ViewControllerPtr presented_;
+    std::weak_ptr<ViewController> presenting_;
+    Appearance appearance_ = Appearance::Disappeared;
+    bool transitionAnimated_ = false;
+    bool loading_ = false;
+};
+
+}  // namespace ui

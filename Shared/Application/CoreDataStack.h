@@ -1,0 +1,24 @@
+#pragma once
+// The console app's Core Data stack: the model "Orvenda" and its one managed object context over the
+// SQLite store "Orvenda.sqlite" in the app's Documents folder, built on first use and kept for the
+// life of the process. What the app delegate answers as `managedObjectContext`.
+
+#include "Platform/Services/ManagedObjectContext.h"
+
+#include <memory>
+
+namespace vko {
+
+inline constexpr const char* ModelName = "Orvenda";
+inline constexpr const char* StoreFileName = "Orvenda.sqlite";
+
+std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel();
+
+// Never nullptr: when no store can be made in Documents at all, the app runs on a store in memory
+// (with a log line) rather than not at all.
+std::shared_ptr<sys::ManagedObjectContext> managedObjectContext();
+
+// Tests: drops the context, so that the next call opens the store again as a new launch would.
+void resetManagedObjectContextForTesting();
+
+}  // namespace vko

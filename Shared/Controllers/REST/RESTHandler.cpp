@@ -1,0 +1,530 @@
+#include "Shared/Controllers/REST/RESTHandler.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/OperationQueue.h"
+#include "Platform/Foundation/URLConnection.h"
+#include "Platform/Foundation/URLError.h"
+#include "Platform/Services/Keychain.h"
+#include "Shared/Application/CoreDataStack.h"
+#include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/VKORequest.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vko {
+
+using base::HTTPURLResponsePtr;
+using promise::Promise;
+using promise::Reason;
+
+namespace {
+
+constexpr const char* SessionHeader = "X-API-Session";
+constexpr const char* LogonMediaType = "application/vnd.zev.kalvora.web+xml";
+constexpr const char* AtomMediaType = "application/atom+xml";
+constexpr const char* UOMMediaType = "application/vnd.zev.kalvora.uom+xml";
+constexpr double LogonTimeout = 10;
+constexpr double FeedTimeout = 500;
+constexpr const char* LogonNamespace = "http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/";
+constexpr const char* LogonNamespaceK2 = "http://www.w3.org/XML/1998/namespace/k2";
+// The platform's error code of a file that is not there.
+constexpr long FileReadNoSuchFileError = 260;
+// The platform's error code of JSON that does not parse.
+constexpr long PropertyListReadCorruptError = 3840;
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+
+// Percent-encodes every byte outside `keep` (and the unreserved characters).
+std::string percentEncoded(std::string_view text, std::string_view keep = {}) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (isUnreserved(c) || keep.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The address as it stands between "https://" and ":12443": a name or IPv4 address as it is, an
+// IPv6 address in brackets. Characters that have no place in a host are encoded, so an address
+// can never add a path, a user or a port of its own.
+std::string hostForURL(std::string_view address) {
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']') address = address.substr(1, address.size() - 2);
+    if (address.find(':') != std::string_view::npos) return "[" + percentEncoded(address, ":") + "]";
+    return percentEncoded(address);
+}
+
+std::string escapedXML(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+bool isValidUTF8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t extra;
+        unsigned long cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        static constexpr unsigned long minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A token fit for a header: some text, no control characters; white space around it is dropped.
+std::optional<std::string> usableToken(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t begin = 0, end = text->size();
+    while (begin < end && isSpace(static_cast<unsigned char>((*text)[begin]))) ++begin;
+    while (end > begin && isSpace(static_cast<unsigned char>((*text)[end - 1]))) --end;
+    std::string token = text->substr(begin, end - begin);
+    if (token.empty()) return std::nullopt;
+    for (unsigned char c : token) {
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+    }
+    return token;
+}
+
+long statusOf(const HTTPURLResponsePtr& response) { return response ? response->statusCode() : 0; }
+
+base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
+    auto request = base::URLRequest::make(url, timeout);
+    request->setHTTPMethod("GET");
+    if (key) request->setValue(*key, SessionHeader);
+    request->setValue(std::string(AtomMediaType), "Accept");
+    return request;
+}
+
+base::ErrorPtr missingResourceError(const std::string& name) {
+    return base::Error::make(base::CocoaErrorDomain, FileReadNoSuchFileError,
+                             {{base::LocalizedDescriptionKey, base::format("The file “%@” couldn’t be opened because there is no such file.", name)},
+                              {base::FilePathErrorKey, name}});
+}
+
+// The appliance's first error message of the first sample, or "Processing did not happen" for a
+// document without samples; none when the sample carries no message.
+std::optional<std::string> metricsMessage(const base::Value& document) {
+    const base::Value* systemUtil = base::dictionaryFor(document, "systemUtil");
+    const base::Value* samples = systemUtil ? base::arrayFor(*systemUtil, "utilSamples") : nullptr;
+    if (!samples || samples->empty()) return std::string(ProcessingDidNotHappen);
+    const base::Value* sampleInfo = base::dictionaryFor((*samples)[0], "sampleInfo");
+    const base::Value* errorInfo = sampleInfo ? base::find(*sampleInfo, "errorInfo") : nullptr;
+    if (!errorInfo) return std::nullopt;
+    const base::Value* first = nullptr;
+    if (errorInfo->is_array()) {
+        // A list of error objects, each with its "errMsg".
+        if (!errorInfo->empty()) first = base::find((*errorInfo)[0], "errMsg");
+    } else if (const base::Value* messages = base::find(*errorInfo, "errMsg")) {
+        // One object whose "errMsg" lists the messages.
+        first = messages->is_array() ? (messages->empty() ? nullptr : &(*messages)[0]) : messages;
+    }
+    if (first && first->is_string()) return first->get<std::string>();
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Saved tokens
+
+Token savedTokenForAddress(const std::string& address) {
+    return sys::Keychain::passwordForService(ApplianceTokenService, address);
+}
+
+void saveTokenForAddress(const std::string& token, const std::string& address) {
+    sys::Keychain::setPassword(token, ApplianceTokenService, address);
+}
+
+void removeSavedTokenForAddress(const std::string& address) {
+    sys::Keychain::deletePasswordForService(ApplianceTokenService, address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The client
+
+std::shared_ptr<RESTHandler> RESTHandler::sharedInstance() {
+    static base::dispatch::OnceFlag flag;
+    static std::shared_ptr<RESTHandler> instance;
+    base::dispatch::once(flag, [] { instance = std::make_shared<RESTHandler>(); });
+    return instance;
+}
+
+RESTHandler::RESTHandler() : queue_(std::make_shared<base::OperationQueue>()) {
+    vkoList_ = fetchVKOs().value_or(std::vector<VKOPtr>{});
+}
+
+std::vector<VKOPtr> RESTHandler::vkoList() const {
+    std::lock_guard lock(mutex_);
+    return vkoList_;
+}
+
+void RESTHandler::setVkoList(std::vector<VKOPtr> list) {
+    std::lock_guard lock(mutex_);
+    vkoList_ = std::move(list);
+}
+
+std::shared_ptr<base::OperationQueue> RESTHandler::queue() const {
+    std::lock_guard lock(mutex_);
+    return queue_;
+}
+
+void RESTHandler::setQueue(std::shared_ptr<base::OperationQueue> queue) {
+    std::lock_guard lock(mutex_);
+    queue_ = std::move(queue);
+}
+
+std::string RESTHandler::baseURLForAddress(const std::string& address) {
+    return base::format("https://%@:%ld/rest/api/", hostForURL(address), AppliancePort);
+}
+
+bool RESTHandler::isApplianceURL(const std::string& url, const std::string& address) {
+    constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size() || lowercase(url.substr(0, scheme.size())) != scheme) return false;
+    std::string_view rest(url);
+    rest.remove_prefix(scheme.size());
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos) return false;
+    std::string_view host, port;
+    if (!authority.empty() && authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = authority.substr(0, close + 1);
+        std::string_view after = authority.substr(close + 1);
+        if (after.empty() || after.front() != ':') return false;
+        port = after.substr(1);
+    } else {
+        size_t colon = authority.rfind(':');
+        if (colon == std::string_view::npos) return false;
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    return port == std::to_string(AppliancePort) && lowercase(host) == lowercase(hostForURL(address));
+}
+
+base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
+    auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "web/Logon", LogonTimeout);
+    request->setHTTPMethod("PUT");
+    request->setValue(std::string(LogonMediaType), "Accept");
+    request->setValue(std::string(LogonMediaType), "Content-Type");
+    std::string body = base::format(
+        "<LogonRequest xmlns=\"%s\" xmlns:ns2=\"%s\" schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata>"
+        "<UserID kxe=\"false\" kb=\"CUR\">%@</UserID><Password kxe=\"false\" kb=\"CUR\">%@</Password></LogonRequest>",
+        LogonNamespace, LogonNamespaceK2, escapedXML(vko->username().value_or("")), escapedXML(vko->password().value_or("")));
+    request->setHTTPBody(std::move(body));
+    return request;
+}
+
+base::URLRequestPtr RESTHandler::sessionValidRequestWithToken(const std::string& token, const VKOPtr& vko) const {
+    auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "uom/ManagementConsole");
+    request->setHTTPMethod("GET");
+    request->setValue(token, SessionHeader);
+    request->setValue(std::string(AtomMediaType), "Accept");
+    request->addValue(UOMMediaType, "Accept");
+    return request;
+}
+
+std::optional<std::vector<VKOPtr>> RESTHandler::fetchVKOs() const {
+    auto objects = managedObjectContext()->fetchAll(VKO::EntityName);
+    if (!objects) return std::nullopt;
+    std::vector<VKOPtr> records;
+    for (const auto& object : *objects) {
+        if (auto record = std::dynamic_pointer_cast<VKO>(object)) records.push_back(record);
+    }
+    return records;
+}
+
+xml::Element RESTHandler::getDemoDataForContentType(const std::string& type) const {
+    auto path = base::Bundle::mainBundle()->pathForResource(type, "xml");
+    return path ? xml::Element::parseFile(*path) : xml::Element();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Token
+
+Promise<Token> RESTHandler::login(const VKOPtr& vko, bool checkToken) {
+    Promise<Token> token;
+    if (vko->isDemo()) {
+        token.fulfil(std::string("OK"));
+        return token;
+    }
+    std::string address = vko->address().value_or("");
+    if (!checkToken) {
+        VKOLog("VKO: %@, did not use firstOpen case", vko->name());
+        token.fulfil(savedTokenForAddress(address));
+        return token;
+    }
+    VKOLog("VKO: %@, just used firstOpen case", vko->name());
+    auto self = sharedAs<RESTHandler>();
+    auto onLogonAnswer = [self, vko, token](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                                            const base::ErrorPtr& error) {
+        self->handleLogonAnswer(vko, token, response, data, error);
+    };
+    Token saved = savedTokenForAddress(address);
+    if (saved) {
+        VKOLog("%@'s VKO's saved token is not nil", vko->name());
+        VKORequest::make()->sendRequest(
+            *sessionValidRequestWithToken(*saved, vko), queue(),
+            [self, vko, token, saved, onLogonAnswer](const HTTPURLResponsePtr& response, const std::optional<std::string>&,
+                                                     const base::ErrorPtr& error) {
+                if (!error && statusOf(response) == 200) {
+                    VKOLog("Session is valid for VKO: %@", vko->name());
+                    token.fulfil(saved);
+                    return;
+                }
+                VKOLog("Session is no longer valid for VKO: %@", vko->name());
+                base::URLConnection::sendAsynchronousRequest(*self->loginRequestForVKO(vko), self->queue(), onLogonAnswer);
+            });
+    } else {
+        VKOLog("%@'s VKO's saved token is nil", vko->name());
+        VKORequest::make()->sendRequest(*loginRequestForVKO(vko), queue(), onLogonAnswer);
+    }
+    return token;
+}
+
+void RESTHandler::handleLogonAnswer(const VKOPtr& vko, const Promise<Token>& token, const HTTPURLResponsePtr& response,
+                                    const std::optional<std::string>& data, const base::ErrorPtr& error) {
+    if (error) {
+        token.reject(error);
+        return;
+    }
+    if (statusOf(response) != 200) {
+        token.reject(Reason());
+        return;
+    }
+    std::string address = vko->address().value_or("");
+    auto granted = usableToken(xml::Element::parse(data.value_or("")).childNamed(SessionHeader).text());
+    if (!granted) {
+        // A logon that grants no session is a failed logon: there is nothing to send the feeds with.
+        removeSavedTokenForAddress(address);
+        token.reject(base::makeURLError(base::URLErrorBadServerResponse, response->URL(),
+                                        "the logon answer holds no X-API-Session"));
+        return;
+    }
+    saveTokenForAddress(*granted, address);
+    token.fulfil(granted);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Feeds
+
+Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, const VKOPtr& vko, const std::string& schema,
+                                                   const Token& key) {
+    if (vko->isDemo()) {
+        auto root = getDemoDataForContentType(type);
+        if (!root) return Promise<xml::Element>::rejected(missingResourceError(type + ".xml"));
+        return Promise<xml::Element>::fulfilled(root);
+    }
+    Promise<xml::Element> feed;
+    std::string url = baseURLForAddress(vko->address().value_or("")) + percentEncoded(schema) + "/" + percentEncoded(type);
+    base::URLConnection::sendAsynchronousRequest(
+        *feedRequest(url, key, FeedTimeout), queue(),
+        [feed, url](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
+            if (error) {
+                feed.reject(error);
+            } else if (statusOf(response) != 200) {
+                feed.reject(Reason());
+            } else if (auto root = xml::Element::parse(data.value_or(""))) {
+                feed.fulfil(root);
+            } else {
+                feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the feed is not XML"));
+            }
+        });
+    return feed;
+}
+
+Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token& key) {
+    struct Collected {
+        std::mutex mutex;
+        RestData data;
+    };
+    auto collected = std::make_shared<Collected>();
+    std::vector<Promise<std::string>> steps;
+    for (const FeedKind& kind : FeedTypes) {
+        std::string type = kind.type;
+        steps.push_back(fetchDataOfType(type, vko, kind.schema, key)
+                            .then(
+                                [collected, type](const xml::Element& root) {
+                                    std::lock_guard lock(collected->mutex);
+                                    collected->data.insert_or_assign(type, Feed(root));
+                                    return std::string("OK");
+                                },
+                                [collected, type](const Reason&) {
+                                    std::lock_guard lock(collected->mutex);
+                                    collected->data.insert_or_assign(type, Feed::notAvailable());
+                                    return std::string("not reachable");
+                                }));
+    }
+    return promise::join(std::move(steps)).then([collected](const std::vector<std::string>&) {
+        std::lock_guard lock(collected->mutex);
+        return collected->data;
+    });
+}
+
+Promise<std::string> RESTHandler::processInformationForVKO(const VKOPtr& vko) {
+    vko->setNumMSErrors(0);
+    vko->setNumMSLEDs(0);
+    auto feed = vko->restDataEntry("ManagedSystem");
+    if (feed && !feed->isNA()) {
+        long errors = 0, leds = 0;
+        for (const auto& entry : feed->root().childrenNamed("entry")) {
+            auto system = entry.childNamed("content").childNamed("ManagedSystem");
+            auto state = system.childNamed("State").text();
+            if (!state || state->find("error") != std::string::npos || state->find("incomplete") != std::string::npos) ++errors;
+            if (system.childNamed("PhysicalSystemAttentionLEDState").text() == "true") ++leds;
+        }
+        vko->setNumMSErrors(errors);
+        vko->setNumMSLEDs(leds);
+    }
+    return Promise<std::string>::fulfilled("OK");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metrics
+
+Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string& systemID, const VKOPtr& vko,
+                                                               const Token& key) {
+    if (vko->isDemo()) {
+        auto path = base::Bundle::mainBundle()->pathForResource("ManagedSystem", "json");
+        auto text = path ? base::FileManager::defaultManager()->contentsAtPath(*path) : std::nullopt;
+        if (!text) return Promise<base::Value>::rejected(missingResourceError("ManagedSystem.json"));
+        std::string problem;
+        auto document = base::parseJSON(*text, &problem);
+        if (!document) {
+            return Promise<base::Value>::rejected(
+                base::Error::make(base::CocoaErrorDomain, PropertyListReadCorruptError, {{base::LocalizedDescriptionKey, problem}}));
+        }
+        return Promise<base::Value>::fulfilled(std::move(*document));
+    }
+    Promise<base::Value> metrics;
+    std::string address = vko->address().value_or("");
+    std::string url = base::format("%@kpx/ManagedSystem/%@/ProcessedMetrics?NoOfSamples=240", baseURLForAddress(address),
+                                   percentEncoded(systemID));
+    auto request = feedRequest(url, key, base::URLRequest::DefaultTimeoutInterval);
+    request->addValue(UOMMediaType, "Accept");
+    VKOLog("Request: %@", request);
+    auto queue = this->queue();
+    base::URLConnection::sendAsynchronousRequest(
+        *request, queue,
+        [metrics, vko, key, address, url, queue](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                                                 const base::ErrorPtr& error) {
+            if (error) {
+                metrics.reject(error);
+                return;
+            }
+            if (statusOf(response) != 200) {
+                metrics.reject(Reason());
+                return;
+            }
+            auto root = xml::Element::parse(data.value_or(""));
+            VKOLog("RESTHandler: fetching KPX data for %@", vko->name());
+            auto link = root.childNamed("entry").childNamed("link").attributeNamed("href");
+            if (!link) {
+                metrics.reject(base::makeURLError(base::URLErrorBadServerResponse, url, "the metrics feed names no document"));
+                return;
+            }
+            if (!isApplianceURL(*link, address)) {
+                metrics.reject(base::makeURLError(base::URLErrorUnsupportedURL, *link, "the metrics document is not on the appliance"));
+                return;
+            }
+            base::URLRequest documentRequest(*link);
+            if (key) documentRequest.setValue(*key, SessionHeader);
+            base::URLConnection::sendAsynchronousRequest(
+                documentRequest, queue,
+                [metrics, vko](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
+                    if (error) {
+                        metrics.reject(error);
+                        return;
+                    }
+                    if (statusOf(response) != 200) {
+                        metrics.reject(Reason());
+                        return;
+                    }
+                    auto document = base::parseJSON(data.value_or(""));
+                    VKOLog("RESTHandler: fetching KPX error message for %@", vko->name());
+                    auto message = document ? metricsMessage(*document) : std::optional<std::string>(ProcessingDidNotHappen);
+                    if (message && message->find(ProcessingDidNotHappen) != std::string::npos) {
+                        metrics.reject(ProcessingDidNotHappen);
+                        return;
+                    }
+                    metrics.fulfil(std::move(*document));
+                });
+        });
+    return metrics;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quick-property links
+
+std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string& link, const VKOPtr& vko) {
+    if (vko->isDemo()) return std::string("demo placeholder");
+    std::string address = vko->address().value_or("");
+    Token token = savedTokenForAddress(address);
+    if (!token) return std::nullopt;
+    if (!isApplianceURL(link, address)) {
+        VKOLog("RESTHandler: not following %@, it is not on the appliance %@", base::URLWithoutCredentials(link), vko->name());
+        return std::nullopt;
+    }
+    base::URLRequest request(link);
+    request.setValue(*token, SessionHeader);
+    HTTPURLResponsePtr response;
+    base::ErrorPtr error;
+    auto body = base::URLConnection::sendSynchronousRequest(request, &response, &error);
+    if (error) {
+        VKOLog("Error: %@", error);
+        return std::nullopt;
+    }
+    // An error page is not the property's value.
+    if (statusOf(response) != 200 || !body || !isValidUTF8(*body)) return std::nullopt;
+    std::string value = *body;
+    std::erase(value, '"');
+    return value;
+}
+
+}  // namespace vko

@@ -1,0 +1,111 @@
+#pragma once
+// RESTHandler: the console app's one client of the appliances' REST interface (HTTPS, port 12443,
+// paths under "/rest/api/"). It owns the list of appliance records, obtains and keeps a session
+// token per appliance (in the keychain), fetches the Atom/XML feeds and the JSON performance
+// metrics, follows quick-property links, counts managed systems in error and with the attention
+// LED on, and answers for the built-in demo appliance from files of the app bundle. Asynchronous
+// operations answer promises; their answers arrive on `queue`.
+//
+// The "X-API-Session" header goes only to https addresses on the appliance's own host and port: a
+// link in a feed that points anywhere else is not followed.
+
+#include "Platform/Components/Promise/Promise.h"
+#include "Platform/Components/XML/Element.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Foundation/URLResponse.h"
+#include "Platform/Foundation/Value.h"
+#include "Shared/Controllers/REST/VKO.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace base {
+class OperationQueue;
+}
+
+namespace vko {
+
+// A session token; none when no token is saved.
+using Token = std::optional<std::string>;
+
+struct FeedKind {
+    const char* type;
+    const char* schema;
+};
+// The six feeds of an appliance, in the order a refresh starts them.
+inline constexpr FeedKind FeedTypes[] = {
+    {"ManagementConsole", "uom"}, {"ManagedSystem", "uom"},    {"VirtualIOServer", "uom"},
+    {"LogicalPartition", "uom"},  {"ServiceableEvent", "sem"}, {"Group", "uom"},
+};
+
+inline constexpr const char* NotAvailable = "NA";
+inline constexpr const char* ProcessingDidNotHappen = "Processing did not happen";
+inline constexpr long AppliancePort = 12443;
+
+class RESTHandler : public base::Object {
+public:
+    // The one client, built on the first call (safe when first calls race) and never released.
+    static std::shared_ptr<RESTHandler> sharedInstance();
+
+    // A client of its own: a new queue, and every stored record in `vkoList`. The app uses the
+    // shared one; tests make their own to start from a fresh store.
+    RESTHandler();
+
+    std::vector<VKOPtr> vkoList() const;
+    void setVkoList(std::vector<VKOPtr> list);
+    std::shared_ptr<base::OperationQueue> queue() const;
+    void setQueue(std::shared_ptr<base::OperationQueue> queue);
+
+    // The session token. Demo: "OK". checkToken false: the saved token as it is (maybe none), no
+    // request. checkToken true: the saved token once the appliance confirms it, else a new logon;
+    // rejected when the logon fails.
+    promise::Promise<Token> login(const VKOPtr& vko, bool checkToken);
+    // The parsed feed root. Rejected with the connection error, with no reason for a status other
+    // than 200, or with a decoding error for a body that is not XML.
+    promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko, const std::string& schema,
+                                                   const Token& key);
+    // Every feed of FeedTypes, "NA" for one that failed; never rejected.
+    promise::Promise<RestData> fetchAllDataForVKO(const VKOPtr& vko, const Token& key);
+    // Counts the record's managed systems in error (state containing "error" or "incomplete", or
+    // no state) and with the attention LED on ("true") into its counts; answers "OK" at once.
+    promise::Promise<std::string> processInformationForVKO(const VKOPtr& vko);
+    // The metrics document; rejected with "Processing did not happen" when its first sample says
+    // so or it has no samples, or with the error of the failing request.
+    promise::Promise<base::Value> fetchKPXDataForManagedSystem(const std::string& systemID, const VKOPtr& vko,
+                                                               const Token& key);
+    // Synchronous: the body of a status-200 answer without its double quotes; "demo placeholder"
+    // for the demo; none without a saved token, for a link off the appliance, on an error or
+    // another status, or for a body that is not UTF-8.
+    std::optional<std::string> fetchDataFromAtomLink(const std::string& link, const VKOPtr& vko);
+
+    // The root of the bundle file "<type>.xml"; no element when it is missing or not XML.
+    xml::Element getDemoDataForContentType(const std::string& type) const;
+    // The requests, not sent.
+    base::URLRequestPtr loginRequestForVKO(const VKOPtr& vko) const;
+    base::URLRequestPtr sessionValidRequestWithToken(const std::string& token, const VKOPtr& vko) const;
+    // Every stored record, in store order; none when the fetch fails.
+    std::optional<std::vector<VKOPtr>> fetchVKOs() const;
+
+    // "https://<address>:12443/rest/api/" (an IPv6 address in brackets).
+    static std::string baseURLForAddress(const std::string& address);
+    // Whether a URL is https on the appliance's own host and port (where its token may go).
+    static bool isApplianceURL(const std::string& url, const std::string& address);
+
+private:
+    void handleLogonAnswer(const VKOPtr& vko, const promise::Promise<Token>& token, const base::HTTPURLResponsePtr& response,
+                           const std::optional<std::string>& data, const base::ErrorPtr& error);
+
+    mutable std::mutex mutex_;
+    std::vector<VKOPtr> vkoList_;
+    std::shared_ptr<base::OperationQueue> queue_;
+};
+
+// The saved token of an address, kept in the keychain.
+Token savedTokenForAddress(const std::string& address);
+void saveTokenForAddress(const std::string& token, const std::string& address);
+void removeSavedTokenForAddress(const std::string& address);
+
+}  // namespace vko

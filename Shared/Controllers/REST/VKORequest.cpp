@@ -1,0 +1,73 @@
+#include "Shared/Controllers/REST/VKORequest.h"
+
+#include "Platform/Foundation/OperationQueue.h"
+
+#include <cstdio>
+
+namespace vko {
+
+VKORequest::VKORequest() : closure_([](const auto&, const auto&, const auto&) {}), response_(base::HTTPURLResponse::make("", 0)) {}
+
+void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<base::OperationQueue> queue, Closure closure) {
+    auto messages = std::make_shared<base::OperationQueue>();
+    messages->setMaxConcurrentOperationCount(1);
+    {
+        std::lock_guard lock(mutex_);
+        if (closure) closure_ = std::move(closure);
+        queue_ = queue ? std::move(queue) : base::OperationQueue::mainQueue();
+        messages_ = messages;
+    }
+    auto self = sharedAs<VKORequest>();
+    auto connection = base::URLConnection::make(request, self, false);
+    connection->setDelegateQueue(messages);
+    connection->start();
+    std::puts("Starting request");
+    std::fflush(stdout);
+}
+
+base::HTTPURLResponsePtr VKORequest::response() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+std::string VKORequest::data() const {
+    std::lock_guard lock(mutex_);
+    return data_;
+}
+
+void VKORequest::didReceiveResponse(base::URLConnection&, const base::HTTPURLResponsePtr& response) {
+    std::lock_guard lock(mutex_);
+    response_ = response;
+    data_.clear();  // a redirect or a multipart answer starts the body again
+}
+
+void VKORequest::didReceiveData(base::URLConnection&, const std::string& data) {
+    std::puts("Receiving data");
+    std::fflush(stdout);
+    std::lock_guard lock(mutex_);
+    data_ += data;
+}
+
+void VKORequest::finish(const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                        const base::ErrorPtr& error) {
+    Closure closure;
+    std::shared_ptr<base::OperationQueue> queue;
+    {
+        std::lock_guard lock(mutex_);
+        closure = std::move(closure_);
+        closure_ = nullptr;
+        queue = queue_;
+    }
+    if (closure && queue) queue->addOperation([closure, response, data, error] { closure(response, data, error); });
+}
+
+void VKORequest::didFinishLoading(base::URLConnection&) { finish(response(), data(), nullptr); }
+
+void VKORequest::didFailWithError(base::URLConnection&, const base::ErrorPtr& error) { finish(nullptr, std::nullopt, error); }
+
+void VKORequest::willSendRequestForAuthenticationChallenge(
+    base::URLConnection&, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) {
+    challenge->performDefaultHandling();
+}
+
+}  // namespace vko

@@ -1,0 +1,347 @@
+#include "Norvella/Model/QRNLoginDescriptor.h"
+#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+#include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/Services/Network/QRNDataPackage.h"
+#include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
+#include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
+#include "Platform/Components/CrashReporter/CrashReporter.h"
+#include "Platform/Foundation/Environment.h"
+#include "tests/Norvella/LogRoadTestSupport.h"
+#include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/support/TempHome.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qrn;
+using logroadtest::answer;
+using logroadtest::statusAnswer;
+using ::testing::HasSubstr;
+
+constexpr const char* ServerURL = "https://127.0.0.1:9";
+
+// What one earlier run left in its folder.
+struct EarlierRun {
+    bool marketMode = false;  // its settings push only after an issue, a crash or a flush
+    bool settingsArchive = true;
+    bool conditionsArchive = true;
+    bool sessionKey = false;
+    bool forceSend = false;
+    std::optional<double> memoryIndicatorTouched = std::nullopt;
+    bool exceptionReport = false;
+    std::vector<std::string> records = {R"({"n":1})"};
+};
+
+class QRNOldSessionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::setEnvironmentVariable("QRN_DEBUG", "NO");
+        settings->setServerURL(std::string(ServerURL));
+        module = std::make_shared<logroadtest::LogRoadModule>(settings);
+        injector = di::createInjector(module);
+        handler = injector->getObject<QRNOldSessionsHandler>();
+        ASSERT_TRUE(handler);
+        queue = injector->getObject<base::OperationQueue>();
+    }
+    void TearDown() override { EXPECT_TRUE(settle()); }
+
+    static std::string folderOf(const std::string& name) { return QRNFileManagerService::basePathForTimestamp(name); }
+
+    void makeRun(const std::string& name, const EarlierRun& run) {
+        QRNFileManagerService store;
+        store.setupWithTimestamp(name);
+        if (run.settingsArchive) {
+            auto own = std::make_shared<QRNInternalSettings>();
+            own->setServerURL(std::string(ServerURL));
+            own->setPushLogOnlyOnIssueOrCrash(run.marketMode);
+            store.archiveObject(own, QRNSession::ApplicationInfoFileName);
+        }
+        if (run.conditionsArchive) store.archiveValue({{"device", name}}, QRNSession::InitialConditionsFileName);
+        if (run.sessionKey) store.saveSessionKey("key-" + name);
+        if (run.forceSend) store.createForceSendIndicator();
+        if (run.memoryIndicatorTouched) {
+            store.createMemoryWarningIndicator();
+            base::FileManager::defaultManager()->setModificationDate(store.memoryIndicatorPath(), *run.memoryIndicatorTouched);
+        }
+        if (run.exceptionReport) {
+            ASSERT_TRUE(crash::CrashReporter({}, store.basePath())
+                            .recordException(base::Exception("NSRangeException", "index 3 beyond bounds")));
+        }
+        for (const auto& record : run.records) store.appendData(record);
+        store.invalidateHandle();
+    }
+
+    bool settle() { return logroadtest::settle(clock, *queue); }
+    bool exists(const std::string& name) const { return logroadtest::fileExists(folderOf(name)); }
+    std::vector<std::shared_ptr<QRNDataPackage>> packets() const { return module->network->requestsOf<QRNDataPackage>(); }
+    static base::Value parametersOf(const std::shared_ptr<QRNDataPackage>& packet) {
+        return packet->requestParameters().value_or(base::Value::object());
+    }
+    std::shared_ptr<QRNOldSession> sessionNamed(const std::string& name) const {
+        for (const auto& session : handler->oldSessions())
+            if (session->timestampId() == name) return session;
+        return nullptr;
+    }
+    static logroadtest::RecordingAuthenticationService& loginsOf(const std::shared_ptr<QRNOldSession>& session) {
+        return dynamic_cast<logroadtest::RecordingAuthenticationService&>(*session->authenticationService);
+    }
+    void resume() {
+        handler->resumeOldSessions();
+        ASSERT_TRUE(settle());
+    }
+    void answerLastPacket(const std::string& status) {
+        auto sent = packets();
+        ASSERT_FALSE(sent.empty());
+        answer(sent.back(), statusAnswer(status));
+        ASSERT_TRUE(settle());
+    }
+    static std::shared_ptr<QRNSessionDescriptor> descriptorWithKey(const std::string& key) {
+        auto descriptor = std::make_shared<QRNSessionDescriptor>();
+        descriptor->sessionKey = key;
+        return descriptor;
+    }
+
+    testsupport::TempHome home;
+    qrntest::EditionStrings strings;
+    base::VirtualClock clock{1700000000.0};
+    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
+    std::shared_ptr<logroadtest::LogRoadModule> module;
+    std::shared_ptr<di::Injector> injector;
+    std::shared_ptr<QRNOldSessionsHandler> handler;
+    std::shared_ptr<base::OperationQueue> queue;
+};
+
+TEST_F(QRNOldSessionsTest, OnlyFoldersNamedLikeAnEarlierRunAreGathered) {
+    const std::string live = injector->getObject<QRNCurrentSession>()->timestampId();
+    ASSERT_TRUE(exists(live));
+    const char* notSessions[] = {"160000000.000001", "16000000000.000001", "1600000000.00001", "1600000000.0000001",
+                                 "1600000000x000001", "1600000000.00000a", " 1600000000.000001", "QRNFrameworkAssets",
+                                 ".1600000000.000001"};
+    for (const auto* name : notSessions) makeRun(name, {});
+    makeRun("1600000000.000001", {});
+
+    handler->gatherOldSessionHandlers();
+    ASSERT_EQ(handler->oldSessions().size(), 1u);
+    EXPECT_EQ(handler->oldSessions()[0]->timestampId(), "1600000000.000001");
+    EXPECT_FALSE(handler->shouldCreateSessionForDirectoryName(live)) << "the live session's own folder";
+
+    // Resuming and deleting leaves every other folder where it is.
+    resume();
+    for (const auto* name : notSessions) EXPECT_TRUE(exists(name)) << name;
+    EXPECT_TRUE(exists(live));
+}
+
+// How an earlier run is sent, or given up, by what its folder holds.
+TEST_F(QRNOldSessionsTest, EachEarlierRunIsSentOrDeletedAsItsFolderSays) {
+    struct Case {
+        const char* label;
+        EarlierRun run;
+        bool sent;
+        // The login the session makes for itself before sending; none when it sends at once.
+        std::optional<std::string> login;
+    } cases[] = {
+        {"QA mode, logged in: sent with its own key", {.sessionKey = true}, true, std::nullopt},
+        {"market mode, nothing happened: deleted unsent", {.marketMode = true, .sessionKey = true}, false, std::nullopt},
+        {"market mode, an issue or flush: sent", {.marketMode = true, .sessionKey = true, .forceSend = true}, true,
+         std::nullopt},
+        {"market mode, crashed: sent", {.marketMode = true, .sessionKey = true, .exceptionReport = true}, true,
+         std::nullopt},
+        {"market mode, killed in the foreground: sent",
+         {.marketMode = true, .sessionKey = true, .memoryIndicatorTouched = 1600000100.0}, true, std::nullopt},
+        {"never logged in: logs in anonymously first", {}, true, std::string(QRNAnonymousUserEmail)},
+        {"never logged in, no settings archive: deleted unsent", {.settingsArchive = false}, false, std::nullopt},
+        {"never logged in, no conditions archive: deleted unsent", {.conditionsArchive = false}, false, std::nullopt},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = base::format("16000000%02d.000000", ++number);
+        const size_t packetsBefore = packets().size();
+        makeRun(name, c.run);
+        resume();
+
+        auto session = sessionNamed(name);
+        if (!c.sent) {
+            EXPECT_FALSE(exists(name));
+            EXPECT_EQ(session, nullptr);
+            EXPECT_EQ(packets().size(), packetsBefore);
+            continue;
+        }
+        ASSERT_NE(session, nullptr);
+        auto& logins = loginsOf(session).logins;
+        if (c.login) {
+            ASSERT_EQ(logins.size(), 1u);
+            EXPECT_EQ(logins[0].email, *c.login);
+            EXPECT_EQ(logins[0].timestamp, name) << "the run's own start time";
+            EXPECT_EQ(logins[0].conditions, base::Value({{"device", name}}));
+            EXPECT_EQ(packets().size(), packetsBefore) << "nothing goes out before the login answer";
+            session->sessionDescriptorAvailable(descriptorWithKey("fresh-" + name));
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(logroadtest::readFile(folderOf(name) + "/savedSessionKey.txt").empty(), false);
+        } else {
+            EXPECT_TRUE(logins.empty());
+        }
+        ASSERT_EQ(packets().size(), packetsBefore + 1);
+        EXPECT_EQ(parametersOf(packets().back()).value("session_key", ""), c.login ? "fresh-" + name : "key-" + name);
+        EXPECT_TRUE(exists(name)) << "kept until the service has the packet";
+        answerLastPacket("OK");
+        EXPECT_FALSE(exists(name));
+        EXPECT_EQ(sessionNamed(name), nullptr);
+    }
+}
+
+TEST_F(QRNOldSessionsTest, ACrashAndAnAbruptEndBecomeIssuesWrittenBeforeTheLogIsCut) {
+    struct Case {
+        const char* label;
+        EarlierRun run;
+        std::vector<std::string> issueMessages;
+        std::optional<double> issueTimestamp;
+    } cases[] = {
+        {"crash report", {.sessionKey = true, .exceptionReport = true},
+         {"Name: NSRangeException\nReason:index 3 beyond bounds"}, std::nullopt},
+        {"memory-warning indicator", {.sessionKey = true, .memoryIndicatorTouched = 1600000123.5},
+         {"Application was probably terminated by memory warning."}, 1600000123.5},
+        {"both: the crash wins", {.sessionKey = true, .memoryIndicatorTouched = 1600000123.5, .exceptionReport = true},
+         {"Name: NSRangeException\nReason:index 3 beyond bounds"}, std::nullopt},
+        {"neither", {.sessionKey = true}, {}, std::nullopt},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = base::format("15000000%02d.000000", ++number);
+        makeRun(name, c.run);
+        resume();
+        auto session = sessionNamed(name);
+        ASSERT_NE(session, nullptr);
+        EXPECT_FALSE(session->crashController->hasPendingCrashReport()) << "purged once logged";
+        EXPECT_FALSE(logroadtest::fileExists(folderOf(name) + "/memoryIndicator.indicator"));
+        EXPECT_EQ(logroadtest::fileExists(folderOf(name) + "/forceSend.indicator"), !c.issueMessages.empty());
+
+        ASSERT_FALSE(packets().empty());
+        const base::Value messages = parametersOf(packets().back()).value("messages", base::Value::array());
+        ASSERT_EQ(messages.size(), 1 + c.issueMessages.size());
+        EXPECT_EQ(messages[0], base::Value({{"n", 1}}));
+        for (size_t i = 0; i < c.issueMessages.size(); ++i) {
+            const auto& issue = messages[1 + i];
+            EXPECT_EQ(issue["data"]["type"], "CRASH");
+            EXPECT_EQ(issue["data"]["message"], c.issueMessages[i]);
+            if (c.issueTimestamp) {
+                EXPECT_DOUBLE_EQ(issue["timestamp"].get<double>(), *c.issueTimestamp) << "the indicator's last touch";
+                EXPECT_FALSE(issue["data"].contains("debug_info"));
+            } else {
+                // The crash-log text of the report, symbolised frames and all.
+                const std::string stack = issue["data"]["debug_info"].value("stacktrace", "");
+                EXPECT_THAT(stack, HasSubstr("*** Terminating app due to uncaught exception 'NSRangeException'"));
+                EXPECT_THAT(stack, HasSubstr("Binary Images:"));
+            }
+        }
+        answerLastPacket("OK");
+        EXPECT_FALSE(exists(name));
+    }
+}
+
+TEST_F(QRNOldSessionsTest, ARunThatNeverLoggedInUsesTheStoredLogin) {
+    QRNFileManagerService base;
+    ASSERT_TRUE(archiveLoginDescriptor(base, std::make_shared<QRNLoginDescriptor>(std::string("tester@example.com"),
+                                                                                 std::string("secret"))));
+    makeRun("1600000000.000001", {});
+    resume();
+    auto session = sessionNamed("1600000000.000001");
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(loginsOf(session).logins.size(), 1u);
+    EXPECT_EQ(loginsOf(session).logins[0].email, "tester@example.com");
+    EXPECT_EQ(loginsOf(session).logins[0].password, "secret");
+    EXPECT_EQ(loginsOf(session).logins[0].timestamp, "1600000000.000001");
+    removeLoginDescriptor(base);
+}
+
+// The runs never logged in, and a tester's login is stored: that is the first login they make.
+TEST_F(QRNOldSessionsTest, ReLoginFailuresDeleteRetryOnceOrKeepTheFolder) {
+    QRNFileManagerService base;
+    ASSERT_TRUE(archiveLoginDescriptor(base, std::make_shared<QRNLoginDescriptor>(std::string("tester@example.com"),
+                                                                                 std::string("stale"))));
+    struct Case {
+        const char* label;
+        std::vector<std::string> answers;  // error names of the login answers, in order
+        size_t logins;                     // logins asked for in all
+        bool kept;
+    } cases[] = {
+        {"BAD_APPLICATION deletes the session", {QRNErrorBadApplication}, 1, false},
+        {"BAD_CREDENTIALS leads to one anonymous login", {QRNErrorBadCredentials}, 2, true},
+        {"a second BAD_CREDENTIALS in this start changes nothing", {QRNErrorBadCredentials, QRNErrorBadCredentials}, 2,
+         true},
+        {"no connection keeps the folder for a later start", {QRNErrorNoConnection}, 1, true},
+        {"a server error keeps the folder too", {QRNErrorInternalServerError}, 1, true},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = base::format("14000000%02d.000000", ++number);
+        makeRun(name, {});
+        resume();
+        auto session = sessionNamed(name);
+        ASSERT_NE(session, nullptr);
+        for (const auto& error : c.answers) session->loginFailedWithError(norvellaErrorWithMessage(error));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(loginsOf(session).logins.size(), c.logins);
+        EXPECT_EQ(loginsOf(session).logins.front().email, "tester@example.com");
+        if (c.logins > 1) {
+            EXPECT_EQ(loginsOf(session).logins.back().email, QRNAnonymousUserEmail);
+        }
+        EXPECT_EQ(exists(name), c.kept);
+        EXPECT_EQ(sessionNamed(name) != nullptr, c.kept);
+        EXPECT_TRUE(packets().empty());
+    }
+    removeLoginDescriptor(base);
+}
+
+TEST_F(QRNOldSessionsTest, TheUploadersLastWordEndsTheSession) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> records;
+        std::optional<std::string> packetAnswer;
+    } cases[] = {
+        {"refused session key", {R"({"n":1})"}, std::string(QRNErrorBadSession)},
+        {"nothing to send", {}, std::nullopt},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = base::format("13000000%02d.000000", ++number);
+        makeRun(name, {.sessionKey = true, .records = c.records});
+        resume();
+        if (c.packetAnswer) {
+            EXPECT_TRUE(exists(name));
+            answerLastPacket(*c.packetAnswer);
+        }
+        EXPECT_FALSE(exists(name));
+        EXPECT_EQ(sessionNamed(name), nullptr);
+    }
+}
+
+TEST_F(QRNOldSessionsTest, ASecondResumptionDoesNotSendAFolderThatIsUnderWayAgain) {
+    makeRun("1600000000.000001", {.sessionKey = true});
+    resume();
+    ASSERT_EQ(packets().size(), 1u);
+    auto first = sessionNamed("1600000000.000001");
+
+    // A later login answer of the same start resumes again while the packet is still out.
+    makeRun("1600000000.000002", {.sessionKey = true});
+    resume();
+    EXPECT_EQ(sessionNamed("1600000000.000001"), first);
+    ASSERT_EQ(packets().size(), 2u) << "only the new folder goes out";
+    EXPECT_EQ(parametersOf(packets()[1]).value("session_key", ""), "key-1600000000.000002");
+
+    answer(packets()[0], statusAnswer("OK"));
+    answer(packets()[1], statusAnswer("OK"));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(exists("1600000000.000001"));
+    EXPECT_FALSE(exists("1600000000.000002"));
+    EXPECT_TRUE(handler->oldSessions().empty());
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+#include "Platform/Foundation/URLConnection.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/OperationQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/URLError.h"
+#include "Platform/Foundation/URLSession.h"
+#include "tests/peers/LoopbackServer.h"
+#include "tests/peers/MainLoop.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace {
+
+using peers::LoopbackServer;
+using peers::RecordedRequest;
+using peers::Reply;
+
+struct Exchange {
+    std::optional<std::string> data;
+    base::HTTPURLResponsePtr response;
+    base::ErrorPtr error;
+};
+
+Exchange send(const base::URLRequest& request) {
+    Exchange exchange;
+    exchange.data = base::URLConnection::sendSynchronousRequest(request, &exchange.response, &exchange.error);
+    return exchange;
+}
+
+long errorCode(const Exchange& exchange) { return exchange.error ? exchange.error->code() : 0; }
+
+Reply echoPath(const RecordedRequest& request) {
+    Reply reply = Reply::text("you asked for " + request.path);
+    reply.headers.push_back({"X-Served-By", "loopback"});
+    return reply;
+}
+
+TEST(URLConnection, SynchronousGetReturnsBodyStatusAndHeaders) {
+    LoopbackServer server(echoPath);
+    auto request = base::URLRequest::make(server.baseURL() + "/hello?x=1");
+    Exchange exchange = send(*request);
+
+    ASSERT_FALSE(exchange.error) << exchange.error->description();
+    EXPECT_EQ(exchange.data, "you asked for /hello");
+    ASSERT_TRUE(exchange.response);
+    EXPECT_EQ(exchange.response->statusCode(), 200);
+    EXPECT_EQ(exchange.response->URL(), server.baseURL() + "/hello?x=1");
+    EXPECT_EQ(exchange.response->valueForHTTPHeaderField("x-served-by"), "loopback");
+    EXPECT_EQ(exchange.response->MIMEType(), "text/plain");
+    EXPECT_EQ(exchange.response->expectedContentLength(), 20);
+
+    ASSERT_EQ(server.requestCount(), 1u);
+    RecordedRequest received = server.requests()[0];
+    EXPECT_EQ(received.method, "GET");
+    EXPECT_EQ(received.target, "/hello?x=1");
+    EXPECT_FALSE(received.header("Content-Length"));
+}
+
+TEST(URLConnection, PostSendsHeaderNamesAsGivenTheBodyAndNoExpect) {
+    LoopbackServer server([](const RecordedRequest&) { return Reply::json({{"status", "OK"}}); });
+    const std::string body = std::string(2000, 'x');  // large enough that libcurl would otherwise ask to continue
+    auto request = base::URLRequest::make(server.baseURL() + "/device/login");
+    request->setHTTPMethod("POST");
+    request->setValue("999", "Content-length");  // a wrong length is corrected, its spelling kept
+    request->setValue("application/json", "Content-type");
+    request->setValue("Basic abc=", "Authorization");
+    request->setValue("x\r\nInjected: yes", "X-Smuggle");
+    request->setHTTPBody(body);
+    Exchange exchange = send(*request);
+    ASSERT_FALSE(exchange.error) << exchange.error->description();
+    EXPECT_EQ(exchange.data, R"({"status":"OK"})");
+
+    ASSERT_EQ(server.requestCount(), 1u);
+    RecordedRequest received = server.requests()[0];
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.body, body);
+    EXPECT_TRUE(received.hasHeaderSpelled("Content-length"));
+    EXPECT_TRUE(received.hasHeaderSpelled("Content-type"));
+    EXPECT_FALSE(received.hasHeaderSpelled("Content-Length"));
+    EXPECT_FALSE(received.hasHeaderSpelled("Content-Type"));
+    EXPECT_EQ(received.header("Content-Length"), "2000");
+    EXPECT_EQ(received.header("Content-Type"), "application/json");
+    EXPECT_EQ(received.header("Authorization"), "Basic abc=");
+    EXPECT_FALSE(received.header("Expect"));
+    EXPECT_FALSE(received.header("X-Smuggle"));
+    EXPECT_FALSE(received.header("Injected"));
+}
+
+TEST(URLConnection, ErrorStatusesStillCarryTheirBody) {
+    LoopbackServer server([](const RecordedRequest& request) {
+        return Reply::text("<html>" + request.path + "</html>", "text/html", request.path == "/missing" ? 404 : 500);
+    });
+    for (const auto& [path, status] : std::vector<std::pair<std::string, long>>{{"/missing", 404}, {"/broken", 500}}) {
+        Exchange exchange = send(*base::URLRequest::make(server.baseURL() + path));
+        EXPECT_FALSE(exchange.error) << path;
+        ASSERT_TRUE(exchange.response) << path;
+        EXPECT_EQ(exchange.response->statusCode(), status);
+        EXPECT_EQ(exchange.data, "<html>" + path + "</html>");
+    }
+}
+
+TEST(URLConnection, TrustIsTheSystemStorePlusTheExtraAnchorsOnly) {
+    LoopbackServer trusted(echoPath);
+    LoopbackServer stranger(echoPath, {LoopbackServer::Scheme::HTTPS, std::make_shared<peers::TestCertificate>()});
+    const auto anchors = base::URLSession::extraTrustAnchorsFile();
+    ASSERT_TRUE(anchors);
+
+    // A certificate from an authority nobody trusts is refused before anything is sent.
+    Exchange refused = send(*base::URLRequest::make(stranger.baseURL() + "/"));
+    EXPECT_EQ(errorCode(refused), base::URLErrorServerCertificateUntrusted);
+    EXPECT_FALSE(refused.data);
+    EXPECT_EQ(stranger.requestCount(), 0u);
+
+    // The environment variable names the anchors when code does not.
+    base::URLSession::setExtraTrustAnchorsFile(std::nullopt);
+    base::setEnvironmentVariable(base::URLSession::ExtraTrustAnchorsEnvironmentVariable, *anchors);
+    EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+    base::unsetEnvironmentVariable(base::URLSession::ExtraTrustAnchorsEnvironmentVariable);
+
+    // Without them the test authority is a stranger as well.
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))), base::URLErrorServerCertificateUntrusted);
+
+    // A named file that cannot be read fails closed.
+    base::URLSession::setExtraTrustAnchorsFile("/nonexistent/anchors.pem");
+    EXPECT_TRUE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+
+    base::URLSession::setExtraTrustAnchorsFile(anchors);
+    EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+    EXPECT_EQ(trusted.requestCount(), 2u);
+}
+
+TEST(URLConnection, FailedExchangesMapToThePlatformCodes) {
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    Exchange refused = send(*base::URLRequest::make("https://127.0.0.1:" + std::to_string(closedPort) + "/"));
+    EXPECT_EQ(errorCode(refused), base::URLErrorCannotConnectToHost);
+    EXPECT_FALSE(refused.data);
+    EXPECT_FALSE(refused.response);
+    EXPECT_EQ(refused.error->domain(), base::URLErrorDomain);
+    EXPECT_EQ(base::stringFor(refused.error->userInfo(), base::URLErrorFailingURLStringKey),
+              "https://127.0.0.1:" + std::to_string(closedPort) + "/");
+
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make("ftp://127.0.0.1/file"))), base::URLErrorUnsupportedURL);
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make("not a url"))), base::URLErrorBadURL);
+
+    struct Case {
+        int curlCode;
+        long osErrno;
+        long expected;
+    };
+    const Case cases[] = {
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, base::URLErrorNotConnectedToInternet},
+        {CURLE_COULDNT_CONNECT, ENETDOWN, base::URLErrorNotConnectedToInternet},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, base::URLErrorCannotConnectToHost},
+        {CURLE_OPERATION_TIMEDOUT, 0, base::URLErrorTimedOut},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, base::URLErrorCannotFindHost},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, base::URLErrorServerCertificateUntrusted},
+        {CURLE_SSL_CONNECT_ERROR, 0, base::URLErrorSecureConnectionFailed},
+        {CURLE_GOT_NOTHING, 0, base::URLErrorNetworkConnectionLost},
+        {CURLE_RECV_ERROR, 0, base::URLErrorNetworkConnectionLost},
+        {CURLE_TOO_MANY_REDIRECTS, 0, base::URLErrorHTTPTooManyRedirects},
+        {CURLE_OUT_OF_MEMORY, 0, base::URLErrorUnknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base::detail::urlErrorCodeForTransferFailure(c.curlCode, c.osErrno), c.expected) << c.curlCode;
+}
+
+TEST(URLConnection, NothingLeavesLoopbackInTestProcesses) {
+    LoopbackServer server(echoPath);  // a peer's presence confines the process to loopback
+    ASSERT_TRUE(base::URLSession::isRestrictedToLoopback());
+    for (const std::string url : {"https://192.0.2.1/", "https://qa.norvella.example/device/login", "http://[2001:db8::1]/"}) {
+        Exchange exchange = send(*base::URLRequest::make(url));
+        EXPECT_EQ(errorCode(exchange), base::URLErrorCannotFindHost) << url;
+    }
+    // Nor can a loopback server send a client elsewhere; and a redirect loop ends.
+    LoopbackServer bouncer([](const RecordedRequest&) {
+        Reply reply = Reply::text("", "text/plain", 302);
+        reply.headers.push_back({"Location", "https://192.0.2.1/elsewhere"});
+        return reply;
+    });
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(bouncer.baseURL() + "/"))), base::URLErrorCannotFindHost);
+    LoopbackServer loop([](const RecordedRequest&) {
+        Reply reply = Reply::text("", "text/plain", 302);
+        reply.headers.push_back({"Location", "/again"});
+        return reply;
+    });
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(loop.baseURL() + "/"))), base::URLErrorHTTPTooManyRedirects);
+    EXPECT_EQ(loop.requestCount(), 17u);
+
+    struct Case {
+        const char* host;
+        bool loopback;
+    };
+    for (const Case& c : {Case{"127.0.0.1", true}, Case{"127.255.0.9", true}, Case{"localhost", true},
+                          Case{"[::1]", true}, Case{"::ffff:127.0.0.1", true}, Case{"128.0.0.1", false},
+                          Case{"10.0.0.1", false}, Case{"example.com", false}, Case{"[::2]", false}})
+        EXPECT_EQ(base::isLoopbackHost(c.host), c.loopback) << c.host;
+}
+
+TEST(URLConnection, RedirectsKeepCredentialsOnTheSameOriginOnly) {
+    LoopbackServer target([](const RecordedRequest&) { return Reply::text("landed"); });
+    LoopbackServer plain([](const RecordedRequest&) { return Reply::text("landed"); },
+                         {LoopbackServer::Scheme::HTTP, nullptr});
+    LoopbackServer origin([&](const RecordedRequest& request) {
+        if (request.path == "/final") return Reply::text("landed");
+        Reply reply = Reply::text("moved", "text/plain", request.path == "/see-other" ? 303 : request.path == "/found" ? 302 : 307);
+        std::string location = "/final";
+        if (request.path == "/other-host") location = target.baseURL() + "/final";
+        if (request.path == "/plain") location = plain.baseURL() + "/final";
+        reply.headers.push_back({"Location", location});
+        return reply;
+    });
+
+    struct Case {
+        std::string path;
+        LoopbackServer* landing;
+        std::string method;
+        bool keepsCredentials;
+        bool keepsBody;
+    };
+    const Case cases[] = {
+        {"/same-host", &origin, "POST", true, true},
+        {"/see-other", &origin, "GET", true, false},
+        {"/found", &origin, "GET", true, false},
+        {"/other-host", &target, "POST", false, true},
+        {"/plain", &plain, "POST", false, true},
+    };
+    for (const auto& c : cases) {
+        auto request = base::URLRequest::make(origin.baseURL() + c.path);
+        request->setHTTPMethod("POST");
+        request->setValue("Basic c2VjcmV0", "Authorization");
+        request->setValue("session=1", "Cookie");
+        request->setValue("7", "Content-length");
+        request->setValue("application/json", "Content-type");
+        request->setHTTPBody(std::string("payload"));
+        const size_t before = c.landing->requestCount();
+        Exchange exchange = send(*request);
+        ASSERT_FALSE(exchange.error) << c.path << ": " << exchange.error->description();
+        EXPECT_EQ(exchange.data, "landed") << c.path;
+        EXPECT_EQ(exchange.response->URL(), c.landing->baseURL() + "/final") << c.path;
+        ASSERT_GT(c.landing->requestCount(), before) << c.path;
+        RecordedRequest landed = c.landing->requests().back();
+        EXPECT_EQ(landed.path, "/final") << c.path;
+        EXPECT_EQ(landed.method, c.method) << c.path;
+        EXPECT_EQ(landed.header("Authorization").has_value(), c.keepsCredentials) << c.path;
+        EXPECT_EQ(landed.header("Cookie").has_value(), c.keepsCredentials) << c.path;
+        EXPECT_EQ(landed.body == "payload", c.keepsBody) << c.path;
+        EXPECT_EQ(landed.header("Content-Length").has_value(), c.keepsBody) << c.path;
+        EXPECT_EQ(landed.header("Content-Type").has_value(), c.keepsBody) << c.path;
+    }
+}
+
+TEST(URLConnection, IdleTimeOutFollowsTheClock) {
+    LoopbackServer server([](const RecordedRequest&) { return Reply::text("late").hold(); });
+    base::VirtualClock clock;
+    auto request = base::URLRequest::make(server.baseURL() + "/slow", 30.0);
+    bool done = false;
+    base::ErrorPtr error;
+    std::optional<std::string> data;
+    base::URLConnection::sendAsynchronousRequest(*request, nullptr, [&](const base::HTTPURLResponsePtr&,
+                                                                         const std::optional<std::string>& body,
+                                                                         const base::ErrorPtr& failure) {
+        EXPECT_TRUE(base::Thread::isMainThread());
+        done = true;
+        error = failure;
+        data = body;
+    });
+    ASSERT_TRUE(server.waitForHeld(1));
+    clock.advance(29);
+    EXPECT_FALSE(peers::runMainLoopUntil([&] { return done; }, 0.2));
+    clock.advance(1.5);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), base::URLErrorTimedOut);
+    EXPECT_FALSE(data);
+    server.releaseHeld();
+}
+
+TEST(URLConnection, BlockFormCompletesOnTheGivenQueue) {
+    LoopbackServer server(echoPath);
+    auto queue = std::make_shared<base::OperationQueue>();
+    std::mutex mutex;
+    bool onQueue = false;
+    std::optional<std::string> data;
+    base::dispatch::Semaphore finished;
+    base::URLConnection::sendAsynchronousRequest(*base::URLRequest::make(server.baseURL() + "/queued"), queue,
+                                                 [&](const base::HTTPURLResponsePtr& response,
+                                                     const std::optional<std::string>& body, const base::ErrorPtr&) {
+                                                     std::lock_guard lock(mutex);
+                                                     onQueue = queue->isCurrent() && response && response->statusCode() == 200;
+                                                     data = body;
+                                                     finished.signal();
+                                                 });
+    ASSERT_TRUE(finished.wait(10));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(onQueue);
+    EXPECT_EQ(data, "you asked for /queued");
+}
+
+// Records every message, with the thread it arrived on.
+class RecordingDelegate : public base::URLConnectionDelegate {
+public:
+    std::vector<std::string> events;
+    std::string body;
+    base::ErrorPtr error;
+    std::vector<base::ServerTrust> challenges;
+    std::optional<std::string> pin;  // the public-key digest to insist on
+    bool allOnMain = true;
+    bool ended = false;
+
+    void didReceiveResponse(base::URLConnection&, const base::HTTPURLResponsePtr& response) override {
+        note("response " + std::to_string(response->statusCode()));
+    }
+    void didReceiveData(base::URLConnection&, const std::string& data) override {
+        if (events.empty() || events.back() != "data") note("data");
+        body += data;
+    }
+    void didFinishLoading(base::URLConnection&) override {
+        note("finish");
+        ended = true;
+    }
+    void didFailWithError(base::URLConnection&, const base::ErrorPtr& failure) override {
+        note("fail");
+        error = failure;
+        ended = true;
+    }
+    void willSendRequestForAuthenticationChallenge(base::URLConnection&,
+                                                   const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
+        note("challenge");
+        challenges.push_back(challenge->serverTrust());
+        if (pin && challenge->serverTrust().publicKeySHA256() != *pin) {
+            challenge->cancelAuthenticationChallenge();
+        } else {
+            challenge->performDefaultHandling();
+        }
+    }
+
+private:
+    void note(std::string event) {
+        allOnMain = allOnMain && base::Thread::isMainThread();
+        events.push_back(std::move(event));
+    }
+};
+
+TEST(URLConnection, DelegateHearsTheExchangeInOrderOnTheStartingRunLoop) {
+    LoopbackServer server([](const RecordedRequest&) { return Reply::text(std::string(100000, 'z')); });
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/big"), delegate);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return delegate->ended; }));
+
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"challenge", "response 200", "data", "finish"}));
+    EXPECT_TRUE(delegate->allOnMain);
+    EXPECT_EQ(delegate->body, std::string(100000, 'z'));
+    ASSERT_EQ(delegate->challenges.size(), 1u);
+    const auto& trust = delegate->challenges[0];
+    EXPECT_EQ(trust.host(), "127.0.0.1");
+    EXPECT_EQ(trust.port(), server.port());
+    ASSERT_FALSE(trust.certificates().empty());
+    EXPECT_EQ(trust.certificates()[0], peers::TestCertificate::shared()->certificateDER());
+    EXPECT_EQ(trust.publicKeySHA256(), peers::TestCertificate::shared()->publicKeySHA256());
+    EXPECT_EQ(trust.leafCertificateSHA256().size(), 64u);
+}
+
+TEST(URLConnection, DelegateCanPinButNeverOverrule) {
+    LoopbackServer server(echoPath);
+    LoopbackServer stranger(echoPath, {LoopbackServer::Scheme::HTTPS, std::make_shared<peers::TestCertificate>()});
+
+    // The right pin goes through.
+    auto pinned = std::make_shared<RecordingDelegate>();
+    pinned->pin = peers::TestCertificate::shared()->publicKeySHA256();
+    auto first = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/pinned"), pinned);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return pinned->ended; }));
+    EXPECT_FALSE(pinned->error);
+    EXPECT_EQ(pinned->body, "you asked for /pinned");
+
+    // A wrong pin fails the connection before the request is sent.
+    auto wrongPin = std::make_shared<RecordingDelegate>();
+    wrongPin->pin = std::string(64, '0');
+    const size_t before = server.requestCount();
+    auto second = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/refused"), wrongPin);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return wrongPin->ended; }));
+    ASSERT_TRUE(wrongPin->error);
+    EXPECT_EQ(wrongPin->error->code(), base::URLErrorServerCertificateUntrusted);
+    EXPECT_EQ(wrongPin->events, (std::vector<std::string>{"challenge", "fail"}));
+    EXPECT_EQ(server.requestCount(), before);
+
+    // A server the system refuses never reaches the delegate at all.
+    auto trusting = std::make_shared<RecordingDelegate>();
+    auto third = base::URLConnection::make(*base::URLRequest::make(stranger.baseURL() + "/"), trusting);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return trusting->ended; }));
+    EXPECT_EQ(trusting->events, (std::vector<std::string>{"fail"}));
+    EXPECT_EQ(trusting->error->code(), base::URLErrorServerCertificateUntrusted);
+}
+
+TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {
+    LoopbackServer server([](const RecordedRequest&) { return Reply::text("never read").hold(); });
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto queue = std::make_shared<base::OperationQueue>();
+    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/held"), delegate, false);
+    connection->setDelegateQueue(queue);
+    connection->start();
+    ASSERT_TRUE(server.waitForHeld(1));
+    queue->waitUntilAllOperationsAreFinished();
+    connection->cancel();
+    std::weak_ptr<RecordingDelegate> released = delegate;
+    delegate.reset();
+    EXPECT_TRUE(released.expired()) << "a cancelled connection lets its delegate go";
+    server.releaseHeld();
+    queue->waitUntilAllOperationsAreFinished();
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "Platform/Host/DesktopHost.h"
+
+#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Window.h"
+#include "tests/Platform/Graphics/GraphicsTesting.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class ButtonApp : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
+        window_ = ui::Window::make({0, 0, 320, 568});
+        window_->setBackgroundColor(gfx::Color::whiteColor());
+        button = std::make_shared<ui::Control>(gfx::Rect(0, 0, 160, 100));
+        button->setBackgroundColor(gfx::Color::redColor());
+        button->addTarget(nullptr, [this](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+        window_->addSubview(button);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<ui::Control> button;
+    int presses = 0;
+
+private:
+    ui::WindowPtr window_;
+};
+
+void pushMouse(Uint32 type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
+// The desktop host on SDL's display-less driver: a window exists, frames are drawn, and pushed
+// mouse events arrive as touches.
+TEST(HostDesktop, ShowsTheScreenAndTurnsClicksIntoTouches) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    options.zoom = 2;
+    host::DesktopHost desktop(options);
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    auto app = std::make_shared<ButtonApp>();
+    ASSERT_TRUE(desktop.launch(app));
+    ASSERT_TRUE(desktop.lastFrame());
+    EXPECT_TRUE(graphics_testing::pixelIs(desktop.lastFrame(), 50, 50, gfx::Color::redColor()));
+    EXPECT_TRUE(graphics_testing::pixelIs(desktop.lastFrame(), 250, 300, gfx::Color::whiteColor()));
+
+    // Window pixels are two per point: (100, 100) is the point (50, 50), on the button.
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    pushMouse(SDL_MOUSEMOTION, 110, 110);
+    pushMouse(SDL_MOUSEBUTTONUP, 110, 110);
+    EXPECT_TRUE(desktop.pumpEvents());
+    EXPECT_EQ(app->presses, 1);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    pushMouse(SDL_MOUSEBUTTONUP, 500, 900);  // released off the button
+    desktop.pumpEvents();
+    EXPECT_EQ(app->presses, 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(desktop.pumpEvents());
+}
+
+TEST(HostDesktop, OpensOnlyWebAndMailAddresses) {
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "custom-scheme://x", "ftp://example.test/"}) {
+        EXPECT_FALSE(host::DesktopHost::openWithDesktop(url)) << url;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+#include "tests/peers/LocalAppliance.h"
+
+#include "tests/peers/ApplianceCertificate.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace peers {
+
+namespace {
+
+constexpr const char* ApiPrefix = "/rest/api/";
+constexpr const char* DemoBase = "https://127.0.0.1:12443";
+constexpr const char* FeedTypes[][2] = {{"ManagementConsole", "uom"}, {"ManagedSystem", "uom"}, {"VirtualIOServer", "uom"},
+                                        {"LogicalPartition", "uom"},  {"ServiceableEvent", "sem"}, {"Group", "uom"}};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("local appliance: cannot read " + path.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string unescapedXML(std::string text) {
+    for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
+        text = replaceAll(std::move(text), from, to);
+    return text;
+}
+
+// The text of the first element of that name in a logon document.
+std::optional<std::string> elementText(const std::string& body, const std::string& name) {
+    size_t open = body.find("<" + name);
+    if (open == std::string::npos) return std::nullopt;
+    size_t start = body.find('>', open);
+    size_t end = body.find("</" + name + ">", open);
+    if (start == std::string::npos || end == std::string::npos || end < start) return std::nullopt;
+    return unescapedXML(body.substr(start + 1, end - start - 1));
+}
+
+Reply atom(std::string body, int status = 200) { return Reply::text(std::move(body), "application/atom+xml", status); }
+
+Reply unauthorized() {
+    return Reply::text("<HttpErrorResponse><HTTPStatus>401</HTTPStatus><Message>Unauthorized</Message></HttpErrorResponse>",
+                       "application/vnd.zev.kalvora.web+xml", 401);
+}
+
+std::atomic<int> nextHost{0};
+
+}  // namespace
+
+std::string demoResourcesFolder() {
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Shared" / "Resources").string();
+}
+
+LocalAppliance::LocalAppliance() : LocalAppliance(Options{}) {}
+
+LocalAppliance::LocalAppliance(Options options) : options_(std::move(options)) {
+    trustLocalAppliances();
+    std::filesystem::path folder = demoResourcesFolder();
+    for (const auto& kind : FeedTypes) feeds_[kind[0]] = readFile(folder / (std::string(kind[0]) + ".xml"));
+    metricsDocument_ = readFile(folder / "ManagedSystem.json");
+
+    if (options_.address) {
+        if (!bindTo(*options_.address)) throw std::runtime_error("local appliance: cannot bind " + *options_.address);
+    } else {
+        // Another test process may hold an address: start somewhere of this process's own and walk on.
+        int start = static_cast<int>(getpid() % 200) + nextHost.fetch_add(7);
+        bool bound = false;
+        for (int i = 0; i < 253 && !bound; ++i) bound = bindTo("127.0.0." + std::to_string(2 + (start + i) % 253));
+        if (!bound) throw std::runtime_error("local appliance: no free loopback address");
+    }
+    for (const auto& [type, body] : feeds_) feeds_[type] = replaceAll(body, DemoBase, baseURL());
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool LocalAppliance::bindTo(const std::string& address) {
+    auto certificate = std::make_unique<ApplianceCertificate>(address, options_.trustedCertificate);
+    auto server = std::make_unique<httplib::SSLServer>(certificate->certificatePath().c_str(), certificate->privateKeyPath().c_str());
+    if (!server->is_valid()) throw std::runtime_error("local appliance: cannot start");
+    server->set_keep_alive_max_count(1);
+    // Without SO_REUSEPORT (the library's default): a second process must fail to bind the same
+    // address and walk on, not share the port and receive half of another test's requests.
+    server->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    auto route = [this](const httplib::Request& request, httplib::Response& response) {
+        RecordedRequest recorded;
+        recorded.method = request.method;
+        recorded.path = request.path;
+        recorded.target = request.target;
+        for (const auto& header : request.headers) recorded.headers.push_back(header);
+        recorded.body = request.body;
+        Reply reply = answer(recorded);
+        response.status = reply.status;
+        for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+        response.set_content(reply.body, reply.contentType);
+    };
+    server->Get(".*", route);
+    server->Put(".*", route);
+    server->Post(".*", route);
+    if (!server->bind_to_port(address, Port)) return false;
+    address_ = address;
+    certificate_ = std::move(certificate);
+    server_ = std::move(server);
+    return true;
+}
+
+LocalAppliance::~LocalAppliance() { stop(); }
+
+std::string LocalAppliance::baseURL() const { return "https://" + address_ + ":" + std::to_string(Port); }
+
+std::vector<std::string> LocalAppliance::issuedTokens() const {
+    std::lock_guard lock(mutex_);
+    return tokens_;
+}
+
+void LocalAppliance::setRefuseTokens(bool refuse) {
+    std::lock_guard lock(mutex_);
+    refuseTokens_ = refuse;
+}
+
+void LocalAppliance::revokeTokens() {
+    std::lock_guard lock(mutex_);
+    revoked_.insert(tokens_.begin(), tokens_.end());
+}
+
+void LocalAppliance::setFailingFeed(const std::string& type, bool failing) {
+    std::lock_guard lock(mutex_);
+    if (failing) failingFeeds_.insert(type); else failingFeeds_.erase(type);
+}
+
+void LocalAppliance::setFeedBody(const std::string& type, std::optional<std::string> body) {
+    std::lock_guard lock(mutex_);
+    if (body) feedOverrides_[type] = std::move(*body); else feedOverrides_.erase(type);
+}
+
+void LocalAppliance::setSlowLogon(bool slow) {
+    std::lock_guard lock(mutex_);
+    slowLogon_ = slow;
+}
+
+void LocalAppliance::setLogonWithoutSession(bool without) {
+    std::lock_guard lock(mutex_);
+    logonWithoutSession_ = without;
+}
+
+void LocalAppliance::setQuickProperty(const std::string& path, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    quick_[path] = {status, std::move(body)};
+}
+
+void LocalAppliance::setMetricsDocument(const std::string& body) {
+    std::lock_guard lock(mutex_);
+    metricsDocument_ = body;
+}
+
+void LocalAppliance::setMetricsLink(std::optional<std::string> link) {
+    std::lock_guard lock(mutex_);
+    metricsLink_ = std::move(link);
+}
+
+bool LocalAppliance::tokenAccepted(const RecordedRequest& request) const {
+    if (refuseTokens_) return false;
+    auto token = request.header("X-API-Session");
+    if (!token || revoked_.count(*token)) return false;
+    for (const auto& issued : tokens_) {
+        if (issued == *token) return true;
+    }
+    return false;
+}
+
+Reply LocalAppliance::logon(const RecordedRequest& request) {
+    auto user = elementText(request.body, "UserID");
+    auto password = elementText(request.body, "Password");
+    std::unique_lock lock(mutex_);
+    Reply reply;
+    if (request.method != "PUT" || user != options_.username || password != options_.password) {
+        reply = unauthorized();
+    } else if (logonWithoutSession_) {
+        reply = Reply::text("<LogonResponse schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata></LogonResponse>",
+                            "application/vnd.zev.kalvora.web+xml");
+    } else {
+        std::string token = "token-" + address_ + "-" + std::to_string(tokens_.size() + 1);
+        tokens_.push_back(token);
+        reply = Reply::text("<LogonResponse xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/\" "
+                            "schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata><X-API-Session kxe=\"false\" kb=\"ROR\">" +
+                                token + "</X-API-Session></LogonResponse>",
+                            "application/vnd.zev.kalvora.web+xml");
+    }
+    if (slowLogon_) {
+        const unsigned long generation = releaseGeneration_;
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return stopping_ || releaseGeneration_ != generation; });
+        --held_;
+    }
+    return reply;
+}
+
+Reply LocalAppliance::answer(const RecordedRequest& request) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        changed_.notify_all();
+    }
+    if (request.path.rfind(ApiPrefix, 0) != 0) return Reply::text("", "text/plain", 404);
+    std::string path = request.path.substr(std::string(ApiPrefix).size());
+    if (path == "web/Logon") return logon(request);
+
+    std::lock_guard lock(mutex_);
+    if (!tokenAccepted(request)) return unauthorized();
+    for (const auto& kind : FeedTypes) {
+        if (path != std::string(kind[1]) + "/" + kind[0]) continue;
+        if (failingFeeds_.count(kind[0])) return Reply::text("internal error", "text/plain", 500);
+        auto overridden = feedOverrides_.find(kind[0]);
+        return atom(overridden != feedOverrides_.end() ? overridden->second : feeds_[kind[0]]);
+    }
+    // kpx/ManagedSystem/<id>/ProcessedMetrics and the document it links to, read from the path as
+    // sent, where an encoded "/" in the id is still one segment.
+    const std::string metrics = "kpx/ManagedSystem/";
+    std::string raw = request.target.substr(0, request.target.find('?'));
+    if (raw.rfind(ApiPrefix + metrics, 0) == 0) {
+        std::string rest = raw.substr(std::string(ApiPrefix).size() + metrics.size());
+        size_t slash = rest.find('/');
+        std::string id = rest.substr(0, slash);
+        std::string tail = slash == std::string::npos ? "" : rest.substr(slash);
+        if (tail == "/ProcessedMetrics") {
+            std::string link = metricsLink_.value_or(baseURL() + ApiPrefix + metrics + id + "/ProcessedMetrics/ManagedSystem_" +
+                                                     id + "_20240305T101530+0000_30.json");
+            return atom("<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>" + id + "</id><updated>2024-03-05T10:15:30.123Z</updated>"
+                        "<entry><id>m1</id><title>ProcessedMetrics</title><published>2024-03-05T10:15:30.123Z</published>"
+                        "<link type=\"application/json\" href=\"" + link + "\"/><author><name>KPX</name></author>"
+                        "<category term=\"ManagedSystem\" frequency=\"30\"/></entry></feed>");
+        }
+        if (tail.rfind("/ProcessedMetrics/", 0) == 0) return Reply::text(metricsDocument_, "application/json");
+    }
+    auto quick = quick_.find(path);
+    if (quick != quick_.end()) return Reply::text(quick->second.second, "text/plain", quick->second.first);
+    return Reply::text("", "text/plain", 404);
+}
+
+std::vector<RecordedRequest> LocalAppliance::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+size_t LocalAppliance::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+std::vector<RecordedRequest> LocalAppliance::requestsTo(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> matching;
+    for (const auto& request : requests_) {
+        if (request.path.rfind(ApiPrefix + prefix, 0) == 0) matching.push_back(request);
+    }
+    return matching;
+}
+
+bool LocalAppliance::waitForRequests(size_t count, double seconds) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return requests_.size() >= count; });
+}
+
+bool LocalAppliance::waitForHeld(size_t count, double seconds) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return held_ >= count; });
+}
+
+void LocalAppliance::releaseHeld() {
+    std::lock_guard lock(mutex_);
+    ++releaseGeneration_;
+    changed_.notify_all();
+}
+
+void LocalAppliance::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace peers
