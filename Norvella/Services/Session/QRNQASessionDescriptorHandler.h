@@ -31,7 +31,7 @@ public:
 
     // Keeps the descriptor's test cycles in the base folder (replacing the earlier ones).
     void handleSessionDescriptor(const std::shared_ptr<QRNSessionDescriptor>& descriptor) override;
-    // No update part: nothing; with a link: the alert; without one: the out-of-date toast.
+    // No update offered: nothing; with a link: the alert; without one: the out-of-date toast.
     void handleUpdateDescriptorFromSessionDescriptor(const std::shared_ptr<QRNSessionDescriptor>& descriptor) override;
     void showUpdateAlert();
     void showOutOfDateAppToast();

@@ -1,15 +1,23 @@
 #pragma once
 // Shake detection behind the logger controller: the handler tells its delegate of every shake.
 // Market mode binds the silent handler, which never turns the accelerometer on; QA mode binds
-// QRNAccelerometerHandler, whose motion sampling comes with the shake-detection work.
+// QRNAccelerometerHandler, which samples the motion manager every tenth of a second.
 
+#include "Norvella/Services/Shake/MotionManager.h"
+#include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Object.h"
 
 #include <memory>
 
+namespace base {
+class Timer;
+}
+
 namespace qrn {
 
 class QRNAccelerometerHandling;
+class QRNMotionManagerHandler;
+class QRNWeakTimerFactory;
 
 class QRNAccelerometerHandlerDelegate {
 public:
@@ -36,7 +44,35 @@ private:
     std::weak_ptr<QRNAccelerometerHandlerDelegate> delegate_;
 };
 
-// The QA-mode handler; until the motion sampling lands it behaves as the silent one.
-class QRNAccelerometerHandler : public QRNSilentAccelerometerHandler {};
+// Reports a shake once, on the first sampling step whose change from the previous sample exceeds
+// the threshold on two axes, and not again until a step stays calm. Main thread only.
+class QRNAccelerometerHandler : public QRNSilentAccelerometerHandler {
+public:
+    static constexpr double SamplingInterval = 0.1;
+    // The pad's threshold is kept in single precision, as the device reports it.
+    static constexpr double PadThreshold = static_cast<double>(1.3f);
+    static constexpr double PhoneThreshold = 2.0;
+
+    ~QRNAccelerometerHandler() override;
+
+    static di::Requirements injectionRequires();
+    void awakeFromInjection();
+
+    void turnOnAccelerometer() override;
+    void ensureThatMotionManagerIsActive();
+    void updateAccelerometerData();
+    // Against lastAcceleration; a missing sample on either side reads as (0, 0, 0).
+    bool isShakingWithNewAccelerometerData(const AccelerometerDataPtr& sample) const;
+
+    std::shared_ptr<di::ObjectFactory> factory;
+    std::shared_ptr<QRNMotionManagerHandler> motionManagerHandler;
+    std::shared_ptr<QRNWeakTimerFactory> timerFactory;
+
+    MotionManagerPtr motionManager;
+    std::shared_ptr<base::Timer> accelerometerUpdatesTimer;
+    AccelerometerDataPtr lastAcceleration;
+    bool hysteresisExcited = false;
+    double threshold = PhoneThreshold;
+};
 
 }  // namespace qrn

@@ -1,18 +1,40 @@
 #pragma once
-// Draws every visible window of the host app into one image (encoded bytes, as screenshots keep
-// them). The drawing comes with the screenshot work; until then there is no image to give.
+// Draws every visible window of the host app into one image at the main screen's scale, leaving
+// out the SDK's own overlay windows. Main thread only.
 
+#include "Norvella/Utility/Screenshots/QRNWindowRenderer.h"
+#include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UIKit/Window.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qrn {
 
 class QRNVisibleWindowsRenderer : public base::Object {
 public:
-    // Main thread only. None while nothing can be drawn.
-    virtual std::optional<std::string> renderVisibleWindowsIntoImage() { return std::nullopt; }
+    static di::Requirements injectionRequires() {
+        return {di::property("windowRenderer", &QRNVisibleWindowsRenderer::windowRenderer)};
+    }
+
+    // The picture as PNG bytes, as screenshots keep it; none while nothing can be drawn.
+    virtual std::optional<std::string> renderVisibleWindowsIntoImage();
+    // The picture itself; none when the screen has no area or off the main thread.
+    virtual gfx::ImagePtr renderVisibleWindowsImage();
+
+    // Lowest level first, with the key window last when it was not among them.
+    std::vector<ui::WindowPtr> currentVisibleWindows() const;
+    std::vector<ui::WindowPtr> sortedVisibleWindowsByWindowLevel() const;
+    std::vector<ui::WindowPtr> appendKeyWindowIfNeeded(std::vector<ui::WindowPtr> windows) const;
+    bool shouldDrawWindow(const ui::Window& window) const;
+    // Turned upright for a landscape interface on systems before 8.0, which draw in portrait.
+    gfx::ImagePtr rotateImageIfNeeded(gfx::ImagePtr image) const;
+
+    std::shared_ptr<QRNWindowRenderer> windowRenderer;
 };
 
 }  // namespace qrn

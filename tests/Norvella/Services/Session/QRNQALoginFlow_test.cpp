@@ -177,6 +177,20 @@ TEST_F(QRNQALoginFlowTest, TheConnectionIsTheDelegateOfBothPartners) {
     EXPECT_EQ(handler->connectivity->delegate(), std::dynamic_pointer_cast<QRNConnectivityManagerDelegate>(handler));
 }
 
+TEST_F(QRNQALoginFlowTest, InMarketModeTheConnectionJoinsPartnersThatShowNothing) {
+    injector = di::createInjector(module);
+    queue = injector->getObject<base::OperationQueue>();
+    auto silent = injector->getObject<QRNSilentSessionHandler>();
+    auto headless = std::make_shared<QRNHeadlessUIHandler>();
+    auto market = injector->getObject<QRNQASessionUIConnection>(headless, silent);
+    ASSERT_TRUE(market && silent);
+    EXPECT_EQ(silent->delegate(), std::dynamic_pointer_cast<QRNSessionHandlingDelegate>(market));
+    market->shouldLogInWithUsersService(*silent, injector->getObject<QRNUsersIdentifyService>());
+    market->sessionHandlerUserIdentifyServiceDidFail(*silent);
+    market->didLogInWithSessionDescriptor(*silent, std::make_shared<QRNSessionDescriptor>());
+    EXPECT_THAT(screens(), IsEmpty());
+}
+
 // What follows the identify answer: the default user, the stored login, or a login screen.
 TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerLeadsToTheLoginOfTheFirstThatApplies) {
     struct Case {
