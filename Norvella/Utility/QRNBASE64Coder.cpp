@@ -17,11 +17,12 @@ const std::array<std::int8_t, 128>& decodingTable() {
     return table;
 }
 
-// Bytes above 127 have no table entry: they read as 0, like every other character outside the alphabet.
-std::uint8_t sextet(char c) {
+bool inAlphabet(char c) {
     auto code = static_cast<unsigned char>(c);
-    return code < 128 ? static_cast<std::uint8_t>(decodingTable()[code]) : 0;
+    return code < 128 && (decodingTable()[code] != 0 || c == 'A');
 }
+
+std::uint8_t sextet(char c) { return static_cast<std::uint8_t>(decodingTable()[static_cast<unsigned char>(c)]); }
 
 }  // namespace
 
@@ -52,6 +53,11 @@ std::string QRNBASE64Coder::encodeString(const std::string& text) { return encod
 std::optional<std::string> QRNBASE64Coder::decode(const char* characters, std::size_t length) {
     if (!characters || length % 4 != 0) return std::nullopt;
     while (length > 0 && characters[length - 1] == '=') --length;
+    // A character outside the alphabet makes the text invalid rather than a silent 0 (or a read
+    // past the table for bytes above 127).
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!inAlphabet(characters[i])) return std::nullopt;
+    }
     const std::size_t outputLength = 3 * length / 4;
     std::string out(outputLength, '\0');
     std::size_t o = 0;

@@ -50,15 +50,16 @@ TEST(QRNBASE64Coder, LenientDecoding) {
         {"Z===", std::string()},      // one character left: no whole byte
         {"====", std::string()},
         {"Zm9=", std::string("fo")},  // a missing fourth character counts as "A"
-        {"!!!!", std::string(3, '\0')},  // characters outside the alphabet read as 0
-        {"Zm=v", std::string("f`/")},    // an inner "=" is just another 0
+        {"!!!!", std::nullopt},          // characters outside the alphabet are invalid
+        {"Zm=v", std::nullopt},          // so is an inner "="
+        {"AAAA", std::string(3, '\0')},
         {"Zm9v\xc3\xa9xx", std::nullopt},  // not ASCII
     };
     for (const auto& c : cases) EXPECT_EQ(QRNBASE64Coder::decode(c.text), c.bytes) << c.text;
     EXPECT_EQ(QRNBASE64Coder::decode(nullptr, 4), std::nullopt);
-    // Bytes above 127 through the character interface read as 0 instead of indexing past the table.
+    // Bytes above 127 through the character interface are invalid, never an index past the table.
     const char high[] = {'\xff', '\xff', '\xff', '\xff'};
-    EXPECT_EQ(QRNBASE64Coder::decode(high, 4), std::string(3, '\0'));
+    EXPECT_EQ(QRNBASE64Coder::decode(high, 4), std::nullopt);
 }
 
 TEST(QRNStringAdditions, HexNumberValue) {
