@@ -134,6 +134,21 @@ std::optional<std::string> usableToken(const std::optional<std::string>& text) {
 
 long statusOf(const HTTPURLResponsePtr& response) { return response ? response->statusCode() : 0; }
 
+// A transport error rejects with that error, an answer other than 200 with no reason; true when
+// the promise was rejected, so the caller stops.
+template <typename T>
+bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& response, const base::ErrorPtr& error) {
+    if (error) {
+        promise.reject(error);
+        return true;
+    }
+    if (statusOf(response) != 200) {
+        promise.reject(Reason());
+        return true;
+    }
+    return false;
+}
+
 base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
     auto request = base::URLRequest::make(url, timeout);
     request->setHTTPMethod("GET");
@@ -330,14 +345,7 @@ Promise<Token> RESTHandler::login(const VKOPtr& vko, bool checkToken) {
 
 void RESTHandler::handleLogonAnswer(const VKOPtr& vko, const Promise<Token>& token, const HTTPURLResponsePtr& response,
                                     const std::optional<std::string>& data, const base::ErrorPtr& error) {
-    if (error) {
-        token.reject(error);
-        return;
-    }
-    if (statusOf(response) != 200) {
-        token.reject(Reason());
-        return;
-    }
+    if (rejectedUnlessOK(token, response, error)) return;
     std::string address = vko->address().value_or("");
     auto granted = usableToken(xml::Element::parse(data.value_or("")).childNamed(SessionHeader).text());
     if (!granted) {
@@ -366,11 +374,8 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
     base::URLConnection::sendAsynchronousRequest(
         *feedRequest(url, key, FeedTimeout), queue(),
         [feed, url](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
-            if (error) {
-                feed.reject(error);
-            } else if (statusOf(response) != 200) {
-                feed.reject(Reason());
-            } else if (auto root = xml::Element::parse(data.value_or(""))) {
+            if (rejectedUnlessOK(feed, response, error)) return;
+            if (auto root = xml::Element::parse(data.value_or(""))) {
                 feed.fulfil(root);
             } else {
                 feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the feed is not XML"));
@@ -454,14 +459,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
         *request, queue,
         [metrics, vko, key, address, url, queue](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
                                                  const base::ErrorPtr& error) {
-            if (error) {
-                metrics.reject(error);
-                return;
-            }
-            if (statusOf(response) != 200) {
-                metrics.reject(Reason());
-                return;
-            }
+            if (rejectedUnlessOK(metrics, response, error)) return;
             auto root = xml::Element::parse(data.value_or(""));
             VKOLog("RESTHandler: fetching KPX data for %@", vko->name());
             auto link = root.childNamed("entry").childNamed("link").attributeNamed("href");
@@ -478,14 +476,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
             base::URLConnection::sendAsynchronousRequest(
                 documentRequest, queue,
                 [metrics, vko](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
-                    if (error) {
-                        metrics.reject(error);
-                        return;
-                    }
-                    if (statusOf(response) != 200) {
-                        metrics.reject(Reason());
-                        return;
-                    }
+                    if (rejectedUnlessOK(metrics, response, error)) return;
                     auto document = base::parseJSON(data.value_or(""));
                     VKOLog("RESTHandler: fetching KPX error message for %@", vko->name());
                     auto message = document ? metricsMessage(*document) : std::optional<std::string>(ProcessingDidNotHappen);
