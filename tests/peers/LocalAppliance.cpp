@@ -2,9 +2,6 @@
 
 #include "tests/peers/ApplianceCertificate.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -72,7 +69,7 @@ LocalAppliance::LocalAppliance() : LocalAppliance(Options{}) {}
 LocalAppliance::LocalAppliance(Options options) : options_(std::move(options)) {
     trustLocalAppliances();
     std::filesystem::path folder = demoResourcesFolder();
-    for (const auto& kind : FeedTypes) feeds_[kind[0]] = readFile(folder / (std::string(kind[0]) + ".xml"));
+    for (const auto& kind : FeedTypes) demoFeeds_[kind[0]] = readFile(folder / (std::string(kind[0]) + ".xml"));
     metricsDocument_ = readFile(folder / "ManagedSystem.json");
 
     if (options_.address) {
@@ -84,41 +81,27 @@ LocalAppliance::LocalAppliance(Options options) : options_(std::move(options)) {
         for (int i = 0; i < 253 && !bound; ++i) bound = bindTo("127.0.0." + std::to_string(2 + (start + i) % 253));
         if (!bound) throw std::runtime_error("local appliance: no free loopback address");
     }
-    for (const auto& [type, body] : feeds_) feeds_[type] = replaceAll(body, DemoBase, baseURL());
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool LocalAppliance::bindTo(const std::string& address) {
     auto certificate = std::make_unique<ApplianceCertificate>(address, options_.trustedCertificate);
-    auto server = std::make_unique<httplib::SSLServer>(certificate->certificatePath().c_str(), certificate->privateKeyPath().c_str());
-    if (!server->is_valid()) throw std::runtime_error("local appliance: cannot start");
-    server->set_keep_alive_max_count(1);
-    // Without SO_REUSEPORT (the library's default): a second process must fail to bind the same
-    // address and walk on, not share the port and receive half of another test's requests.
-    server->set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
-    auto route = [this](const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest recorded;
-        recorded.method = request.method;
-        recorded.path = request.path;
-        recorded.target = request.target;
-        for (const auto& header : request.headers) recorded.headers.push_back(header);
-        recorded.body = request.body;
-        Reply reply = answer(recorded);
-        response.status = reply.status;
-        for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-        response.set_content(reply.body, reply.contentType);
-    };
-    server->Get(".*", route);
-    server->Put(".*", route);
-    server->Post(".*", route);
-    if (!server->bind_to_port(address, Port)) return false;
-    address_ = address;
+    LoopbackServer::Options server;
+    server.address = address;
+    server.port = Port;
+    server.identity.emplace(certificate->certificatePath(), certificate->privateKeyPath());
+    {
+        // The feeds link to this appliance; no request can come before the address is bound.
+        std::lock_guard lock(mutex_);
+        address_ = address;
+        for (const auto& kind : FeedTypes) feeds_[kind[0]] = replaceAll(demoFeeds_.at(kind[0]), DemoBase, baseURL());
+    }
+    try {
+        server_ = std::make_unique<LoopbackServer>([this](const RecordedRequest& request) { return answer(request); },
+                                                   std::move(server));
+    } catch (const LoopbackServer::BindError&) {
+        return false;
+    }
     certificate_ = std::move(certificate);
-    server_ = std::move(server);
     return true;
 }
 
@@ -189,7 +172,7 @@ bool LocalAppliance::tokenAccepted(const RecordedRequest& request) const {
 Reply LocalAppliance::logon(const RecordedRequest& request) {
     auto user = elementText(request.body, "UserID");
     auto password = elementText(request.body, "Password");
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     Reply reply;
     if (request.method != "PUT" || user != options_.username || password != options_.password) {
         reply = unauthorized();
@@ -204,22 +187,11 @@ Reply LocalAppliance::logon(const RecordedRequest& request) {
                                 token + "</X-API-Session></LogonResponse>",
                             "application/vnd.zev.kalvora.web+xml");
     }
-    if (slowLogon_) {
-        const unsigned long generation = releaseGeneration_;
-        ++held_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return stopping_ || releaseGeneration_ != generation; });
-        --held_;
-    }
+    if (slowLogon_) reply.hold();
     return reply;
 }
 
 Reply LocalAppliance::answer(const RecordedRequest& request) {
-    {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(request);
-        changed_.notify_all();
-    }
     if (request.path.rfind(ApiPrefix, 0) != 0) return Reply::text("", "text/plain", 404);
     std::string path = request.path.substr(std::string(ApiPrefix).size());
     if (path == "web/Logon") return logon(request);
@@ -256,50 +228,24 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
     return Reply::text("", "text/plain", 404);
 }
 
-std::vector<RecordedRequest> LocalAppliance::requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
+std::vector<RecordedRequest> LocalAppliance::requests() const { return server_->requests(); }
 
-size_t LocalAppliance::requestCount() const {
-    std::lock_guard lock(mutex_);
-    return requests_.size();
-}
+size_t LocalAppliance::requestCount() const { return server_->requestCount(); }
 
 std::vector<RecordedRequest> LocalAppliance::requestsTo(const std::string& prefix) const {
-    std::lock_guard lock(mutex_);
     std::vector<RecordedRequest> matching;
-    for (const auto& request : requests_) {
+    for (const auto& request : server_->requests()) {
         if (request.path.rfind(ApiPrefix + prefix, 0) == 0) matching.push_back(request);
     }
     return matching;
 }
 
-bool LocalAppliance::waitForRequests(size_t count, double seconds) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return requests_.size() >= count; });
-}
+bool LocalAppliance::waitForRequests(size_t count, double seconds) const { return server_->waitForRequests(count, seconds); }
 
-bool LocalAppliance::waitForHeld(size_t count, double seconds) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return held_ >= count; });
-}
+bool LocalAppliance::waitForHeld(size_t count, double seconds) const { return server_->waitForHeld(count, seconds); }
 
-void LocalAppliance::releaseHeld() {
-    std::lock_guard lock(mutex_);
-    ++releaseGeneration_;
-    changed_.notify_all();
-}
+void LocalAppliance::releaseHeld() { server_->releaseHeld(); }
 
-void LocalAppliance::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        stopping_ = true;
-        changed_.notify_all();
-    }
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-}
+void LocalAppliance::stop() { server_->stop(); }
 
 }  // namespace peers

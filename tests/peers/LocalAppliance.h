@@ -11,19 +11,13 @@
 #include "Platform/Foundation/Value.h"
 #include "tests/peers/LoopbackServer.h"
 
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace peers {
 
@@ -94,14 +88,13 @@ private:
     bool bindTo(const std::string& address);
 
     Options options_;
+    // Declared before the server, which serves with its files, so it goes after it.
     std::unique_ptr<ApplianceCertificate> certificate_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<LoopbackServer> server_;
     std::string address_;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<RecordedRequest> requests_;
+    std::map<std::string, std::string> demoFeeds_;  // type to body, as in the bundle
     std::map<std::string, std::string> feeds_;  // type to body
     std::map<std::string, std::string> feedOverrides_;
     std::set<std::string> failingFeeds_;
@@ -113,9 +106,6 @@ private:
     bool refuseTokens_ = false;
     bool slowLogon_ = false;
     bool logonWithoutSession_ = false;
-    size_t held_ = 0;
-    unsigned long releaseGeneration_ = 0;
-    bool stopping_ = false;
 };
 
 // The folder of the demo appliance's bundle files in the source tree.

@@ -4,9 +4,13 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <strings.h>
+#include <sys/socket.h>
 
 namespace peers {
 
@@ -41,9 +45,41 @@ Reply Reply::text(std::string body, std::string contentType, int status) {
     return reply;
 }
 
+namespace {
+
+std::mutex& trustMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& addedAuthorities() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+}  // namespace
+
+void addTrustedTestAuthority(const std::string& path) {
+    std::lock_guard lock(trustMutex());
+    auto& paths = addedAuthorities();
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+}
+
 void trustTestPeers() {
     base::URLSession::restrictToLoopbackForTesting();
-    base::URLSession::setExtraTrustAnchorsFile(TestCertificate::shared()->authorityPath());
+    std::lock_guard lock(trustMutex());
+    auto certificate = TestCertificate::shared();
+    if (addedAuthorities().empty()) {
+        base::URLSession::setExtraTrustAnchorsFile(certificate->authorityPath());
+        return;
+    }
+    // One anchors file holds them all: URL loading takes a single file.
+    std::ostringstream anchors;
+    anchors << std::ifstream(certificate->authorityPath()).rdbuf();
+    for (const auto& path : addedAuthorities()) anchors << std::ifstream(path).rdbuf();
+    const std::string anchorsPath = certificate->folder() + "/anchors.pem";
+    std::ofstream(anchorsPath) << anchors.str();
+    base::URLSession::setExtraTrustAnchorsFile(anchorsPath);
 }
 
 LoopbackServer::LoopbackServer(Handler handler) : LoopbackServer(std::move(handler), Options{}) {}
@@ -51,9 +87,11 @@ LoopbackServer::LoopbackServer(Handler handler) : LoopbackServer(std::move(handl
 LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std::move(options)), handler_(std::move(handler)) {
     trustTestPeers();
     if (options_.scheme == Scheme::HTTPS) {
-        if (!options_.certificate) options_.certificate = TestCertificate::shared();
-        server_ = std::make_unique<httplib::SSLServer>(options_.certificate->certificatePath().c_str(),
-                                                       options_.certificate->privateKeyPath().c_str());
+        if (!options_.identity) {
+            if (!options_.certificate) options_.certificate = TestCertificate::shared();
+            options_.identity.emplace(options_.certificate->certificatePath(), options_.certificate->privateKeyPath());
+        }
+        server_ = std::make_unique<httplib::SSLServer>(options_.identity->first.c_str(), options_.identity->second.c_str());
     } else {
         server_ = std::make_unique<httplib::Server>();
     }
@@ -81,9 +119,22 @@ LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std:
     server_->Delete(any, route);
     server_->Patch(any, route);
 
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("loopback server: cannot bind");
-    baseURL_ = std::string(options_.scheme == Scheme::HTTPS ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+    if (options_.address.rfind("127.", 0) != 0) throw std::runtime_error("loopback server: not a loopback address");
+    if (options_.port) {
+        // Without SO_REUSEPORT (the library's default): a second process must fail to bind the
+        // same address and walk on, not share the port and receive half of another test's requests.
+        server_->set_socket_options([](int sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
+        if (!server_->bind_to_port(options_.address, options_.port)) throw BindError("loopback server: address in use");
+        port_ = options_.port;
+    } else {
+        port_ = server_->bind_to_any_port(options_.address);
+        if (port_ <= 0) throw BindError("loopback server: cannot bind");
+    }
+    baseURL_ = std::string(options_.scheme == Scheme::HTTPS ? "https" : "http") + "://" + options_.address + ":" +
+               std::to_string(port_);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() only reaches a server that has begun listening.
     for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,6 +75,16 @@ public:
         std::shared_ptr<TestCertificate> certificate;
         // Off by default: a kept-alive connection would hold up stop() for seconds.
         bool keepAlive = false;
+        // A loopback address, and a port (0: any free one). A fixed port is not shared with another
+        // process: binding it again fails with BindError.
+        std::string address = "127.0.0.1";
+        int port = 0;
+        // Certificate and key files to serve with in place of `certificate`'s.
+        std::optional<std::pair<std::string, std::string>> identity = std::nullopt;
+    };
+
+    struct BindError : std::runtime_error {
+        using std::runtime_error::runtime_error;
     };
 
     // Starts at once. Making a server also makes this process trust the run's test authority and
@@ -85,7 +96,7 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     void setHandler(Handler handler);
-    // "https://127.0.0.1:PORT" (or http), without a trailing slash.
+    // "https://ADDRESS:PORT" (or http), without a trailing slash.
     const std::string& baseURL() const { return baseURL_; }
     int port() const { return port_; }
 
@@ -117,8 +128,10 @@ private:
     bool stopping_ = false;
 };
 
-// The process trusts the run's test authority (as the extra trust anchors of URL loading) and
-// sends nothing beyond loopback from now on.
+// The process trusts the run's test authority and every authority added below (as the extra
+// trust anchors of URL loading) and sends nothing beyond loopback from now on.
 void trustTestPeers();
+// One more authority (a PEM file) that trustTestPeers() trusts, for as long as the process runs.
+void addTrustedTestAuthority(const std::string& path);
 
 }  // namespace peers
