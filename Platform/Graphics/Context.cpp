@@ -805,8 +805,13 @@ Size Context::drawText(std::string_view text, const Rect& rect, const TextStyle&
             bool clips = clipWidth || clipHeight;
             if (clips) {
                 cairo_save(cr);
-                cairo_rectangle(cr, rect.origin.x, rect.origin.y, clipWidth ? rect.size.width : 1e7,
-                                clipHeight ? laid.visibleHeight : 1e7);
+                // An open side reaches the current clip's edge: a huge size overflows cairo's
+                // fixed-point numbers and clips everything away.
+                double x1, y1, x2, y2;
+                cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+                double width = clipWidth ? rect.size.width : std::max(0.0, x2 - rect.origin.x);
+                double height = clipHeight ? laid.visibleHeight : std::max(0.0, y2 - rect.origin.y);
+                cairo_rectangle(cr, rect.origin.x, rect.origin.y, width, height);
                 cairo_clip(cr);
             }
             applySource(cr, color);

@@ -384,7 +384,16 @@ TEST_F(GfxCanvas, TextIsDrawnInsideItsRectangleAndAligned) {
     style.lineBreakMode = gfx::LineBreakMode::Clip;
     ctx->drawText("Wide text that goes on", Rect(0, 0, 20, 30), style);
     darkColumns(image(), first, last);
+    ASSERT_GE(first, 0) << "the visible part of cut text must still be drawn";
     EXPECT_LE(last, 20);
+
+    // Lines beyond the rectangle's height are cut; the ones that fit are drawn.
+    ctx->clearRect(Rect(0, 0, 40, 40));
+    style.numberOfLines = 0;
+    style.lineBreakMode = gfx::LineBreakMode::WordWrap;
+    ctx->drawText("a b c d e f g h", Rect(0, 0, 40, 20), style);
+    darkColumns(image(), first, last);
+    EXPECT_GE(first, 0);
 }
 
 TEST(GfxImageContext, StackNestsPerThreadAndStaysBalanced) {
