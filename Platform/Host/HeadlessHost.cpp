@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/MotionManager.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 
@@ -16,6 +17,8 @@ HeadlessHost::HeadlessHost(HostOptions options) {
     app.reset();
     // Nothing leaves a headless run: URLs are only recorded (and count as opened).
     app.setURLOpener([](const std::string&) { return true; });
+    // Shakes move the device's accelerometer, which every motion manager reads.
+    accelerometer_ = sys::MotionManager::deviceAccelerometerSink();
 }
 
 HeadlessHost::~HeadlessHost() {

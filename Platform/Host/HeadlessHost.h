@@ -75,7 +75,7 @@ public:
     bool typeText(const std::string& text);
     bool deleteBackward();
     // A shake: the motion begins, the accelerometer swings hard on two axes for 0.6 s (samples
-    // go to the sink, if one is set), the motion ends.
+    // go to the sink: the device's accelerometer unless replaced; none drops them), the motion ends.
     void shake();
     using AccelerometerSink = std::function<void(double x, double y, double z)>;
     void setAccelerometerSink(AccelerometerSink sink) { accelerometer_ = std::move(sink); }

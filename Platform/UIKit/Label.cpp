@@ -18,6 +18,13 @@ std::shared_ptr<Label> Label::make(const gfx::Rect& frame) { return std::make_sh
 
 void Label::setText(std::optional<std::string> text) {
     text_ = std::move(text);
+    attributedText_.reset();
+    setNeedsDisplay();
+}
+
+void Label::setAttributedText(std::optional<gfx::AttributedString> text) {
+    attributedText_ = std::move(text);
+    text_ = attributedText_ ? std::optional<std::string>(attributedText_->string()) : std::nullopt;
     setNeedsDisplay();
 }
 
@@ -67,7 +74,8 @@ void Label::setMinimumFontSize(double size) {
 }
 
 gfx::FontPtr Label::fittedFont(double width) const {
-    if (!font_ || !text_ || text_->empty() || !(width > 0)) return font_;
+    // Attributed text brings its own fonts; only the plain text shrinks.
+    if (showsAttributedText() || !font_ || !text_ || text_->empty() || !(width > 0)) return font_;
     double full = gfx::sizeOfText(*text_, font_).width;
     if (full <= width) return font_;
     double size = font_->pointSize();
@@ -109,7 +117,8 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds, int numberOfLines) c
     if (!text_ || text_->empty()) return {bounds.origin, gfx::Size{}};
     gfx::TextStyle style = textStyleForBounds(bounds);
     style.numberOfLines = numberOfLines;
-    gfx::Size size = measuredSize(style, bounds.size);
+    gfx::Size size = showsAttributedText() ? attributedText_->boundingSizeInStyle(style, bounds.size)
+                                           : measuredSize(style, bounds.size);
     // Centred vertically, across the full width (the alignment places the text in it).
     return {bounds.origin.x, bounds.origin.y + (bounds.size.height - size.height) / 2, bounds.size.width, size.height};
 }
@@ -117,6 +126,10 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds, int numberOfLines) c
 void Label::drawTextInRect(const gfx::Rect& rect) {
     auto context = gfx::currentContext();
     if (!context || !text_ || text_->empty()) return;
+    if (showsAttributedText()) {
+        attributedText_->drawInRect(*context, rect, textStyleForBounds(bounds()));
+        return;
+    }
     context->drawText(*text_, rect, textStyleForBounds(bounds()));
 }
 
@@ -134,7 +147,8 @@ gfx::Size Label::sizeThatFits(gfx::Size size) const {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     // One line takes the text's whole width; several wrap within the width given.
     gfx::Size constraint{numberOfLines_ == 1 || !(size.width > 0) ? kInfinity : size.width, kInfinity};
-    gfx::Size fit = gfx::boundingSizeOfText(*text_, style, constraint);
+    gfx::Size fit = showsAttributedText() ? attributedText_->boundingSizeInStyle(style, constraint)
+                                          : gfx::boundingSizeOfText(*text_, style, constraint);
     return {std::ceil(fit.width), std::ceil(fit.height)};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A label: text in a font and colour, on one line or several, centred vertically in its bounds,
-// optionally shrunk to fit its width. Labels take no touches by default.
+// optionally shrunk to fit its width; or attributed text, whose unattributed ranges take the
+// label's font and colour. Labels take no touches by default.
 
+#include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UIKit/View.h"
@@ -18,7 +20,11 @@ public:
 
     // None and the empty text both draw nothing.
     const std::optional<std::string>& text() const { return text_; }
+    // Clears the attributed text.
     void setText(std::optional<std::string> text);
+    // When set, drawn and measured instead of the plain text, which becomes its string.
+    const std::optional<gfx::AttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<gfx::AttributedString> text);
     // The system font of 17 points unless set; setting none restores it.
     const gfx::FontPtr& font() const { return font_; }
     void setFont(gfx::FontPtr font);
@@ -68,7 +74,10 @@ private:
     };
     mutable Measure measure_;
 
+    bool showsAttributedText() const { return attributedText_ && attributedText_->length() > 0; }
+
     std::optional<std::string> text_;
+    std::optional<gfx::AttributedString> attributedText_;
     gfx::FontPtr font_;
     gfx::Color textColor_ = gfx::Color::blackColor();
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;

@@ -1,11 +1,13 @@
 #include "Platform/UIKit/View.h"
 
+#include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/MotionEffect.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
@@ -37,6 +39,10 @@ void forEachInSubtree(View& root, const F& visit) {
 bool isOnVisibleWindow(const std::shared_ptr<Window>& window) { return window && !window->isHidden(); }
 
 }  // namespace
+
+// Code asks for the motion-effect classes by name; registered here, they are present wherever views are.
+BASE_REGISTER_CLASS(InterpolatingMotionEffect, "UIInterpolatingMotionEffect");
+BASE_REGISTER_CLASS(MotionEffectGroup, "UIMotionEffectGroup");
 
 void requestDisplay() {
     g_displayRequested = true;
@@ -520,6 +526,13 @@ void View::removeGestureRecognizer(const GestureRecognizerPtr& recognizer) {
     recognizers_.erase(it);
     keep->detachFromView();
 }
+
+void View::addMotionEffect(const std::shared_ptr<MotionEffect>& effect) {
+    if (!effect || std::find(motionEffects_.begin(), motionEffects_.end(), effect) != motionEffects_.end()) return;
+    motionEffects_.push_back(effect);
+}
+
+void View::removeMotionEffect(const std::shared_ptr<MotionEffect>& effect) { std::erase(motionEffects_, effect); }
 
 bool View::endEditing(bool force) {
     Application& app = Application::shared();

@@ -27,6 +27,7 @@ class View;
 class Window;
 class ViewController;
 class GestureRecognizer;
+class MotionEffect;
 using ViewPtr = std::shared_ptr<View>;
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 
@@ -182,6 +183,11 @@ public:
         return false;
     }
 
+    // Motion effects (held strongly; adding one already there changes nothing).
+    const std::vector<std::shared_ptr<MotionEffect>>& motionEffects() const { return motionEffects_; }
+    void addMotionEffect(const std::shared_ptr<MotionEffect>& effect);
+    void removeMotionEffect(const std::shared_ptr<MotionEffect>& effect);
+
     // Makes the first responder in this view's subtree (or the view itself) resign; with force
     // it is made to even if it refuses. Answers whether none is left in the subtree.
     bool endEditing(bool force);
@@ -245,6 +251,7 @@ private:
     std::weak_ptr<View> superview_;
     std::vector<ViewPtr> subviews_;
     std::vector<GestureRecognizerPtr> recognizers_;
+    std::vector<std::shared_ptr<MotionEffect>> motionEffects_;
     std::weak_ptr<ViewController> controller_;
     long tag_ = 0;
     bool userInteractionEnabled_ = true;

@@ -21,6 +21,10 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
+#include "Platform/Services/Device.h"
+#include "Platform/Services/NetworkReachability.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Screen.h"
 
 namespace qrn {
 
@@ -45,8 +49,15 @@ void QRNDefaultModule::bindSingletons() {
     registerSingleton<QRNToastWindow>();
     registerSingleton<QRNWelcomeMessage>();
 
+    // The machine's monitor, one per injector, for everything that asks for a reachability.
+    bindClassToClass<sys::NetworkReachability, sys::Reachability>();
+    registerSingleton<sys::NetworkReachability>();
+
     bindToClass<base::NotificationCenter>(base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
     bindToClass<base::FileManager>(base::FileManager::defaultManager());
+    bindToClass<sys::Device>(sys::Device::currentDevice());
+    bindToClass<ui::Screen>(ui::Screen::mainScreen());
+    bindToClass<ui::Application>(ui::Application::sharedPtr());
 }
 
 void QRNDefaultModule::bindHandlers() {

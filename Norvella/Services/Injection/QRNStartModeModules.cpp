@@ -24,6 +24,8 @@ void QRNModuleMarket::configure() {
 void QRNModuleQA::configure() {
     QRNDefaultModule::configure();
     registerSingleton<QRNWindowManager>();
+    // One image factory, and so one memory cache of theme images, per injector. Font loaders and
+    // font factories are made anew for each request.
     registerSingleton<QRNImageFactory>();
 
     bindClassToProtocol<QRNQASessionHandler, QRNSessionHandling>();

@@ -22,8 +22,8 @@ di::Requirements QRNAccelerometerHandler::injectionRequires() {
 
 void QRNAccelerometerHandler::awakeFromInjection() {
     motionManager = motionManagerHandler ? motionManagerHandler->motionManager() : nullptr;
-    if (!motionManager && factory) motionManager = factory->getObject<MotionManager>();
-    if (!motionManager) motionManager = std::make_shared<MotionManager>();
+    if (!motionManager && factory) motionManager = factory->getObject<sys::MotionManager>();
+    if (!motionManager) motionManager = std::make_shared<sys::MotionManager>();
     hysteresisExcited = false;
     auto device = sys::Device::currentDevice();
     bool pad = device && device->userInterfaceIdiom() == sys::UserInterfaceIdiom::Pad;
@@ -42,10 +42,10 @@ void QRNAccelerometerHandler::ensureThatMotionManagerIsActive() {
     if (motionManager && !motionManager->isAccelerometerActive()) motionManager->startAccelerometerUpdates();
 }
 
-bool QRNAccelerometerHandler::isShakingWithNewAccelerometerData(const AccelerometerDataPtr& sample) const {
-    const AccelerometerData zero(0, 0, 0);
-    const AccelerometerData& n = sample ? *sample : zero;
-    const AccelerometerData& l = lastAcceleration ? *lastAcceleration : zero;
+bool QRNAccelerometerHandler::isShakingWithNewAccelerometerData(const sys::AccelerometerDataPtr& sample) const {
+    const sys::AccelerometerData zero(0, 0, 0);
+    const sys::AccelerometerData& n = sample ? *sample : zero;
+    const sys::AccelerometerData& l = lastAcceleration ? *lastAcceleration : zero;
     bool x = std::fabs(l.x - n.x) > threshold;
     bool y = std::fabs(l.y - n.y) > threshold;
     bool z = std::fabs(l.z - n.z) > threshold;

@@ -3,7 +3,7 @@
 // Market mode binds the silent handler, which never turns the accelerometer on; QA mode binds
 // QRNAccelerometerHandler, which samples the motion manager every tenth of a second.
 
-#include "Norvella/Services/Shake/MotionManager.h"
+#include "Platform/Services/MotionManager.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Object.h"
 
@@ -62,15 +62,15 @@ public:
     void ensureThatMotionManagerIsActive();
     void updateAccelerometerData();
     // Against lastAcceleration; a missing sample on either side reads as (0, 0, 0).
-    bool isShakingWithNewAccelerometerData(const AccelerometerDataPtr& sample) const;
+    bool isShakingWithNewAccelerometerData(const sys::AccelerometerDataPtr& sample) const;
 
     std::shared_ptr<di::ObjectFactory> factory;
     std::shared_ptr<QRNMotionManagerHandler> motionManagerHandler;
     std::shared_ptr<QRNWeakTimerFactory> timerFactory;
 
-    MotionManagerPtr motionManager;
+    sys::MotionManagerPtr motionManager;
     std::shared_ptr<base::Timer> accelerometerUpdatesTimer;
-    AccelerometerDataPtr lastAcceleration;
+    sys::AccelerometerDataPtr lastAcceleration;
     bool hysteresisExcited = false;
     double threshold = PhoneThreshold;
 };

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Value.h"
 
 #include <optional>
+#include <string>
 
 namespace qrn {
 
@@ -13,6 +14,9 @@ class QRNBaseTheme : public base::Object {
 public:
     // Font name to the font file as Base64 text; none here.
     virtual std::optional<base::Value> customFontForName() const { return std::nullopt; }
+    // The Base64 text of the PNG file of the theme's image of that name; none for a name the
+    // theme has no image for.
+    virtual std::optional<std::string> imageStringForName(const std::string& /*name*/) const { return std::nullopt; }
 };
 
 class QRNZEVTheme : public QRNBaseTheme {};

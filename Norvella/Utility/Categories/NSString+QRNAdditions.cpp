@@ -1,7 +1,13 @@
 #include "Norvella/Utility/Categories/NSString+QRNAdditions.h"
 
+#include "Norvella/Utility/QRNUtilities.h"
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Context.h"
+#include "Platform/Graphics/ImageContext.h"
+
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace qrn {
 
@@ -53,6 +59,71 @@ bool qrn_containsString(const std::string& text, const std::string& other) {
 
 QRNSize ceilSize(const QRNSize& size) {
     return QRNSize{std::ceil(static_cast<float>(size.width)), std::ceil(static_cast<float>(size.height))};
+}
+
+namespace {
+
+gfx::Size ceilSize(const gfx::Size& size) {
+    QRNSize rounded = qrn::ceilSize(QRNSize{size.width, size.height});
+    return {rounded.width, rounded.height};
+}
+
+constexpr unsigned kAttributedTextVersion = 60000;
+constexpr unsigned kAttributedMeasuringVersion = 70000;
+
+gfx::Attributes fontAttributes(const gfx::FontPtr& font) {
+    gfx::Attributes attributes;
+    if (font) attributes[QRNTextAttributeFont()] = font;
+    return attributes;
+}
+
+}  // namespace
+
+gfx::Size qrn_sizeWithFont(const std::string& text, const gfx::FontPtr& font) {
+    if (QRNUtilities::systemVersion() >= kAttributedMeasuringVersion) {
+        return ceilSize(gfx::AttributedString(text, fontAttributes(font)).size());
+    }
+    return gfx::sizeOfText(text, font);
+}
+
+void qrn_drawInRect(const std::string& text, const gfx::Rect& rect, const gfx::FontPtr& font,
+                    const std::optional<gfx::Color>& color) {
+    if (QRNUtilities::systemVersion() >= kAttributedMeasuringVersion) {
+        gfx::Attributes attributes = fontAttributes(font);
+        if (color) attributes[QRNTextAttributeTextColor()] = *color;
+        gfx::AttributedString(text, attributes).drawInRect(rect);
+        return;
+    }
+    auto context = gfx::currentContext();
+    if (!context) return;
+    gfx::TextStyle style;
+    style.font = font;
+    style.color = context->fillColor();
+    context->drawText(text, rect, style);
+}
+
+gfx::Size qrn_SizeWithFont(const std::string& text, const gfx::FontPtr& font, gfx::Size constrainedToSize,
+                           gfx::LineBreakMode lineBreakMode) {
+    if (QRNUtilities::systemVersion() >= kAttributedMeasuringVersion) {
+        gfx::AttributedString attributed(text, fontAttributes(font));
+        return ceilSize(
+            attributed.boundingRectWithSize(constrainedToSize, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size);
+    }
+    gfx::TextStyle style;
+    style.font = font;
+    style.lineBreakMode = lineBreakMode;
+    gfx::Size constraint = constrainedToSize;
+    if (constraint.height == 0) constraint.height = std::numeric_limits<double>::max();
+    return gfx::boundingSizeOfText(text, style, constraint);
+}
+
+std::string QRNTextAttributeFont() {
+    return QRNUtilities::systemVersion() >= kAttributedTextVersion ? gfx::FontAttributeName : gfx::TextAttributeFont;
+}
+
+std::string QRNTextAttributeTextColor() {
+    return QRNUtilities::systemVersion() >= kAttributedTextVersion ? gfx::ForegroundColorAttributeName
+                                                                    : gfx::TextAttributeTextColor;
 }
 
 }  // namespace qrn

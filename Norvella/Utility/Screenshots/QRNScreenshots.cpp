@@ -1,5 +1,6 @@
 #include "Norvella/UI/Presentation/QRNWindow.h"
 #include "Norvella/Utility/QRNUtilities.h"
+#include "Norvella/Utility/QRNUtilities+UI.h"
 #include "Norvella/Utility/Screenshots/QRNVisibleWindowsRenderer.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
@@ -72,8 +73,8 @@ bool QRNVisibleWindowsRenderer::shouldDrawWindow(const ui::Window& window) const
 gfx::ImagePtr QRNVisibleWindowsRenderer::rotateImageIfNeeded(gfx::ImagePtr image) const {
     if (!image || QRNUtilities::systemVersion() >= SystemVersion8) return image;
     switch (ui::Application::shared().statusBarOrientation()) {
-        case ui::InterfaceOrientation::LandscapeLeft: return image->rotatedByRadians(std::numbers::pi / 2, true);
-        case ui::InterfaceOrientation::LandscapeRight: return image->rotatedByRadians(-std::numbers::pi / 2, true);
+        case ui::InterfaceOrientation::LandscapeLeft: return QRNImageRotatedByRadians(image, std::numbers::pi / 2, true);
+        case ui::InterfaceOrientation::LandscapeRight: return QRNImageRotatedByRadians(image, -std::numbers::pi / 2, true);
         default: return image;
     }
 }

@@ -35,6 +35,10 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
+#include "Platform/Services/Device.h"
+#include "Platform/Services/NetworkReachability.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +193,39 @@ TEST(QRNModules, PlatformSharedObjectsAreBound) {
         EXPECT_EQ(injector->getObject<base::FileManager>(), base::FileManager::defaultManager());
         EXPECT_EQ(injector->getObject<base::NotificationCenter>().get(), &base::NotificationCenter::defaultCenter());
     }
+}
+
+// Asks for the platform's objects the way the SDK's classes do.
+class PlatformClient : public base::Object {
+public:
+    static di::Requirements injectionRequires() {
+        return {di::property("reachability", &PlatformClient::reachability), di::property("device", &PlatformClient::device),
+                di::property("screen", &PlatformClient::screen), di::property("application", &PlatformClient::application)};
+    }
+    std::shared_ptr<sys::Reachability> reachability;
+    std::shared_ptr<sys::Device> device;
+    std::shared_ptr<ui::Screen> screen;
+    std::shared_ptr<ui::Application> application;
+};
+
+TEST(QRNModules, InjectedObjectsGetThePlatformObjects) {
+    Injectors injectors;
+    std::vector<std::shared_ptr<sys::Reachability>> monitors;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(injectorNames[i]);
+        auto& injector = *injectors.all[i];
+        auto client = injector.getObject<PlatformClient>();
+        auto other = injector.getObject<PlatformClient>();
+        ASSERT_TRUE(client && other);
+        EXPECT_EQ(client->device, sys::Device::currentDevice());
+        EXPECT_EQ(client->screen, ui::Screen::mainScreen());
+        EXPECT_EQ(client->application, ui::Application::sharedPtr());
+        // The machine's monitor, one for everything in the injector.
+        EXPECT_TRUE(std::dynamic_pointer_cast<sys::NetworkReachability>(client->reachability));
+        EXPECT_EQ(client->reachability, other->reachability);
+        monitors.push_back(client->reachability);
+    }
+    EXPECT_NE(monitors[0], monitors[2]);
 }
 
 TEST(QRNModules, FeedbackSwitchedOffAnswersOneDisabledComposer) {

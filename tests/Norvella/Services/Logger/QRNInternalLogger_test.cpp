@@ -465,7 +465,7 @@ TEST_F(QRNInternalLoggerTest, FeedbackByMode) {
 }
 
 TEST_F(QRNInternalLoggerTest, MotionManagerGoesToTheDefaultInjectorHandler) {
-    auto motionManager = std::make_shared<MotionManager>();
+    auto motionManager = std::make_shared<sys::MotionManager>();
     TQDLogger::registerMotionManager(motionManager);
     EXPECT_EQ(QRNInternalLogger::defaultLogger()->motionManagerHandler->motionManager(), motionManager);
 

@@ -29,14 +29,14 @@ std::shared_ptr<QRNAccelerometerHandler> awakenedHandler(std::shared_ptr<QRNMoti
     return handler;
 }
 
-AccelerometerDataPtr sample(double x, double y, double z) { return std::make_shared<AccelerometerData>(x, y, z); }
+sys::AccelerometerDataPtr sample(double x, double y, double z) { return std::make_shared<sys::AccelerometerData>(x, y, z); }
 
 }  // namespace
 
 TEST(QRNAccelerometerHandler, ShakeTestNeedsTwoAxesStrictlyAboveTheThreshold) {
     struct Case {
         bool pad;
-        AccelerometerDataPtr previous, next;
+        sys::AccelerometerDataPtr previous, next;
         bool shaking;
     };
     const std::vector<Case> cases = {
@@ -69,7 +69,7 @@ TEST(QRNAccelerometerHandler, UsesTheRegisteredMotionManagerOrItsOwn) {
     auto own = awakenedHandler(holder);
     ASSERT_TRUE(own->motionManager);
 
-    auto registered = std::make_shared<MotionManager>();
+    auto registered = std::make_shared<sys::MotionManager>();
     holder->registerMotionManager(registered);
     holder->registerMotionManager(std::make_shared<base::Object>());
     EXPECT_EQ(holder->motionManager(), registered);
@@ -125,6 +125,27 @@ TEST_F(QRNAccelerometerSampling, GoesOnWithoutADelegateAndStopsWhenFreed) {
     handler.reset();
     EXPECT_FALSE(manager->isAccelerometerActive());
     EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(QRNAccelerometerSampling, TheHandlersOwnManagerHearsTheDeviceWhileSampling) {
+    auto idle = std::make_shared<sys::MotionManager>();
+    handler->setDelegate(counter);
+    sys::MotionManager::deviceDidAccelerate(2.5, 2.5, -1);  // before sampling: not heard
+    EXPECT_EQ(handler->motionManager->accelerometerData(), nullptr);
+
+    handler->turnOnAccelerometer();
+    for (double s : {2.5, -2.5}) {
+        sys::MotionManager::deviceDidAccelerate(s, s, -1);
+        clock.advance(QRNAccelerometerHandler::SamplingInterval);
+    }
+    EXPECT_EQ(counter->shakes, 1);
+    EXPECT_EQ(idle->accelerometerData(), nullptr);
+
+    auto manager = handler->motionManager;
+    handler.reset();
+    sys::MotionManager::deviceDidAccelerate(0, 0, -1);
+    ASSERT_TRUE(manager->accelerometerData());
+    EXPECT_EQ(manager->accelerometerData()->x, -2.5);
 }
 
 TEST_F(QRNAccelerometerSampling, ASecondTurnOnLeavesTheFirstTimerRunning) {

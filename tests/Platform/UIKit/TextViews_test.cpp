@@ -1,0 +1,177 @@
+// Attributed text in labels, text views and the plain bar.
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Graphics/ImageContext.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/NavigationBar.h"
+#include "Platform/UIKit/TextView.h"
+#include "tests/Platform/UIKit/UIKitTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gfx::AttributedString;
+using gfx::Color;
+using uikit_testing::UIKitTest;
+
+const Color kRed = Color::redColor();
+const Color kBlue = Color::blueColor();
+const Color kWhite = Color::whiteColor();
+
+// How many pixels in the rectangle are close to the colour.
+int countNear(const gfx::ImagePtr& image, gfx::Rect area, const Color& color) {
+    int count = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
+        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
+            if (graphics_testing::colorNear(image->colorAt(x, y), color, 0.1)) ++count;
+        }
+    }
+    return count;
+}
+
+class UITextViews : public UIKitTest {
+protected:
+    UITextViews() { window = makeWindow(); }
+    ui::WindowPtr window;
+};
+
+TEST_F(UITextViews, LabelTextAndAttributedTextReplaceEachOther) {
+    auto label = ui::Label::make({0, 0, 200, 40});
+    label->setAttributedText(AttributedString("Styled", {{gfx::ForegroundColorAttributeName, kRed}}));
+    EXPECT_EQ(label->text(), "Styled");
+    label->setText("Plain");
+    EXPECT_FALSE(label->attributedText());
+    EXPECT_EQ(label->text(), "Plain");
+    label->setAttributedText(AttributedString("Again"));
+    label->setAttributedText(std::nullopt);
+    EXPECT_FALSE(label->text());
+    EXPECT_EQ(label->sizeThatFits({200, 100}), gfx::Size());
+}
+
+TEST_F(UITextViews, LabelMeasuresAttributedTextWithItsOwnFontWhereTheTextHasNone) {
+    auto label = ui::Label::make({0, 0, 300, 60});
+    label->setFont(gfx::Font::systemFont(20));
+    label->setText("Hello world");
+    gfx::Size plain = label->sizeThatFits({300, 100});
+
+    label->setAttributedText(AttributedString("Hello world"));
+    EXPECT_EQ(label->sizeThatFits({300, 100}), plain) << "unattributed ranges take the label's font";
+
+    AttributedString big("Hello world");
+    big.addAttribute(gfx::FontAttributeName, gfx::Font::systemFont(40), {6, 5});
+    label->setAttributedText(big);
+    gfx::Size mixed = label->sizeThatFits({300, 100});
+    EXPECT_GT(mixed.width, plain.width + 20);
+    EXPECT_GT(mixed.height, plain.height * 1.5);
+    gfx::Rect textRect = label->textRectForBounds(label->bounds(), 1);
+    EXPECT_NEAR(textRect.midY(), 30, 1e-9);
+    EXPECT_GT(textRect.size.height, plain.height * 1.5);
+}
+
+TEST_F(UITextViews, LabelDrawsEachRunInItsColourAndTheRestInTheLabels) {
+    auto label = ui::Label::make({0, 100, 320, 50});
+    label->setFont(gfx::Font::boldSystemFont(36));
+    label->setTextColor(kBlue);
+    AttributedString text("MMMMM");
+    text.addAttribute(gfx::ForegroundColorAttributeName, kRed, {0, 2});
+    label->setAttributedText(text);
+    window->addSubview(label);
+    double split = AttributedString("MM", {{gfx::FontAttributeName, label->font()}}).size().width;
+
+    auto image = host.snapshot();
+    EXPECT_GT(countNear(image, {0, 100, split - 2, 50}, kRed), 20);
+    EXPECT_EQ(countNear(image, {0, 100, split - 2, 50}, kBlue), 0);
+    EXPECT_GT(countNear(image, {split + 2, 100, 318 - split, 50}, kBlue), 20);
+}
+
+TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
+    std::vector<std::string> notes;
+    auto observer = std::make_shared<base::Object>();
+    base::NotificationCenter::defaultCenter().addObserver(
+        observer, [&notes](const base::Notification& n) { notes.push_back(n.name()); }, ui::KeyboardWillShowNotification);
+
+    auto view = ui::TextView::make({20, 40, 200, 100});
+    window->addSubview(view);
+    EXPECT_EQ(view->text(), "");
+    ASSERT_TRUE(host.tap(view));
+    EXPECT_TRUE(view->isFirstResponder());
+    EXPECT_TRUE(host.application().isKeyboardVisible());
+    EXPECT_EQ(notes, std::vector<std::string>{ui::KeyboardWillShowNotification});
+
+    EXPECT_TRUE(host.typeText("Hi 😀"));
+    EXPECT_EQ(view->text(), "Hi 😀");
+    EXPECT_TRUE(host.deleteBackward());
+    EXPECT_EQ(view->text(), "Hi ") << "the surrogate pair goes as one";
+
+    view->setEditable(false);
+    EXPECT_FALSE(view->isFirstResponder());
+    EXPECT_FALSE(host.typeText("x"));
+    ASSERT_TRUE(host.tap(view));
+    EXPECT_FALSE(view->isFirstResponder()) << "a read-only text view stays out of editing";
+    base::NotificationCenter::defaultCenter().removeObserver(observer.get());
+}
+
+TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
+    auto view = ui::TextView::make({0, 0, 200, 100});
+    window->addSubview(view);
+    AttributedString text("ab", {{gfx::ForegroundColorAttributeName, kRed}});
+    view->setAttributedText(text);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->insertText("cd");
+    ASSERT_TRUE(view->attributedText());
+    EXPECT_EQ(view->attributedText()->string(), "abcd");
+    EXPECT_EQ(view->attributedText()->foregroundColorAtIndex(3), kRed);
+    view->deleteBackward();
+    EXPECT_EQ(view->text(), "abc");
+    EXPECT_EQ(view->attributedText()->length(), 3u);
+    view->setText("plain");
+    EXPECT_FALSE(view->attributedText());
+    view->setText(std::nullopt);
+    EXPECT_EQ(view->text(), "");
+}
+
+TEST_F(UITextViews, TextViewDrawsItsTextInsideTheInsetAndCutsWhatDoesNotFit) {
+    auto view = ui::TextView::make({0, 0, 200, 60});
+    view->setFont(gfx::Font::boldSystemFont(20));
+    view->setTextColor(kRed);
+    view->setText("Many words that run over several lines of this small view");
+    window->addSubview(view);
+    auto image = host.snapshot();
+    EXPECT_EQ(countNear(image, {0, 0, 200, 8}, kRed), 0) << "the top inset stays clear";
+    EXPECT_EQ(countNear(image, {0, 0, 4, 60}, kRed), 0) << "the left inset stays clear";
+    EXPECT_GT(countNear(image, {5, 8, 190, 30}, kRed), 30);
+    EXPECT_EQ(countNear(image, {0, 60, 320, 40}, kRed), 0) << "nothing below the view";
+
+    gfx::Size fit = view->sizeThatFits({200, 0});
+    EXPECT_LE(fit.width, 200);
+    EXPECT_GT(fit.height, 3 * view->font()->lineHeight());
+}
+
+TEST_F(UITextViews, NavigationBarDrawsItsTintAndShadow) {
+    auto bar = ui::NavigationBar::make({0, 0, 320, 44});
+    window->addSubview(bar);
+    bar->setBarTintColor(kBlue);
+    auto image = host.snapshot();
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 20, kBlue));
+    EXPECT_FALSE(graphics_testing::pixelIs(image, 100, 43, kBlue)) << "the default hairline";
+    EXPECT_EQ(bar->sizeThatFits({200, 0}), gfx::Size(200, 44));
+
+    gfx::beginImageContext({1, 2}, true, 1);
+    gfx::currentContext()->setFillColor(kRed);
+    gfx::currentContext()->fillRect({0, 0, 1, 2});
+    auto red = gfx::imageFromCurrentImageContext();
+    gfx::endImageContext();
+    bar->setShadowImage(red);
+    image = host.snapshot();
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 42, kRed));
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 41, kBlue));
+
+    bar->setShadowImage(gfx::Image::make(1, 1));
+    image = host.snapshot();
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 43, kBlue)) << "a clear shadow image hides the line";
+}
+
+}  // namespace
