@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -180,8 +182,11 @@ double refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::ve
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "refresh" alone skips the parsing part (for profiling the refresh).
+    const bool refreshOnly = argc > 1 && std::string(argv[1]) == "refresh";
     // 1.
+    if (!refreshOnly) {
     const std::string feed = generatedFeed(5000);
     int expected = countWithLibxml2(feed);
     if (countWithReader(feed) != expected) {
@@ -195,6 +200,7 @@ int main() {
     std::printf("  plain libxml2 (xmlReadMemory + walk): %8.2f ms\n", plain * 1e3);
     std::printf("  XML element reader:                   %8.2f ms\n", reader * 1e3);
     std::printf("  ratio reader / libxml2:               %8.2fx (aim: at most 1.3x)\n", reader / plain);
+    }
 
     // 2.
     auto home = (std::filesystem::temp_directory_path() / "orvenda-console-feeds-XXXXXX").string();
@@ -220,12 +226,20 @@ int main() {
         refreshAll(client, {records[0]});  // warm up
         std::vector<double> singles, alls;
         for (int run = 0; run < 5; ++run) singles.push_back(refreshAll(client, {records[0]}));
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         for (int run = 0; run < 3; ++run) alls.push_back(refreshAll(client, records));
+        getrusage(RUSAGE_SELF, &after);
+        auto cpu = [](const rusage& r) {
+            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        };
+        double busy = (cpu(after) - cpu(before)) / 3;
         double one = median(singles), twenty = median(alls);
         std::printf("Refresh (token, six feeds, counting) against local appliances:\n");
         std::printf("  one appliance:        %8.2f ms\n", one * 1e3);
         std::printf("  %d appliances at once: %8.2f ms\n", Count, twenty * 1e3);
         std::printf("  ratio 20 / 1:         %8.2fx (aim: at most 3x)\n", twenty / one);
+        std::printf("  processor time of one 20-appliance refresh (client and appliances): %.2f ms\n", busy * 1e3);
     }
     vko::resetManagedObjectContextForTesting();
     std::filesystem::remove_all(home);

@@ -4,19 +4,28 @@
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Timer.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <thread>
 
 namespace base::dispatch {
 
 namespace {
 
-// Worker threads shared by the global queues. A worker is added whenever more blocks wait than
-// idle workers could take, so blocks that wait on one another do not starve.
+// A pool of worker threads (the global queues share one; network transfers have their own). A
+// worker is added whenever more blocks wait than idle workers could take, so blocks that wait on
+// one another do not starve.
 class Pool {
 public:
+    // With an idle limit, a worker that waited that long for a block ends (and with it what its
+    // thread kept); without one, workers wait for ever.
+    explicit Pool(size_t maxWorkers, std::optional<std::chrono::seconds> idleLimit = std::nullopt)
+        : maxWorkers_(maxWorkers), idleLimit_(idleLimit) {}
+
     void submit(Priority priority, std::function<void()> block) {
         bool spawn = false;
         {
@@ -24,7 +33,7 @@ public:
             queues_[static_cast<size_t>(priority)].push_back(std::move(block));
             size_t queued = 0;
             for (const auto& queue : queues_) queued += queue.size();
-            if (queued > idle_ && workers_ < MaxWorkers) {
+            if (queued > idle_ && workers_ < maxWorkers_) {
                 ++workers_;
                 spawn = true;
             }
@@ -37,8 +46,6 @@ public:
     }
 
 private:
-    static constexpr size_t MaxWorkers = 64;
-
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -52,8 +59,13 @@ private:
             }
             if (!block) {
                 ++idle_;
-                condition_.wait(lock);
+                const bool timedOut = idleLimit_ ? condition_.wait_for(lock, *idleLimit_) == std::cv_status::timeout
+                                                 : (condition_.wait(lock), false);
                 --idle_;
+                if (timedOut && std::all_of(queues_.begin(), queues_.end(), [](const auto& q) { return q.empty(); })) {
+                    --workers_;
+                    return;
+                }
                 continue;
             }
             lock.unlock();
@@ -63,6 +75,8 @@ private:
         }
     }
 
+    const size_t maxWorkers_;
+    const std::optional<std::chrono::seconds> idleLimit_;
     std::mutex mutex_;
     std::condition_variable condition_;
     std::array<std::deque<std::function<void()>>, 4> queues_;  // by Priority, highest first
@@ -71,13 +85,23 @@ private:
 };
 
 Pool& pool() {
-    static auto* p = new Pool;  // leaked: workers outlive static destruction
+    static auto* p = new Pool(64);  // leaked: workers outlive static destruction
+    return *p;
+}
+
+Pool& transferPool() {
+    static auto* p = new Pool(256, std::chrono::seconds(60));
     return *p;
 }
 
 class MainQueue final : public Queue {
 public:
     void async(std::function<void()> block) override { RunLoop::main().perform(std::move(block)); }
+};
+
+class TransferQueue final : public Queue {
+public:
+    void async(std::function<void()> block) override { transferPool().submit(Priority::Default, std::move(block)); }
 };
 
 class GlobalQueue final : public Queue {
@@ -124,6 +148,11 @@ QueuePtr globalQueue(Priority priority) {
         std::make_shared<GlobalQueue>(Priority::High), std::make_shared<GlobalQueue>(Priority::Default),
         std::make_shared<GlobalQueue>(Priority::Low), std::make_shared<GlobalQueue>(Priority::Background)};
     return (*queues)[static_cast<size_t>(priority)];
+}
+
+QueuePtr transferQueue() {
+    static auto* queue = new QueuePtr(std::make_shared<TransferQueue>());
+    return *queue;
 }
 
 void async(const QueuePtr& queue, std::function<void()> block) {

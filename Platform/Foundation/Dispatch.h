@@ -22,6 +22,9 @@ using QueuePtr = std::shared_ptr<Queue>;
 
 QueuePtr mainQueue();
 QueuePtr globalQueue(Priority priority = Priority::Default);
+// A pool of its own for blocks that wait on the network: they never hold up the global queues,
+// and its workers, with what they keep per thread (connections, TLS state), are reused.
+QueuePtr transferQueue();
 
 void async(const QueuePtr& queue, std::function<void()> block);
 // Submits `block` to `queue` once `seconds` have passed on the clock. On the main queue it fires

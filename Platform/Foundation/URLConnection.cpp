@@ -2,17 +2,19 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Digest.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
-#include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLSession.h"
 
 #include <curl/curl.h>
 #include <openssl/pem.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <arpa/inet.h>
@@ -38,6 +40,7 @@ struct SessionSettings {
     std::mutex mutex;
     std::optional<std::string> extraAnchors;
     std::atomic<bool> loopbackOnly{false};
+    unsigned long anchorsGeneration = 0;
 };
 
 SessionSettings& sessionSettings() {
@@ -50,6 +53,7 @@ SessionSettings& sessionSettings() {
 void URLSession::setExtraTrustAnchorsFile(std::optional<std::string> path) {
     std::lock_guard lock(sessionSettings().mutex);
     sessionSettings().extraAnchors = std::move(path);
+    ++sessionSettings().anchorsGeneration;  // the file may have been rewritten under the same name
 }
 
 std::optional<std::string> URLSession::extraTrustAnchorsFile() {
@@ -475,6 +479,77 @@ void initializeCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct CertificatesFree {
+    void operator()(std::vector<X509*>* certificates) const {
+        for (X509* certificate : *certificates) X509_free(certificate);
+        delete certificates;
+    }
+};
+using Certificates = std::shared_ptr<const std::vector<X509*>>;
+
+// The certificates of a PEM file; none when it cannot be read or holds none.
+std::optional<std::vector<X509*>> readCertificates(const char* path) {
+    BIO* file = BIO_new_file(path, "r");
+    if (!file) return std::nullopt;
+    std::vector<X509*> certificates;
+    while (X509* certificate = PEM_read_bio_X509(file, nullptr, nullptr, nullptr)) certificates.push_back(certificate);
+    ERR_clear_error();  // the end of the file reads as an error
+    BIO_free(file);
+    if (certificates.empty()) return std::nullopt;
+    return certificates;
+}
+
+std::string defaultLocation(const char* environmentName, const char* builtIn) {
+    auto fromEnvironment = environmentVariable(environmentName);
+    return fromEnvironment && !fromEnvironment->empty() ? *fromEnvironment : std::string(builtIn);
+}
+
+// The anchors of secure connections: the system's bundle file and the extra file's, read once for
+// each setting (reading them again for every connection cost more than the handshake). None when
+// the extra file cannot be read, which fails the connection.
+Certificates anchorCertificates() {
+    static std::mutex mutex;
+    static Certificates cached;
+    static std::optional<std::string> cachedPath;
+    static unsigned long cachedGeneration = 0;
+
+    std::optional<std::string> path = URLSession::extraTrustAnchorsFile();
+    unsigned long generation;
+    {
+        std::lock_guard lock(sessionSettings().mutex);
+        generation = sessionSettings().anchorsGeneration;
+    }
+    std::lock_guard lock(mutex);
+    if (cached && cachedPath == path && cachedGeneration == generation) return cached;
+    std::unique_ptr<std::vector<X509*>, CertificatesFree> certificates(new std::vector<X509*>);
+    const std::string systemFile = defaultLocation(X509_get_default_cert_file_env(), X509_get_default_cert_file());
+    if (auto system = readCertificates(systemFile.c_str())) *certificates = std::move(*system);
+    if (path) {
+        auto extra = readCertificates(path->c_str());
+        if (!extra) return nullptr;
+        certificates->insert(certificates->end(), extra->begin(), extra->end());
+    }
+    cached = Certificates(certificates.release(), CertificatesFree());
+    cachedPath = path;
+    cachedGeneration = generation;
+    return cached;
+}
+
+// Each connection gets a store of its own, filled from the certificates read once, beside the
+// system's hashed certificate folder.
+CURLcode onSSLContext(CURL*, void* sslContext, void*) {
+    Certificates anchors = anchorCertificates();
+    if (!anchors) return CURLE_SSL_CACERT_BADFILE;
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return CURLE_OUT_OF_MEMORY;
+    for (X509* certificate : *anchors) X509_STORE_add_cert(store, certificate);
+    const std::string folder = defaultLocation(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+    X509_STORE_load_path(store, folder.c_str());
+    ERR_clear_error();
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), store);
+    return CURLE_OK;
+}
+
 bool isSafeHeader(const std::string& name, const std::string& value) {
     if (name.empty() || name.find_first_of(":\r\n \t") != std::string::npos) return false;
     return value.find_first_of("\r\n") == std::string::npos;
@@ -555,10 +630,14 @@ HopResult runHop(const URLRequest& request, Transfer& transfer, ThreadHandles& h
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (auto anchors = URLSession::extraTrustAnchorsFile()) {
-        // The extra file stands beside the system's hashed certificate folder, which stays in use.
-        curl_easy_setopt(easy, CURLOPT_CAINFO, anchors->c_str());
-    }
+    // libcurl reads no certificate files of its own: the anchors read once take their place.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
+    // libcurl's own cache of a store would keep the first one a thread saw.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    // A resumed session is not verified again, and libcurl cannot tell that the store changed.
+    curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
 
     const std::string& method = request.HTTPMethod();
     const auto& body = request.HTTPBody();
@@ -723,14 +802,13 @@ void URLConnection::sendAsynchronousRequest(const URLRequest& request, std::shar
                                             CompletionHandler handler) {
     auto snapshot = request.copy();
     if (!queue) queue = OperationQueue::mainQueue();
-    auto thread = Thread::make("URLConnection", [snapshot, queue, handler = std::move(handler)] {
+    dispatch::transferQueue()->async([snapshot, queue, handler = std::move(handler)] {
         HTTPURLResponsePtr response;
         ErrorPtr error;
         auto data = sendSynchronousRequest(*snapshot, &response, &error);
         if (!handler) return;
         queue->addOperation([handler, response, data = std::move(data), error] { handler(response, data, error); });
     });
-    thread->start();
 }
 
 URLConnection::URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate)
@@ -757,7 +835,7 @@ void URLConnection::start() {
         if (!queue_) runLoop_ = RunLoop::current().shared();
     }
     auto self = sharedAs<URLConnection>();
-    Thread::make("URLConnection", [self] { self->run(); })->start();
+    dispatch::transferQueue()->async([self] { self->run(); });
 }
 
 void URLConnection::cancel() {

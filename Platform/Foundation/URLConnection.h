@@ -109,7 +109,7 @@ public:
 
     using CompletionHandler =
         std::function<void(const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const ErrorPtr& error)>;
-    // Runs the exchange on a thread of its own; the handler runs on `queue`, or the main queue.
+    // Runs the exchange on a worker of the transfer queue; the handler runs on `queue`, or the main queue.
     static void sendAsynchronousRequest(const URLRequest& request, std::shared_ptr<OperationQueue> queue,
                                         CompletionHandler handler);
 

@@ -9,12 +9,14 @@
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/peers/LoopbackServer.h"
+#include "tests/peers/TestCertificate.h"
 #include "tests/peers/MainLoop.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <mutex>
 
 namespace {
@@ -135,6 +137,30 @@ TEST(URLConnection, TrustIsTheSystemStorePlusTheExtraAnchorsOnly) {
     base::URLSession::setExtraTrustAnchorsFile(anchors);
     EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
     EXPECT_EQ(trusted.requestCount(), 2u);
+}
+
+TEST(URLConnection, AnAnchorsFileRewrittenAndSetAgainIsReadAgain) {
+    LoopbackServer trusted(echoPath);
+    auto strangerCertificate = std::make_shared<peers::TestCertificate>();
+    LoopbackServer stranger(echoPath, {LoopbackServer::Scheme::HTTPS, strangerCertificate});
+    const auto anchors = base::URLSession::extraTrustAnchorsFile();
+    ASSERT_TRUE(anchors);
+    const std::string path = strangerCertificate->folder() + "/rewritten.pem";
+    auto writeAnchors = [&](const std::string& from) {
+        std::ifstream in(from);
+        std::ofstream(path) << in.rdbuf();
+        base::URLSession::setExtraTrustAnchorsFile(path);
+    };
+
+    writeAnchors(strangerCertificate->authorityPath());
+    EXPECT_FALSE(send(*base::URLRequest::make(stranger.baseURL() + "/")).error);
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))), base::URLErrorServerCertificateUntrusted);
+
+    // Same name, other content: what was trusted before is not any more.
+    writeAnchors(*anchors);
+    EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(stranger.baseURL() + "/"))), base::URLErrorServerCertificateUntrusted);
+    base::URLSession::setExtraTrustAnchorsFile(anchors);
 }
 
 TEST(URLConnection, FailedExchangesMapToThePlatformCodes) {
