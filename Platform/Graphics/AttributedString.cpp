@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
+#include "Platform/Graphics/detail/PangoTerms.h"
 #include "Platform/Graphics/detail/TextEngine.h"
 
 #include <pango/pangocairo.h>
@@ -15,39 +16,12 @@ namespace gfx {
 
 namespace {
 
-bool bounded(double v) { return v > 0 && std::isfinite(v); }
-
-int pangoUnits(double points) {
-    double units = std::round(points * PANGO_SCALE);
-    return static_cast<int>(std::clamp(units, 0.0, static_cast<double>(INT_MAX / 2)));
-}
-
-bool truncates(LineBreakMode mode) {
-    return mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateTail ||
-           mode == LineBreakMode::TruncateMiddle;
-}
-
-PangoEllipsizeMode ellipsizeMode(LineBreakMode mode) {
-    switch (mode) {
-        case LineBreakMode::TruncateHead: return PANGO_ELLIPSIZE_START;
-        case LineBreakMode::TruncateMiddle: return PANGO_ELLIPSIZE_MIDDLE;
-        case LineBreakMode::TruncateTail: return PANGO_ELLIPSIZE_END;
-        default: return PANGO_ELLIPSIZE_NONE;
-    }
-}
-
-PangoAlignment pangoAlignment(TextAlignment alignment) {
-    switch (alignment) {
-        case TextAlignment::Center: return PANGO_ALIGN_CENTER;
-        case TextAlignment::Right: return PANGO_ALIGN_RIGHT;
-        default: return PANGO_ALIGN_LEFT;
-    }
-}
-
-const FontPtr& defaultFont() {
-    static const FontPtr font = Font::named("Helvetica", 12);
-    return font;
-}
+using detail::bounded;
+using detail::defaultFont;
+using detail::ellipsizeMode;
+using detail::pangoAlignment;
+using detail::pangoUnits;
+using detail::truncates;
 
 // Invalid UTF-8 is replaced once, on the way in, so that offsets in both encodings stay in step.
 std::string sanitized(std::string_view text) {

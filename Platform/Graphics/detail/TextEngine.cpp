@@ -1,4 +1,5 @@
 #include "Platform/Graphics/detail/TextEngine.h"
+#include "Platform/Graphics/detail/PangoTerms.h"
 
 #include <pango/pangofc-fontmap.h>
 
@@ -11,40 +12,6 @@ namespace gfx::detail {
 namespace {
 
 constexpr std::size_t kCacheCapacity = 512;
-
-bool bounded(double v) { return v > 0 && std::isfinite(v); }
-
-int pangoUnits(double points) {
-    double units = std::round(points * PANGO_SCALE);
-    return static_cast<int>(std::clamp(units, 0.0, static_cast<double>(INT_MAX / 2)));
-}
-
-bool truncates(LineBreakMode mode) {
-    return mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateTail ||
-           mode == LineBreakMode::TruncateMiddle;
-}
-
-PangoEllipsizeMode ellipsizeMode(LineBreakMode mode) {
-    switch (mode) {
-        case LineBreakMode::TruncateHead: return PANGO_ELLIPSIZE_START;
-        case LineBreakMode::TruncateMiddle: return PANGO_ELLIPSIZE_MIDDLE;
-        case LineBreakMode::TruncateTail: return PANGO_ELLIPSIZE_END;
-        default: return PANGO_ELLIPSIZE_NONE;
-    }
-}
-
-PangoAlignment pangoAlignment(TextAlignment alignment) {
-    switch (alignment) {
-        case TextAlignment::Center: return PANGO_ALIGN_CENTER;
-        case TextAlignment::Right: return PANGO_ALIGN_RIGHT;
-        default: return PANGO_ALIGN_LEFT;
-    }
-}
-
-const FontPtr& defaultFont() {
-    static const FontPtr font = Font::named("Helvetica", 12);
-    return font;
-}
 
 }  // namespace
 

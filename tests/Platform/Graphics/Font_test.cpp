@@ -3,6 +3,8 @@
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/TextLayout.h"
 
+#include "tests/support/RenamedFont.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -115,26 +117,8 @@ TEST(GfxFont, FontsMeasureTheSameOnAnyThread) {
 
 // A copy of an installed font under a name no installed font has.
 std::vector<std::uint8_t> renamedFont() {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto wide = [](const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            out.push_back('\0');
-            out.push_back(c);
-        }
-        return out;
-    };
-    auto replace = [&data](const std::string& from, const std::string& to) {
-        for (std::size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + to.size())) {
-            data.replace(at, from.size(), to);
-        }
-    };
-    // Same lengths, so the name table's offsets stay right.
-    for (auto [from, to] : {std::pair{"DejaVu Sans", "Orvenda Tst"}, std::pair{"DejaVuSans", "OrvendaTst"}}) {
-        replace(wide(from), wide(to));
-        replace(from, to);
-    }
+    std::string data = testsupport::renamedFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                                {{"DejaVu Sans", "Orvenda Tst"}, {"DejaVuSans", "OrvendaTst"}});
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 

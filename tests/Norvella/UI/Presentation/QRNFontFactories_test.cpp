@@ -5,6 +5,8 @@
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Platform/Components/Injection/Injector.h"
 
+#include "tests/support/RenamedFont.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,28 +22,10 @@ using namespace qrn;
 
 namespace {
 
-// An installed free font under a name no installed font has (same lengths keep the name table's
-// offsets right).
+// An installed free font under a name no installed font has.
 std::string renamedFont() {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto wide = [](const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            out.push_back('\0');
-            out.push_back(c);
-        }
-        return out;
-    };
-    auto replace = [&data](const std::string& from, const std::string& to) {
-        for (std::size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + to.size()))
-            data.replace(at, from.size(), to);
-    };
-    for (auto [from, to] : {std::pair{"DejaVu Serif", "Quenvir Tst1"}, std::pair{"DejaVuSerif", "QuenvirTst1"}}) {
-        replace(wide(from), wide(to));
-        replace(from, to);
-    }
-    return data;
+    return testsupport::renamedFont("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                                    {{"DejaVu Serif", "Quenvir Tst1"}, {"DejaVuSerif", "QuenvirTst1"}});
 }
 
 class FontTheme : public QRNBaseTheme {
