@@ -138,27 +138,10 @@ void layOut(Laid& result, const std::string& text, const std::vector<AttributedS
     }
 
     if (text.empty()) return;
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    int lineIndex = 0;
-    int visible = 0;
-    double maxWidth = 0;
-    double bottom = 0;
-    do {
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        double lineBottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
-        bool withinLines = style.numberOfLines <= 0 || lineIndex < style.numberOfLines;
-        bool withinHeight = !boundedHeight || lineBottom <= constraint.height + 0.01;
-        if (lineIndex > 0 && !(withinLines && withinHeight)) break;
-        ++visible;
-        bottom = lineBottom;
-        maxWidth = std::max(maxWidth, static_cast<double>(logical.width) / PANGO_SCALE);
-        ++lineIndex;
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-    result.clipsLines = visible < pango_layout_get_line_count(layout);
-    result.visibleHeight = bottom;
-    result.size = Size{boundedWidth ? std::min(maxWidth, constraint.width) : maxWidth, bottom};
+    detail::VisibleLines lines = detail::visibleLines(layout, style.numberOfLines, boundedHeight, constraint.height);
+    result.clipsLines = lines.cutsLines;
+    result.visibleHeight = lines.bottom;
+    result.size = Size{boundedWidth ? std::min(lines.width, constraint.width) : lines.width, lines.bottom};
 }
 
 TextStyle plainStyle(unsigned options) {

@@ -42,6 +42,36 @@ inline PangoAlignment pangoAlignment(TextAlignment alignment) {
     }
 }
 
+// The lines of a laid-out text that are shown: the first always, then those within the line count
+// (0: any) and, when the height is bounded, those that end within it.
+struct VisibleLines {
+    int count = 0;
+    double width = 0;   // the widest shown line
+    double bottom = 0;  // where the last shown line ends
+    bool cutsLines = false;
+};
+
+inline VisibleLines visibleLines(PangoLayout* layout, int numberOfLines, bool boundedHeight, double height) {
+    VisibleLines lines;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int lineIndex = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        double lineBottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+        bool withinLines = numberOfLines <= 0 || lineIndex < numberOfLines;
+        bool withinHeight = !boundedHeight || lineBottom <= height + 0.01;
+        if (lineIndex > 0 && !(withinLines && withinHeight)) break;
+        ++lines.count;
+        lines.bottom = lineBottom;
+        lines.width = std::max(lines.width, static_cast<double>(logical.width) / PANGO_SCALE);
+        ++lineIndex;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    lines.cutsLines = lines.count < pango_layout_get_line_count(layout);
+    return lines;
+}
+
 // "Helvetica" at 12 points.
 inline const FontPtr& defaultFont() {
     static const FontPtr font = Font::named("Helvetica", 12);

@@ -135,30 +135,10 @@ const LaidOutText& TextEngine::layout(std::string_view text, const TextStyle& st
     }
 
     if (!key.text.empty()) {
-        PangoLayoutIter* iter = pango_layout_get_iter(layout);
-        int lineIndex = 0;
-        int visible = 0;
-        double maxWidth = 0;
-        double bottom = 0;
-        do {
-            PangoRectangle logical;
-            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-            double lineBottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
-            bool withinLines = style.numberOfLines <= 0 || lineIndex < style.numberOfLines;
-            bool withinHeight = !boundedHeight || lineBottom <= constraint.height + 0.01;
-            if (lineIndex == 0 || (withinLines && withinHeight)) {
-                ++visible;
-                bottom = lineBottom;
-                maxWidth = std::max(maxWidth, static_cast<double>(logical.width) / PANGO_SCALE);
-            } else {
-                break;
-            }
-            ++lineIndex;
-        } while (pango_layout_iter_next_line(iter));
-        pango_layout_iter_free(iter);
-        result.clipsLines = visible < pango_layout_get_line_count(layout);
-        result.visibleHeight = bottom;
-        result.size = Size{boundedWidth ? std::min(maxWidth, constraint.width) : maxWidth, bottom};
+        VisibleLines lines = visibleLines(layout, style.numberOfLines, boundedHeight, constraint.height);
+        result.clipsLines = lines.cutsLines;
+        result.visibleHeight = lines.bottom;
+        result.size = Size{boundedWidth ? std::min(lines.width, constraint.width) : lines.width, lines.bottom};
     }
 
     entries_.push_front(Entry{key, font, result});
