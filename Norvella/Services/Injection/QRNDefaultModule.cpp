@@ -16,6 +16,7 @@
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNToastWindow.h"
+#include "Norvella/UI/Presentation/QRNUserPhotoImager.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandling.h"
 #include "Norvella/UI/Reporting/QRNWelcomeMessage.h"
 #include "Platform/Foundation/FileManager.h"
@@ -70,6 +71,7 @@ void QRNDefaultModule::bindHandlers() {
     bindClassToProtocol<QRNSilentExceptionHandler, QRNExceptionHandling>();
     // The configurator holds its log changer by protocol.
     bindClassToProtocol<QRNNSLogChanger, QRNNSLogChanging>();
+    bindClassToProtocol<QRNUserPhotoImager, QRNUserPhotoImaging>();
 }
 
 void QRNDefaultModule::bindThemeAndTranslations() {

@@ -36,6 +36,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Services/Device.h"
+#include "Norvella/Services/Network/QRNUserPhotoImaging.h"
 #include "Platform/Services/NetworkReachability.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Screen.h"
@@ -109,6 +110,8 @@ TEST(QRNModules, BindingTablePerInjector) {
         {di::key<QRNThemeCreating>(),
          {"QRNZEVThemeFactory", "QRNZEVThemeFactory", "QRNZEVThemeFactory", "QRNZEVThemeFactory"}},
         {di::key<QRNNSLogChanging>(), {"QRNNSLogChanger", "QRNNSLogChanger", "QRNNSLogChanger", "QRNNSLogChanger"}},
+        {di::key<QRNUserPhotoImaging>(),
+         {"QRNUserPhotoImager", "QRNUserPhotoImager", "QRNUserPhotoImager", "QRNUserPhotoImager"}},
         {di::key<QRNStringsTable>(), {"QRNZEVStrings", "QRNZEVStrings", "QRNZEVStrings", "QRNZEVStrings"}},
         {di::key<QRNPrivateSetting>(), {none, "QRNInternalSettings", "QRNInternalSettings", "QRNInternalSettings"}},
         {di::key<QRNReportIssueViewController>(),
