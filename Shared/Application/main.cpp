@@ -6,8 +6,8 @@
 int main(int, char** argv) {
     base::setProcessName(argv[0]);
     std::puts("myVKO: the console app is not built yet.");
-    std::puts("This build holds the platform foundation (Platform/Foundation): values and JSON, text,");
-    std::puts("formatting, errors and exceptions, the platform log, files, defaults, archives, keychain,");
-    std::puts("bundle and the run-loop runtime. Run scripts/test to see it tested.");
+    std::puts("This build holds the platform layer (foundation, services, graphics, UI kit, headless and");
+    std::puts("desktop hosts), the feedback SDK's core and UI groundwork, and this app's appliance data");
+    std::puts("core (REST client, store, demo data). Run scripts/test to see them tested.");
     return 0;
 }
