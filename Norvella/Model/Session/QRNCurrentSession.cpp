@@ -261,8 +261,10 @@ void QRNCurrentSession::renewSessionKeyNow() {
     auto receiver = delegate();
     if (!receiver) return;
     lastSessionKeyRenewal_ = base::Clock::now();
-    QRNDebugLog("The server refused the session key; logging in again");
     renewingSessionKey_ = receiver->currentSessionNeedsNewSessionKey(*this);
+    // Only a handler that logs in again renews the key; the others keep the packets for later.
+    QRNDebugLog(renewingSessionKey_ ? "The server refused the session key; logging in again"
+                                    : "The server refused the session key");
 }
 
 }  // namespace qrn
