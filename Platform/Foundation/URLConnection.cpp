@@ -860,13 +860,33 @@ void URLConnection::deliver(std::function<void(URLConnectionDelegate&, URLConnec
     std::shared_ptr<RunLoop> loop;
     {
         std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(block));
+        if (draining_) return;  // the running drain takes it
+        draining_ = true;
         queue = queue_;
         loop = runLoop_;
     }
+    auto drain = [self] { self->drainMessages(); };
     if (queue) {
-        queue->addOperation(std::move(block));
+        queue->addOperation(std::move(drain));
     } else if (loop) {
-        loop->perform(std::move(block));
+        loop->perform(std::move(drain));
+    }
+}
+
+void URLConnection::drainMessages() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) {
+                draining_ = false;
+                return;
+            }
+            next = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        next();
     }
 }
 

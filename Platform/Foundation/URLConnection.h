@@ -14,6 +14,7 @@
 #include "Platform/Foundation/URLResponse.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -116,9 +117,15 @@ public:
 private:
     void run();
     void deliver(std::function<void(URLConnectionDelegate&, URLConnection&)> message, bool last);
+    // Runs the messages waiting, oldest first, until none is left.
+    void drainMessages();
 
     std::shared_ptr<URLRequest> request_;
     std::mutex mutex_;
+    // Messages wait here and one operation at a time runs them, so a queue that runs several
+    // operations at once still gets them one after another, in order.
+    std::deque<std::function<void()>> pending_;
+    bool draining_ = false;
     std::shared_ptr<URLConnectionDelegate> delegate_;
     std::shared_ptr<OperationQueue> queue_;
     std::shared_ptr<RunLoop> runLoop_;

@@ -9,17 +9,15 @@ namespace vko {
 VKORequest::VKORequest() : closure_([](const auto&, const auto&, const auto&) {}), response_(base::HTTPURLResponse::make("", 0)) {}
 
 void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<base::OperationQueue> queue, Closure closure) {
-    auto messages = std::make_shared<base::OperationQueue>();
-    messages->setMaxConcurrentOperationCount(1);
+    if (!queue) queue = base::OperationQueue::mainQueue();
     {
         std::lock_guard lock(mutex_);
         if (closure) closure_ = std::move(closure);
-        queue_ = queue ? std::move(queue) : base::OperationQueue::mainQueue();
-        messages_ = messages;
+        queue_ = queue;
     }
     auto self = sharedAs<VKORequest>();
     auto connection = base::URLConnection::make(request, self, false);
-    connection->setDelegateQueue(messages);
+    connection->setDelegateQueue(queue);
     connection->start();
     std::puts("Starting request");
     std::fflush(stdout);

@@ -8,9 +8,8 @@
 // with the response and the whole body whatever the status, or with the error alone when the
 // exchange failed (a network error, a time-out, a server the platform does not trust).
 //
-// The connection's messages run one after another on a serial queue of the request's own: on a
-// queue that runs several operations at once, pieces of the body could otherwise be appended out
-// of order, or the end arrive before the last piece.
+// The connection's messages arrive on the given queue too, one after another in order even when
+// the queue runs several operations at once.
 
 #include "Platform/Foundation/URLConnection.h"
 
@@ -57,7 +56,6 @@ private:
     mutable std::mutex mutex_;
     Closure closure_;
     std::shared_ptr<base::OperationQueue> queue_;
-    std::shared_ptr<base::OperationQueue> messages_;
     base::HTTPURLResponsePtr response_;
     std::string data_;
 };

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 
@@ -396,6 +399,42 @@ TEST(URLConnection, DelegateHearsTheExchangeInOrderOnTheStartingRunLoop) {
     EXPECT_EQ(trust.certificates()[0], peers::TestCertificate::shared()->certificateDER());
     EXPECT_EQ(trust.publicKeySHA256(), peers::TestCertificate::shared()->publicKeySHA256());
     EXPECT_EQ(trust.leafCertificateSHA256().size(), 64u);
+}
+
+TEST(URLConnection, MessagesOnAConcurrentQueueStillComeOneAtATimeInOrder) {
+    // Numbered lines, so a piece appended out of order shows in the body.
+    std::string expected;
+    for (int line = 0; line < 60000; ++line) expected += std::to_string(line) + "\n";
+    LoopbackServer server([&](const RecordedRequest&) { return Reply::text(expected); });
+
+    struct Checking : RecordingDelegate {
+        std::atomic<int> inside{0};
+        std::atomic<bool> overlapped{false};
+        std::atomic<bool> done{false};
+        void didReceiveData(base::URLConnection& connection, const std::string& data) override {
+            if (inside.fetch_add(1) != 0) overlapped = true;
+            for (int i = 0; i < 200; ++i) std::this_thread::yield();  // room for another message to start
+            RecordingDelegate::didReceiveData(connection, data);
+            inside.fetch_sub(1);
+        }
+        void didFinishLoading(base::URLConnection& connection) override {
+            if (inside.load() != 0) overlapped = true;
+            RecordingDelegate::didFinishLoading(connection);
+            done = true;
+        }
+    };
+    auto queue = std::make_shared<base::OperationQueue>();
+    queue->setMaxConcurrentOperationCount(8);
+    auto delegate = std::make_shared<Checking>();
+    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/lines"), delegate, false);
+    connection->setDelegateQueue(queue);
+    connection->start();
+    for (int i = 0; i < 2000 && !delegate->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    queue->waitUntilAllOperationsAreFinished();
+
+    ASSERT_TRUE(delegate->done);
+    EXPECT_FALSE(delegate->overlapped);
+    EXPECT_TRUE(delegate->body == expected) << "the body arrived out of order";
 }
 
 TEST(URLConnection, DelegateCanPinButNeverOverrule) {
