@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 namespace base {
 
@@ -26,34 +27,75 @@ std::vector<void*> captureCallStack(int skip, int maxFrames) {
     return std::vector<void*>(frames.begin() + first, frames.begin() + n);
 }
 
+namespace {
+
+struct FrameName {
+    std::string image = "???";
+    std::string symbol = "0x0";
+    uintptr_t offset = 0;
+};
+
+FrameName nameOfFrame(void* frame) {
+    FrameName name;
+    Dl_info info{};
+    const uintptr_t address = reinterpret_cast<uintptr_t>(frame);
+    if (dladdr(frame, &info) == 0) return name;
+    if (info.dli_fname) {
+        name.image = info.dli_fname;
+        size_t slash = name.image.rfind('/');
+        if (slash != std::string::npos) name.image = name.image.substr(slash + 1);
+    }
+    if (info.dli_sname) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        name.symbol = status == 0 && demangled ? demangled : info.dli_sname;
+        std::free(demangled);
+        name.offset = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
+    } else if (info.dli_fbase) {
+        name.symbol = format("0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(info.dli_fbase)));
+        name.offset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
+    }
+    return name;
+}
+
+// Names of return addresses seen before: stacks of log records repeat the same call sites, and a
+// lookup in the loaded images costs far more than the rest of a record. Bounded, so code that is
+// loaded and unloaded cannot grow it without end.
+class FrameNameCache {
+public:
+    FrameName nameOf(void* frame) {
+        {
+            std::lock_guard lock(mutex_);
+            if (auto found = names_.find(frame); found != names_.end()) return found->second;
+        }
+        FrameName name = nameOfFrame(frame);
+        std::lock_guard lock(mutex_);
+        if (names_.size() >= Capacity) names_.clear();
+        names_.emplace(frame, name);
+        return name;
+    }
+
+private:
+    static constexpr size_t Capacity = 8192;
+    std::mutex mutex_;
+    std::unordered_map<void*, FrameName> names_;
+};
+
+FrameNameCache& frameNames() {
+    static auto* cache = new FrameNameCache;  // used by exception handlers until the process ends
+    return *cache;
+}
+
+}  // namespace
+
 std::vector<std::string> symbolicateCallStack(const std::vector<void*>& addresses) {
     std::vector<std::string> lines;
     lines.reserve(addresses.size());
     for (size_t i = 0; i < addresses.size(); ++i) {
-        Dl_info info{};
-        std::string image = "???";
-        std::string symbol = "0x0";
-        uintptr_t offset = 0;
-        uintptr_t address = reinterpret_cast<uintptr_t>(addresses[i]);
-        if (dladdr(addresses[i], &info) != 0) {
-            if (info.dli_fname) {
-                image = info.dli_fname;
-                size_t slash = image.rfind('/');
-                if (slash != std::string::npos) image = image.substr(slash + 1);
-            }
-            if (info.dli_sname) {
-                int status = 0;
-                char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-                symbol = status == 0 && demangled ? demangled : info.dli_sname;
-                std::free(demangled);
-                offset = address - reinterpret_cast<uintptr_t>(info.dli_saddr);
-            } else if (info.dli_fbase) {
-                symbol = format("0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(info.dli_fbase)));
-                offset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
-            }
-        }
-        lines.push_back(format("%-4lu%-35s 0x%016lx %@ + %lu", static_cast<unsigned long>(i), image,
-                               static_cast<unsigned long>(address), symbol, static_cast<unsigned long>(offset)));
+        FrameName name = frameNames().nameOf(addresses[i]);
+        lines.push_back(format("%-4lu%-35s 0x%016lx %@ + %lu", static_cast<unsigned long>(i), name.image,
+                               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(addresses[i])), name.symbol,
+                               static_cast<unsigned long>(name.offset)));
     }
     return lines;
 }
