@@ -29,9 +29,16 @@ enum ControlEvents : unsigned {
     ControlEventTouchUpOutside = 1u << 7,
     ControlEventTouchCancel = 1u << 8,
     ControlEventValueChanged = 1u << 12,
+    ControlEventEditingDidBegin = 1u << 16,
+    ControlEventEditingChanged = 1u << 17,
+    ControlEventEditingDidEnd = 1u << 18,
+    ControlEventEditingDidEndOnExit = 1u << 19,
+    ControlEventAllEditingEvents = 0x000F0000u,
     ControlEventAllTouchEvents = 0x0FFFu,
     ControlEventAllEvents = 0xFFFFFFFFu,
 };
+
+enum class ControlContentVerticalAlignment : int { Center = 0, Top = 1, Bottom = 2, Fill = 3 };
 
 // A bit set; Normal is none of them.
 enum ControlState : unsigned {
