@@ -92,10 +92,22 @@ gfx::FontPtr Label::fittedFont(double width) const {
     return fitted ? fitted : font_;
 }
 
+void Label::setHighlightedTextColor(std::optional<gfx::Color> color) {
+    highlightedTextColor_ = color;
+    if (highlighted_) setNeedsDisplay();
+}
+
+void Label::setHighlighted(bool highlighted) {
+    if (highlighted == highlighted_) return;
+    highlighted_ = highlighted;
+    if (highlightedTextColor_) setNeedsDisplay();
+}
+
 gfx::TextStyle Label::textStyleForBounds(const gfx::Rect& bounds) const {
     gfx::TextStyle style;
     style.font = adjustsFontSize_ && numberOfLines_ == 1 ? fittedFont(bounds.size.width) : font_;
-    style.color = enabled_ ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
+    const gfx::Color color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+    style.color = enabled_ ? color : color.withAlpha(color.alpha * 0.5);
     style.alignment = alignment_;
     style.lineBreakMode = lineBreakMode_;
     style.numberOfLines = numberOfLines_;

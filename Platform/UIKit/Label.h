@@ -30,6 +30,12 @@ public:
     void setFont(gfx::FontPtr font);
     gfx::Color textColor() const { return textColor_; }
     void setTextColor(std::optional<gfx::Color> color);
+    // Drawn instead of the text colour while the label is highlighted (a selected table row's
+    // labels are); none keeps the text colour.
+    const std::optional<gfx::Color>& highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(std::optional<gfx::Color> color);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
     gfx::TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(gfx::TextAlignment alignment);
     gfx::LineBreakMode lineBreakMode() const { return lineBreakMode_; }
@@ -80,6 +86,8 @@ private:
     std::optional<gfx::AttributedString> attributedText_;
     gfx::FontPtr font_;
     gfx::Color textColor_ = gfx::Color::blackColor();
+    std::optional<gfx::Color> highlightedTextColor_;
+    bool highlighted_ = false;
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     gfx::LineBreakMode lineBreakMode_ = gfx::LineBreakMode::TruncateTail;
     int numberOfLines_ = 1;

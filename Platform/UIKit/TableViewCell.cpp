@@ -253,6 +253,10 @@ void TableViewCell::setHighlighted(bool highlighted, bool animated) {
 
 void TableViewCell::updateSelectedBackground(bool animated) {
     bool show = (selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None;
+    // The labels take their highlighted colours while the row shows as selected.
+    for (const auto& label : {textLabel_, detailTextLabel_}) {
+        if (label) label->setHighlighted(show);
+    }
     if (show && !selectedBackgroundView_) {
         selectedBackgroundView_ = View::make();
         selectedBackgroundView_->setBackgroundColor(kSelectedBackground);

@@ -133,6 +133,29 @@ TEST_F(UITableViewCell, TheSelectedBackgroundShowsBehindTheContent) {
     EXPECT_FALSE(background->superview());
 }
 
+TEST_F(UITableViewCell, SelectedRowsDrawTheirLabelsInTheHighlightedColours) {
+    auto cell = cellOf(TableViewCellStyle::Value1);
+    cell->textLabel()->setTextColor(gfx::Color::blackColor());
+    cell->textLabel()->setHighlightedTextColor(gfx::Color::whiteColor());
+    auto drawnColour = [&] { return cell->textLabel()->textStyleForBounds(cell->textLabel()->bounds()).color; };
+    EXPECT_EQ(drawnColour(), gfx::Color::blackColor());
+
+    cell->setSelected(true);
+    EXPECT_TRUE(cell->textLabel()->isHighlighted());
+    EXPECT_TRUE(cell->detailTextLabel()->isHighlighted());
+    EXPECT_EQ(drawnColour(), gfx::Color::whiteColor());
+    cell->setSelected(false);
+    EXPECT_EQ(drawnColour(), gfx::Color::blackColor());
+
+    // Without a highlighted colour, or with no selection style, the text colour stays.
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setSelected(true);
+    EXPECT_FALSE(cell->textLabel()->isHighlighted());
+    cell->textLabel()->setHighlighted(true);
+    cell->textLabel()->setHighlightedTextColor(std::nullopt);
+    EXPECT_EQ(drawnColour(), gfx::Color::blackColor());
+}
+
 TEST_F(UITableViewCell, PrepareForReuseClearsSelectionAndEditingState) {
     auto cell = cellOf(TableViewCellStyle::Default);
     cell->setSelected(true);
