@@ -36,6 +36,9 @@ public:
     virtual bool becomeFirstResponder();
     // Gives up first-responder status; answers false only when refusing to.
     virtual bool resignFirstResponder();
+    // It stopped being the first responder although it did not resign: its editing was ended by
+    // force, or its view left the window while it refused to resign.
+    virtual void firstResponderTakenAway() {}
     bool isFirstResponder() const;
 
     // Touch handling; by default each passes the touches on to the next responder.

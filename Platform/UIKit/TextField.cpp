@@ -181,6 +181,10 @@ bool TextField::resignFirstResponder() {
     return true;
 }
 
+void TextField::firstResponderTakenAway() {
+    if (editing_) finishEditing();
+}
+
 void TextField::finishEditing() {
     editing_ = false;
     setNeedsDisplay();

@@ -126,6 +126,7 @@ public:
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void firstResponderTakenAway() override;
     bool acceptsTextInput() const override { return true; }
     void insertText(const std::string& text) override;
     // Removes the last character (a surrogate pair as one).

@@ -233,7 +233,11 @@ void View::propagateWillMoveToWindow(Window* newWindow) {
     auto first = Application::shared().firstResponder();
     forEachInSubtree(*this, [&](View& v) {
         v.willMoveToWindow(newWindow);
-        if (!newWindow && first && first.get() == &v) v.resignFirstResponder();
+        if (!newWindow && first && first.get() == &v && !v.resignFirstResponder()) {
+            // Off screen nothing can type into it: it goes, whatever it answered.
+            Application::shared().setFirstResponder(nullptr);
+            v.firstResponderTakenAway();
+        }
         if (auto controller = v.viewController(); controller && was != will) {
             controller->beginAppearanceTransition(will, false);
         }
@@ -540,7 +544,10 @@ bool View::endEditing(bool force) {
     auto* view = dynamic_cast<View*>(first.get());
     if (!view || !view->isDescendantOfView(this)) return true;
     view->resignFirstResponder();
-    if (force && app.firstResponder() == first) app.setFirstResponder(nullptr);
+    if (force && app.firstResponder() == first) {
+        app.setFirstResponder(nullptr);
+        first->firstResponderTakenAway();
+    }
     return app.firstResponder() != first;
 }
 

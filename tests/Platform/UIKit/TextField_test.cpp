@@ -371,16 +371,27 @@ TEST_F(UITextFields, ForcedEndOfEditingOverridesARefusingDelegate) {
     delegate->allowEnd = false;
     EXPECT_FALSE(window->endEditing(false));
     EXPECT_TRUE(field->isEditing());
+    delegate->calls.clear();
+    events.clear();
     EXPECT_TRUE(window->endEditing(true));
     EXPECT_FALSE(field->isEditing());
     EXPECT_FALSE(host.application().isKeyboardVisible());
+    // The delegate and the targets hear of the end when it happens, not at the next beginning.
+    EXPECT_EQ(delegate->calls, (Strings{"shouldEnd", "didEnd"}));
+    EXPECT_EQ(events, (Strings{"EditingDidEnd"}));
 
-    // Beginning again first closes the editing that was cut short.
     delegate->calls.clear();
     events.clear();
     ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_EQ(delegate->calls, (Strings{"didEnd", "shouldBegin", "didBegin"}));
-    EXPECT_EQ(events, (Strings{"EditingDidEnd", "EditingDidBegin"}));
+    EXPECT_EQ(delegate->calls, (Strings{"shouldBegin", "didBegin"}));
+
+    // A field that leaves its window stops being the first responder, refusing or not.
+    delegate->calls.clear();
+    field->removeFromSuperview();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(delegate->calls, (Strings{"shouldEnd", "didEnd"}));
+    EXPECT_FALSE(host.application().firstResponder());
 }
 
 TEST_F(UITextFields, FontShrinksToFitTheWidthWhenAsked) {
