@@ -191,6 +191,13 @@ AllowedCharacters::AllowedCharacters(std::string_view characters) {
         if (c < 128) set_.set(c);
 }
 
+AllowedCharacters AllowedCharacters::adding(std::string_view characters) const {
+    AllowedCharacters more = *this;
+    for (unsigned char c : characters)
+        if (c < 128) more.set_.set(c);
+    return more;
+}
+
 namespace {
 AllowedCharacters alphanumericsAnd(std::string_view extra) {
     std::string all(extra);
@@ -241,14 +248,19 @@ std::optional<std::string> removingPercentEncoding(std::string_view text) {
         out += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    int32_t length = icuLength(out);
-    if (static_cast<std::size_t>(length) != out.size()) return std::nullopt;
+    if (!isValidUTF8(out)) return std::nullopt;
+    return out;
+}
+
+bool isValidUTF8(std::string_view text) {
+    int32_t length = icuLength(text);
+    if (static_cast<std::size_t>(length) != text.size()) return false;
     for (int32_t i = 0; i < length;) {
         UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(out.data()), i, length, c);
-        if (c < 0) return std::nullopt;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
+        if (c < 0) return false;
     }
-    return out;
+    return true;
 }
 
 namespace {

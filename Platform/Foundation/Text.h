@@ -77,11 +77,18 @@ public:
     static AllowedCharacters urlQuery();
     static AllowedCharacters urlPath();
 
+    // This set and the given characters.
+    AllowedCharacters adding(std::string_view characters) const;
+
     bool allows(unsigned char byte) const { return byte < 128 && set_.test(byte); }
 
 private:
     std::bitset<128> set_;
 };
+
+// Well-formed UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF. Texts longer
+// than 2 GiB count as not.
+bool isValidUTF8(std::string_view text);
 
 // Every UTF-8 byte outside the set as "%XX" (upper-case hex).
 std::string addingPercentEncoding(std::string_view text, const AllowedCharacters& allowed);

@@ -5,23 +5,10 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNUtilities.h"
-#include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Services/Device.h"
 
 namespace qrn {
-
-namespace {
-
-bool isUTF8(const std::string& text) {
-    try {
-        (void)base::Value(text).dump();  // strict: ill-formed UTF-8 throws
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 QRNAppSpecificUDID::QRNAppSpecificUDID()
     : persistentUDIDStore(std::make_shared<QRNPersistentUDIDStore>()),
@@ -33,7 +20,7 @@ std::string QRNAppSpecificUDID::applicationUDID() {
     sys::KeychainStatus status = sys::KeychainSuccess;
     auto data = persistentUDIDStore->UDIDDataForName(KeychainServiceIdentifier, &status);
     if (data) {
-        if (isUTF8(*data)) return *data;
+        if (base::isValidUTF8(*data)) return *data;
         // Stored bytes that are no text cannot be sent; they are left for clearUDID.
         return systemSpecificUniqueIndentifier();
     }

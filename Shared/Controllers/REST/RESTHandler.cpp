@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/OperationQueue.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Services/Keychain.h"
@@ -41,22 +42,9 @@ std::string lowercase(std::string_view text) {
     return out;
 }
 
-bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-
-// Percent-encodes every byte outside `keep` (and the unreserved characters).
-std::string percentEncoded(std::string_view text, std::string_view keep = {}) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (isUnreserved(c) || keep.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+// Percent-encodes every byte but the unreserved characters.
+std::string percentEncoded(std::string_view text) {
+    return base::addingPercentEncoding(text, base::AllowedCharacters::unreserved());
 }
 
 // The address as it stands between "https://" and ":12443": a name or IPv4 address as it is, an
@@ -64,7 +52,8 @@ std::string percentEncoded(std::string_view text, std::string_view keep = {}) {
 // can never add a path, a user or a port of its own.
 std::string hostForURL(std::string_view address) {
     if (address.size() >= 2 && address.front() == '[' && address.back() == ']') address = address.substr(1, address.size() - 2);
-    if (address.find(':') != std::string_view::npos) return "[" + percentEncoded(address, ":") + "]";
+    if (address.find(':') != std::string_view::npos)
+        return "[" + base::addingPercentEncoding(address, base::AllowedCharacters::unreserved().adding(":")) + "]";
     return percentEncoded(address);
 }
 
@@ -81,40 +70,6 @@ std::string escapedXML(std::string_view text) {
         }
     }
     return out;
-}
-
-bool isValidUTF8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        size_t extra;
-        unsigned long cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr unsigned long minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // A token fit for a header: some text, no control characters; white space around it is dropped.
@@ -512,7 +467,7 @@ std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string&
         return std::nullopt;
     }
     // An error page is not the property's value.
-    if (statusOf(response) != 200 || !body || !isValidUTF8(*body)) return std::nullopt;
+    if (statusOf(response) != 200 || !body || !base::isValidUTF8(*body)) return std::nullopt;
     std::string value = *body;
     std::erase(value, '"');
     return value;

@@ -172,10 +172,31 @@ TEST(Text, PercentEncodingRoundTripsAndRejectsBadEscapes) {
     EXPECT_EQ(base::addingPercentEncoding("q=a b&x/y?", base::AllowedCharacters::urlQuery()), "q=a%20b&x/y?");
     EXPECT_EQ(base::addingPercentEncoding("a/b?c", base::AllowedCharacters::urlPath()), "a/b%3Fc");
     EXPECT_EQ(base::addingPercentEncoding("..", base::AllowedCharacters("")), "%2E%2E");
+    EXPECT_EQ(base::addingPercentEncoding("fe80::1%en0", base::AllowedCharacters::unreserved().adding(":")),
+              "fe80::1%25en0");
 
     EXPECT_EQ(base::removingPercentEncoding("%2b+%41"), "++A");
     for (const char* bad : {"%", "%4", "%zz", "abc%G1", "%C3", "%FF%FE"})
         EXPECT_EQ(base::removingPercentEncoding(bad), std::nullopt) << bad;
+}
+
+TEST(Text, OnlyWellFormedUTF8IsValid) {
+    struct Case {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {kEAcute + "\xE2\x82\xAC\xF0\x9F\x98\x80", true},  // two, three and four bytes
+        {"\xC3", false},                                        // cut short
+        {"\xE2\x82", false},
+        {"\xC0\xAF", false},             // overlong
+        {"\xED\xA0\x80", false},        // a surrogate
+        {"\xF4\x90\x80\x80", false},    // beyond U+10FFFF
+        {"a\x80" "b", false},            // a lone continuation byte
+        {"\xFF", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base::isValidUTF8(c.text), c.valid) << testing::PrintToString(c.text);
 }
 
 TEST(Text, IntegerValuesReadAsThePlatformReadsThem) {
