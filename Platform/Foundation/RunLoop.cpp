@@ -211,19 +211,10 @@ bool RunLoop::runPass() {
     std::vector<std::shared_ptr<PerformRequest>> droppedRequests;
     {
         std::lock_guard lock(wait_->mutex);
-        auto keep = std::partition(timers_.begin(), timers_.end(), [&](const std::shared_ptr<Timer>& timer) {
-            return timer->isValid() && timer->generation_ == generation;
-        });
-        dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(timers_.end()));
-        timers_.erase(keep, timers_.end());
+        takeDeadTimersLocked(generation, dropped, droppedRequests);
         for (const auto& timer : timers_) {
             if (timer->fireDate() <= now) due.push_back(timer);
         }
-        auto live = std::partition(performs_.begin(), performs_.end(), [&](const std::shared_ptr<PerformRequest>& request) {
-            return request->timer->isValid() && request->timer->generation_ == generation;
-        });
-        droppedRequests.assign(std::make_move_iterator(live), std::make_move_iterator(performs_.end()));
-        performs_.erase(live, performs_.end());
     }
     for (const auto& timer : dropped) timer->invalidate();
     std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
@@ -279,22 +270,26 @@ void RunLoop::drainUntilIdle() {
     }
 }
 
+void RunLoop::takeDeadTimersLocked(uint64_t generation, std::vector<std::shared_ptr<Timer>>& dropped,
+                                   std::vector<std::shared_ptr<PerformRequest>>& droppedRequests) {
+    auto keep = std::partition(timers_.begin(), timers_.end(), [&](const std::shared_ptr<Timer>& timer) {
+        return timer->isValid() && timer->generation_ == generation;
+    });
+    dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(timers_.end()));
+    timers_.erase(keep, timers_.end());
+    auto live = std::partition(performs_.begin(), performs_.end(), [&](const std::shared_ptr<PerformRequest>& request) {
+        return request->timer->isValid() && request->timer->generation_ == generation;
+    });
+    droppedRequests.assign(std::make_move_iterator(live), std::make_move_iterator(performs_.end()));
+    performs_.erase(live, performs_.end());
+}
+
 void RunLoop::dropStaleTimers() {
-    uint64_t generation = Clock::generation();
     std::vector<std::shared_ptr<Timer>> dropped;
     std::vector<std::shared_ptr<PerformRequest>> droppedRequests;
     {
         std::lock_guard lock(wait_->mutex);
-        auto keep = std::partition(timers_.begin(), timers_.end(), [&](const std::shared_ptr<Timer>& timer) {
-            return timer->isValid() && timer->generation_ == generation;
-        });
-        dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(timers_.end()));
-        timers_.erase(keep, timers_.end());
-        auto live = std::partition(performs_.begin(), performs_.end(), [&](const std::shared_ptr<PerformRequest>& request) {
-            return request->timer->generation_ == generation;
-        });
-        droppedRequests.assign(std::make_move_iterator(live), std::make_move_iterator(performs_.end()));
-        performs_.erase(live, performs_.end());
+        takeDeadTimersLocked(Clock::generation(), dropped, droppedRequests);
     }
     for (const auto& timer : dropped) timer->invalidate();
 }

@@ -105,6 +105,10 @@ private:
     double nextTimerFireDate();
     // Releases timers and delayed performs of an earlier clock timeline.
     void dropStaleTimers();
+    // Moves out the invalid timers and those of another timeline, and the delayed performs of
+    // such timers; the caller invalidates and releases them once the lock is gone.
+    void takeDeadTimersLocked(uint64_t generation, std::vector<std::shared_ptr<Timer>>& dropped,
+                              std::vector<std::shared_ptr<PerformRequest>>& droppedRequests);
     bool consumeStop();
 
     long owner_;
