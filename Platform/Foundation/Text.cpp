@@ -95,6 +95,14 @@ std::string utf16SubstringTo(std::string_view text, std::size_t index) {
     return std::string(text.substr(0, utf8OffsetFromUTF16(text, index)));
 }
 
+TextRange lastCharacterRange(std::string_view text) {
+    std::size_t length = utf16Length(text);
+    if (length == 0) return {0, 0};
+    // Cutting one unit short of the end moves back to the start of a surrogate pair.
+    std::size_t start = utf16Length(utf16SubstringTo(text, length - 1));
+    return {start, length - start};
+}
+
 std::string lowercase(std::string_view text) { return utf8(unicode(text).toLower(icu::Locale::getRoot())); }
 
 std::string uppercase(std::string_view text) { return utf8(unicode(text).toUpper(icu::Locale::getRoot())); }

@@ -41,6 +41,8 @@ std::size_t utf8OffsetFromUTF16(std::string_view text, std::size_t unitOffset);
 std::string utf16Substring(std::string_view text, std::size_t location, std::size_t length);
 std::string utf16SubstringFrom(std::string_view text, std::size_t location);
 std::string utf16SubstringTo(std::string_view text, std::size_t index);
+// The UTF-16 range of the last character (a surrogate pair as one); empty at 0 for the empty text.
+TextRange lastCharacterRange(std::string_view text);
 
 // Locale-independent case mapping (full Unicode mappings: "ß" upper-cases to "SS").
 std::string lowercase(std::string_view text);

@@ -228,10 +228,7 @@ void TextField::pressReturn() {
 void TextField::deleteBackward() {
     if (!isEditing() || text_.empty()) return;
     auto keep = shared_from_this();
-    std::size_t length = base::utf16Length(text_);
-    // Cutting one unit short of the end moves back to the start of a surrogate pair.
-    std::size_t kept = base::utf16Length(base::utf16SubstringTo(text_, length - 1));
-    replaceText({kept, length - kept}, "");
+    replaceText(base::lastCharacterRange(text_), "");
 }
 
 void TextField::clearFromButton() {

@@ -68,15 +68,12 @@ void TextView::insertText(const std::string& text) {
 
 void TextView::deleteBackward() {
     if (!editable_ || text_.empty()) return;
-    std::size_t length = base::utf16Length(text_);
-    // Cutting one unit short of the end moves back to the start of a surrogate pair.
-    std::string kept = base::utf16SubstringTo(text_, length - 1);
+    base::TextRange last = base::lastCharacterRange(text_);
     if (attributedText_) {
-        std::size_t keptLength = base::utf16Length(kept);
-        attributedText_->replaceCharactersInRange({keptLength, length - keptLength}, "");
+        attributedText_->replaceCharactersInRange(last, "");
         text_ = attributedText_->string();
     } else {
-        text_ = std::move(kept);
+        text_ = base::utf16SubstringTo(text_, last.location);
     }
     setNeedsDisplay();
 }

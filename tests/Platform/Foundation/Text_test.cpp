@@ -12,11 +12,6 @@ namespace {
 const std::string kGrin = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
 const std::string kEAcute = "\xC3\xA9";        // U+00E9, one unit
 
-// Valid UTF-8 survives a trip through UTF-16 unchanged; a split surrogate pair would not.
-bool isValidUTF8(const std::string& text) {
-    return base::fromUTF16(base::toUTF16(text)) == text && text.find("\xEF\xBF\xBD") == std::string::npos;
-}
-
 // Switches ICU's process locale for one test, so that locale-independence is shown, not assumed.
 class DefaultLocale {
 public:
@@ -83,12 +78,15 @@ TEST(Text, SubstringsNeverSplitASurrogatePair) {
     for (std::size_t n = 0; n <= length + 1; ++n) {
         std::string head = base::utf16SubstringTo(text, n);
         std::string tail = base::utf16SubstringFrom(text, n);
-        EXPECT_TRUE(isValidUTF8(head)) << n;
-        EXPECT_TRUE(isValidUTF8(tail)) << n;
+        EXPECT_TRUE(base::isValidUTF8(head)) << n;
+        EXPECT_TRUE(base::isValidUTF8(tail)) << n;
         EXPECT_EQ(head + tail, text) << n;
         EXPECT_LE(base::utf16Length(head), n);
     }
     EXPECT_EQ(base::utf16SubstringTo(text, 2), "a");  // the cut at the pair's middle drops the emoji
+    EXPECT_EQ(base::lastCharacterRange(text), (base::TextRange{6, 1}));
+    EXPECT_EQ(base::lastCharacterRange("a" + kGrin), (base::TextRange{1, 2}));  // the pair as one
+    EXPECT_EQ(base::lastCharacterRange(""), (base::TextRange{0, 0}));
     EXPECT_EQ(base::utf16Substring(text, 1, 2), kGrin);
     EXPECT_EQ(base::utf16Substring(text, 2, 2), kGrin + "b");  // a start inside the pair takes it whole
     EXPECT_EQ(base::utf16Substring(text, 3, 100), "b" + kGrin + kEAcute);
