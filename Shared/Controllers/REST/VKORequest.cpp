@@ -13,7 +13,6 @@ void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<ba
     {
         std::lock_guard lock(mutex_);
         if (closure) closure_ = std::move(closure);
-        queue_ = queue;
     }
     auto self = sharedAs<VKORequest>();
     auto connection = base::URLConnection::make(request, self, false);
@@ -49,14 +48,13 @@ void VKORequest::didReceiveData(base::URLConnection&, const std::string& data) {
 void VKORequest::finish(const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data,
                         const base::ErrorPtr& error) {
     Closure closure;
-    std::shared_ptr<base::OperationQueue> queue;
     {
         std::lock_guard lock(mutex_);
         closure = std::move(closure_);
         closure_ = nullptr;
-        queue = queue_;
     }
-    if (closure && queue) queue->addOperation([closure, response, data, error] { closure(response, data, error); });
+    // The connection's messages already arrive on the request's queue.
+    if (closure) closure(response, data, error);
 }
 
 void VKORequest::didFinishLoading(base::URLConnection&) { finish(response(), data(), nullptr); }

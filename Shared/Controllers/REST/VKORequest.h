@@ -50,12 +50,11 @@ public:
         base::URLConnection& connection, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override;
 
 private:
-    // Hands the outcome to the closure on its queue, once.
+    // Hands the outcome to the closure, once (it runs on the request's queue, as every message does).
     void finish(const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error);
 
     mutable std::mutex mutex_;
     Closure closure_;
-    std::shared_ptr<base::OperationQueue> queue_;
     base::HTTPURLResponsePtr response_;
     std::string data_;
 };
