@@ -1,7 +1,7 @@
-#include "Norvella/Services/Logging/QRNNSLogChanger.h"
+#include "Norvella/Wiring/QRNNSLogChanger.h"
 
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
+#include "Norvella/Wiring/QRNInternalLogger.h"
 #include "Platform/Foundation/Log.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // The modules of the start modes: market (mode 1), QA (mode 0) and testing-service QA (mode 0
 // with the testing-service flag).
 
-#include "Norvella/Services/Injection/QRNDefaultModule.h"
+#include "Norvella/Wiring/QRNDefaultModule.h"
 
 namespace qrn {
 

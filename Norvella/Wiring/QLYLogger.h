@@ -2,8 +2,8 @@
 // The compatibility facade with the older edition's names. Its settings object is a QLYSettings.
 
 #include "Norvella/Model/Settings/QLYSettings.h"
-#include "Norvella/Services/Logger/QRNLoggerFacade.h"
-#include "Norvella/Services/Logger/QRNLogging.h"
+#include "Norvella/Wiring/QRNLoggerFacade.h"
+#include "Norvella/Wiring/QRNLogging.h"
 
 namespace qrn {
 

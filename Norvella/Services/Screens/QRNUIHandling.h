@@ -2,7 +2,7 @@
 // The SDK core's way to its screens: QA mode binds QRNUIHandler (QRNRovikUIHandler for the
 // testing service), market mode QRNHeadlessUIHandler, which shows nothing.
 
-#include "Norvella/UI/Reporting/QRNWelcomeMessage.h"
+#include "Norvella/Model/Session/QRNWelcomeMessage.h"
 
 #include <memory>
 #include <vector>

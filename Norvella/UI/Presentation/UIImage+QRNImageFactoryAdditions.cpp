@@ -1,4 +1,4 @@
-#include "Norvella/Utility/Categories/UIImage+QRNImageFactoryAdditions.h"
+#include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
 
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"

@@ -10,13 +10,6 @@
 
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
-#include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/Services/AppKey/QRNAPIKeyParser.h"
-#include "Norvella/Services/Logger/QRNLoggerControllerFactory.h"
-#include "Norvella/Services/Setup/QRNExceptionFactory.h"
-#include "Norvella/Services/Setup/QRNLoggerSetupValidator.h"
-#include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
-#include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Format.h"
@@ -32,9 +25,19 @@
 #include <type_traits>
 #include <vector>
 
+namespace di {
+class Requirements;
+}
+
 namespace qrn {
 
+// A host sees only what it calls; the parts of the start road are known to the .cpp file.
+class QRNAPIKeyParser;
+class QRNExceptionFactory;
 class QRNLoggerController;
+class QRNLoggerControllerFactory;
+class QRNLoggerSetupValidator;
+class QRNMotionManagerHandler;
 
 class QRNInternalLogger : public base::Object {
 public:
@@ -143,9 +146,5 @@ private:
     SettingsMaker settingsMaker_;
     std::shared_ptr<QRNLoggerController> controller_;
 };
-
-// The SDK's uncaught-exception function: to the running controller's exception handler; nothing
-// without one.
-void QRNHandleUncaughtException(const base::Exception& exception);
 
 }  // namespace qrn

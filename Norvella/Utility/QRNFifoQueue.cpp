@@ -1,4 +1,4 @@
-#include "Norvella/Services/Network/QRNFifoQueue.h"
+#include "Norvella/Utility/QRNFifoQueue.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Norvella/Services/Logger/TQDLogger.h"
+#include "Norvella/Wiring/TQDLogger.h"
 
 #include "Norvella/Services/Logger/QRNLoggerController.h"
 

@@ -3,8 +3,8 @@
 // TQDSettings.
 
 #include "Norvella/Model/Settings/TQDSettings.h"
-#include "Norvella/Services/Logger/QRNLoggerFacade.h"
-#include "Norvella/Services/Logger/QRNLogging.h"
+#include "Norvella/Wiring/QRNLoggerFacade.h"
+#include "Norvella/Wiring/QRNLogging.h"
 
 namespace qrn {
 

@@ -1,4 +1,4 @@
-#include "Norvella/Services/Injection/QRNStartModeModules.h"
+#include "Norvella/Wiring/QRNStartModeModules.h"
 
 #include "Norvella/Services/Errors/QRNErrorHandling.h"
 #include "Norvella/Services/Errors/QRNExceptionHandling.h"
@@ -9,6 +9,7 @@
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/QRNQAModeExceptionHandler.h"
 #include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 

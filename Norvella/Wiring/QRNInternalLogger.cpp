@@ -1,13 +1,20 @@
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
+#include "Norvella/Wiring/QRNInternalLogger.h"
 
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
-#include "Norvella/Services/Injection/QRNDefaultModule.h"
+#include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/AppKey/QRNAPIKeyParser.h"
+#include "Norvella/Services/Errors/QRNExceptionHandling.h"
 #include "Norvella/Services/Logger/QRNLoggerController.h"
+#include "Norvella/Services/Setup/QRNExceptionFactory.h"
 #include "Norvella/Services/Setup/QRNLoggerConfigurator.h"
+#include "Norvella/Services/Setup/QRNLoggerSetupValidator.h"
+#include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNUtilities.h"
+#include "Norvella/Wiring/QRNDefaultModule.h"
+#include "Norvella/Wiring/QRNLoggerControllerFactory.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Log.h"
 
@@ -31,6 +38,11 @@ void makeDefaultInjector() {
     QRNInternalSettings::setFacadeSettingsProvider([]() -> std::shared_ptr<base::Object> {
         auto logger = existingDefaultLogger();
         return logger ? std::dynamic_pointer_cast<base::Object>(logger->internalSettings()) : nullptr;
+    });
+    QRNSetRunningExceptionHandlerProvider([]() -> std::shared_ptr<QRNExceptionHandling> {
+        auto logger = existingDefaultLogger();
+        auto controller = logger ? logger->controller() : nullptr;
+        return controller ? controller->exceptionHandler : nullptr;
     });
     di::setDefaultInjector(di::createInjector(std::make_shared<QRNDefaultModule>()));
 }
@@ -244,12 +256,6 @@ void QRNInternalLogger::stop() {
         auto fresh = maker();
         next->storeInternalSettings(fresh, maker);
     }
-}
-
-void QRNHandleUncaughtException(const base::Exception& exception) {
-    auto logger = existingDefaultLogger();
-    auto controller = logger ? logger->controller() : nullptr;
-    if (controller && controller->exceptionHandler) controller->exceptionHandler->handleApplicationException(exception);
 }
 
 }  // namespace qrn

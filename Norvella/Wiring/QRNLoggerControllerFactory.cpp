@@ -1,6 +1,6 @@
-#include "Norvella/Services/Logger/QRNLoggerControllerFactory.h"
+#include "Norvella/Wiring/QRNLoggerControllerFactory.h"
 
-#include "Norvella/Services/Injection/QRNStartModeModules.h"
+#include "Norvella/Wiring/QRNStartModeModules.h"
 
 namespace qrn {
 

@@ -1,4 +1,4 @@
-#include "Norvella/Services/Injection/QRNZEVThemeFactory.h"
+#include "Norvella/UI/Presentation/QRNZEVThemeFactory.h"
 
 #include "Norvella/UI/Presentation/QRNBaseTheme.h"
 

@@ -1,24 +1,25 @@
-#include "Norvella/Services/Injection/QRNDefaultModule.h"
+#include "Norvella/Wiring/QRNDefaultModule.h"
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/Resources/Strings/QRNZEVStrings.h"
 #include "Norvella/Services/Errors/QRNErrorHandling.h"
 #include "Norvella/Services/Errors/QRNExceptionHandling.h"
-#include "Norvella/Services/Injection/QRNInjectableStringsManager.h"
-#include "Norvella/Services/Injection/QRNZEVThemeFactory.h"
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
-#include "Norvella/Services/Logging/QRNNSLogChanger.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
+#include "Norvella/Services/Screens/QRNFeedbackHandling.h"
 #include "Norvella/Services/Session/QRNQASessionUIConnection.h"
 #include "Norvella/Services/Session/QRNSessionDescriptorHandling.h"
 #include "Norvella/Services/Setup/QRNServerURLHandler.h"
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
+#include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/UI/Presentation/QRNToastWindow.h"
 #include "Norvella/UI/Presentation/QRNUserPhotoImager.h"
-#include "Norvella/UI/Reporting/QRNFeedbackHandling.h"
-#include "Norvella/UI/Reporting/QRNWelcomeMessage.h"
+#include "Norvella/UI/Presentation/QRNZEVThemeFactory.h"
+#include "Norvella/Wiring/QRNInjectableStringsManager.h"
+#include "Norvella/Wiring/QRNInternalLogger.h"
+#include "Norvella/Wiring/QRNNSLogChanger.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/OperationQueue.h"
@@ -72,6 +73,8 @@ void QRNDefaultModule::bindHandlers() {
     // The configurator holds its log changer by protocol.
     bindClassToProtocol<QRNNSLogChanger, QRNNSLogChanging>();
     bindClassToProtocol<QRNUserPhotoImager, QRNUserPhotoImaging>();
+    // The core shows its toasts through the protocol; every request gets a controller of its own.
+    bindClassToProtocol<QRNToastController, QRNToastPresenting>();
 }
 
 void QRNDefaultModule::bindThemeAndTranslations() {

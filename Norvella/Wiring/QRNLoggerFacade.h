@@ -2,7 +2,7 @@
 // What a facade of the SDK shares: every class method of QRNInternalLogger, passed on unchanged,
 // and the facade's own settings class, installed on its first use when the logger has none.
 
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
+#include "Norvella/Wiring/QRNInternalLogger.h"
 
 #include <mutex>
 

@@ -2,8 +2,8 @@
 // Chooses the injection module for a start's settings and builds the controller with a new
 // injector made from it. Both factories are built by the default injector.
 
-#include "Norvella/Services/Injection/QRNDefaultModule.h"
 #include "Norvella/Services/Logger/QRNLoggerController.h"
+#include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Components/Injection/Injector.h"
 
 #include <memory>
