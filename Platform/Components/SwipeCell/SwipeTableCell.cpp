@@ -130,8 +130,11 @@ void SwipeTableCell::applyOffset() {
     content.origin.x = offset_;
     contentView()->setFrame(content);
     // An open row needs a solid content, or the buttons would show through it.
-    if (offset_ != 0 && !contentView()->backgroundColor()) {
-        contentView()->setBackgroundColor(backgroundColor().value_or(gfx::Color::whiteColor()));
+    auto content_bg = contentView()->backgroundColor();
+    if (offset_ != 0 && !gaveContentBackground_ && (!content_bg || content_bg->alpha < 1)) {
+        auto own = backgroundColor();
+        contentBackground_ = content_bg;
+        contentView()->setBackgroundColor(own && own->alpha >= 1 ? *own : gfx::Color::whiteColor());
         gaveContentBackground_ = true;
     }
     layoutSide(Side::Left);
@@ -181,7 +184,7 @@ void SwipeTableCell::setOffset(double offset, bool animated) {
     };
     auto done = [self](bool) {
         if (self->offset_ == 0 && self->gaveContentBackground_) {
-            self->contentView()->setBackgroundColor(std::nullopt);
+            self->contentView()->setBackgroundColor(self->contentBackground_);
             self->gaveContentBackground_ = false;
         }
     };

@@ -13,6 +13,7 @@
 #include "Platform/UIKit/TableViewCell.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ private:
     double offset_ = 0;
     double panStart_ = 0;
     bool expanding_ = false;
+    // The content's own (see-through) background, given back when the row closes.
     bool gaveContentBackground_ = false;
+    std::optional<gfx::Color> contentBackground_;
     std::shared_ptr<ui::PanGestureRecognizer> pan_;
     std::shared_ptr<ui::TapGestureRecognizer> tap_;
 };

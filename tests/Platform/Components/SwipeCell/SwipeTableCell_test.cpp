@@ -175,6 +175,17 @@ TEST_F(SwipeCells, ButtonsShowTheirColoursBesideTheSlidRow) {
     auto del = cell->rightButtons()[0]->convertRectToView(cell->rightButtons()[0]->bounds(), nullptr);
     EXPECT_TRUE(uikit_testing::pixelIs(image, int(del.minX()) + 3, int(del.minY()) + 5, gfx::Color::redColor()));
     EXPECT_TRUE(uikit_testing::pixelIs(image, 10, 5, gfx::Color::whiteColor())) << "the row's content stays solid";
+    // Half pulled, the row's solid content still covers the part of the buttons not yet revealed.
+    cell->hideSwipe(false);
+    host.touchDown({gfx::Point{300, 46}});
+    for (int x = 290; x >= 240; x -= 10) host.touchMove({gfx::Point{double(x), 46}});
+    advance(0);
+    image = host.snapshot();
+    EXPECT_TRUE(uikit_testing::pixelIs(image, 200, 10, gfx::Color::whiteColor()));
+    EXPECT_TRUE(uikit_testing::pixelIs(image, 300, 10, gfx::Color::lightGrayColor()));
+    host.touchUp();
+    advance(swipe::AnimationDuration);
+    EXPECT_EQ(cell->contentView()->backgroundColor(), gfx::Color::clearColor()) << "closed, it is see-through again";
 }
 
 }  // namespace
