@@ -3,6 +3,9 @@
 #include "Platform/Components/Charts/ChartDrawing.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/ImageContext.h"
+#include "Platform/UIKit/Event.h"
+
+#include <cmath>
 
 namespace charts {
 
@@ -91,6 +94,44 @@ void ChartViewBase::tapAt(gfx::Point point) {
     setNeedsDisplay();
     const auto& set = data_.dataSets[static_cast<size_t>(hit->dataSetIndex)];
     if (delegate) delegate->chartValueSelected(set.entries[static_cast<size_t>(hit->entryIndex)], hit->dataSetIndex);
+}
+
+std::vector<gfx::Point> ChartViewBase::liveTouchPoints(const ui::Event* event) const {
+    std::vector<gfx::Point> points;
+    if (!event) return points;
+    for (const auto& t : event->touchesForView(this)) {
+        if (t->phase() != ui::TouchPhase::Ended && t->phase() != ui::TouchPhase::Cancelled) {
+            points.push_back(t->locationInView(this));
+        }
+    }
+    return points;
+}
+
+void ChartViewBase::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
+    (void)touches;
+    lastTouches_ = liveTouchPoints(event);
+    moved_ = lastTouches_.size() != 1;
+    if (!lastTouches_.empty()) touchStart_ = lastTouches_[0];
+}
+
+void ChartViewBase::touchesMoved(const ui::TouchSet& touches, const ui::Event* event) {
+    (void)touches;
+    auto now = liveTouchPoints(event);
+    if (now.size() != 1 || std::hypot(now[0].x - touchStart_.x, now[0].y - touchStart_.y) > 5) moved_ = true;
+    touchesMovedTo(lastTouches_, now);
+    lastTouches_ = now;
+}
+
+void ChartViewBase::touchesEnded(const ui::TouchSet& touches, const ui::Event* event) {
+    (void)event;
+    if (!moved_ && !touches.empty()) tapAt(touches.front()->locationInView(this));
+    lastTouches_.clear();
+}
+
+void ChartViewBase::touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) {
+    (void)touches;
+    (void)event;
+    lastTouches_.clear();
 }
 
 }  // namespace charts

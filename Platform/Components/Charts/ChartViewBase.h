@@ -52,6 +52,12 @@ public:
     bool drawChart(gfx::Context& context);
     void drawRect(const gfx::Rect& rect) override;
 
+    // Touches: a tap (a touch that neither moved nor had company) selects; moves go to touchesMovedTo.
+    void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
+    void touchesMoved(const ui::TouchSet& touches, const ui::Event* event) override;
+    void touchesEnded(const ui::TouchSet& touches, const ui::Event* event) override;
+    void touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) override;
+
 protected:
     virtual bool checksNonNegativeValues() const { return false; }
     virtual void drawContent(gfx::Context& context, const gfx::Rect& bounds) = 0;
@@ -62,6 +68,8 @@ protected:
     // Selects what lies under a tap and tells the delegate.
     void tapAt(gfx::Point point);
     virtual void dataDidChange() {}
+    // The live touches moved: where they were at the last move, and where they are now.
+    virtual void touchesMovedTo(const std::vector<gfx::Point>& before, const std::vector<gfx::Point>& now) = 0;
 
     ChartData data_;
     std::string description_ = "Description";
@@ -71,6 +79,12 @@ protected:
     bool highlightPerTap_ = true;
     std::vector<Highlight> highlighted_;
     Animator animator_;
+
+private:
+    std::vector<gfx::Point> liveTouchPoints(const ui::Event* event) const;
+    std::vector<gfx::Point> lastTouches_;
+    gfx::Point touchStart_;
+    bool moved_ = false;
 };
 
 }  // namespace charts

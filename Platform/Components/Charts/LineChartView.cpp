@@ -2,7 +2,6 @@
 
 #include "Platform/Components/Charts/ChartDrawing.h"
 #include "Platform/Graphics/TextLayout.h"
-#include "Platform/UIKit/Event.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,64 +298,26 @@ void LineChartView::clampTranslation() {
     translation_.y = std::clamp(translation_.y, 0.0, (scaleY_ - 1) * content.height());
 }
 
-void LineChartView::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)touches;
-    lastTouches_.clear();
-    if (event) {
-        for (const auto& t : event->touchesForView(this)) lastTouches_.push_back(t->locationInView(this));
-    }
-    if (lastTouches_.size() == 1) {
-        touchStart_ = lastTouches_[0];
-        moved_ = false;
-    } else {
-        moved_ = true;
-    }
-}
-
-void LineChartView::touchesMoved(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)touches;
-    std::vector<gfx::Point> now;
-    if (event) {
-        for (const auto& t : event->touchesForView(this)) {
-            if (t->phase() != ui::TouchPhase::Ended && t->phase() != ui::TouchPhase::Cancelled) {
-                now.push_back(t->locationInView(this));
-            }
-        }
-    }
-    if (now.size() == 1 && lastTouches_.size() == 1) {
-        if (distance(now[0], touchStart_) > 5) moved_ = true;
+void LineChartView::touchesMovedTo(const std::vector<gfx::Point>& before, const std::vector<gfx::Point>& now) {
+    if (now.size() == 1 && before.size() == 1) {
         if (dragEnabled_ && (scaleX_ > 1 || scaleY_ > 1)) {
-            translation_.x += now[0].x - lastTouches_[0].x;
-            translation_.y += now[0].y - lastTouches_[0].y;
+            translation_.x += now[0].x - before[0].x;
+            translation_.y += now[0].y - before[0].y;
             clampTranslation();
             setNeedsDisplay();
         }
-    } else if (now.size() >= 2 && lastTouches_.size() >= 2 && scaleEnabled_) {
-        moved_ = true;
+    } else if (now.size() >= 2 && before.size() >= 2 && scaleEnabled_) {
         gfx::Point center{(now[0].x + now[1].x) / 2, (now[0].y + now[1].y) / 2};
-        double before = distance(lastTouches_[0], lastTouches_[1]);
-        double after = distance(now[0], now[1]);
+        double was = distance(before[0], before[1]);
+        double is = distance(now[0], now[1]);
         if (pinchZoom_) {
-            if (before > 1) zoom(after / before, after / before, center);
+            if (was > 1) zoom(is / was, is / was, center);
         } else {
-            double bx = std::fabs(lastTouches_[0].x - lastTouches_[1].x), ax = std::fabs(now[0].x - now[1].x);
-            double by = std::fabs(lastTouches_[0].y - lastTouches_[1].y), ay = std::fabs(now[0].y - now[1].y);
+            double bx = std::fabs(before[0].x - before[1].x), ax = std::fabs(now[0].x - now[1].x);
+            double by = std::fabs(before[0].y - before[1].y), ay = std::fabs(now[0].y - now[1].y);
             zoom(bx > 10 ? ax / bx : 1, by > 10 ? ay / by : 1, center);
         }
     }
-    lastTouches_ = now;
-}
-
-void LineChartView::touchesEnded(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)event;
-    if (!moved_ && lastTouches_.size() == 1 && !touches.empty()) tapAt(touches.front()->locationInView(this));
-    lastTouches_.clear();
-}
-
-void LineChartView::touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)touches;
-    (void)event;
-    lastTouches_.clear();
 }
 
 }  // namespace charts

@@ -76,14 +76,10 @@ public:
     // Where a value at an x index lies in the view.
     gfx::Point pointFor(double xIndex, double value) const;
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
-    void touchesMoved(const ui::TouchSet& touches, const ui::Event* event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event* event) override;
-    void touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) override;
-
 protected:
     void drawContent(gfx::Context& context, const gfx::Rect& bounds) override;
     std::optional<Highlight> highlightAt(gfx::Point point) const override;
+    void touchesMovedTo(const std::vector<gfx::Point>& before, const std::vector<gfx::Point>& now) override;
     void dataDidChange() override { fitScreen(); }
 
 private:
@@ -104,10 +100,6 @@ private:
     double scaleX_ = 1;
     double scaleY_ = 1;
     gfx::Point translation_;
-    // Touch tracking.
-    std::vector<gfx::Point> lastTouches_;
-    gfx::Point touchStart_;
-    bool moved_ = false;
 };
 
 }  // namespace charts

@@ -2,7 +2,6 @@
 
 #include "Platform/Components/Charts/ChartDrawing.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/UIKit/Event.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,48 +202,16 @@ std::optional<Highlight> PieChartView::highlightAt(gfx::Point point) const {
     return std::nullopt;
 }
 
-void PieChartView::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)touches;
-    lastTouches_.clear();
-    if (event) {
-        for (const auto& t : event->touchesForView(this)) lastTouches_.push_back(t->locationInView(this));
-    }
-    moved_ = lastTouches_.size() != 1;
-    if (!lastTouches_.empty()) touchStart_ = lastTouches_[0];
-}
-
-void PieChartView::touchesMoved(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)touches;
-    std::vector<gfx::Point> now;
-    if (event) {
-        for (const auto& t : event->touchesForView(this)) {
-            if (t->phase() != ui::TouchPhase::Ended && t->phase() != ui::TouchPhase::Cancelled) {
-                now.push_back(t->locationInView(this));
-            }
-        }
-    }
-    if (!now.empty() && std::hypot(now[0].x - touchStart_.x, now[0].y - touchStart_.y) > 5) moved_ = true;
-    if (rotationEnabled_ && now.size() == 1 && lastTouches_.size() == 1) {
+void PieChartView::touchesMovedTo(const std::vector<gfx::Point>& before, const std::vector<gfx::Point>& now) {
+    if (!rotationEnabled_) return;
+    if (now.size() == 1 && before.size() == 1) {
         // The slice under the finger stays under it.
-        setRotationAngle(rotation_ + angleAt(now[0]) - angleAt(lastTouches_[0]));
-    } else if (rotationEnabled_ && rotationWithTwoFingers_ && now.size() >= 2 && lastTouches_.size() >= 2) {
-        double before = std::atan2(lastTouches_[1].y - lastTouches_[0].y, lastTouches_[1].x - lastTouches_[0].x);
-        double after = std::atan2(now[1].y - now[0].y, now[1].x - now[0].x);
-        setRotationAngle(rotation_ + (after - before) * Degrees);
+        setRotationAngle(rotation_ + angleAt(now[0]) - angleAt(before[0]));
+    } else if (rotationWithTwoFingers_ && now.size() >= 2 && before.size() >= 2) {
+        double was = std::atan2(before[1].y - before[0].y, before[1].x - before[0].x);
+        double is = std::atan2(now[1].y - now[0].y, now[1].x - now[0].x);
+        setRotationAngle(rotation_ + (is - was) * Degrees);
     }
-    lastTouches_ = now;
-}
-
-void PieChartView::touchesEnded(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)event;
-    if (!moved_ && !touches.empty()) tapAt(touches.front()->locationInView(this));
-    lastTouches_.clear();
-}
-
-void PieChartView::touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) {
-    (void)touches;
-    (void)event;
-    lastTouches_.clear();
 }
 
 }  // namespace charts

@@ -45,15 +45,11 @@ public:
     // The text drawn for the entry's value.
     std::string valueText(const Entry& entry) const;
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
-    void touchesMoved(const ui::TouchSet& touches, const ui::Event* event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event* event) override;
-    void touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) override;
-
 protected:
     bool checksNonNegativeValues() const override { return true; }
     void drawContent(gfx::Context& context, const gfx::Rect& bounds) override;
     std::optional<Highlight> highlightAt(gfx::Point point) const override;
+    void touchesMovedTo(const std::vector<gfx::Point>& before, const std::vector<gfx::Point>& now) override;
 
 private:
     std::vector<LegendItem> legendItems() const;
@@ -71,9 +67,6 @@ private:
     bool rotationEnabled_ = true;
     bool rotationWithTwoFingers_ = false;
     bool drawSliceText_ = true;
-    std::vector<gfx::Point> lastTouches_;
-    gfx::Point touchStart_;
-    bool moved_ = false;
 };
 
 }  // namespace charts
