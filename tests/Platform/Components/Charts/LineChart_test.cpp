@@ -139,6 +139,22 @@ TEST_F(LineCharts, BadValuesAreLeftOutWithOneLogLineAndEmptyDataDrawsOnlyTheNoDa
     }
 }
 
+TEST_F(LineCharts, LimitLinesCrossThePlotAndWidenTheRange) {
+    chart->leftAxis().limitLines.push_back({30, "", gfx::Color::redColor(), 2});
+    chart->xAxis().limitLines.push_back({2, "", gfx::Color::magentaColor(), 2});
+    chart->setData(metrics());
+    EXPECT_GT(chart->yRange().second, 30) << "the value axis reaches the limit";
+    advance(0);
+    gfx::Rect content = chart->contentRect();
+    double y = chart->pointFor(0, 30).y;
+    EXPECT_TRUE(uikit_testing::colorNear(colorAt({content.midX(), y}), gfx::Color::redColor(), 0.1));
+    double x = chart->pointFor(2, 0).x;
+    EXPECT_TRUE(uikit_testing::colorNear(colorAt({x, content.minY() + 5}), gfx::Color::magentaColor(), 0.1));
+    chart->leftAxis().removeAllLimitLines();
+    chart->setData(metrics());
+    EXPECT_LT(chart->yRange().second, 30);
+}
+
 TEST_F(LineCharts, AZeroSizedChartDrawsNothingAndSaysSo) {
     auto zero = LineChartView::make({0, 0, 0, 0});
     zero->setData(metrics());
