@@ -34,6 +34,8 @@ public:
 
     // The system version as major × 10000 + minor × 100 + patch (further parts ignored).
     static unsigned int systemVersion();
+    // The first system version (in systemVersion()'s form) whose labels and texts take attributed text.
+    static constexpr unsigned int attributedTextVersion = 60000;
     // The device's version text ("7.1" until the platform's device profile provides one).
     static std::string systemVersionText();
     using SystemVersionProvider = std::function<std::string()>;

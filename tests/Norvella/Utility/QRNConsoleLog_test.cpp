@@ -6,11 +6,11 @@
 
 namespace {
 
-struct DebugSwitch {
-    explicit DebugSwitch(const char* value) {
+struct ConsoleDebugSwitch {
+    explicit ConsoleDebugSwitch(const char* value) {
         if (value) setenv("QRN_DEBUG", value, 1); else unsetenv("QRN_DEBUG");
     }
-    ~DebugSwitch() { unsetenv("QRN_DEBUG"); }
+    ~ConsoleDebugSwitch() { unsetenv("QRN_DEBUG"); }
 };
 
 TEST(QRNConsoleLog, PrintsOnlyWhileDebugSwitchIsNotNO) {
@@ -24,7 +24,7 @@ TEST(QRNConsoleLog, PrintsOnlyWhileDebugSwitchIsNotNO) {
         {"NO", ""},
     };
     for (const auto& c : cases) {
-        DebugSwitch guard(c.value);
+        ConsoleDebugSwitch guard(c.value);
         testing::internal::CaptureStderr();
         qrn::QRNDebugLog("Starting W2R %d", 3);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << (c.value ? c.value : "(unset)");
@@ -32,7 +32,7 @@ TEST(QRNConsoleLog, PrintsOnlyWhileDebugSwitchIsNotNO) {
 }
 
 TEST(QRNConsoleLog, PrefixesOfTheThreeLines) {
-    DebugSwitch guard("YES");
+    ConsoleDebugSwitch guard("YES");
     testing::internal::CaptureStderr();
     qrn::QRNWarningLog("w");
     qrn::QRNNetLog("n %@", std::string("x"));
