@@ -61,7 +61,18 @@ std::atomic<int> nextHost{0};
 }  // namespace
 
 std::string demoResourcesFolder() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Shared" / "Resources").string();
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Shared" / "Resources";
+    if (source.is_absolute()) return source.string();
+    // A compiler cache may have made the source path relative to the build folder: look upward
+    // from the test program (it lives in a folder of the build) for the checkout's resources.
+    std::error_code error;
+    for (fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        if (fs::is_directory(folder / source, error)) return (folder / source).lexically_normal().string();
+        if (folder == folder.root_path()) break;
+    }
+    return source.string();
 }
 
 LocalAppliance::LocalAppliance() : LocalAppliance(Options{}) {}
