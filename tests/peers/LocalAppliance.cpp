@@ -60,19 +60,9 @@ std::atomic<int> nextHost{0};
 
 }  // namespace
 
+// The build names the source tree: __FILE__ is relative where ccache rewrites paths to its base folder.
 std::string demoResourcesFolder() {
-    namespace fs = std::filesystem;
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Shared" / "Resources";
-    if (source.is_absolute()) return source.string();
-    // A compiler cache may have made the source path relative to the build folder: look upward
-    // from the test program (it lives in a folder of the build) for the checkout's resources.
-    std::error_code error;
-    for (fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path(); !folder.empty();
-         folder = folder.parent_path()) {
-        if (fs::is_directory(folder / source, error)) return (folder / source).lexically_normal().string();
-        if (folder == folder.root_path()) break;
-    }
-    return source.string();
+    return (std::filesystem::path(ORVENDA_SOURCE_DIR) / "Shared" / "Resources").string();
 }
 
 LocalAppliance::LocalAppliance() : LocalAppliance(Options{}) {}
