@@ -92,4 +92,18 @@ TEST(VKORequest, AFailureReachesTheClosureOnceWithTheErrorAlone) {
     EXPECT_EQ(appliance.requestCount(), 0u);
 }
 
+// A second response (after a redirect, or a multipart answer) starts the body again: what is kept
+// is the last response with its own body only.
+TEST(VKORequest, ASecondResponseStartsTheBodyAgain) {
+    auto request = vko::VKORequest::make();
+    auto connection = base::URLConnection::make(base::URLRequest("https://127.0.0.1:9/rest/api/x"), request, false);
+    request->didReceiveResponse(*connection, base::HTTPURLResponse::make("https://127.0.0.1:9/rest/api/x", 302));
+    request->didReceiveData(*connection, "<moved/>");
+    request->didReceiveResponse(*connection, base::HTTPURLResponse::make("https://127.0.0.1:9/rest/api/y", 200));
+    request->didReceiveData(*connection, "<feed>");
+    request->didReceiveData(*connection, "</feed>");
+    EXPECT_EQ(request->response()->statusCode(), 200);
+    EXPECT_EQ(request->data(), "<feed></feed>");
+}
+
 }  // namespace
