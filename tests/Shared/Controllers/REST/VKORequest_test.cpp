@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -104,6 +105,31 @@ TEST(VKORequest, ASecondResponseStartsTheBodyAgain) {
     request->didReceiveData(*connection, "</feed>");
     EXPECT_EQ(request->response()->statusCode(), 200);
     EXPECT_EQ(request->data(), "<feed></feed>");
+}
+
+// Each trust challenge of a trusted appliance is answered once, and the exchange goes on to its answer.
+TEST(VKORequest, EachTrustChallengeIsAnsweredOnceAndTheExchangeGoesOn) {
+    struct Counting : vko::VKORequest {
+        std::atomic<int> challenges{0};
+        void willSendRequestForAuthenticationChallenge(
+            base::URLConnection& connection, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
+            challenges.fetch_add(1);
+            vko::VKORequest::willSendRequestForAuthenticationChallenge(connection, challenge);
+        }
+    };
+    peers::LocalAppliance appliance;
+    appliance.setQuickProperty("uom/state", 200, "<State>operating</State>");
+    auto queue = std::make_shared<base::OperationQueue>();
+    auto request = std::make_shared<Counting>();
+    Outcome outcome;
+    request->sendRequest(base::URLRequest(appliance.baseURL() + "/rest/api/uom/state"), queue, outcome.closure(queue));
+    ASSERT_TRUE(outcome.wait());
+    std::lock_guard lock(outcome.mutex);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.error);
+    ASSERT_TRUE(outcome.response);
+    EXPECT_EQ(request->challenges.load(), 1);
+    EXPECT_EQ(appliance.requestCount(), 1u);
 }
 
 }  // namespace
