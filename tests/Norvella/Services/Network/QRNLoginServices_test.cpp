@@ -182,6 +182,8 @@ TEST_F(LoginServicesTest, EveryFailedLoginReachesTheDelegateWithItsNameAndUserTe
         EXPECT_EQ(qrn::qrn_errorMessage(listener->error), cases[i].name);
         EXPECT_EQ(qrn::QRNErrorMessageProvider::loginErrorMessageForKey(qrn::qrn_errorMessage(listener->error)),
                   cases[i].text);
+        // Only a server error may pass by itself: every answered name is a refusal to keep.
+        EXPECT_EQ(qrn::qrn_isTransientFailure(listener->error), cases[i].name == "INTERNAL_SERVER_ERROR") << cases[i].name;
     }
 
     // Values of the wrong JSON types read as absent: a success without a session key.
