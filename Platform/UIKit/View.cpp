@@ -238,7 +238,7 @@ void View::propagateWillMoveToWindow(Window* newWindow) {
             Application::shared().setFirstResponder(nullptr);
             v.firstResponderTakenAway();
         }
-        if (auto controller = v.viewController(); controller && was != will) {
+        if (auto controller = v.viewController(); controller && was != will && !controller->appearanceHeld_) {
             controller->beginAppearanceTransition(will, false);
         }
     });
@@ -247,7 +247,9 @@ void View::propagateWillMoveToWindow(Window* newWindow) {
 void View::propagateDidMoveToWindow() {
     forEachInSubtree(*this, [](View& v) {
         v.didMoveToWindow();
-        if (auto controller = v.viewController()) controller->endAppearanceTransition();
+        if (auto controller = v.viewController(); controller && !controller->appearanceHeld_) {
+            controller->endAppearanceTransition();
+        }
     });
 }
 

@@ -6,6 +6,9 @@
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/Services/ViewControllerHooks.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/BarButtonItem.h"
+#include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
 
@@ -202,6 +205,60 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation
 
 InterfaceOrientation ViewController::interfaceOrientation() const {
     return Application::shared().statusBarOrientation();
+}
+
+void ViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    auto children = children_;
+    for (auto& child : children) child->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void ViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    auto children = children_;
+    for (auto& child : children) child->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void ViewController::didRotateFromInterfaceOrientation(InterfaceOrientation from) {
+    auto children = children_;
+    for (auto& child : children) child->didRotateFromInterfaceOrientation(from);
+}
+
+// ---- navigation ----
+
+void ViewController::setTitle(std::string title) {
+    title_ = std::move(title);
+    if (navigationItem_) navigationItem_->setTitle(title_);
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem() {
+    if (!navigationItem_) navigationItem_ = NavigationItem::make(title_);
+    return navigationItem_;
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(parent)) return nav;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
+    if (!editButtonItem_) {
+        std::weak_ptr<ViewController> weak = std::static_pointer_cast<ViewController>(shared_from_this());
+        editButtonItem_ = BarButtonItem::makeWithTitle(editing_ ? "Done" : "Edit",
+                                                       editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered,
+                                                       nullptr, [weak](BarButtonItem&) {
+                                                           if (auto self = weak.lock()) self->setEditing(!self->editing_, true);
+                                                       });
+    }
+    return editButtonItem_;
+}
+
+void ViewController::setEditing(bool editing, bool) {
+    editing_ = editing;
+    if (editButtonItem_) {
+        editButtonItem_->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+        editButtonItem_->setTitle(editing ? "Done" : "Edit");
+    }
 }
 
 ResponderPtr ViewController::nextResponder() const {

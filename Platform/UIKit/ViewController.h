@@ -15,6 +15,9 @@
 namespace ui {
 
 class ViewController;
+class NavigationController;
+class NavigationItem;
+class BarButtonItem;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
 class ViewController : public Responder {
@@ -45,7 +48,17 @@ public:
     bool isViewVisible() const { return appearance_ == Appearance::Appeared; }
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
+    // Also the navigation item's title.
+    void setTitle(std::string title);
+
+    // What a navigation bar shows for this controller (made on first use, titled with the title).
+    std::shared_ptr<NavigationItem> navigationItem();
+    // The nearest navigation controller among the ancestors, none outside one.
+    std::shared_ptr<NavigationController> navigationController() const;
+    // An item titled "Edit" (and "Done" while editing) that toggles setEditing, animated.
+    std::shared_ptr<BarButtonItem> editButtonItem();
+    bool isEditing() const { return editing_; }
+    virtual void setEditing(bool editing, bool animated);
 
     // Containment.
     ViewControllerPtr parentViewController() const { return parent_.lock(); }
@@ -74,16 +87,11 @@ public:
     // The older question: by default, whether supportedInterfaceOrientations holds it.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
     InterfaceOrientation interfaceOrientation() const;
-    virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
-        (void)orientation;
-        (void)duration;
-    }
+    // By default each passes the call on to the child controllers.
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration);
     // Called inside the rotation's animation.
-    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
-        (void)orientation;
-        (void)duration;
-    }
-    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation from) { (void)from; }
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration);
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation from);
 
     // What the appearance hooks report about this controller.
     virtual bool isNavigationController() const { return false; }
@@ -95,6 +103,9 @@ public:
     // the state the controller is already in does nothing.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
+    // While held, moving the root view in or out of a window leaves the appearance calls to the
+    // container that drives them (it calls the transitions itself, in its own order).
+    void holdAppearance(bool held) { appearanceHeld_ = held; }
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
@@ -113,6 +124,10 @@ private:
     Appearance appearance_ = Appearance::Disappeared;
     bool transitionAnimated_ = false;
     bool loading_ = false;
+    bool appearanceHeld_ = false;
+    bool editing_ = false;
+    std::shared_ptr<NavigationItem> navigationItem_;
+    std::shared_ptr<BarButtonItem> editButtonItem_;
 };
 
 }  // namespace ui
