@@ -134,14 +134,29 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
     }
     ViewPtr view = controller->view();
     gfx::Rect target = window->bounds();
-    view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-    if (!animated) {
+    bool pad = sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad;
+    auto style = controller->presentationStyle_;
+    if (style == ModalPresentationStyle::FormSheet && pad) {
+        controller->dimming_ = View::make(window->bounds());
+        controller->dimming_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
+        controller->dimming_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+        window->addSubview(controller->dimming_);
+        gfx::Size size = FormSheetSize;
+        size.width = std::min(size.width, target.size.width);
+        size.height = std::min(size.height, target.size.height);
+        target = gfx::Rect(target.midX() - size.width / 2, target.midY() - size.height / 2, size.width, size.height);
+        view->setAutoresizingMask(ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
+                                  ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
+    } else {
+        view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    }
+    if (!animated || style == ModalPresentationStyle::OverFullScreen) {
         view->setFrame(target);
         window->addSubview(view);
         finishPresentation(controller, std::move(completion));
         return;
     }
-    view->setFrame(target.offsetBy(0, target.size.height));
+    view->setFrame(target.offsetBy(0, window->bounds().size.height - target.minY()));
     window->addSubview(view);
     std::weak_ptr<ViewController> weak = controller;
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
@@ -171,7 +186,12 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     presented->presenting_.reset();
     // Whatever the presented controller presented goes with it.
     if (presented->presented_) presented->dismissViewControllerAnimated(false, nullptr);
+    if (presented->dimming_) {
+        presented->dimming_->removeFromSuperview();
+        presented->dimming_.reset();
+    }
     ViewPtr view = presented->isViewLoaded() ? presented->view_ : nullptr;
+    if (animated && presented->presentationStyle_ == ModalPresentationStyle::OverFullScreen) animated = false;
     if (!view || !view->superview()) {
         if (view) view->removeFromSuperview();
         if (completion) completion();

@@ -20,6 +20,9 @@ class NavigationItem;
 class BarButtonItem;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
+// How a presented controller covers its presenter.
+enum class ModalPresentationStyle : int { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3, OverFullScreen = 5 };
+
 class ViewController : public Responder {
 public:
     ViewController();
@@ -78,6 +81,12 @@ public:
     // Dismisses what this controller presented (or, asked of the presented one, itself).
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion);
     ViewControllerPtr presentedViewController() const { return presented_; }
+    // Full screen slides up over the window; a form sheet on a pad is a centred 540 x 620 panel
+    // over a dimmed window (full screen on a phone); over-full-screen lays the view over the window
+    // at once, leaving what is below visible through its clear parts.
+    ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
+    static constexpr gfx::Size FormSheetSize{540, 620};
     ViewControllerPtr presentingViewController() const { return presenting_.lock(); }
 
     // Rotation.
@@ -125,6 +134,9 @@ private:
     bool transitionAnimated_ = false;
     bool loading_ = false;
     bool appearanceHeld_ = false;
+    ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
+    // The dimming view behind a form sheet.
+    ViewPtr dimming_;
     bool editing_ = false;
     std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<BarButtonItem> editButtonItem_;
