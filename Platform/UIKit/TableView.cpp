@@ -7,6 +7,7 @@
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -640,6 +641,14 @@ void TableView::touchesEnded(const TouchSet&, const Event*) {
     if (auto cell = cellForRowAtIndexPath(path)) cell->setHighlighted(false, false);
     selectRowAtIndexPath(path, false);
     if (auto delegate = this->delegate()) delegate->didSelectRowAtIndexPath(*this, path);
+    auto cell = cellForRowAtIndexPath(path);
+    if (!cell || cell->segueIdentifier().empty()) return;
+    for (ResponderPtr r = nextResponder(); r; r = r->nextResponder()) {
+        if (auto controller = std::dynamic_pointer_cast<ViewController>(r)) {
+            controller->performSegueWithIdentifier(cell->segueIdentifier(), cell);
+            return;
+        }
+    }
 }
 
 void TableView::touchesCancelled(const TouchSet&, const Event*) {

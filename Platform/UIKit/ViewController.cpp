@@ -9,6 +9,8 @@
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/Storyboard.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
 
@@ -279,6 +281,22 @@ void ViewController::setEditing(bool editing, bool) {
         editButtonItem_->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
         editButtonItem_->setTitle(editing ? "Done" : "Edit");
     }
+}
+
+// ---- storyboards ----
+
+void ViewController::performSegueWithIdentifier(const std::string& identifier, const base::ObjectPtr& sender) {
+    auto segue = storyboard_ ? storyboard_->segueFrom(sceneIdentifier_, identifier) : std::nullopt;
+    if (!segue) {
+        throw base::Exception("NSInvalidArgumentException",
+                              base::format("Receiver (%@) has no segue with identifier '%@'", description(), identifier));
+    }
+    if (!shouldPerformSegueWithIdentifier(identifier, sender)) return;
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    auto destination = storyboard_->instantiateViewControllerWithIdentifier(segue->destination);
+    auto run = std::make_shared<StoryboardSegue>(identifier, self, destination, segue->kind, segue->perform);
+    prepareForSegue(*run, sender);
+    run->perform();
 }
 
 ResponderPtr ViewController::nextResponder() const {

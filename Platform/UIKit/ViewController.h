@@ -18,6 +18,8 @@ class ViewController;
 class NavigationController;
 class NavigationItem;
 class BarButtonItem;
+class Storyboard;
+class StoryboardSegue;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
 // How a presented controller covers its presenter.
@@ -89,6 +91,25 @@ public:
     static constexpr gfx::Size FormSheetSize{540, 620};
     ViewControllerPtr presentingViewController() const { return presenting_.lock(); }
 
+    // Storyboards: the storyboard and scene this controller was made from (none for one made in
+    // code), called once it is made.
+    std::shared_ptr<Storyboard> storyboard() const { return storyboard_; }
+    const std::string& sceneIdentifier() const { return sceneIdentifier_; }
+    virtual void awakeFromNib() {}
+    // Makes the segue's destination from the storyboard, lets prepareForSegue see it, then performs
+    // it. Raises "NSInvalidArgumentException" naming the identifier when this controller's scene
+    // has no such segue.
+    void performSegueWithIdentifier(const std::string& identifier, const base::ObjectPtr& sender);
+    virtual bool shouldPerformSegueWithIdentifier(const std::string& identifier, const base::ObjectPtr& sender) {
+        (void)identifier;
+        (void)sender;
+        return true;
+    }
+    virtual void prepareForSegue(StoryboardSegue& segue, const base::ObjectPtr& sender) {
+        (void)segue;
+        (void)sender;
+    }
+
     // Rotation.
     virtual bool shouldAutorotate() const { return true; }
     // All but upside down on a phone, all on a pad.
@@ -120,6 +141,7 @@ private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     friend class View;
     friend class Window;
+    friend class Storyboard;
 
     void loadViewIfNeeded();
     void finishPresentation(const ViewControllerPtr& controller, std::function<void()> completion);
@@ -139,6 +161,8 @@ private:
     ViewPtr dimming_;
     bool editing_ = false;
     std::shared_ptr<NavigationItem> navigationItem_;
+    std::shared_ptr<Storyboard> storyboard_;
+    std::string sceneIdentifier_;
     std::shared_ptr<BarButtonItem> editButtonItem_;
 };
 
