@@ -215,4 +215,10 @@ bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrien
                : ViewController::shouldAutorotateToInterfaceOrientation(orientation);
 }
 
+std::optional<gfx::Size> NavigationController::contentSizeForViewInPopover() const {
+    if (auto own = ViewController::contentSizeForViewInPopover()) return own;
+    auto top = topViewController();
+    return top ? top->contentSizeForViewInPopover() : std::nullopt;
+}
+
 }  // namespace ui

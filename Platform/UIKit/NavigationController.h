@@ -69,6 +69,8 @@ public:
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const override;
+    // Its own when set, else the top screen's.
+    std::optional<gfx::Size> contentSizeForViewInPopover() const override;
 
     void loadView() override;
     void viewWillLayoutSubviews() override;

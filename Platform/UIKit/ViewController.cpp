@@ -9,7 +9,10 @@
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/SplitViewController.h"
 #include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/TabBarController.h"
+#include "Platform/UIKit/TabBarItem.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
@@ -259,6 +262,25 @@ std::shared_ptr<NavigationItem> ViewController::navigationItem() {
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
     for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(parent)) return nav;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
+    if (!tabBarItem_) tabBarItem_ = TabBarItem::make(title_);
+    return tabBarItem_;
+}
+
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(parent)) return tabs;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
+        if (auto split = std::dynamic_pointer_cast<SplitViewController>(parent)) return split;
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class NavigationItem;
 class BarButtonItem;
 class Storyboard;
 class StoryboardSegue;
+class TabBarController;
+class TabBarItem;
+class SplitViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
 // How a presented controller covers its presenter.
@@ -60,6 +64,14 @@ public:
     std::shared_ptr<NavigationItem> navigationItem();
     // The nearest navigation controller among the ancestors, none outside one.
     std::shared_ptr<NavigationController> navigationController() const;
+    // The tab this controller stands for in a tab bar (made on first use, titled with the title).
+    std::shared_ptr<TabBarItem> tabBarItem();
+    void setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
+    std::shared_ptr<TabBarController> tabBarController() const;
+    std::shared_ptr<SplitViewController> splitViewController() const;
+    // The size a popover showing this controller takes (none: the popover's default).
+    virtual std::optional<gfx::Size> contentSizeForViewInPopover() const { return popoverSize_; }
+    void setContentSizeForViewInPopover(std::optional<gfx::Size> size) { popoverSize_ = size; }
     // An item titled "Edit" (and "Done" while editing) that toggles setEditing, animated.
     std::shared_ptr<BarButtonItem> editButtonItem();
     bool isEditing() const { return editing_; }
@@ -162,6 +174,8 @@ private:
     bool editing_ = false;
     std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<Storyboard> storyboard_;
+    std::shared_ptr<TabBarItem> tabBarItem_;
+    std::optional<gfx::Size> popoverSize_;
     std::string sceneIdentifier_;
     std::shared_ptr<BarButtonItem> editButtonItem_;
 };
