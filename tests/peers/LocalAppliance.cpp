@@ -60,8 +60,9 @@ std::atomic<int> nextHost{0};
 
 }  // namespace
 
+// The build names the source tree: __FILE__ is relative where ccache rewrites paths to its base folder.
 std::string demoResourcesFolder() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Shared" / "Resources").string();
+    return (std::filesystem::path(ORVENDA_SOURCE_DIR) / "Shared" / "Resources").string();
 }
 
 LocalAppliance::LocalAppliance() : LocalAppliance(Options{}) {}

@@ -5,20 +5,12 @@
 #include "Norvella/Model/QRNRecordStamp.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Norvella/Utility/QRNMainThreadWait.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
 
 namespace qrn {
-
-namespace {
-
-void onMainThreadAndWait(const std::function<void()>& block) {
-    if (base::Thread::isMainThread()) block();
-    else base::performOnMainThread(block, true);
-}
-
-}  // namespace
 
 QRNCurrentSession::~QRNCurrentSession() {
     if (notificationCenter) notificationCenter->removeObserver(this);
@@ -211,14 +203,14 @@ void QRNCurrentSession::loginFailedWithError(const base::ErrorPtr& error) {
 // ---- Uploader reports
 
 void QRNCurrentSession::logFilesUploaderWillBeginUploadingData(QRNLogFilesUploader& uploader) {
-    onMainThreadAndWait([this, &uploader] {
+    QRNRunOnMainThreadAndWait([this, &uploader] {
         QRNSession::logFilesUploaderWillBeginUploadingData(uploader);
         if (backgroundTaskId_ == base::InvalidBackgroundTask) executeBackgroundTask();
     });
 }
 
 void QRNCurrentSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) {
-    onMainThreadAndWait([this, &uploader] {
+    QRNRunOnMainThreadAndWait([this, &uploader] {
         QRNSession::logFilesUploaderDidFinishUploadingData(uploader);
         if (backgroundTaskId_ != base::InvalidBackgroundTask) invalidateBackgroundTask();
     });

@@ -7,6 +7,7 @@
 #include "Norvella/Services/Network/QRNErrorNames.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Norvella/Utility/QRNMainThreadWait.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
@@ -129,7 +130,7 @@ void QRNOldSession::loginFailedWithError(const base::ErrorPtr& error) {
 
 void QRNOldSession::endOnMainThread() {
     auto self = sharedAs<QRNOldSession>();
-    base::performOnMainThread([self] { self->notifySessionNoLongerValid(); }, true);
+    QRNRunOnMainThreadAndWait([self] { self->notifySessionNoLongerValid(); });
 }
 
 void QRNOldSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) {

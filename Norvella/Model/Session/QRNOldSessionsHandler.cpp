@@ -3,6 +3,7 @@
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -40,6 +41,7 @@ bool QRNOldSessionsHandler::shouldCreateSessionForDirectoryName(const std::strin
 }
 
 void QRNOldSessionsHandler::resumeOldSessions() {
+    base::assertMainThread("QRNOldSessionsHandler::resumeOldSessions");
     const auto before = oldSessions_;
     gatherOldSessionHandlers();
     // A copy: a session can leave the list during its own resumption.
@@ -52,6 +54,7 @@ void QRNOldSessionsHandler::resumeOldSessions() {
 }
 
 void QRNOldSessionsHandler::oldSessionInvalidated(QRNOldSession& session) {
+    base::assertMainThread("QRNOldSessionsHandler::oldSessionInvalidated");
     auto found = std::find_if(oldSessions_.begin(), oldSessions_.end(),
                               [&](const auto& held) { return held.get() == &session; });
     if (found != oldSessions_.end()) invalidateSessionHandle(*found);

@@ -1,7 +1,7 @@
 #pragma once
 // Fills the process-wide welcome message from the descriptor's "message" object.
 
-#include "Norvella/UI/Reporting/QRNWelcomeMessage.h"
+#include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Value.h"
 

@@ -257,13 +257,17 @@ void QRNInternalSettings::setFacadeSettingsProvider(FacadeSettingsProvider provi
     facadeProvider() = std::move(provider);
 }
 
-std::string QRNInternalSettings::description() const {
+std::shared_ptr<base::Object> QRNInternalSettings::facadeSettings() {
     FacadeSettingsProvider provider;
     {
         std::lock_guard lock(facadeMutex);
         provider = facadeProvider();
     }
-    std::shared_ptr<base::Object> facade = provider ? provider() : nullptr;
+    return provider ? provider() : nullptr;
+}
+
+std::string QRNInternalSettings::description() const {
+    std::shared_ptr<base::Object> facade = facadeSettings();
     const std::string facadeClass = facade ? facade->className() : "(null)";
     const auto applicationId = QRNRedactedApplicationKey(applicationId_);
     const auto serverURL = QRNRedactedServerURL(serverURL_);

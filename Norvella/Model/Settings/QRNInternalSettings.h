@@ -106,6 +106,8 @@ public:
     // The object the SDK facade answers for its settings, whose class names the description.
     using FacadeSettingsProvider = std::function<std::shared_ptr<base::Object>()>;
     static void setFacadeSettingsProvider(FacadeSettingsProvider provider);
+    // That object; none before a provider is set.
+    static std::shared_ptr<base::Object> facadeSettings();
 
     // QRNTypedSetterTarget: every setter, by selector.
     std::optional<std::string> argumentTypeEncoding(const std::string& selector) const override;

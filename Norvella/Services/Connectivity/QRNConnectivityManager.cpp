@@ -2,6 +2,7 @@
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/NetworkReachability.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ bool QRNConnectivityManager::connectionUnavailable() const {
 }
 
 void QRNConnectivityManager::performLogin() {
+    base::assertMainThread("QRNConnectivityManager::performLogin");
     if (!connectionAvailable()) {
         if (auto receiver = delegate())
             receiver->showErrorToastMessage(QRNLocalizedString("Cannot log in to Norvella. Please check your connectivity."));
@@ -108,6 +110,7 @@ void QRNConnectivityManager::performEnqueuedBlocks(std::vector<Block>& blocks) {
 }
 
 void QRNConnectivityManager::handleReachabilityDidChange(const base::Notification&) {
+    base::assertMainThread("QRNConnectivityManager::handleReachabilityDidChange");
     if (connectionAvailable()) performEnqueuedBlocks(internetConnectedBlocks_);
     else if (connectionUnavailable()) performEnqueuedBlocks(internetDisconnectedBlocks_);
 }

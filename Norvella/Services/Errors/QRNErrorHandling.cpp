@@ -20,13 +20,13 @@ void QRNErrorHandler::handleError(const base::ErrorPtr& error, std::function<voi
         if (callback) callback();
         return;
     }
-    auto toast = toastController->createToastViewWithMessage(QRNServerErrorName(*error), QRNToastStyleError);
-    if (!toast) {
-        if (callback) callback();
-        return;
-    }
-    toast->setToastDidHideCallbackBlock(std::move(callback));
-    toastController->scheduleToastForPresentation(toast);
+    // The message alone: it takes no touches, so only its display time hides it.
+    const auto name = QRNServerErrorName(*error);
+    QRNToastContent toast(QRNToastStyleError, name);
+    toast.accessibilityLabel = name;
+    toast.userInteractionEnabled = false;
+    toast.toastDidHideCallbackBlock = std::move(callback);
+    toastController->presentToast(std::move(toast));
 }
 
 }  // namespace qrn

@@ -3,7 +3,7 @@
 // mode) writes the error's server name to the platform log and runs the callback at once; the
 // QA-mode handler shows the name as an error toast and runs the callback once the toast is gone.
 
-#include "Norvella/UI/Presentation/QRNToastController.h"
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Object.h"
@@ -35,7 +35,7 @@ public:
     // With an error the callback becomes the toast's did-hide callback; without one it runs at once.
     void handleError(const base::ErrorPtr& error, std::function<void()> callback) override;
 
-    std::shared_ptr<QRNToastController> toastController;
+    std::shared_ptr<QRNToastPresenting> toastController;
 };
 
 // The server error name an SDK error carries; none for an error of another domain.

@@ -2,11 +2,34 @@
 
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
-#include "Norvella/UI/Reporting/QRNCrashIssueComposer.h"
 #include "Platform/Foundation/Format.h"
 
+#include <mutex>
+
 namespace qrn {
+
+namespace {
+std::mutex providerMutex;
+QRNRunningExceptionHandlerProvider& runningHandlerProvider() {
+    static QRNRunningExceptionHandlerProvider provider;
+    return provider;
+}
+}  // namespace
+
+void QRNSetRunningExceptionHandlerProvider(QRNRunningExceptionHandlerProvider provider) {
+    std::lock_guard lock(providerMutex);
+    runningHandlerProvider() = std::move(provider);
+}
+
+void QRNHandleUncaughtException(const base::Exception& exception) {
+    QRNRunningExceptionHandlerProvider provider;
+    {
+        std::lock_guard lock(providerMutex);
+        provider = runningHandlerProvider();
+    }
+    auto handler = provider ? provider() : nullptr;
+    if (handler) handler->handleApplicationException(exception);
+}
 
 std::string QRNExceptionHandler::crashMessage(const std::optional<std::string>& name,
                                               const std::optional<std::string>& reason) {
@@ -33,21 +56,6 @@ void QRNSilentExceptionHandler::handleExceptionWithName(const std::optional<std:
     if (!currentSession) return;
     currentSession->logObject(std::make_shared<QRNIssue>(std::move(debugInfo), crashMessage(name, reason),
                                                          QRNIssueTypeCrash, QRNIssue::Attachments{}));
-}
-
-void QRNQAModeExceptionHandler::handleExceptionWithName(const std::optional<std::string>& name,
-                                                        const std::optional<std::string>& reason,
-                                                        std::shared_ptr<QRNDebugInfo> debugInfo) {
-    std::shared_ptr<QRNCrashIssueComposer> composer;
-    if (factory) composer = factory->getObject<QRNCrashIssueComposer>();
-    if (!composer) composer = std::make_shared<QRNCrashIssueComposer>();
-    composer->setDebugInfo(std::move(debugInfo));
-    composer->setMessage(crashMessage(name, reason));
-    if (visibleWindowsRenderer) {
-        if (auto image = visibleWindowsRenderer->renderVisibleWindowsIntoImage())
-            composer->addScreenshot(QRNScreenshot::screenshotWithImage(std::move(*image), std::nullopt, QRNRect{}));
-    }
-    if (currentSession) currentSession->logObject(composer->issue());
 }
 
 }  // namespace qrn

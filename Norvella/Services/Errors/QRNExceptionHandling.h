@@ -1,15 +1,15 @@
 #pragma once
 // How exceptions become CRASH issues of the live session, and how the process's uncaught exception
 // reaches crash capture. QRNExceptionHandler holds what every mode shares; the silent handler
-// (market mode) logs a plain crash issue, the QA-mode one adds a screenshot of the screen.
+// (market mode) logs a plain crash issue; the QA-mode one, which adds a screenshot of the screen,
+// is the reporting UI's (QRNQAModeExceptionHandler.h).
 
 #include "Norvella/Model/QRNDebugInfo.h"
 #include "Norvella/Model/Session/QRNCurrentSession.h"
-#include "Norvella/Utility/Screenshots/QRNVisibleWindowsRenderer.h"
 #include "Platform/Components/Injection/Injectable.h"
-#include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Exception.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,20 +58,10 @@ public:
                                  std::shared_ptr<QRNDebugInfo> debugInfo) override;
 };
 
-class QRNQAModeExceptionHandler : public QRNExceptionHandler {
-public:
-    static di::Requirements injectionRequires() {
-        return di::Requirements::inherit<QRNExceptionHandler>(
-            {di::property("factory", &QRNQAModeExceptionHandler::factory),
-             di::property("visibleWindowsRenderer", &QRNQAModeExceptionHandler::visibleWindowsRenderer)});
-    }
-
-    // The crash issue of a new crash-issue composer, with one screenshot of the visible windows.
-    void handleExceptionWithName(const std::optional<std::string>& name, const std::optional<std::string>& reason,
-                                 std::shared_ptr<QRNDebugInfo> debugInfo) override;
-
-    std::shared_ptr<di::ObjectFactory> factory;
-    std::shared_ptr<QRNVisibleWindowsRenderer> visibleWindowsRenderer;
-};
+// The SDK's uncaught-exception function: to the exception handler of the running controller, which
+// the start road provides; nothing without one.
+void QRNHandleUncaughtException(const base::Exception& exception);
+using QRNRunningExceptionHandlerProvider = std::function<std::shared_ptr<QRNExceptionHandling>()>;
+void QRNSetRunningExceptionHandlerProvider(QRNRunningExceptionHandlerProvider provider);
 
 }  // namespace qrn

@@ -55,7 +55,13 @@ void QRNLoggerController::enableShakeToReportIfAvailable() {
         accelerometerHandler->setDelegate(weakAs<QRNAccelerometerHandlerDelegate>());
         accelerometerHandler->turnOnAccelerometer();
     }
-    if (shakeGestureHandler) shakeGestureHandler->turnOnShakeGestureToReportProblem();
+    if (!shakeGestureHandler) return;
+    std::weak_ptr<QRNLoggerController> weak = sharedAs<QRNLoggerController>();
+    shakeGestureHandler->reportScreenBlock = [weak] {
+        auto self = weak.lock();
+        if (self && self->uiHandler) self->uiHandler->showReportProblemScreen();
+    };
+    shakeGestureHandler->turnOnShakeGestureToReportProblem();
 }
 
 void QRNLoggerController::accelerometerHandlerReceivedShakeEvent(QRNAccelerometerHandling&) {

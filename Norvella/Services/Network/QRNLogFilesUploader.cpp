@@ -3,6 +3,7 @@
 #include "Norvella/Services/Network/QRNDataPackage.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Norvella/Utility/QRNMainThreadWait.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
@@ -16,15 +17,6 @@ namespace {
 std::string lastPathComponent(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Runs on the main thread and waits for it there.
-void onMainThread(const std::function<void()>& block) {
-    if (base::Thread::isMainThread()) {
-        block();
-    } else {
-        base::performOnMainThread(block, true);
-    }
 }
 
 // The records of a copy ("[" + records + "]"), or none when it is not shaped so.
@@ -260,7 +252,7 @@ bool QRNLogFilesUploader::currentDataPushIsFinished() const {
 void QRNLogFilesUploader::resetAutoSendingTimer() {
     // Most pushes of market mode find no timer: they need not wait for the main thread.
     if (!timerPending_.load()) return;
-    onMainThread([this] {
+    QRNRunOnMainThreadAndWait([this] {
         timerPending_.store(false);
         if (autoSendingTimer_) autoSendingTimer_->invalidate();
         autoSendingTimer_.reset();
@@ -274,7 +266,7 @@ void QRNLogFilesUploader::scheduleTimerNextDataPush() {
 }
 
 void QRNLogFilesUploader::scheduleTimer(double interval) {
-    onMainThread([this, interval] {
+    QRNRunOnMainThreadAndWait([this, interval] {
         // One timer at a time: a pending one would push early and cut a retry delay short.
         if (autoSendingTimer_) autoSendingTimer_->invalidate();
         autoSendingTimer_.reset();

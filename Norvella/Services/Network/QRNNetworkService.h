@@ -6,9 +6,9 @@
 // The thread starts with the first request (or `start`); `cancel` ends it: an idle thread at once,
 // a running exchange without telling its delegate. Requests handed over afterwards are never sent.
 
-#include "Norvella/Services/Network/QRNFifoQueue.h"
 #include "Norvella/Services/Network/QRNMAPIRequest.h"
 #include "Norvella/Services/Network/QRNMAPIResponse.h"
+#include "Norvella/Utility/QRNFifoQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
 

@@ -6,6 +6,7 @@
 #include "Norvella/Utility/Categories/NSException+QRNAdditions.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 namespace qrn {
 
@@ -25,6 +26,7 @@ void QRNBaseSessionHandler::awakeFromInjection() {
 }
 
 void QRNBaseSessionHandler::attemptToLogin() {
+    base::assertMainThread("QRNBaseSessionHandler::attemptToLogin");
     if (!currentSessionHandle_) return;
     currentSessionHandle_->setDelegate(weakAs<QRNCurrentSessionDelegate>());
     base::Value conditions = conditionHandler_ ? conditionHandler_->initialConditions() : base::Value::object();

@@ -5,8 +5,8 @@
 
 #include "Norvella/Model/QRNLoginDescriptor.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
-#include "Norvella/UI/Presentation/QRNToastView.h"
 #include "Platform/Foundation/Error.h"
 
 #include <functional>
@@ -20,17 +20,17 @@ std::string QRNLoginInfoText(const std::shared_ptr<QRNPrivateSetting>& settings)
 
 // A normal toast naming the stored login's e-mail. A tap runs `showLoginScreen` and cancels the
 // automatic login; otherwise `loginWithStoredLogin` runs once, when the toast hides.
-std::shared_ptr<QRNToastView> QRNMakeChangeUserToast(const std::shared_ptr<QRNPrivateSetting>& settings,
-                                                     const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor,
-                                                     std::function<void()> showLoginScreen,
-                                                     std::function<void()> loginWithStoredLogin);
+QRNToastContent QRNMakeChangeUserToast(const std::shared_ptr<QRNPrivateSetting>& settings,
+                                       const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor,
+                                       std::function<void()> showLoginScreen,
+                                       std::function<void()> loginWithStoredLogin);
 
 // An error toast whose text follows the error's server name. "BAD_CREDENTIALS" also removes the
 // stored login (so the next start asks again) and offers the login screen on a tap.
-std::shared_ptr<QRNToastView> QRNMakeLoginErrorToast(const base::ErrorPtr& error,
-                                                     const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor,
-                                                     const std::shared_ptr<QRNPrivateSetting>& settings,
-                                                     const std::shared_ptr<QRNFileManagerService>& fileManagerService,
-                                                     std::function<void()> showLoginScreen);
+QRNToastContent QRNMakeLoginErrorToast(const base::ErrorPtr& error,
+                                       const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor,
+                                       const std::shared_ptr<QRNPrivateSetting>& settings,
+                                       const std::shared_ptr<QRNFileManagerService>& fileManagerService,
+                                       std::function<void()> showLoginScreen);
 
 }  // namespace qrn

@@ -25,7 +25,7 @@ void QRNQALoginHandler::attemptToLogin() {
         if (receiver) receiver->loginHandlerAttemptToLoginAsDefaultUser();
     } else if (fileManagerService && loginDescriptorAvailable(*fileManagerService)) {
         if (toastController)
-            toastController->scheduleToastForPresentation(createChangeUserToastView(unarchiveLoginDescriptor(*fileManagerService)));
+            toastController->presentToast(createChangeUserToastView(unarchiveLoginDescriptor(*fileManagerService)));
     } else if (receiver) {
         receiver->loginHandlerShowLoginScreen();
     }
@@ -34,10 +34,10 @@ void QRNQALoginHandler::attemptToLogin() {
 void QRNQALoginHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
     auto stored = fileManagerService ? unarchiveLoginDescriptor(*fileManagerService) : nullptr;
     auto toast = createToastViewForError(error, stored);
-    if (toastController && toast) toastController->scheduleToastForPresentation(toast);
+    if (toastController) toastController->presentToast(std::move(toast));
 }
 
-std::shared_ptr<QRNToastView> QRNQALoginHandler::createChangeUserToastView(
+QRNToastContent QRNQALoginHandler::createChangeUserToastView(
     const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
     std::weak_ptr<QRNQALoginHandler> weak = sharedAs<QRNQALoginHandler>();
     return QRNMakeChangeUserToast(settings, loginDescriptor, showLoginScreenBlock(), [weak] {
@@ -46,7 +46,7 @@ std::shared_ptr<QRNToastView> QRNQALoginHandler::createChangeUserToastView(
     });
 }
 
-std::shared_ptr<QRNToastView> QRNQALoginHandler::createToastViewForError(
+QRNToastContent QRNQALoginHandler::createToastViewForError(
     const base::ErrorPtr& error, const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
     return QRNMakeLoginErrorToast(error, loginDescriptor, settings, fileManagerService, showLoginScreenBlock());
 }

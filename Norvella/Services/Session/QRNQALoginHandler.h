@@ -5,8 +5,8 @@
 
 #include "Norvella/Model/QRNLoginDescriptor.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
-#include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Foundation/Error.h"
 
@@ -29,15 +29,15 @@ public:
 
     void attemptToLogin();
     void currentSessionHandleFailedToLogin(const base::ErrorPtr& error);
-    std::shared_ptr<QRNToastView> createChangeUserToastView(const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
-    std::shared_ptr<QRNToastView> createToastViewForError(const base::ErrorPtr& error,
+    QRNToastContent createChangeUserToastView(const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
+    QRNToastContent createToastViewForError(const base::ErrorPtr& error,
                                                           const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
     std::string loginInfoText() const;
 
     std::shared_ptr<QRNQALoginHandlerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<QRNQALoginHandlerDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    std::shared_ptr<QRNToastController> toastController;
+    std::shared_ptr<QRNToastPresenting> toastController;
     // On the SDK base folder.
     std::shared_ptr<QRNFileManagerService> fileManagerService;
     std::shared_ptr<QRNPrivateSetting> settings;

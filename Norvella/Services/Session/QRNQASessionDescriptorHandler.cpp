@@ -1,7 +1,7 @@
 #include "Norvella/Services/Session/QRNQASessionDescriptorHandler.h"
 
+#include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
 #include "Platform/Foundation/Format.h"
 
 namespace qrn {
@@ -33,7 +33,7 @@ void QRNQASessionDescriptorHandler::handleUpdateDescriptorFromSessionDescriptor(
 }
 
 std::string QRNQASessionDescriptorHandler::applicationVersion() const {
-    auto source = settings ? settings : QRNInternalLogger::settings();
+    auto source = settings ? settings : std::dynamic_pointer_cast<QRNPrivateSetting>(QRNInternalSettings::facadeSettings());
     return source ? source->fullApplicationVersion() : std::string();
 }
 

@@ -4,9 +4,9 @@
 // build) or an out-of-date toast (without one).
 
 #include "Norvella/Model/Settings/QRNSetting.h"
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/Services/Session/QRNSessionDescriptorHandling.h"
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
-#include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Platform/Components/Injection/Injectable.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ public:
     // The alert on screen, none before the first offer.
     const std::optional<QRNAlertDescription>& presentedAlert() const { return presentedAlert_; }
 
-    std::shared_ptr<QRNToastController> toastController;
+    std::shared_ptr<QRNToastPresenting> toastController;
     std::shared_ptr<QRNFileManagerService> fileManagerService;
     std::shared_ptr<QRNPrivateSetting> settings;
     // The platform's alert and URL services; alerts go unseen and nothing opens while unset.

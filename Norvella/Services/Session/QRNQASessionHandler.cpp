@@ -21,8 +21,7 @@ void QRNQASessionHandler::awakeFromInjection() {
     if (auto handler = conditionHandler()) conditions = handler->initialConditions();
     if (factory) connectivity = factory->getObject<QRNConnectivityManager>(usersService, conditions);
     if (connectivity) connectivity->setDelegate(weakAs<QRNConnectivityManagerDelegate>());
-    if (factory) toastController = factory->getObject<QRNToastController>();
-    if (!toastController) toastController = std::make_shared<QRNToastController>();
+    if (factory) toastController = factory->getObject<QRNToastPresenting>();
 }
 
 void QRNQASessionHandler::attemptToLogin() {
@@ -54,7 +53,7 @@ void QRNQASessionHandler::login() {
         loginAsDefaultUser();
     } else if (fileManagerService && loginDescriptorAvailable(*fileManagerService)) {
         if (toastController)
-            toastController->scheduleToastForPresentation(createChangeUserToastView(unarchiveLoginDescriptor(*fileManagerService)));
+            toastController->presentToast(createChangeUserToastView(unarchiveLoginDescriptor(*fileManagerService)));
     } else {
         showLoginScreen();
     }
@@ -97,14 +96,14 @@ void QRNQASessionHandler::didReceiveSessionDescriptor(QRNCurrentSession& session
 void QRNQASessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
     auto stored = fileManagerService ? unarchiveLoginDescriptor(*fileManagerService) : nullptr;
     auto toast = createToastViewForError(error, stored);
-    if (toastController && toast) toastController->scheduleToastForPresentation(toast);
+    if (toastController) toastController->presentToast(std::move(toast));
 }
 
 // ---- Toasts
 
 std::string QRNQASessionHandler::loginInfoText() const { return QRNLoginInfoText(settings); }
 
-std::shared_ptr<QRNToastView> QRNQASessionHandler::createChangeUserToastView(
+QRNToastContent QRNQASessionHandler::createChangeUserToastView(
     const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
     auto weak = weakSelf();
     return QRNMakeChangeUserToast(
@@ -117,7 +116,7 @@ std::shared_ptr<QRNToastView> QRNQASessionHandler::createChangeUserToastView(
         });
 }
 
-std::shared_ptr<QRNToastView> QRNQASessionHandler::createToastViewForError(
+QRNToastContent QRNQASessionHandler::createToastViewForError(
     const base::ErrorPtr& error, const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
     auto weak = weakSelf();
     return QRNMakeLoginErrorToast(error, loginDescriptor, settings, fileManagerService, [weak] {
@@ -126,9 +125,7 @@ std::shared_ptr<QRNToastView> QRNQASessionHandler::createToastViewForError(
 }
 
 void QRNQASessionHandler::showToastMessage(const std::string& message) {
-    auto toast = std::make_shared<QRNToastView>(QRNToastStyleNormal);
-    toast->setPromptText(message);
-    if (toastController) toastController->scheduleToastForPresentation(toast);
+    if (toastController) toastController->presentToast(QRNToastContent(QRNToastStyleNormal, message));
 }
 
 void QRNQASessionHandler::showErrorToastMessage(const std::string& message) {

@@ -11,9 +11,8 @@
 #include "Norvella/Services/Connectivity/QRNConnectivityManager.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
 #include "Norvella/Services/Network/QRNUsersIdentifyService.h"
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/Services/Session/QRNBaseSessionHandler.h"
-#include "Norvella/UI/Presentation/QRNToastController.h"
-#include "Norvella/UI/Presentation/QRNToastView.h"
 
 #include <memory>
 #include <optional>
@@ -67,8 +66,8 @@ public:
 
     // Tapping it shows the login screen instead of the stored login; otherwise, once it hides, the
     // stored login is used.
-    std::shared_ptr<QRNToastView> createChangeUserToastView(const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
-    std::shared_ptr<QRNToastView> createToastViewForError(const base::ErrorPtr& error,
+    QRNToastContent createChangeUserToastView(const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
+    QRNToastContent createToastViewForError(const base::ErrorPtr& error,
                                                           const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
     std::string loginInfoText() const;
 
@@ -83,7 +82,7 @@ public:
     std::shared_ptr<QRNConnectivityManager> connectivity;
     std::shared_ptr<QRNUsersIdentifyService> usersService;
     std::shared_ptr<QRNNetworkService> networkService;
-    std::shared_ptr<QRNToastController> toastController;
+    std::shared_ptr<QRNToastPresenting> toastController;
 
 private:
     std::weak_ptr<QRNQASessionHandler> weakSelf() { return weakAs<QRNQASessionHandler>(); }

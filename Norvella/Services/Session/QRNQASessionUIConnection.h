@@ -7,10 +7,10 @@
 //
 // Main thread only.
 
+#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
+#include "Norvella/Services/Screens/QRNUIHandling.h"
 #include "Norvella/Services/Session/QRNQASessionHandler.h"
 #include "Norvella/Services/Session/QRNSessionHandling.h"
-#include "Norvella/UI/Presentation/QRNLoginViewControllerDelegate.h"
-#include "Norvella/UI/Reporting/QRNUIHandling.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
 

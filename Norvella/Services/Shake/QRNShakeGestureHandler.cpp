@@ -1,8 +1,7 @@
 #include "Norvella/Services/Shake/QRNShakeGestureHandler.h"
 
-#include "Norvella/Services/Logger/QRNInternalLogger.h"
-#include "Norvella/UI/Presentation/QRNWindow.h"
 #include "Norvella/Utility/QRNUtilities.h"
+#include "Norvella/Utility/QRNWindow.h"
 
 namespace qrn {
 
@@ -12,7 +11,9 @@ QRNShakeGestureHandler::~QRNShakeGestureHandler() {
 
 bool QRNShakeGestureHandler::runsOnSimulator() const { return QRNUtilities::applicationRunsOnSimulator(); }
 
-void QRNShakeGestureHandler::showReportScreen() { QRNInternalLogger::showReportScreen(); }
+void QRNShakeGestureHandler::showReportScreen() {
+    if (reportScreenBlock) reportScreenBlock();
+}
 
 void QRNShakeGestureHandler::turnOnShakeGestureToReportProblem() {
     if (installed_ || !runsOnSimulator()) return;

@@ -5,6 +5,8 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/UIKit/Responder.h"
 
+#include <functional>
+
 namespace qrn {
 
 class QRNShakeGestureHandler : public base::Object {
@@ -15,6 +17,8 @@ public:
     // event delivery as it was.
     virtual void turnOnShakeGestureToReportProblem();
     bool isHookInstalled() const { return installed_; }
+    // What a shake opens: the logger controller sets it to its UI handler's report screen.
+    std::function<void()> reportScreenBlock;
 
     // Runs before the receiver's own motion-ended handling, which always follows.
     void swizzleUIWindowMotionEnded(ui::Responder& receiver, ui::EventSubtype motion, const ui::Event* event);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/KeyedArchiver.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -137,6 +138,7 @@ bool QRNLogFile::startsRecord(std::uint64_t offset) {
 }
 
 void QRNLogFile::appendData(std::string_view record) {
+    base::assertMainThread("QRNLogFile::appendData");
     if (!fileHandle_) return;
     std::uint64_t before = position_;
     size_t separatorLength = position_ != 0 ? separator_.size() : 0;

@@ -1,5 +1,7 @@
 #include "Norvella/UI/Presentation/QRNToastController.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
+
 namespace qrn {
 
 QRNToastController::~QRNToastController() {
@@ -13,6 +15,7 @@ const std::shared_ptr<QRNFifoQueue>& QRNToastController::queue() {
 }
 
 void QRNToastController::scheduleToastForPresentation(const std::shared_ptr<QRNToastView>& toast) {
+    base::assertMainThread("QRNToastController::scheduleToastForPresentation");
     if (!toast) return;
     queue()->pushBack(toast);
     if (!visible_) presentNextToast();
@@ -25,6 +28,11 @@ std::shared_ptr<QRNToastView> QRNToastController::createToastViewWithMessage(con
     toast->setAccessibilityLabel(message);
     toast->setUserInteractionEnabled(false);
     return toast;
+}
+
+void QRNToastController::presentToast(QRNToastContent content) {
+    base::assertMainThread("QRNToastController::presentToast");
+    scheduleToastForPresentation(std::make_shared<QRNToastView>(std::move(content)));
 }
 
 void QRNToastController::showErrorToastWithMessage(const std::optional<std::string>& message) {

@@ -5,8 +5,9 @@
 //
 // Main thread only.
 
-#include "Norvella/Services/Network/QRNFifoQueue.h"
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/UI/Presentation/QRNToastView.h"
+#include "Norvella/Utility/QRNFifoQueue.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Timer.h"
 
@@ -16,7 +17,7 @@
 
 namespace qrn {
 
-class QRNToastController : public base::Object {
+class QRNToastController : public base::Object, public QRNToastPresenting {
 public:
     static constexpr double ToastDisplayTime = 2.0;
 
@@ -27,9 +28,11 @@ public:
     // Not scheduled: prompt and accessibility label are the message, and it takes no touches.
     virtual std::shared_ptr<QRNToastView> createToastViewWithMessage(const std::optional<std::string>& message,
                                                                      QRNToastStyle style);
+    // A toast view saying and doing what the content says, scheduled.
+    void presentToast(QRNToastContent content) override;
     // Made and scheduled, as an error (style 1) or a normal (style 0) toast.
-    virtual void showErrorToastWithMessage(const std::optional<std::string>& message);
-    virtual void showSuccessToastWithMessage(const std::optional<std::string>& message);
+    void showErrorToastWithMessage(const std::optional<std::string>& message) override;
+    void showSuccessToastWithMessage(const std::optional<std::string>& message) override;
 
     // Its own queue when set, else one made for it.
     const std::shared_ptr<QRNFifoQueue>& queue();

@@ -3,55 +3,53 @@
 // one for every time it has been hidden. Drawing it comes with the presentation work; until then
 // a toast is its texts and callbacks.
 
+#include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Platform/Foundation/Object.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qrn {
-
-enum QRNToastStyle : int { QRNToastStyleNormal = 0, QRNToastStyleError = 1 };
 
 class QRNToastView : public base::Object {
 public:
     // initWithStyle:
-    explicit QRNToastView(QRNToastStyle style = QRNToastStyleNormal) : style_(style) {}
+    explicit QRNToastView(QRNToastStyle style = QRNToastStyleNormal) : content_(style) {}
+    // What a caller of the core asked the toast to say and do.
+    explicit QRNToastView(QRNToastContent content) : content_(std::move(content)) {}
 
-    QRNToastStyle style() const { return style_; }
-    const std::optional<std::string>& promptText() const { return promptText_; }
-    void setPromptText(std::optional<std::string> text) { promptText_ = std::move(text); }
-    const std::optional<std::string>& hintText() const { return hintText_; }
-    void setHintText(std::optional<std::string> text) { hintText_ = std::move(text); }
-    const std::optional<std::string>& accessibilityLabel() const { return accessibilityLabel_; }
-    void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
+    QRNToastStyle style() const { return content_.style; }
+    const std::optional<std::string>& promptText() const { return content_.promptText; }
+    void setPromptText(std::optional<std::string> text) { content_.promptText = std::move(text); }
+    const std::optional<std::string>& hintText() const { return content_.hintText; }
+    void setHintText(std::optional<std::string> text) { content_.hintText = std::move(text); }
+    const std::optional<std::string>& accessibilityLabel() const { return content_.accessibilityLabel; }
+    void setAccessibilityLabel(std::optional<std::string> label) { content_.accessibilityLabel = std::move(label); }
     // A toast that takes no touches is hidden only by its display time.
-    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
-    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isUserInteractionEnabled() const { return content_.userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { content_.userInteractionEnabled = enabled; }
 
-    const std::function<void()>& selectionCallbackBlock() const { return selectionCallback_; }
-    void setSelectionCallbackBlock(std::function<void()> block) { selectionCallback_ = std::move(block); }
-    const std::function<void()>& toastDidHideCallbackBlock() const { return didHideCallback_; }
-    void setToastDidHideCallbackBlock(std::function<void()> block) { didHideCallback_ = std::move(block); }
+    const std::function<void()>& selectionCallbackBlock() const { return content_.selectionCallbackBlock; }
+    void setSelectionCallbackBlock(std::function<void()> block) { content_.selectionCallbackBlock = std::move(block); }
+    const std::function<void()>& toastDidHideCallbackBlock() const { return content_.toastDidHideCallbackBlock; }
+    void setToastDidHideCallbackBlock(std::function<void()> block) {
+        content_.toastDidHideCallbackBlock = std::move(block);
+    }
 
     // The tap: the selection callback runs once and is cleared.
     void runSelectionCallback() {
-        auto block = std::move(selectionCallback_);
-        selectionCallback_ = nullptr;
+        auto block = std::move(content_.selectionCallbackBlock);
+        content_.selectionCallbackBlock = nullptr;
         if (block) block();
     }
     void runDidHideCallback() {
-        if (auto block = didHideCallback_) block();
+        if (auto block = content_.toastDidHideCallbackBlock) block();
     }
 
 private:
-    QRNToastStyle style_;
-    std::optional<std::string> promptText_;
-    std::optional<std::string> hintText_;
-    std::optional<std::string> accessibilityLabel_;
-    bool userInteractionEnabled_ = true;
-    std::function<void()> selectionCallback_;
-    std::function<void()> didHideCallback_;
+    QRNToastContent content_;
 };
 
 }  // namespace qrn

@@ -3,8 +3,8 @@
 // as a FEEDBACK issue of the live session.
 
 #include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Screens/QRNFeedbackHandling.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
-#include "Norvella/UI/Reporting/QRNFeedbackHandling.h"
 #include "Platform/Components/Injection/Injector.h"
 
 #include <memory>

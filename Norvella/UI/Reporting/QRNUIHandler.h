@@ -3,7 +3,7 @@
 // login screens, test cycles, tutorial) come with the QA screens' work; for now they keep what
 // they are given and show nothing.
 
-#include "Norvella/UI/Reporting/QRNUIHandling.h"
+#include "Norvella/Services/Screens/QRNUIHandling.h"
 
 namespace qrn {
 

@@ -1,6 +1,6 @@
-#include "Norvella/UI/Presentation/QRNWindow.h"
-#include "Norvella/Utility/QRNUtilities.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
+#include "Norvella/Utility/QRNUtilities.h"
+#include "Norvella/Utility/QRNWindow.h"
 #include "Norvella/Utility/Screenshots/QRNVisibleWindowsRenderer.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"

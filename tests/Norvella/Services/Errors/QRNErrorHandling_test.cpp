@@ -4,9 +4,11 @@
 #include "Norvella/Services/Crash/QRNCrashReportDecoder.h"
 #include "Norvella/Services/Errors/QRNErrorHandling.h"
 #include "Norvella/Services/Errors/QRNExceptionHandling.h"
-#include "Norvella/Services/Injection/QRNDefaultModule.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/UI/Presentation/QRNToastController.h"
+#include "Norvella/UI/Reporting/QRNQAModeExceptionHandler.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
+#include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/FileManager.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
@@ -26,14 +28,15 @@ using ::testing::IsEmpty;
 TEST(QRNErrorHandlers, WithoutAnErrorBothRunTheCallbackAtOnce) {
     QRNSilentErrorHandler silent;
     QRNErrorHandler qa;
-    qa.toastController = std::make_shared<QRNToastController>();
+    auto toasts = std::make_shared<QRNToastController>();
+    qa.toastController = toasts;
     for (QRNErrorHandling* handler : std::initializer_list<QRNErrorHandling*>{&silent, &qa}) {
         int calls = 0;
         handler->handleError(nullptr, [&] { ++calls; });
         EXPECT_EQ(calls, 1);
         handler->handleError(nullptr, nullptr);
     }
-    EXPECT_EQ(qa.toastController->visibleToast(), nullptr);
+    EXPECT_EQ(toasts->visibleToast(), nullptr);
 }
 
 TEST(QRNErrorHandlers, TheSilentOneLogsTheServerNameAndGoesOn) {
@@ -62,20 +65,21 @@ TEST(QRNErrorHandlers, TheQAOneRunsTheCallbackOnlyOnceTheErrorToastHides) {
         SCOPED_TRACE(c.text.value_or("(none)"));
         base::VirtualClock clock;
         QRNErrorHandler handler;
-        handler.toastController = std::make_shared<QRNToastController>();
+        auto toasts = std::make_shared<QRNToastController>();
+        handler.toastController = toasts;
         int calls = 0;
         handler.handleError(c.error, [&] { ++calls; });
-        auto toast = handler.toastController->visibleToast();
+        auto toast = toasts->visibleToast();
         ASSERT_TRUE(toast);
         EXPECT_EQ(toast->style(), QRNToastStyleError);
         EXPECT_EQ(toast->promptText(), c.text);
         EXPECT_FALSE(toast->isUserInteractionEnabled()) << "only its display time hides it";
-        handler.toastController->tapVisibleToast();
+        toasts->tapVisibleToast();
         clock.advance(QRNToastController::ToastDisplayTime - 0.1);
         EXPECT_EQ(calls, 0);
         clock.advance(0.1);
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(handler.toastController->visibleToast(), nullptr);
+        EXPECT_EQ(toasts->visibleToast(), nullptr);
     }
 }
 

@@ -2,7 +2,7 @@
 // first), shake reporting and its stop.
 
 #include "Norvella/Services/Logger/QRNLoggerController.h"
-#include "Norvella/Services/Injection/QRNStartModeModules.h"
+#include "Norvella/Wiring/QRNStartModeModules.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"

@@ -2,10 +2,10 @@
 // thread in request order, the time-out, cancellation, and what its console lines show.
 
 #include "Norvella/Services/Network/QRNDataPackage.h"
-#include "Norvella/Services/Network/QRNFifoQueue.h"
 #include "Norvella/Services/Network/QRNLoginRequest.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
 #include "Norvella/Utility/QRNBASE64Coder.h"
+#include "Norvella/Utility/QRNFifoQueue.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Exception.h"

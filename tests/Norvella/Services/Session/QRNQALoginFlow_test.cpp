@@ -6,6 +6,7 @@
 #include "Norvella/Services/Session/QRNQALoginHandler.h"
 #include "Norvella/Services/Session/QRNQASessionUIConnection.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
+#include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/Norvella/LogRoadTestSupport.h"
@@ -75,7 +76,7 @@ public:
         bindClassToProtocol<QRNQASessionHandler, QRNSessionHandling>();
         bindClassToProtocol<QRNQASessionDescriptorHandler, QRNSessionDescriptorHandling>();
         bindClassToProtocol<FakeUIHandler, QRNUIHandling>();
-        bindToClass<QRNToastController>(toasts);
+        bindToProtocol<QRNToastPresenting>(toasts);
         bindToClass<QRNOldSessionsHandler>(oldSessions);
     }
     std::shared_ptr<sys::FakeReachability> reachability = std::make_shared<sys::FakeReachability>();

@@ -1,8 +1,8 @@
 // Market mode's feedback handler: the form's title and placeholder, the form held back while an
 // SDK window is up, and the typed text as a FEEDBACK issue; the silent handler does nothing.
 
-#include "Norvella/Services/Injection/QRNStartModeModules.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
+#include "Norvella/Wiring/QRNStartModeModules.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
 

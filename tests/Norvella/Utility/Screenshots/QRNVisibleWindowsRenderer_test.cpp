@@ -1,4 +1,4 @@
-#include "Norvella/UI/Presentation/QRNWindow.h"
+#include "Norvella/Utility/QRNWindow.h"
 #include "Norvella/Utility/Screenshots/QRNVisibleWindowsRenderer.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Application.h"

@@ -1,0 +1,16 @@
+#include "Norvella/Utility/QRNMainThreadWait.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Thread.h"
+
+namespace qrn {
+
+void QRNRunOnMainThreadAndWait(const std::function<void()>& block) {
+    if (base::Thread::isMainThread()) {
+        block();
+        return;
+    }
+    base::performOnMainThread(block, true);
+}
+
+}  // namespace qrn

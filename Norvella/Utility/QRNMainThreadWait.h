@@ -1,0 +1,15 @@
+#pragma once
+// Which thread may wait for which, written once. The upload queue (and the SDK's other workers)
+// may wait for the main thread, which runs every SDK object's state; the main thread never waits
+// for the upload queue, whose operations wait for the main thread in turn, so the two would hold
+// each other for good.
+
+#include <functional>
+
+namespace qrn {
+
+// Runs the block on the main thread and returns once it has run: at once on the main thread,
+// else through the main run loop while the calling thread waits.
+void QRNRunOnMainThreadAndWait(const std::function<void()>& block);
+
+}  // namespace qrn
