@@ -11,11 +11,6 @@ namespace ui {
 namespace {
 constexpr double kSheetMargin = 8;
 
-std::vector<std::shared_ptr<ActionSheet>>& shownSheets() {
-    static std::vector<std::shared_ptr<ActionSheet>> sheets;
-    return sheets;
-}
-
 bool onPad() { return sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad; }
 }  // namespace
 
@@ -113,7 +108,7 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
     panel_->setFrame(animated ? frame.offsetBy(0, b.maxY() - frame.minY()) : frame);
     window_->addSubview(panel_);
     window_->setHidden(false);
-    shownSheets().push_back(std::static_pointer_cast<ActionSheet>(shared_from_this()));
+    AlertPanel::keepWhileShown(shared_from_this());
     if (animated) {
         auto panel = panel_;
         View::animateWithDuration(RiseDuration, 0, ViewAnimationOptionCurveEaseOut, [panel, frame] { panel->setFrame(frame); },
@@ -134,7 +129,7 @@ void ActionSheet::dismissWithClickedButtonIndex(long index, bool) {
     window_->setHidden(true);
     window_.reset();
     panel_.reset();
-    std::erase(shownSheets(), keep);
+    AlertPanel::letGo(keep);
     if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
 }
 

@@ -85,6 +85,17 @@ std::shared_ptr<Window> AlertPanel::makeOverlayWindow(bool dimmed) {
     return window;
 }
 
+namespace {
+std::vector<base::ObjectPtr>& shownOverlays() {
+    static std::vector<base::ObjectPtr> shown;
+    return shown;
+}
+}  // namespace
+
+void AlertPanel::keepWhileShown(const base::ObjectPtr& shown) { shownOverlays().push_back(shown); }
+
+void AlertPanel::letGo(const base::ObjectPtr& shown) { std::erase(shownOverlays(), shown); }
+
 bool AlertPanel::sideBySide() const { return kind_ == Kind::Alert && buttons_.size() == 2; }
 
 double AlertPanel::textHeight(double width) const {

@@ -42,6 +42,10 @@ public:
 
     // A full-screen window above the app's windows, dimmed, for a panel to be shown in.
     static std::shared_ptr<Window> makeOverlayWindow(bool dimmed);
+    // What is shown in such a window holds itself here until it is taken away, as nothing else
+    // need hold it.
+    static void keepWhileShown(const base::ObjectPtr& shown);
+    static void letGo(const base::ObjectPtr& shown);
 
     // The offered width; as high as the texts and buttons need.
     gfx::Size sizeThatFits(gfx::Size size) const override;

@@ -6,14 +6,6 @@
 
 namespace ui {
 
-namespace {
-// The alerts on screen, which nothing else may hold.
-std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
-    static std::vector<std::shared_ptr<AlertView>> alerts;
-    return alerts;
-}
-}  // namespace
-
 AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
                      std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
                      std::vector<std::string> otherButtonTitles)
@@ -76,7 +68,7 @@ void AlertView::show() {
                                 ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
     window_->addSubview(panel_);
     window_->setHidden(false);
-    shownAlerts().push_back(std::static_pointer_cast<AlertView>(shared_from_this()));
+    AlertPanel::keepWhileShown(shared_from_this());
 }
 
 void AlertView::clicked(long index) {
@@ -92,7 +84,7 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool) {
     window_->setHidden(true);
     window_.reset();
     panel_.reset();
-    std::erase(shownAlerts(), keep);
+    AlertPanel::letGo(keep);
     if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
 }
 

@@ -11,11 +11,6 @@ namespace ui {
 
 namespace {
 constexpr double kMargin = 8;
-
-std::vector<std::shared_ptr<PopoverController>>& shownPopovers() {
-    static std::vector<std::shared_ptr<PopoverController>> popovers;
-    return popovers;
-}
 }  // namespace
 
 PopoverController::PopoverController(ViewControllerPtr content) : content_(std::move(content)) {}
@@ -88,7 +83,7 @@ void PopoverController::present(gfx::Rect anchor) {
         panel_->addSubview(content);
     }
     window_->setHidden(false);
-    shownPopovers().push_back(std::static_pointer_cast<PopoverController>(shared_from_this()));
+    AlertPanel::keepWhileShown(shared_from_this());
 }
 
 void PopoverController::tappedOutside() {
@@ -105,7 +100,7 @@ void PopoverController::dismissPopoverAnimated(bool) {
     window_->setHidden(true);
     window_.reset();
     panel_.reset();
-    std::erase(shownPopovers(), keep);
+    AlertPanel::letGo(keep);
 }
 
 }  // namespace ui

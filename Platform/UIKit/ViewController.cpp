@@ -25,6 +25,15 @@ namespace {
 
 constexpr double kPresentationDuration = 0.3;
 
+// The nearest of the controller's ancestors (from the parent given) that is a T.
+template <typename T>
+std::shared_ptr<T> nearestAncestor(ViewControllerPtr parent) {
+    for (; parent; parent = parent->parentViewController()) {
+        if (auto found = std::dynamic_pointer_cast<T>(parent)) return found;
+    }
+    return nullptr;
+}
+
 void runHook(ViewController& controller, sys::ViewControllerAppearance appearance, bool animated) {
     sys::ViewControllerAppearanceEvent event;
     event.appearance = appearance;
@@ -259,31 +268,16 @@ std::shared_ptr<NavigationItem> ViewController::navigationItem() {
     return navigationItem_;
 }
 
-std::shared_ptr<NavigationController> ViewController::navigationController() const {
-    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
-        if (auto nav = std::dynamic_pointer_cast<NavigationController>(parent)) return nav;
-    }
-    return nullptr;
-}
+std::shared_ptr<NavigationController> ViewController::navigationController() const { return nearestAncestor<NavigationController>(parent_.lock()); }
 
 std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
     if (!tabBarItem_) tabBarItem_ = TabBarItem::make(title_);
     return tabBarItem_;
 }
 
-std::shared_ptr<TabBarController> ViewController::tabBarController() const {
-    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
-        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(parent)) return tabs;
-    }
-    return nullptr;
-}
+std::shared_ptr<TabBarController> ViewController::tabBarController() const { return nearestAncestor<TabBarController>(parent_.lock()); }
 
-std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
-    for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock()) {
-        if (auto split = std::dynamic_pointer_cast<SplitViewController>(parent)) return split;
-    }
-    return nullptr;
-}
+std::shared_ptr<SplitViewController> ViewController::splitViewController() const { return nearestAncestor<SplitViewController>(parent_.lock()); }
 
 std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
     if (!editButtonItem_) {
