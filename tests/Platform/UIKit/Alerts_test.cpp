@@ -88,14 +88,7 @@ TEST_F(UIAlerts, ActionSheetIndexesRunDestructiveOthersCancel) {
 
 class UIAlertsOnPad : public UIKitTest {
 protected:
-    UIAlertsOnPad() : UIKitTest(options()) { makeWindow({0, 0, 768, 1024}); }
-    static host::HostOptions options() {
-        auto o = uikit_testing::screenAtScaleOne();
-        o.profile.idiom = sys::UserInterfaceIdiom::Pad;
-        o.profile.screenWidth = 768;
-        o.profile.screenHeight = 1024;
-        return o;
-    }
+    UIAlertsOnPad() : UIKitTest(uikit_testing::padScreenAtScaleOne()) { makeWindow({0, 0, 768, 1024}); }
     std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 };
 

@@ -86,14 +86,7 @@ public:
 
 class UISplit : public UIKitTest {
 protected:
-    UISplit() : UIKitTest(options()) {}
-    static host::HostOptions options() {
-        auto o = uikit_testing::screenAtScaleOne();
-        o.profile.idiom = sys::UserInterfaceIdiom::Pad;
-        o.profile.screenWidth = 768;
-        o.profile.screenHeight = 1024;
-        return o;
-    }
+    UISplit() : UIKitTest(uikit_testing::padScreenAtScaleOne()) {}
 };
 
 TEST_F(UISplit, PortraitHidesTheMasterInAPopoverBehindABarButton) {

@@ -3,6 +3,7 @@
 // (one pixel per point, so pixel checks read plainly), windows made for the test, and recorders.
 
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Animation.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Control.h"
@@ -28,6 +29,15 @@ using graphics_testing::pixelIs;
 inline host::HostOptions screenAtScaleOne() {
     host::HostOptions options;
     options.profile.screenScale = 1;
+    return options;
+}
+
+// A 768 x 1024 pad at scale 1.
+inline host::HostOptions padScreenAtScaleOne() {
+    host::HostOptions options = screenAtScaleOne();
+    options.profile.idiom = sys::UserInterfaceIdiom::Pad;
+    options.profile.screenWidth = 768;
+    options.profile.screenHeight = 1024;
     return options;
 }
 
