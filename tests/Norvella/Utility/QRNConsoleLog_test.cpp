@@ -47,7 +47,7 @@ TEST(QRNConsoleLog, PrefixesOfTheThreeLines) {
 
 // The network thread logs while the main thread flips the switch and the environment table grows.
 TEST(QRNConsoleLog, TheSwitchIsReadSafelyWhileAnotherThreadChangesTheEnvironment) {
-    DebugSwitch guard("NO");
+    ConsoleDebugSwitch guard("NO");
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
     std::thread reader([&] {
