@@ -55,6 +55,13 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         return false;
     }
     sdlStarted_ = true;
+    // SDL falls back to drivers without a screen; a person sees nothing there, so unless asked
+    // for by name they count as no display.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        if (error) *error = base::Error::make("host", 3, {{base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
+        return false;
+    }
     gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
     double zoom = options_.zoom > 0 ? options_.zoom : 1.0;
     int w = std::max(1, static_cast<int>(bounds.size.width * zoom + 0.5));
