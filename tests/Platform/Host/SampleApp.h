@@ -5,6 +5,7 @@
 // through the headless and desktop hosts; `orvenda_sample` runs it as a program.
 
 #include "Platform/Graphics/Font.h"
+#include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Label.h"
