@@ -27,7 +27,7 @@ void QRNRegisterAttachmentArchiveClasses() {
 }
 
 namespace {
-[[maybe_unused]] const bool registered = (QRNRegisterAttachmentArchiveClasses(), true);
+[[maybe_unused]] const bool attachmentRegistered = (QRNRegisterAttachmentArchiveClasses(), true);
 }
 
 }  // namespace qrn

@@ -40,7 +40,7 @@ void QRNRegisterLoginDescriptorArchiveClass() {
 }
 
 namespace {
-[[maybe_unused]] const bool registered = (QRNRegisterLoginDescriptorArchiveClass(), true);
+[[maybe_unused]] const bool loginDescriptorRegistered = (QRNRegisterLoginDescriptorArchiveClass(), true);
 }
 
 }  // namespace qrn

@@ -1,6 +1,7 @@
 #pragma once
-// The SDK's own Base64 coder (standard alphabet, "=" padding, no line breaks). Decoding is lenient:
-// characters outside the alphabet read as 0 and nothing but the length is checked.
+// The SDK's own Base64 coder (standard alphabet, "=" padding, no line breaks). Decoding is strict:
+// the length must be a multiple of 4 and every character before the final "=" padding must be of
+// the alphabet, otherwise it answers none.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "Norvella/Utility/QRNConsoleLog.h"
 
+#include "Platform/Foundation/Environment.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace qrn {
 
 bool QRNConsoleLogEnabled() {
-    const char* value = std::getenv("QRN_DEBUG");
-    return !value || std::strcmp(value, "NO") != 0;
+    // Read on any thread while the debug switch may set it on the main thread: through the lock.
+    return base::environmentVariable("QRN_DEBUG") != "NO";
 }
 
 void QRNConsoleLog(std::string_view prefix, std::string_view text) {

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Services/DeviceProfile.h"
 
 #include <elf.h>
 #include <link.h>
@@ -19,13 +20,6 @@
 namespace qrn {
 
 namespace {
-
-std::mutex versionMutex;
-
-QRNUtilities::SystemVersionProvider& versionProvider() {
-    static QRNUtilities::SystemVersionProvider provider;
-    return provider;
-}
 
 std::string hex(const unsigned char* bytes, std::size_t count) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -101,19 +95,7 @@ std::string QRNUtilities::md5HexDigest(const std::string& text) {
     return base::md5Hex(std::string_view(text.c_str()));
 }
 
-std::string QRNUtilities::systemVersionText() {
-    SystemVersionProvider provider;
-    {
-        std::lock_guard lock(versionMutex);
-        provider = versionProvider();
-    }
-    return provider ? provider() : "7.1";
-}
-
-void QRNUtilities::setSystemVersionProvider(SystemVersionProvider provider) {
-    std::lock_guard lock(versionMutex);
-    versionProvider() = std::move(provider);
-}
+std::string QRNUtilities::systemVersionText() { return sys::currentDeviceProfile().systemVersion; }
 
 unsigned int QRNUtilities::systemVersion() {
     const std::string text = systemVersionText();

@@ -34,11 +34,10 @@ public:
 
     // The system version as major × 10000 + minor × 100 + patch (further parts ignored).
     static unsigned int systemVersion();
-    // The device's version text ("7.1" until the platform's device profile provides one).
+    // The first system version (in systemVersion()'s form) whose labels and texts take attributed text.
+    static constexpr unsigned int attributedTextVersion = 60000;
+    // The device profile's version text: the one source, as the device conditions report it.
     static std::string systemVersionText();
-    using SystemVersionProvider = std::function<std::string()>;
-    // An empty provider returns to the default.
-    static void setSystemVersionProvider(SystemVersionProvider provider);
 
     // Method exchange on the SDK's method slots (QRNMethodTable); classes and selectors by name.
     // True when the first class's method for the first selector is the same function as the

@@ -1,6 +1,7 @@
 #include "Norvella/Wiring/QRNDefaultModule.h"
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/Resources/Strings/QRNZEVStrings.h"
@@ -13,6 +14,7 @@
 #include "Norvella/Services/Setup/QRNServerURLHandler.h"
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
+#include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/UI/Presentation/QRNToastWindow.h"
 #include "Norvella/UI/Presentation/QRNUserPhotoImager.h"
@@ -32,6 +34,8 @@ namespace qrn {
 
 void QRNDefaultModule::configure() {
     di::Module::configure();
+    // The core cannot see the screens; it learns here which controllers are the SDK's own.
+    QRNCustomConditionDataGroup::setOwnScreenTest(&QRNBaseViewController::isBaseViewController);
     bindSingletons();
     bindHandlers();
     bindThemeAndTranslations();

@@ -23,7 +23,7 @@ struct HomeState {
     std::string appName;
 };
 
-HomeState& state() {
+HomeState& homeState() {
     static HomeState s;
     return s;
 }
@@ -79,24 +79,24 @@ std::string inHome(const char* relative) {
 }  // namespace
 
 void AppHome::setRoot(std::string path) {
-    std::lock_guard lock(state().mutex);
-    state().root = std::move(path);
+    std::lock_guard lock(homeState().mutex);
+    homeState().root = std::move(path);
 }
 
 std::string AppHome::explicitRoot() {
-    std::lock_guard lock(state().mutex);
-    return state().root;
+    std::lock_guard lock(homeState().mutex);
+    return homeState().root;
 }
 
 void AppHome::setAppName(std::string name) {
-    std::lock_guard lock(state().mutex);
-    state().appName = std::move(name);
+    std::lock_guard lock(homeState().mutex);
+    homeState().appName = std::move(name);
 }
 
 std::string AppHome::appName() {
     {
-        std::lock_guard lock(state().mutex);
-        if (!state().appName.empty()) return state().appName;
+        std::lock_guard lock(homeState().mutex);
+        if (!homeState().appName.empty()) return homeState().appName;
     }
     return executableName();
 }

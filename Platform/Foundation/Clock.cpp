@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -14,12 +15,25 @@ namespace base {
 
 namespace {
 
+// Virtual time is kept in whole nanoseconds, so advances add up exactly, whatever the start.
 struct ClockState {
     std::atomic<bool> isVirtual{false};
-    std::atomic<double> virtualNow{0};
-    std::atomic<double> wallOffset{0};  // virtual wall time = virtual steady time + offset
+    std::atomic<int64_t> virtualNow{0};
+    std::atomic<int64_t> wallOffset{0};  // virtual wall time = virtual steady time + offset
     std::atomic<uint64_t> generation{0};
 };
+
+constexpr int64_t NanosPerSecond = 1'000'000'000;
+
+// Whole seconds and the fraction apart, so that a time exact in decimals comes out exact.
+double toSeconds(int64_t nanos) {
+    return static_cast<double>(nanos / NanosPerSecond) + static_cast<double>(nanos % NanosPerSecond) / 1e9;
+}
+
+int64_t toNanos(double seconds) {
+    double whole = std::floor(seconds);
+    return static_cast<int64_t>(whole) * NanosPerSecond + std::llround((seconds - whole) * 1e9);
+}
 
 // Leaked on purpose: detached threads may still read the clock while the process exits.
 ClockState& state() {
@@ -48,7 +62,7 @@ Registry& registry() {
     return *r;
 }
 
-void setVirtualNow(double value) {
+void setVirtualNow(int64_t value) {
     state().virtualNow.store(value);
     detail::wakeAllWaitPoints();
 }
@@ -57,15 +71,21 @@ void setVirtualNow(double value) {
 
 double Clock::now() {
     auto& s = state();
-    return s.isVirtual.load() ? s.virtualNow.load() : realNow();
+    return s.isVirtual.load() ? toSeconds(s.virtualNow.load()) : realNow();
 }
 
 double Clock::wallNow() {
     auto& s = state();
-    return s.isVirtual.load() ? s.virtualNow.load() + s.wallOffset.load() : realWallNow();
+    return s.isVirtual.load() ? toSeconds(s.virtualNow.load() + s.wallOffset.load()) : realWallNow();
 }
 
 bool Clock::isVirtual() { return state().isVirtual.load(); }
+
+bool Clock::hasReached(double time, double deadline) {
+    // Beyond what nanoseconds count (Forever among them), plain comparison serves.
+    if (!isVirtual() || !(std::abs(deadline) < 1e9) || !(std::abs(time) < 1e9)) return time >= deadline;
+    return toNanos(time) >= toNanos(deadline);
+}
 
 uint64_t Clock::generation() { return state().generation.load(); }
 
@@ -76,9 +96,11 @@ VirtualClock::VirtualClock(double wallStart) {
     wasVirtual_ = s.isVirtual.load();
     previousNow_ = s.virtualNow.load();
     previousWallOffset_ = s.wallOffset.load();
-    double start = realNow();
+    // On a whole second, so differences of times exact in decimals are exact too; small, so that
+    // a reading of now() keeps its nanosecond.
+    int64_t start = (static_cast<int64_t>(std::floor(realNow())) % (1 << 20) + 1) * NanosPerSecond;
     s.virtualNow.store(start);
-    s.wallOffset.store(wallStart - start);
+    s.wallOffset.store(toNanos(wallStart) - start);
     s.isVirtual.store(true);
     s.generation.fetch_add(1);
     RunLoop::main().dropStaleTimers();
@@ -101,16 +123,20 @@ VirtualClock::~VirtualClock() {
 void VirtualClock::advance(double seconds) {
     if (!Thread::isMainThread()) throw std::logic_error("VirtualClock::advance must run on the main thread");
     RunLoop& loop = RunLoop::main();
-    double target = now() + std::max(0.0, seconds);
+    auto& s = state();
+    // Far enough to pass any timer without overflowing (about thirty years).
+    const double step = std::clamp(seconds, 0.0, 1e9);
+    const int64_t target = s.virtualNow.load() + toNanos(step);
     loop.drainUntilIdle();
     for (;;) {
-        // A hair of slack, so that steps that add up to a due time in decimals still reach it.
         double next = loop.nextTimerFireDate();
-        if (next > target + 1e-9) break;
-        if (next > now()) setVirtualNow(next);
+        if (!(std::abs(next) < 1e9)) break;  // none (Forever)
+        int64_t due = toNanos(next);
+        if (due > target) break;
+        if (due > s.virtualNow.load()) setVirtualNow(due);
         loop.drainUntilIdle();
     }
-    if (target > now()) setVirtualNow(target);
+    if (target > s.virtualNow.load()) setVirtualNow(target);
     loop.drainUntilIdle();
 }
 
@@ -130,7 +156,7 @@ std::shared_ptr<WaitPoint> WaitPoint::make() {
 
 void waitUntil(WaitPoint& point, std::unique_lock<std::mutex>& lock, double deadline) {
     if (Clock::isVirtual()) {
-        if (Clock::now() >= deadline) return;
+        if (Clock::hasReached(Clock::now(), deadline)) return;
         point.condition.wait(lock);
         return;
     }

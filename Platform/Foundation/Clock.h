@@ -20,13 +20,20 @@ public:
     // Seconds since 1970 (UTC).
     static double wallNow();
     static bool isVirtual();
+    // Whether `time` (a reading of now()) has come to `deadline`. Virtual time counts whole
+    // nanoseconds, so both count by their nanosecond: a deadline worked out as now() + interval
+    // is met by advancing the clock that interval, whatever the rounding of the sum.
+    static bool hasReached(double time, double deadline);
     // Changes whenever a virtual clock is installed or removed; work scheduled on the previous
     // timeline is dropped rather than fired at a meaningless time.
     static uint64_t generation();
 };
 
 // Installs a virtual clock for its lifetime (one at a time; the previous clock comes back after).
-// Its steady time starts at the real steady time; its wall time at `wallStart` (seconds since 1970).
+// Its steady time starts on a whole second below 2^20 (where a double still tells nanoseconds
+// apart); its wall time at `wallStart` (seconds since 1970). Time moves in whole nanoseconds:
+// after advances, now() - start is their sum, exactly so wherever the sum is exact in a double
+// (ten advances of 0.1 make 1.0).
 class VirtualClock {
 public:
     VirtualClock();
@@ -46,8 +53,8 @@ public:
 
 private:
     bool wasVirtual_;
-    double previousNow_;
-    double previousWallOffset_;
+    int64_t previousNow_;
+    int64_t previousWallOffset_;
 };
 
 namespace detail {

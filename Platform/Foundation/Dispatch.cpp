@@ -199,7 +199,7 @@ bool Semaphore::waitUntil(double deadline) {
             --waiters_;
             return true;
         }
-        if (Clock::now() >= deadline) {
+        if (Clock::hasReached(Clock::now(), deadline)) {
             --waiters_;
             return false;
         }

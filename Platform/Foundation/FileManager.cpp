@@ -252,6 +252,11 @@ bool FileManager::setModificationDate(const std::string& path, double secondsSin
     return true;
 }
 
+bool FileManager::setPermissions(const std::string& path, unsigned permissions, ErrorPtr* error) const {
+    if (::chmod(path.c_str(), static_cast<mode_t>(permissions & 07777)) != 0) return fail(error, errno, path);
+    return true;
+}
+
 bool FileManager::writeAtomically(const std::string& path, std::string_view bytes, ErrorPtr* error,
                                   std::optional<unsigned> permissions) const {
     if (path.empty()) return fail(error, ENOENT, path);

@@ -55,6 +55,8 @@ public:
     // The item itself, not what a symbolic link points at.
     std::optional<FileAttributes> attributesOfItemAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
     bool setModificationDate(const std::string& path, double secondsSince1970, ErrorPtr* error = nullptr) const;
+    // Sets the mode's permission bits (e.g. 0700) of the item, following symbolic links.
+    bool setPermissions(const std::string& path, unsigned permissions, ErrorPtr* error = nullptr) const;
 
     // Writes the bytes to a hidden file beside `path`, flushes it to disk, then renames it over
     // `path`: a reader sees either the old file whole or the new one whole, never a part. With

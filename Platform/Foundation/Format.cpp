@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Value.h"
 
 #include <cstdio>
 

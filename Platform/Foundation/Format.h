@@ -3,7 +3,7 @@
 // A missing object prints "(null)"; so does a null C string.
 
 #include "Platform/Foundation/Object.h"
-#include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/ValueFwd.h"
 
 #include <concepts>
 #include <cstdint>

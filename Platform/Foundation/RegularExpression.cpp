@@ -19,7 +19,7 @@ constexpr int32_t kSearchWorkLimit = 2000;
 
 constexpr const char* kErrorDomain = "RegularExpressionErrorDomain";
 
-icu::UnicodeString unicode(std::string_view text) {
+icu::UnicodeString regexUnicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX))));
 }
@@ -95,7 +95,7 @@ std::shared_ptr<RegularExpression> RegularExpression::make(std::string_view patt
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(unicode(pattern), icuFlags(options), parseError, status));
+        icu::RegexPattern::compile(regexUnicode(pattern), icuFlags(options), parseError, status));
     if (U_FAILURE(status) || !compiled) {
         if (error) {
             *error = Error::make(CocoaErrorDomain, 2048,
@@ -118,7 +118,7 @@ std::size_t RegularExpression::numberOfCaptureGroups() const {
 }
 
 std::size_t RegularExpression::numberOfMatches(std::string_view text, ErrorPtr* error) const {
-    icu::UnicodeString input = unicode(text);
+    icu::UnicodeString input = regexUnicode(text);
     std::size_t count = 0;
     compiled_->search(input, error, [&](icu::RegexMatcher&) {
         ++count;
@@ -128,7 +128,7 @@ std::size_t RegularExpression::numberOfMatches(std::string_view text, ErrorPtr* 
 }
 
 std::optional<RegularExpressionMatch> RegularExpression::firstMatch(std::string_view text, ErrorPtr* error) const {
-    icu::UnicodeString input = unicode(text);
+    icu::UnicodeString input = regexUnicode(text);
     std::optional<RegularExpressionMatch> first;
     compiled_->search(input, error, [&](icu::RegexMatcher& matcher) {
         first = makeMatch(matcher, input);
@@ -138,7 +138,7 @@ std::optional<RegularExpressionMatch> RegularExpression::firstMatch(std::string_
 }
 
 std::vector<RegularExpressionMatch> RegularExpression::matches(std::string_view text, ErrorPtr* error) const {
-    icu::UnicodeString input = unicode(text);
+    icu::UnicodeString input = regexUnicode(text);
     std::vector<RegularExpressionMatch> all;
     compiled_->search(input, error, [&](icu::RegexMatcher& matcher) {
         all.push_back(makeMatch(matcher, input));
@@ -148,8 +148,8 @@ std::vector<RegularExpressionMatch> RegularExpression::matches(std::string_view 
 }
 
 std::string RegularExpression::replacingMatches(std::string_view text, std::string_view templ, ErrorPtr* error) const {
-    icu::UnicodeString input = unicode(text);
-    icu::UnicodeString pattern = unicode(templ);
+    icu::UnicodeString input = regexUnicode(text);
+    icu::UnicodeString pattern = regexUnicode(templ);
     icu::UnicodeString out;
     int32_t copied = 0;
     compiled_->search(input, error, [&](icu::RegexMatcher& matcher) {

@@ -153,7 +153,7 @@ RunLoopResult RunLoop::runInternal(double deadline, bool returnAfterSourceHandle
             runObservers();
             idle = !hasReadyWork();
         }
-        if (Clock::now() >= deadline) return RunLoopResult::TimedOut;
+        if (Clock::hasReached(Clock::now(), deadline)) return RunLoopResult::TimedOut;
         if (!idle) continue;
 
         std::unique_lock lock(wait_->mutex);
@@ -162,7 +162,7 @@ RunLoopResult RunLoop::runInternal(double deadline, bool returnAfterSourceHandle
             double now = Clock::now();
             if (hasReadyWorkLocked(now)) break;
             double wakeAt = std::min(deadline, nextTimerFireDateLocked());
-            if (now >= wakeAt) break;
+            if (Clock::hasReached(now, wakeAt)) break;
             uint64_t generation = Clock::generation();
             detail::waitUntil(*wait_, lock, wakeAt);
             if (Clock::generation() != generation) break;
@@ -213,7 +213,7 @@ bool RunLoop::runPass() {
         std::lock_guard lock(wait_->mutex);
         takeDeadTimersLocked(generation, dropped, droppedRequests);
         for (const auto& timer : timers_) {
-            if (timer->fireDate() <= now) due.push_back(timer);
+            if (Clock::hasReached(now, timer->fireDate())) due.push_back(timer);
         }
     }
     for (const auto& timer : dropped) timer->invalidate();
@@ -223,7 +223,7 @@ bool RunLoop::runPass() {
     });
     for (const auto& timer : due) {
         // An earlier timer of this pass may have invalidated or moved it.
-        if (timer->isValid() && timer->fireDate() <= now) runTask([&] { timer->fireFromRunLoop(now); });
+        if (timer->isValid() && Clock::hasReached(now, timer->fireDate())) runTask([&] { timer->fireFromRunLoop(now); });
     }
     return handled;
 }
@@ -235,7 +235,7 @@ bool RunLoop::hasReadyWorkLocked(double now) const {
     }
     uint64_t generation = Clock::generation();
     for (const auto& timer : timers_) {
-        if (timer->isValid() && timer->generation_ == generation && timer->fireDate() <= now) return true;
+        if (timer->isValid() && timer->generation_ == generation && Clock::hasReached(now, timer->fireDate())) return true;
     }
     return false;
 }

@@ -266,7 +266,30 @@ void URLConnectionDelegate::willSendRequestForAuthenticationChallenge(
 // ---------------------------------------------------------------------------------------------
 // One exchange
 
+namespace {
+
+// The hops under way, as tests may see them.
+struct ExchangeRegistry {
+    std::mutex mutex;
+    std::vector<const detail::URLExchangeState*> running;
+};
+
+ExchangeRegistry& exchangeRegistry() {
+    static auto* registry = new ExchangeRegistry;
+    return *registry;
+}
+
+}  // namespace
+
 namespace detail {
+
+std::vector<URLExchangeState> runningURLExchanges() {
+    auto& registry = exchangeRegistry();
+    std::lock_guard lock(registry.mutex);
+    std::vector<URLExchangeState> states;
+    for (const auto* state : registry.running) states.push_back(*state);
+    return states;
+}
 
 // What another thread uses to end an exchange early.
 struct URLTransferControl {
@@ -322,6 +345,8 @@ struct Transfer {
     double lastActivity = 0;
     uint64_t clockGeneration = 0;
     curl_off_t lastProgress = -1;
+    curl_off_t reportedUpload = -1;  // as the progress callback last told it
+    bool answerStarted = false;      // of the hop under way
     AbortReason abort = AbortReason::None;
     std::string abortDetail;
     std::set<std::string> trustedEndpoints;
@@ -345,6 +370,8 @@ struct Transfer {
 
     void startNextHop() {
         headers.clear();
+        reportedUpload = -1;
+        answerStarted = false;
         hopIsRedirect.reset();
         redirectStatus = 0;
         redirectTarget.reset();
@@ -372,6 +399,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     transfer.touch();
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) transfer.answerStarted = true;  // an interim "100 Continue" is no answer yet
     std::string line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (hasPrefix(line, "HTTP/")) {
@@ -399,6 +429,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(user);
+    transfer.reportedUpload = uploaded;
     if (downloaded + uploaded != transfer.lastProgress) {
         transfer.lastProgress = downloaded + uploaded;
         transfer.touch();
@@ -608,6 +639,41 @@ std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long st
     return next;
 }
 
+// A hop's entry in the registry, for as long as the hop runs.
+class WatchedHop {
+public:
+    WatchedHop() {
+        auto& registry = exchangeRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.running.push_back(&state_);
+    }
+    ~WatchedHop() {
+        auto& registry = exchangeRegistry();
+        std::lock_guard lock(registry.mutex);
+        std::erase(registry.running, &state_);
+    }
+    WatchedHop(const WatchedHop&) = delete;
+    WatchedHop& operator=(const WatchedHop&) = delete;
+
+    void update(bool awaitingAnswer, double checkedAt) {
+        std::lock_guard lock(exchangeRegistry().mutex);
+        state_.awaitingAnswer = awaitingAnswer;
+        state_.timeOutCheckedAt = checkedAt;
+    }
+
+private:
+    detail::URLExchangeState state_;
+};
+
+// Whether the whole request went out and its last bytes were counted as activity, while nothing
+// of the answer came yet: from here on only the answer or the clock moves the time-out.
+bool awaitsAnswer(CURL* easy, const Transfer& transfer, curl_off_t bodySize) {
+    if (transfer.answerStarted || transfer.reportedUpload != bodySize) return false;
+    long requestSize = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    return requestSize > 0;
+}
+
 struct HopResult {
     CURLcode result = CURLE_OK;
     long osErrno = 0;
@@ -684,6 +750,8 @@ HopResult runHop(const URLRequest& request, Transfer& transfer, ThreadHandles& h
         control.multi = multi;
     }
     HopResult hop;
+    WatchedHop watched;
+    const curl_off_t bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
     bool finished = false;
     while (!finished) {
         int running = 0;
@@ -704,10 +772,12 @@ HopResult runHop(const URLRequest& request, Transfer& transfer, ThreadHandles& h
             transfer.clockGeneration = Clock::generation();  // a clock was installed or removed: restart the count
             transfer.touch();
         }
-        if (Clock::now() - transfer.lastActivity >= timeout) {
+        const double now = Clock::now();
+        if (Clock::hasReached(now, transfer.lastActivity + timeout)) {
             transfer.abort = AbortReason::TimedOut;
             break;
         }
+        watched.update(awaitsAnswer(easy, transfer, bodySize), now);
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
     }
     {

@@ -137,6 +137,16 @@ namespace detail {
 // The platform code for a failed libcurl exchange (`curlCode`) and the system's errno of the
 // connection attempt.
 long urlErrorCodeForTransferFailure(int curlCode, long osErrno);
+
+// An exchange under way, as a test that moves a virtual clock against it may see it.
+struct URLExchangeState {
+    // The whole request went out and no byte of the answer came yet: only the answer or the clock
+    // can move its time-out now.
+    bool awaitingAnswer = false;
+    // The clock's time at the latest time-out check the exchange came through.
+    double timeOutCheckedAt = 0;
+};
+std::vector<URLExchangeState> runningURLExchanges();
 }  // namespace detail
 
 }  // namespace base

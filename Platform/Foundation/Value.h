@@ -2,6 +2,8 @@
 // The one value type of dictionaries, arrays, numbers, records, JSON and archives: ordered keys,
 // integers, doubles and booleans kept apart.
 
+#include "Platform/Foundation/ValueFwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -9,8 +11,6 @@
 #include <string_view>
 
 namespace base {
-
-using Value = nlohmann::ordered_json;
 
 enum class JSONWriteOptions { Compact, Pretty };
 

@@ -24,7 +24,7 @@ namespace {
 
 std::atomic<double> screenScale{1.0};
 
-constexpr double kMaxPixels = 128.0 * 1024 * 1024;
+constexpr double kMaxImagePixels = 128.0 * 1024 * 1024;
 
 struct PNGReader {
     std::span<const std::uint8_t> data;
@@ -63,7 +63,7 @@ Image::~Image() { cairo_surface_destroy(surface_); }
 
 ImagePtr Image::make(int pixelWidth, int pixelHeight, double scale) {
     if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > 32767 || pixelHeight > 32767 ||
-        static_cast<double>(pixelWidth) * pixelHeight > kMaxPixels) {
+        static_cast<double>(pixelWidth) * pixelHeight > kMaxImagePixels) {
         return nullptr;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
@@ -122,7 +122,7 @@ ImagePtr Image::fromData(std::span<const std::uint8_t> data, double scale) {
                    (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
         };
         std::uint32_t w = word(16), h = word(20);
-        if (w == 0 || h == 0 || w > 32767 || h > 32767 || static_cast<double>(w) * h > kMaxPixels) return nullptr;
+        if (w == 0 || h == 0 || w > 32767 || h > 32767 || static_cast<double>(w) * h > kMaxImagePixels) return nullptr;
         PNGReader reader{data};
         surface = cairo_image_surface_create_from_png_stream(readPNG, &reader);
     } else if (startsWith(data, {0xFF, 0xD8, 0xFF})) {

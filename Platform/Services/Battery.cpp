@@ -27,7 +27,7 @@ std::optional<std::string> readAttribute(const fs::path& path) {
     return line;
 }
 
-ProviderSlot<BatteryProvider>& slot() {
+ProviderSlot<BatteryProvider>& batterySlot() {
     static ProviderSlot<BatteryProvider> slot([] { return std::make_shared<SystemBatteryProvider>(); });
     return slot;
 }
@@ -75,7 +75,7 @@ void FakeBatteryProvider::setReading(BatteryState state, float level) {
     reading_ = {state, level};
 }
 
-std::shared_ptr<BatteryProvider> batteryProvider() { return slot().get(); }
-void setBatteryProvider(std::shared_ptr<BatteryProvider> provider) { slot().set(std::move(provider)); }
+std::shared_ptr<BatteryProvider> batteryProvider() { return batterySlot().get(); }
+void setBatteryProvider(std::shared_ptr<BatteryProvider> provider) { batterySlot().set(std::move(provider)); }
 
 }  // namespace sys

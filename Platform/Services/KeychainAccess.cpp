@@ -10,7 +10,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<KeychainAccess>& slot() {
+ProviderSlot<KeychainAccess>& keychainAccessSlot() {
     static ProviderSlot<KeychainAccess> slot([] { return std::make_shared<SystemKeychainAccess>(); });
     return slot;
 }
@@ -91,7 +91,7 @@ std::optional<std::string> FakeKeychainAccess::item(const std::string& service) 
     return it->second;
 }
 
-std::shared_ptr<KeychainAccess> keychainAccess() { return slot().get(); }
-void setKeychainAccess(std::shared_ptr<KeychainAccess> access) { slot().set(std::move(access)); }
+std::shared_ptr<KeychainAccess> keychainAccess() { return keychainAccessSlot().get(); }
+void setKeychainAccess(std::shared_ptr<KeychainAccess> access) { keychainAccessSlot().set(std::move(access)); }
 
 }  // namespace sys

@@ -10,7 +10,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<LocationProvider>& slot() {
+ProviderSlot<LocationProvider>& locationSlot() {
     static ProviderSlot<LocationProvider> slot([] { return std::make_shared<SystemLocationProvider>(); });
     return slot;
 }
@@ -61,8 +61,8 @@ void FakeLocationProvider::deliver(const std::vector<Location>& locations) {
     LocationManager::deliverToUpdatingManagers(locations);
 }
 
-std::shared_ptr<LocationProvider> locationProvider() { return slot().get(); }
-void setLocationProvider(std::shared_ptr<LocationProvider> provider) { slot().set(std::move(provider)); }
+std::shared_ptr<LocationProvider> locationProvider() { return locationSlot().get(); }
+void setLocationProvider(std::shared_ptr<LocationProvider> provider) { locationSlot().set(std::move(provider)); }
 
 LocationManager::~LocationManager() = default;
 

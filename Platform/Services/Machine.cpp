@@ -10,7 +10,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<MachineProvider>& slot() {
+ProviderSlot<MachineProvider>& machineSlot() {
     static ProviderSlot<MachineProvider> slot([] { return std::make_shared<SystemMachineProvider>(); });
     return slot;
 }
@@ -61,7 +61,7 @@ void FakeMachineProvider::setHardwareModel(std::optional<std::string> model) {
     hardwareModel_ = std::move(model);
 }
 
-std::shared_ptr<MachineProvider> machineProvider() { return slot().get(); }
-void setMachineProvider(std::shared_ptr<MachineProvider> provider) { slot().set(std::move(provider)); }
+std::shared_ptr<MachineProvider> machineProvider() { return machineSlot().get(); }
+void setMachineProvider(std::shared_ptr<MachineProvider> provider) { machineSlot().set(std::move(provider)); }
 
 }  // namespace sys

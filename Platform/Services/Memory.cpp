@@ -11,7 +11,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<MemoryStatisticsProvider>& slot() {
+ProviderSlot<MemoryStatisticsProvider>& memorySlot() {
     static ProviderSlot<MemoryStatisticsProvider> slot(
         [] { return std::make_shared<SystemMemoryStatisticsProvider>(); });
     return slot;
@@ -78,9 +78,9 @@ void FakeMemoryStatisticsProvider::setStatistics(std::optional<MemoryStatistics>
     statistics_ = statistics;
 }
 
-std::shared_ptr<MemoryStatisticsProvider> memoryStatisticsProvider() { return slot().get(); }
+std::shared_ptr<MemoryStatisticsProvider> memoryStatisticsProvider() { return memorySlot().get(); }
 void setMemoryStatisticsProvider(std::shared_ptr<MemoryStatisticsProvider> provider) {
-    slot().set(std::move(provider));
+    memorySlot().set(std::move(provider));
 }
 
 }  // namespace sys

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ProviderSlot<NetworkInterfaceProvider>& slot() {
+ProviderSlot<NetworkInterfaceProvider>& networkInterfacesSlot() {
     static ProviderSlot<NetworkInterfaceProvider> slot(
         [] { return std::make_shared<SystemNetworkInterfaceProvider>(); });
     return slot;
@@ -181,9 +181,9 @@ void FakeNetworkInterfaceProvider::setTraffic(const std::string& name, Interface
     addresses_->push_back(std::move(link));
 }
 
-std::shared_ptr<NetworkInterfaceProvider> networkInterfaceProvider() { return slot().get(); }
+std::shared_ptr<NetworkInterfaceProvider> networkInterfaceProvider() { return networkInterfacesSlot().get(); }
 void setNetworkInterfaceProvider(std::shared_ptr<NetworkInterfaceProvider> provider) {
-    slot().set(std::move(provider));
+    networkInterfacesSlot().set(std::move(provider));
 }
 
 }  // namespace sys

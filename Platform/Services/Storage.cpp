@@ -8,7 +8,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<StorageProvider>& slot() {
+ProviderSlot<StorageProvider>& storageSlot() {
     static ProviderSlot<StorageProvider> slot([] { return std::make_shared<SystemStorageProvider>(); });
     return slot;
 }
@@ -33,7 +33,7 @@ void FakeStorageProvider::setSpace(std::optional<StorageSpace> space) {
     space_ = space;
 }
 
-std::shared_ptr<StorageProvider> storageProvider() { return slot().get(); }
-void setStorageProvider(std::shared_ptr<StorageProvider> provider) { slot().set(std::move(provider)); }
+std::shared_ptr<StorageProvider> storageProvider() { return storageSlot().get(); }
+void setStorageProvider(std::shared_ptr<StorageProvider> provider) { storageSlot().set(std::move(provider)); }
 
 }  // namespace sys

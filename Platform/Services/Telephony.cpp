@@ -7,7 +7,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<TelephonyProvider>& slot() {
+ProviderSlot<TelephonyProvider>& telephonySlot() {
     static ProviderSlot<TelephonyProvider> slot([] { return std::make_shared<SystemTelephonyProvider>(); });
     return slot;
 }
@@ -49,7 +49,7 @@ void FakeTelephonyProvider::setRadioAccessTechnology(std::optional<std::string> 
     base::NotificationCenter::defaultCenter().post(RadioAccessTechnologyDidChangeNotification, nullptr, userInfo);
 }
 
-std::shared_ptr<TelephonyProvider> telephonyProvider() { return slot().get(); }
-void setTelephonyProvider(std::shared_ptr<TelephonyProvider> provider) { slot().set(std::move(provider)); }
+std::shared_ptr<TelephonyProvider> telephonyProvider() { return telephonySlot().get(); }
+void setTelephonyProvider(std::shared_ptr<TelephonyProvider> provider) { telephonySlot().set(std::move(provider)); }
 
 }  // namespace sys

@@ -9,7 +9,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<VendorIdentifierProvider>& slot() {
+ProviderSlot<VendorIdentifierProvider>& vendorIdentifierSlot() {
     static ProviderSlot<VendorIdentifierProvider> slot(
         [] { return std::make_shared<SystemVendorIdentifierProvider>(); });
     return slot;
@@ -56,9 +56,9 @@ void FakeVendorIdentifierProvider::setIdentifier(std::optional<std::string> iden
     identifier_ = std::move(identifier);
 }
 
-std::shared_ptr<VendorIdentifierProvider> vendorIdentifierProvider() { return slot().get(); }
+std::shared_ptr<VendorIdentifierProvider> vendorIdentifierProvider() { return vendorIdentifierSlot().get(); }
 void setVendorIdentifierProvider(std::shared_ptr<VendorIdentifierProvider> provider) {
-    slot().set(std::move(provider));
+    vendorIdentifierSlot().set(std::move(provider));
 }
 
 }  // namespace sys

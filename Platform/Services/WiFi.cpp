@@ -16,7 +16,7 @@ namespace sys {
 
 namespace {
 
-ProviderSlot<WiFiProvider>& slot() {
+ProviderSlot<WiFiProvider>& wiFiSlot() {
     static ProviderSlot<WiFiProvider> slot([] { return std::make_shared<SystemWiFiProvider>(); });
     return slot;
 }
@@ -91,7 +91,7 @@ void FakeWiFiProvider::setNetwork(std::optional<WiFiNetwork> network) {
     network_ = std::move(network);
 }
 
-std::shared_ptr<WiFiProvider> wifiProvider() { return slot().get(); }
-void setWiFiProvider(std::shared_ptr<WiFiProvider> provider) { slot().set(std::move(provider)); }
+std::shared_ptr<WiFiProvider> wifiProvider() { return wiFiSlot().get(); }
+void setWiFiProvider(std::shared_ptr<WiFiProvider> provider) { wiFiSlot().set(std::move(provider)); }
 
 }  // namespace sys

@@ -227,6 +227,15 @@ unsigned Application::supportedInterfaceOrientationsForWindow(const WindowPtr& w
 
 // ---- URLs ----
 
+ViewPtr Application::viewWithAccessibilityLabel(const std::string& label) const {
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if (auto found = (*it)->viewWithAccessibilityLabel(label)) return found;
+    }
+    return nullptr;
+}
+
 bool Application::openURL(const std::string& url) {
     if (!hasValidScheme(url)) return false;
     openedURLs_.push_back(url);

@@ -121,6 +121,9 @@ public:
     void setURLOpener(URLOpener opener) { opener_ = std::move(opener); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
+    // The view with that accessibility label in the front-most visible window that has one.
+    ViewPtr viewWithAccessibilityLabel(const std::string& label) const;
+
     // The first responder, if any.
     ResponderPtr firstResponder() const { return firstResponder_.lock(); }
     bool isKeyboardVisible() const { return keyboardVisible_; }

@@ -143,13 +143,23 @@ void ScrollView::handlePan(GestureRecognizer& recognizer) {
         case GestureRecognizerState::Changed: {
             gfx::Point t = pan.translationInView(this);
             gfx::Point target = clamped({dragStart_.x - t.x, dragStart_.y - t.y});
+            gfx::Point low = dragMinimumOffset();
+            if (dragStart_.x - t.x < target.x) target.x = std::max(low.x, dragStart_.x - t.x);
+            if (dragStart_.y - t.y < target.y) target.y = std::max(low.y, dragStart_.y - t.y);
             gfx::Point now = contentOffset();
             if (target.x != now.x || target.y != now.y) setBounds(gfx::Rect(target, bounds().size));
             break;
         }
         case GestureRecognizerState::Ended:
         case GestureRecognizerState::Cancelled:
-        case GestureRecognizerState::Failed: dragging_ = false; break;
+        case GestureRecognizerState::Failed: {
+            if (!dragging_) break;
+            dragging_ = false;
+            auto keep = shared_from_this();
+            if (auto d = delegate()) d->scrollViewDidEndDragging(*this, false);
+            didEndDragging();
+            break;
+        }
         default: break;
     }
 }

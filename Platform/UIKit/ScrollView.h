@@ -20,6 +20,12 @@ public:
     // At every change of the content offset: a drag, a call, each step of an animated scroll.
     virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
     virtual void scrollViewWillBeginDragging(ScrollView& scrollView) { (void)scrollView; }
+    // When the finger lifts; nothing here decelerates, so `decelerate` is false unless the view
+    // settles onto a page.
+    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool decelerate) {
+        (void)scrollView;
+        (void)decelerate;
+    }
 };
 
 class ScrollView : public View {
@@ -75,6 +81,10 @@ public:
 protected:
     // Attaches the pan recogniser; make() and moving into a superview call it.
     void installPan();
+    // The least offset a drag may reach (by default the minimum content offset).
+    virtual gfx::Point dragMinimumOffset() const { return minimumContentOffset(); }
+    // After the delegate has heard that the drag ended.
+    virtual void didEndDragging() {}
 
 private:
     void handlePan(GestureRecognizer& recognizer);

@@ -1,10 +1,13 @@
 #include "Platform/UIKit/TableView.h"
 
+#include "Platform/UIKit/RefreshControl.h"
+
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/ViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,7 @@ TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
 std::shared_ptr<TableView> TableView::make(const gfx::Rect& frame, TableViewStyle style) {
     auto table = std::make_shared<TableView>(frame, style);
     table->installPan();
+    table->installSwipe();
     return table;
 }
 
@@ -504,11 +508,80 @@ void TableView::setEditing(bool editing, bool animated) {
     setNeedsLayout();
 }
 
+std::shared_ptr<RefreshControl> TableView::refreshControl() const {
+    for (auto& sub : subviews()) {
+        if (auto control = std::dynamic_pointer_cast<RefreshControl>(sub)) return control;
+    }
+    return nullptr;
+}
+
+gfx::Point TableView::dragMinimumOffset() const {
+    gfx::Point low = ScrollView::dragMinimumOffset();
+    // Room to pull the content down past the refresh threshold.
+    if (refreshControl()) low.y -= RefreshControl::Height * 1.5;
+    return low;
+}
+
+void TableView::didEndDragging() {
+    auto control = refreshControl();
+    if (!control) return;
+    double pulled = minimumContentOffset().y - contentOffset().y;
+    control->dragEnded(pulled);
+    gfx::Point low = minimumContentOffset();
+    if (contentOffset().y < low.y) setContentOffset({contentOffset().x, low.y}, true);
+}
+
+void TableView::installSwipe() {
+    if (swipe_) return;
+    swipe_ = SwipeGestureRecognizer::make();
+    swipe_->setDirection(SwipeGestureRecognizerDirectionLeft);
+    std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+    swipe_->addTarget(nullptr, [weak](GestureRecognizer& r) {
+        if (auto table = weak.lock()) table->handleSwipe(r);
+    });
+    addGestureRecognizer(swipe_);
+}
+
+bool TableView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+    // A sideways stroke is a swipe over a row, not a scroll of a table that only scrolls up and down.
+    if (&recognizer == panGestureRecognizer().get() && swipe_) {
+        gfx::Point t = panGestureRecognizer()->translationInView(this);
+        if (std::abs(t.x) > std::abs(t.y) && contentSize().width <= bounds().size.width) return false;
+    }
+    return ScrollView::gestureRecognizerShouldBegin(recognizer);
+}
+
+void TableView::handleSwipe(GestureRecognizer& recognizer) {
+    if (recognizer.state() != GestureRecognizerStateRecognized || editing_) return;
+    hideSwipedDelete();
+    auto path = indexPathForRowAtPoint(recognizer.locationInView(this));
+    auto source = dataSource();
+    if (!path || !source || !source->canEditRowAtIndexPath(*this, *path)) return;
+    auto delegate = this->delegate();
+    auto style = delegate ? delegate->editingStyleForRowAtIndexPath(*this, *path) : TableViewCellEditingStyle::Delete;
+    auto cell = cellForRowAtIndexPath(*path);
+    if (style != TableViewCellEditingStyle::Delete || !cell) return;
+    if (tracked_) {
+        if (auto t = cellForRowAtIndexPath(*tracked_)) t->setHighlighted(false, false);
+        tracked_.reset();
+    }
+    swiped_ = path;
+    cell->setEditingStyle(style);
+    cell->setShowingDeleteConfirmation(true);
+}
+
+void TableView::hideSwipedDelete() {
+    if (!swiped_) return;
+    if (auto cell = cellForRowAtIndexPath(*swiped_)) cell->setShowingDeleteConfirmation(false);
+    swiped_.reset();
+}
+
 void TableView::commitDeletion(TableViewCell& cell) {
     auto path = indexPathForCell(cell);
     auto source = dataSource();
     if (!path || !source) return;
     auto keep = shared_from_this();
+    if (swiped_ == path) swiped_.reset();
     source->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, *path);
 }
 
@@ -539,7 +612,13 @@ TableViewCellPtr TableView::cellOwning(const ViewPtr& view) const {
 }
 
 void TableView::touchesBegan(const TouchSet& touches, const Event*) {
-    if (touches.empty() || !allowsSelection_ || editing_) return;
+    if (touches.empty()) return;
+    if (swiped_) {
+        // The touch that ends a shown Delete button does nothing else.
+        hideSwipedDelete();
+        return;
+    }
+    if (!allowsSelection_ || editing_) return;
     auto cell = cellOwning(touches.front()->view());
     if (!cell) return;
     tracked_ = indexPathForCell(*cell);
@@ -562,6 +641,14 @@ void TableView::touchesEnded(const TouchSet&, const Event*) {
     if (auto cell = cellForRowAtIndexPath(path)) cell->setHighlighted(false, false);
     selectRowAtIndexPath(path, false);
     if (auto delegate = this->delegate()) delegate->didSelectRowAtIndexPath(*this, path);
+    auto cell = cellForRowAtIndexPath(path);
+    if (!cell || cell->segueIdentifier().empty()) return;
+    for (ResponderPtr r = nextResponder(); r; r = r->nextResponder()) {
+        if (auto controller = std::dynamic_pointer_cast<ViewController>(r)) {
+            controller->performSegueWithIdentifier(cell->segueIdentifier(), cell);
+            return;
+        }
+    }
 }
 
 void TableView::touchesCancelled(const TouchSet&, const Event*) {

@@ -21,6 +21,7 @@
 namespace ui {
 
 class TableView;
+class RefreshControl;
 
 enum class TableViewStyle : int { Plain = 0, Grouped = 1 };
 
@@ -172,7 +173,15 @@ public:
     void setEditing(bool editing) { setEditing(editing, false); }
     void setEditing(bool editing, bool animated);
 
+    // A leftward swipe over an editable row (outside edit mode) shows its Delete button; the next
+    // touch elsewhere hides it again.
+    std::optional<IndexPath> indexPathShowingDeleteConfirmation() const { return swiped_; }
+
+    // The refresh control among the subviews, if any.
+    std::shared_ptr<RefreshControl> refreshControl() const;
+
     void layoutSubviews() override;
+    bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
     void touchesBegan(const TouchSet& touches, const Event* event) override;
     void touchesMoved(const TouchSet& touches, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
@@ -200,6 +209,11 @@ private:
     void animateOut(const TableViewCellPtr& cell, TableViewRowAnimation animation);
     TableViewCellPtr cellOwning(const ViewPtr& view) const;
     void commitDeletion(TableViewCell& cell);
+    void installSwipe();
+    gfx::Point dragMinimumOffset() const override;
+    void didEndDragging() override;
+    void handleSwipe(GestureRecognizer& recognizer);
+    void hideSwipedDelete();
     double pixel() const;
 
     TableViewStyle style_;
@@ -223,6 +237,8 @@ private:
     bool allowsSelection_ = true;
     bool editing_ = false;
     int updateDepth_ = 0;
+    std::shared_ptr<SwipeGestureRecognizer> swipe_;
+    std::optional<IndexPath> swiped_;
 };
 
 }  // namespace ui

@@ -333,7 +333,8 @@ void TableViewCell::layoutSubviews() {
     bool editingDelete = editing_ && editingStyle_ == TableViewCellEditingStyle::Delete;
     editingControl_->setHidden(!editingDelete);
     editingControl_->setFrame(gfx::Rect(8, std::round((h - 22) / 2), 22, 22));
-    bool confirming = showingDeleteConfirmation_ && editingDelete;
+    // Shown in edit mode after the delete control, or after a swipe outside it.
+    bool confirming = showingDeleteConfirmation_ && editingStyle_ == TableViewCellEditingStyle::Delete;
     deleteButton_->setHidden(!confirming);
     deleteButton_->setFrame(gfx::Rect(w - kDeleteButtonWidth, 0, kDeleteButtonWidth, h));
 

@@ -85,6 +85,10 @@ public:
     const std::shared_ptr<Button>& deleteConfirmationButton() const { return deleteButton_; }
 
     // Before the table hands the cell out again: clears selection, highlight and editing state.
+    // A prototype's segue: when a tap selects the cell's row, the table's controller performs it
+    // with the cell as sender (after the delegate has heard of the selection).
+    const std::string& segueIdentifier() const { return segueIdentifier_; }
+    void setSegueIdentifier(std::string identifier) { segueIdentifier_ = std::move(identifier); }
     virtual void prepareForReuse();
 
     void layoutSubviews() override;
@@ -129,6 +133,7 @@ private:
     gfx::EdgeInsets separatorInset_{0, 15, 0, 0};
     double separatorThickness_ = 1;
     std::weak_ptr<TableView> table_;
+    std::string segueIdentifier_;
     bool subviewsInstalled_ = false;
 };
 

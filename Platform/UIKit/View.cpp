@@ -227,6 +227,15 @@ ViewPtr View::viewWithTag(long tag) {
     return nullptr;
 }
 
+ViewPtr View::viewWithAccessibilityLabel(const std::string& label) {
+    if (isHidden()) return nullptr;
+    if (accessibilityLabel_ == label) return std::static_pointer_cast<View>(shared_from_this());
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        if (auto found = (*it)->viewWithAccessibilityLabel(label)) return found;
+    }
+    return nullptr;
+}
+
 void View::propagateWillMoveToWindow(Window* newWindow) {
     bool was = isOnVisibleWindow(window());
     bool will = newWindow && !newWindow->isHidden();
@@ -238,7 +247,7 @@ void View::propagateWillMoveToWindow(Window* newWindow) {
             Application::shared().setFirstResponder(nullptr);
             v.firstResponderTakenAway();
         }
-        if (auto controller = v.viewController(); controller && was != will) {
+        if (auto controller = v.viewController(); controller && was != will && !controller->appearanceHeld_) {
             controller->beginAppearanceTransition(will, false);
         }
     });
@@ -247,7 +256,9 @@ void View::propagateWillMoveToWindow(Window* newWindow) {
 void View::propagateDidMoveToWindow() {
     forEachInSubtree(*this, [](View& v) {
         v.didMoveToWindow();
-        if (auto controller = v.viewController()) controller->endAppearanceTransition();
+        if (auto controller = v.viewController(); controller && !controller->appearanceHeld_) {
+            controller->endAppearanceTransition();
+        }
     });
 }
 

@@ -125,6 +125,9 @@ public:
     bool isDescendantOfView(const View* view) const;
     // This view or the first descendant (depth first, in subview order) with the tag.
     ViewPtr viewWithTag(long tag);
+    // This view or the first visible descendant (depth first, front-most subviews first) whose
+    // accessibility label is the text; how tests and the tutorials find a control by what it says.
+    ViewPtr viewWithAccessibilityLabel(const std::string& label);
 
     // Hierarchy hooks (override points; the defaults do nothing).
     virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }

@@ -6,6 +6,14 @@
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/Services/ViewControllerHooks.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/BarButtonItem.h"
+#include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/SplitViewController.h"
+#include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/TabBarController.h"
+#include "Platform/UIKit/TabBarItem.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
 
@@ -16,6 +24,15 @@ namespace ui {
 namespace {
 
 constexpr double kPresentationDuration = 0.3;
+
+// The nearest of the controller's ancestors (from the parent given) that is a T.
+template <typename T>
+std::shared_ptr<T> nearestAncestor(ViewControllerPtr parent) {
+    for (; parent; parent = parent->parentViewController()) {
+        if (auto found = std::dynamic_pointer_cast<T>(parent)) return found;
+    }
+    return nullptr;
+}
 
 void runHook(ViewController& controller, sys::ViewControllerAppearance appearance, bool animated) {
     sys::ViewControllerAppearanceEvent event;
@@ -131,14 +148,29 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
     }
     ViewPtr view = controller->view();
     gfx::Rect target = window->bounds();
-    view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-    if (!animated) {
+    bool pad = sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad;
+    auto style = controller->presentationStyle_;
+    if (style == ModalPresentationStyle::FormSheet && pad) {
+        controller->dimming_ = View::make(window->bounds());
+        controller->dimming_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
+        controller->dimming_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+        window->addSubview(controller->dimming_);
+        gfx::Size size = FormSheetSize;
+        size.width = std::min(size.width, target.size.width);
+        size.height = std::min(size.height, target.size.height);
+        target = gfx::Rect(target.midX() - size.width / 2, target.midY() - size.height / 2, size.width, size.height);
+        view->setAutoresizingMask(ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
+                                  ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
+    } else {
+        view->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    }
+    if (!animated || style == ModalPresentationStyle::OverFullScreen) {
         view->setFrame(target);
         window->addSubview(view);
         finishPresentation(controller, std::move(completion));
         return;
     }
-    view->setFrame(target.offsetBy(0, target.size.height));
+    view->setFrame(target.offsetBy(0, window->bounds().size.height - target.minY()));
     window->addSubview(view);
     std::weak_ptr<ViewController> weak = controller;
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
@@ -168,7 +200,12 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     presented->presenting_.reset();
     // Whatever the presented controller presented goes with it.
     if (presented->presented_) presented->dismissViewControllerAnimated(false, nullptr);
+    if (presented->dimming_) {
+        presented->dimming_->removeFromSuperview();
+        presented->dimming_.reset();
+    }
     ViewPtr view = presented->isViewLoaded() ? presented->view_ : nullptr;
+    if (animated && presented->presentationStyle_ == ModalPresentationStyle::OverFullScreen) animated = false;
     if (!view || !view->superview()) {
         if (view) view->removeFromSuperview();
         if (completion) completion();
@@ -202,6 +239,80 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation
 
 InterfaceOrientation ViewController::interfaceOrientation() const {
     return Application::shared().statusBarOrientation();
+}
+
+void ViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    auto children = children_;
+    for (auto& child : children) child->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void ViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    auto children = children_;
+    for (auto& child : children) child->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void ViewController::didRotateFromInterfaceOrientation(InterfaceOrientation from) {
+    auto children = children_;
+    for (auto& child : children) child->didRotateFromInterfaceOrientation(from);
+}
+
+// ---- navigation ----
+
+void ViewController::setTitle(std::string title) {
+    title_ = std::move(title);
+    if (navigationItem_) navigationItem_->setTitle(title_);
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem() {
+    if (!navigationItem_) navigationItem_ = NavigationItem::make(title_);
+    return navigationItem_;
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const { return nearestAncestor<NavigationController>(parent_.lock()); }
+
+std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
+    if (!tabBarItem_) tabBarItem_ = TabBarItem::make(title_);
+    return tabBarItem_;
+}
+
+std::shared_ptr<TabBarController> ViewController::tabBarController() const { return nearestAncestor<TabBarController>(parent_.lock()); }
+
+std::shared_ptr<SplitViewController> ViewController::splitViewController() const { return nearestAncestor<SplitViewController>(parent_.lock()); }
+
+std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
+    if (!editButtonItem_) {
+        std::weak_ptr<ViewController> weak = std::static_pointer_cast<ViewController>(shared_from_this());
+        editButtonItem_ = BarButtonItem::makeWithTitle(editing_ ? "Done" : "Edit",
+                                                       editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered,
+                                                       nullptr, [weak](BarButtonItem&) {
+                                                           if (auto self = weak.lock()) self->setEditing(!self->editing_, true);
+                                                       });
+    }
+    return editButtonItem_;
+}
+
+void ViewController::setEditing(bool editing, bool) {
+    editing_ = editing;
+    if (editButtonItem_) {
+        editButtonItem_->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+        editButtonItem_->setTitle(editing ? "Done" : "Edit");
+    }
+}
+
+// ---- storyboards ----
+
+void ViewController::performSegueWithIdentifier(const std::string& identifier, const base::ObjectPtr& sender) {
+    auto segue = storyboard_ ? storyboard_->segueFrom(sceneIdentifier_, identifier) : std::nullopt;
+    if (!segue) {
+        throw base::Exception("NSInvalidArgumentException",
+                              base::format("Receiver (%@) has no segue with identifier '%@'", description(), identifier));
+    }
+    if (!shouldPerformSegueWithIdentifier(identifier, sender)) return;
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    auto destination = storyboard_->instantiateViewControllerWithIdentifier(segue->destination);
+    auto run = std::make_shared<StoryboardSegue>(identifier, self, destination, segue->kind, segue->perform);
+    prepareForSegue(*run, sender);
+    run->perform();
 }
 
 ResponderPtr ViewController::nextResponder() const {

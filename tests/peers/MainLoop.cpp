@@ -1,9 +1,13 @@
 #include "tests/peers/MainLoop.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URLConnection.h"
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace peers {
@@ -26,6 +30,34 @@ bool runMainLoopUntil(const std::function<bool()>& condition, double seconds) {
     waiting.store(false);
     ticker.join();
     return met;
+}
+
+bool runMainLoopThroughPosted(double seconds) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    base::RunLoop::main().perform([ran] { ran->store(true); });
+    return runMainLoopUntil([&] { return ran->load(); }, seconds);
+}
+
+bool waitForExchangesAwaitingAnswer(size_t count, double seconds) {
+    return runMainLoopUntil(
+        [&] {
+            auto exchanges = base::detail::runningURLExchanges();
+            return static_cast<size_t>(std::count_if(exchanges.begin(), exchanges.end(), [](const auto& exchange) {
+                       return exchange.awaitingAnswer;
+                   })) >= count;
+        },
+        seconds);
+}
+
+bool waitForExchangesToSeeTheClock(double seconds) {
+    const double now = base::Clock::now();
+    return runMainLoopUntil(
+        [&] {
+            auto exchanges = base::detail::runningURLExchanges();
+            return std::all_of(exchanges.begin(), exchanges.end(),
+                               [&](const auto& exchange) { return exchange.timeOutCheckedAt >= now; });
+        },
+        seconds);
 }
 
 }  // namespace peers

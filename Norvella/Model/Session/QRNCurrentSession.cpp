@@ -4,17 +4,20 @@
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/QRNRecordStamp.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/Services/Network/QRNErrorNames.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNMainThreadWait.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
 
+#include <algorithm>
+
 namespace qrn {
 
 QRNCurrentSession::~QRNCurrentSession() {
     if (notificationCenter) notificationCenter->removeObserver(this);
-    for (const auto* timer : {&memoryIndicationTouchTimer_, &deferredCutTimer_, &renewalTimer_})
+    for (const auto* timer : {&memoryIndicationTouchTimer_, &deferredCutTimer_, &renewalTimer_, &loginRetryTimer_})
         if (*timer) (*timer)->invalidate();
 }
 
@@ -65,13 +68,45 @@ void QRNCurrentSession::initializeSessionWithInitialConditions(const base::Value
 }
 
 void QRNCurrentSession::runSessionWithUserEmail(const std::string& userEmail, const std::string& password) {
+    // A login asked for anew starts the retry delays over.
+    cancelLoginRetry();
+    loginRetryDelay_ = 0;
+    lastLogin_ = std::make_pair(userEmail, password);
+    sendLogin();
+}
+
+void QRNCurrentSession::sendLogin() {
+    if (!lastLogin_) return;
     auto conditions = fileManagerService ? fileManagerService->unarchiveValueFromFile(InitialConditionsFileName)
                                          : std::nullopt;
     if (authenticationService) {
         authenticationService->loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(
-            settings, conditions, timestampId(), userEmail, password);
+            settings, conditions, timestampId(), lastLogin_->first, lastLogin_->second);
     }
-    loggedInUserEmail_ = userEmail;
+    loggedInUserEmail_ = lastLogin_->first;
+}
+
+void QRNCurrentSession::scheduleLoginRetry() {
+    if (!lastLogin_ || !timerFactory || loginRetryTimer_) return;
+    loginRetryDelay_ = loginRetryDelay_ == 0 ? LoginRetryFirstDelay : std::min(2 * loginRetryDelay_, LoginRetryMaxDelay);
+    QRNDebugLog("Login failed for a passing reason; trying again in %1.0f s", loginRetryDelay_);
+    loginRetryTimer_ = timerFactory->scheduledTimerWithTimeInterval(
+        loginRetryDelay_, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNCurrentSession::retryLogin));
+}
+
+void QRNCurrentSession::retryLogin() {
+    loginRetryTimer_.reset();
+    sendLogin();
+}
+
+void QRNCurrentSession::cancelLoginRetry() {
+    if (loginRetryTimer_) loginRetryTimer_->invalidate();
+    loginRetryTimer_.reset();
+}
+
+std::optional<double> QRNCurrentSession::loginRetryDelay() const {
+    if (!loginRetryTimer_) return std::nullopt;
+    return loginRetryDelay_;
 }
 
 void QRNCurrentSession::startSessionHandle() {
@@ -191,12 +226,16 @@ void QRNCurrentSession::applicationCrahsedWithHighLevelException(const base::Exc
 void QRNCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
     QRNSession::sessionDescriptorAvailable(descriptor);
     renewingSessionKey_ = false;
+    // An answer whose key is missing or of the wrong type leaves the run without one: try again.
+    if (!descriptor || !descriptor->sessionKey || descriptor->sessionKey->empty()) scheduleLoginRetry();
+    else loginRetryDelay_ = 0;
     if (auto receiver = delegate()) receiver->didReceiveSessionDescriptor(*this, descriptor);
 }
 
 void QRNCurrentSession::loginFailedWithError(const base::ErrorPtr& error) {
     loggedInUserEmail_.reset();
     renewingSessionKey_ = false;
+    if (qrn_isTransientFailure(error)) scheduleLoginRetry();
     if (auto receiver = delegate()) receiver->failedToLoginWithError(*this, error);
 }
 

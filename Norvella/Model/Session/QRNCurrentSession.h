@@ -46,6 +46,9 @@ public:
     static constexpr double WeightThreshold = 50.0;
     // A refused session key is renewed at most this often.
     static constexpr double SessionKeyRenewalInterval = 60.0;
+    // A login that failed for a transient reason is tried again after this, doubling up to the cap.
+    static constexpr double LoginRetryFirstDelay = 60.0;
+    static constexpr double LoginRetryMaxDelay = 600.0;
 
     QRNCurrentSession() = default;
     ~QRNCurrentSession() override;
@@ -78,8 +81,12 @@ public:
     // The process's uncaught exception (the name is spelled so): marked for sending, then recorded.
     virtual void applicationCrahsedWithHighLevelException(const base::Exception& exception);
 
+    // A time-out, a server error or an answer without a key is tried again on a growing delay;
+    // a refusal by name (such as "BAD_CREDENTIALS") is not.
     void sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) override;
     void loginFailedWithError(const base::ErrorPtr& error) override;
+    // The delay before the pending retry; none without one.
+    std::optional<double> loginRetryDelay() const;
 
     // Upload queue: moved to the main thread and waited for there.
     void logFilesUploaderWillBeginUploadingData(QRNLogFilesUploader& uploader) override;
@@ -112,6 +119,10 @@ private:
     void cutDeferredLog();
     void renewSessionKey();
     void renewSessionKeyNow();
+    void sendLogin();
+    void scheduleLoginRetry();
+    void retryLogin();
+    void cancelLoginRetry();
 
     std::weak_ptr<QRNCurrentSessionDelegate> delegate_;
     std::atomic<std::int32_t> minimalLogLevel_{0};
@@ -124,6 +135,10 @@ private:
     bool renewingSessionKey_ = false;
     std::optional<double> lastSessionKeyRenewal_;
     std::shared_ptr<base::Timer> renewalTimer_;
+    // The login last asked for, sent again by the retry timer.
+    std::optional<std::pair<std::string, std::string>> lastLogin_;
+    double loginRetryDelay_ = 0;
+    std::shared_ptr<base::Timer> loginRetryTimer_;
 };
 
 }  // namespace qrn

@@ -133,14 +133,25 @@ void QRNOldSession::endOnMainThread() {
     QRNRunOnMainThreadAndWait([self] { self->notifySessionNoLongerValid(); });
 }
 
+bool QRNOldSession::copiesRemain() const {
+    auto waiting = fileManagerService ? fileManagerService->fullPathsOfReadyToSendFiles() : std::nullopt;
+    return waiting && !waiting->empty();
+}
+
 void QRNOldSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) {
     QRNSession::logFilesUploaderDidFinishUploadingData(uploader);
-    endOnMainThread();
+    // Refused copies wait for the uploader's retry timer; the folder must not go with them.
+    if (!copiesRemain()) endOnMainThread();
 }
 
 void QRNOldSession::logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) {
     QRNSession::logFilesUploaderFinishedWithBadSessionError(uploader);
-    endOnMainThread();
+    // The key is dead, the records are not: the next start logs in afresh for them.
+    if (fileManagerService) fileManagerService->deleteFileAtPath(basePath() + "/" + QRNFileManagerService::SessionKeyFileName);
+    auto self = sharedAs<QRNOldSession>();
+    QRNRunOnMainThreadAndWait([self] {
+        if (auto listener = self->delegate()) listener->oldSessionPostponed(*self);
+    });
 }
 
 void QRNOldSession::logFilesUploaderNoFilesAvailableForPush(QRNLogFilesUploader& uploader) {

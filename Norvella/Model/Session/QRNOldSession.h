@@ -20,6 +20,8 @@ public:
     virtual ~QRNOldSessionDelegate() = default;
     // The session is done with (sent, refused, or nothing worth sending): its folder can go.
     virtual void oldSessionInvalidated(QRNOldSession& session) = 0;
+    // The session gives up for this start, but its folder still holds copies: it stays for the next.
+    virtual void oldSessionPostponed(QRNOldSession& session) = 0;
 };
 
 class QRNOldSession : public QRNSession {
@@ -43,7 +45,9 @@ public:
     // this start; anything else leaves the folder for a later start.
     void loginFailedWithError(const base::ErrorPtr& error) override;
 
-    // Each ends the session, on the main thread (waited for from the upload queue).
+    // A push is over: the session ends once every copy was accepted; a refused copy keeps it for
+    // the uploader's next try. A refused key drops the key and leaves the folder for the next start.
+    // All end on the main thread (waited for from the upload queue).
     void logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) override;
     void logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) override;
     void logFilesUploaderNoFilesAvailableForPush(QRNLogFilesUploader& uploader) override;
@@ -60,6 +64,7 @@ private:
     std::optional<base::Value> archivedInitialConditions() const;
     void loginAnonymously(const base::Value& conditions);
     void endOnMainThread();
+    bool copiesRemain() const;
 
     std::weak_ptr<QRNOldSessionDelegate> delegate_;
     bool hasArchivedSettings_ = false;

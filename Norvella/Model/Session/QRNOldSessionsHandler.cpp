@@ -60,6 +60,16 @@ void QRNOldSessionsHandler::oldSessionInvalidated(QRNOldSession& session) {
     if (found != oldSessions_.end()) invalidateSessionHandle(*found);
 }
 
+void QRNOldSessionsHandler::oldSessionPostponed(QRNOldSession& session) {
+    base::assertMainThread("QRNOldSessionsHandler::oldSessionPostponed");
+    auto found = std::find_if(oldSessions_.begin(), oldSessions_.end(),
+                              [&](const auto& held) { return held.get() == &session; });
+    if (found == oldSessions_.end()) return;
+    auto keep = *found;
+    keep->cleanupBeforeRemoval();
+    oldSessions_.erase(found);
+}
+
 void QRNOldSessionsHandler::invalidateSessionHandle(const std::shared_ptr<QRNOldSession>& session) {
     if (!session) return;
     auto keep = session;

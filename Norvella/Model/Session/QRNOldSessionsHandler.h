@@ -35,6 +35,8 @@ public:
     virtual void resumeOldSessions();
 
     void oldSessionInvalidated(QRNOldSession& session) override;
+    // Drops the handle and keeps the folder.
+    void oldSessionPostponed(QRNOldSession& session) override;
     // Deletes the session's folder and forgets it.
     void invalidateSessionHandle(const std::shared_ptr<QRNOldSession>& session);
 

@@ -41,7 +41,7 @@ void QRNRegisterTestCycleArchiveClass() {
 }
 
 namespace {
-[[maybe_unused]] const bool registered = (QRNRegisterTestCycleArchiveClass(), true);
+[[maybe_unused]] const bool testCycleRegistered = (QRNRegisterTestCycleArchiveClass(), true);
 }
 
 }  // namespace qrn

@@ -1,6 +1,6 @@
 #pragma once
 // Whether a folder name is a session folder: the "%f" form of the seconds since 1970 that names
-// every run's folder (ten digits, a point, six digits).
+// every run's folder (ten ASCII digits, a point, six; ICU's \d would take any script's digits).
 
 #include "Norvella/Services/Setup/QRNRegularExpressionValidator.h"
 
@@ -11,7 +11,7 @@ namespace qrn {
 
 class QRNTimestampValidator : public QRNRegularExpressionValidator {
 public:
-    static constexpr const char* timestampPattern = R"(^\d{10}\.\d{6}$)";
+    static constexpr const char* timestampPattern = R"(^[0-9]{10}\.[0-9]{6}$)";
 
     QRNTimestampValidator() : QRNRegularExpressionValidator(timestampPattern) {}
     bool validateTimestampString(const std::optional<std::string>& text) const { return validate(text); }

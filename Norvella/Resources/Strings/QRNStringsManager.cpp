@@ -1,5 +1,7 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 
+#include "Platform/Foundation/Environment.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -29,8 +31,8 @@ std::optional<std::string> languageCodeFromLocaleName(std::string name) {
 
 std::vector<std::string> environmentLanguages() {
     std::vector<std::string> codes;
-    if (const char* list = std::getenv("LANGUAGE"); list && *list) {
-        std::string text = list;
+    if (auto list = base::environmentVariable("LANGUAGE"); list && !list->empty()) {
+        const std::string& text = *list;
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find(':', start);
@@ -41,8 +43,8 @@ std::vector<std::string> environmentLanguages() {
         if (!codes.empty()) return codes;
     }
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (const char* value = std::getenv(variable); value && *value) {
-            if (auto code = languageCodeFromLocaleName(value)) codes.push_back(*code);
+        if (auto value = base::environmentVariable(variable); value && !value->empty()) {
+            if (auto code = languageCodeFromLocaleName(*value)) codes.push_back(*code);
             break;
         }
     }

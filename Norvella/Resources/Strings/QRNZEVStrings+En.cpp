@@ -244,7 +244,6 @@ QRNStringsDictionaryPtr QRNZEVStrings::english() {
         {"A new passcode was sent to your email", "A new passcode was sent to your email"},
         {"Sending request - BETA reset",
          "Sending request"},
-        {"Starting Norvella\" answers \"Starting W2R\"; \"BAD_CREDENTIALS\" answers \"W2R: Failed to login as %@.\"", "Starting Norvella\" answers \"Starting W2R\"; \"BAD_CREDENTIALS\" answers \"W2R: Failed to login as %@.\""},
     });
     return table;
 }

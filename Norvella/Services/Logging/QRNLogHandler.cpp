@@ -13,13 +13,8 @@ void QRNLogHandler::logWithLevel(std::int32_t level, const std::optional<std::st
 
     std::shared_ptr<QRNDebugInfo> debugInfo;
     if (static_cast<std::uint32_t>(level) >= static_cast<std::uint32_t>(QRNInternalLogLevelInfo)) {
-        const long lineNumber = static_cast<long>(line);
-        if (stacktrace.empty()) {
-            debugInfo = std::make_shared<QRNDebugInfo>(std::nullopt, method, fileName, lineNumber,
-                                                       base::Thread::current()->description());
-        } else {
-            debugInfo = QRNDebugInfo::infoWithStackTrace(std::move(stacktrace), method, lineNumber, fileName);
-        }
+        // Without a call stack the record still carries "stacktrace": "" (an empty address list).
+        debugInfo = QRNDebugInfo::infoWithStackTrace(std::move(stacktrace), method, static_cast<long>(line), fileName);
     }
 
     auto record = std::make_shared<QRNLogObject>(static_cast<QRNInternalLogLevel>(level), QRNLogTypeDebug,

@@ -8,7 +8,14 @@ namespace qrn {
 
 base::ErrorPtr QRNErrorForResponse(const std::shared_ptr<QRNErrorFactory>& factory, const QRNMAPIResponse& response) {
     const std::string name = response.errorMessage().value_or(QRNErrorBadAddress);
-    return factory ? factory->errorWithMessage(name) : norvellaErrorWithMessage(name);
+    auto error = factory ? factory->errorWithMessage(name) : norvellaErrorWithMessage(name);
+    // No answer at all (a time-out, no server) reads as "BAD_ADDRESS", yet may pass by itself.
+    if (error && response.connectionError() && response.httpStatusCode() == 0) {
+        base::Value info = error->userInfo();
+        info[QRNConnectionFailedKey] = true;
+        error = base::Error::make(error->domain(), error->code(), std::move(info));
+    }
+    return error;
 }
 
 di::Requirements QRNAuthenticationService::injectionRequires() {

@@ -23,4 +23,13 @@ bool qrn_isKnownNorvellaError(const base::ErrorPtr& error) {
     return name && qrn_knownErrorMessages().count(*name) > 0;
 }
 
+bool qrn_isTransientFailure(const base::ErrorPtr& error) {
+    auto name = qrn_errorMessage(error);
+    if (!name) return false;
+    if (*name == QRNErrorInternalServerError || *name == QRNErrorNoConnection) return true;
+    const auto& info = error->userInfo();
+    return info.contains(QRNConnectionFailedKey) && info[QRNConnectionFailedKey].is_boolean() &&
+           info[QRNConnectionFailedKey].get<bool>();
+}
+
 }  // namespace qrn

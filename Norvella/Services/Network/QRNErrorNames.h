@@ -28,4 +28,10 @@ std::optional<std::string> qrn_errorMessage(const base::ErrorPtr& error);
 const std::set<std::string>& qrn_knownErrorMessages();
 bool qrn_isKnownNorvellaError(const base::ErrorPtr& error);
 
+// Set (true) in the user info of an SDK error made for an exchange that got no answer at all.
+inline constexpr const char* QRNConnectionFailedKey = "QRNConnectionFailed";
+// A failure that may pass by itself: no answer (a time-out, no server, no connection) or a server
+// error; a refusal by name is none.
+bool qrn_isTransientFailure(const base::ErrorPtr& error);
+
 }  // namespace qrn

@@ -92,10 +92,15 @@ void QRNLogFilesUploader::push() {
         if (auto receiver = delegate()) receiver->logFilesUploaderNoFilesAvailableForPush(*this);
         return;
     }
+    if (!attemptedFilesLoaded_) {
+        attemptedFiles_ = fileManagerService->sentPacketNames();
+        attemptedFilesLoaded_ = true;
+    }
     // Only names still waiting need remembering.
     std::set<std::string> waiting;
     for (const auto& path : *listed) waiting.insert(lastPathComponent(path));
-    std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); });
+    if (std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); }) != 0)
+        fileManagerService->saveSentPacketNames(attemptedFiles_);
 
     std::vector<std::string> files = autoSending() ? *listed : mergeWaitingCopies(*listed);
     QRNDebugLog("Files available. Pushing data.");
@@ -119,7 +124,7 @@ std::vector<std::string> QRNLogFilesUploader::mergeWaitingCopies(const std::vect
         if (groupPath.empty()) return;
         // The joined packet replaces the group's first copy in one step; the others go only after
         // it is in place, so a killed process may send records twice but never loses them.
-        if (!joined.empty() && fileManager->createFileAtPath(groupPath, "[" + groupRecords + "]")) {
+        if (!joined.empty() && fileManagerService->writePrivateFile(groupPath, "[" + groupRecords + "]")) {
             for (const auto& path : joined) fileManager->removeItemAtPath(path);
         }
         result.push_back(groupPath);
@@ -167,7 +172,8 @@ void QRNLogFilesUploader::pushFilePath(const std::string& fullPath, const std::s
         return;
     }
     currentlySentFiles_.insert(name);
-    attemptedFiles_.insert(name);
+    // Stored before it goes out: after a restart its id must still name these records alone.
+    if (attemptedFiles_.insert(name).second && fileManagerService) fileManagerService->saveSentPacketNames(attemptedFiles_);
     QRNDebugLog("sending file %@", fullPath);
     QRNDebugLog("sending content: %@", *text);
     QRNDebugLog("session id: %@", maskedKey(sessionKey));
@@ -234,12 +240,12 @@ void QRNLogFilesUploader::attachmentUploaderFinishedSending(const std::shared_pt
 void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
     if (!currentDataPushIsFinished()) return;
     if (auto receiver = delegate()) receiver->logFilesUploaderDidFinishUploadingData(*this);
-    if (autoSending() || packetRefused_) {
-        scheduleTimerNextDataPush();
-    } else if (pushAskedWhileBusy_) {
-        // Copies cut while this push ran would otherwise wait for the next record.
+    if (pushAskedWhileBusy_ && !packetRefused_) {
+        // A flush met this push: its copies go now, not a push interval later (a host may quit).
         pushAskedWhileBusy_ = false;
         pushData();
+    } else if (autoSending() || packetRefused_) {
+        scheduleTimerNextDataPush();
     }
 }
 

@@ -6,11 +6,12 @@
 // Pushes, answers and screenshot bookkeeping run one at a time on the serial upload queue, so
 // they never overlap; timers live on the main run loop.
 //
-// Without automatic sending (market mode) the session asks for every push, so nothing may wait for
-// a timer that never comes: a push asked for while one is under way runs as soon as it ends, a
-// push with a refused packet is tried again after the retry delay, and copies cut in a burst go
-// out merged into one packet (never one that was sent before, so a packet id always names the same
-// records).
+// A push asked for while one is under way (a flush) runs as soon as it ends, in both modes. Without
+// automatic sending (market mode) the session asks for every push, so nothing may wait for a timer
+// that never comes: a push with a refused packet is tried again after the retry delay, and copies
+// cut in a burst go
+// out merged into one packet (never one that was sent before, in this start or an earlier one, so
+// a packet id always names the same records).
 
 #include "Norvella/Model/Session/QRNTestCycle.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
@@ -114,8 +115,9 @@ private:
     // Upload queue only.
     std::set<std::string> currentlySentFiles_;
     std::set<std::shared_ptr<QRNAttachmentUploader>> currentlySentAttachments_;
-    // Names of the copies this uploader has sent at least once.
+    // Names of the copies sent at least once, by this run or an earlier one.
     std::set<std::string> attemptedFiles_;
+    bool attemptedFilesLoaded_ = false;
     bool pushAskedWhileBusy_ = false;
     bool packetRefused_ = false;
 

@@ -11,8 +11,9 @@ std::string loginDescriptorPath(const QRNFileManagerService&) {
 
 bool archiveLoginDescriptor(QRNFileManagerService& service, const std::shared_ptr<QRNLoginDescriptor>& descriptor) {
     if (!descriptor) return false;
-    service.fileManager->createDirectoryAtPath(QRNFileManagerService::qrnBasePath(), true);
-    return base::KeyedArchiver::archiveRootObject(descriptor, loginDescriptorPath(service));
+    service.createPrivateDirectoryAtPath(QRNFileManagerService::qrnBasePath());
+    auto bytes = base::KeyedArchiver::archivedDataWithRootObject(descriptor);
+    return bytes && service.writePrivateFile(loginDescriptorPath(service), *bytes);
 }
 
 std::shared_ptr<QRNLoginDescriptor> unarchiveLoginDescriptor(const QRNFileManagerService& service) {

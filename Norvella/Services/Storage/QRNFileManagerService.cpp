@@ -56,14 +56,25 @@ std::string QRNFileManagerService::basePathForTimestamp(const std::string& times
 
 std::string QRNFileManagerService::norvellaTemp() { return qrnBasePath() + "/.temp"; }
 
+bool QRNFileManagerService::createPrivateDirectoryAtPath(const std::string& path) const {
+    if (!fileManager->createDirectoryAtPath(path, true)) return false;
+    const std::string root = qrnBasePath();
+    if (path.compare(0, root.size(), root) == 0) fileManager->setPermissions(root, PrivateFolderMode);
+    return fileManager->setPermissions(path, PrivateFolderMode);
+}
+
+bool QRNFileManagerService::writePrivateFile(const std::string& path, std::string_view bytes) const {
+    return fileManager->writeAtomically(path, bytes, nullptr, PrivateFileMode);
+}
+
 void QRNFileManagerService::setupWithTimestamp(const std::string& timestamp) {
     basePath_ = basePathForTimestamp(timestamp);
     QRNDebugLog(QRNLocalizedString("Creating FileManagerService with path: %@"), basePath_);
-    fileManager->createDirectoryAtPath(basePath_, true);
+    createPrivateDirectoryAtPath(basePath_);
     std::string logPath = logFilePath();
     auto attributes = fileManager->attributesOfItemAtPath(logPath);
     if (!attributes || !attributes->isRegularFile) {
-        fileManager->createFileAtPath(logPath);
+        writePrivateFile(logPath);
         addSkipBackupAttributeToItemAtURL(logPath);
     }
     logFile_ = std::make_shared<QRNLogFile>(logPath, QRNMaxLogFileSize);
@@ -93,7 +104,7 @@ void QRNFileManagerService::prepareOldSessionFileForSending() { markCurrentLogAs
 
 void QRNFileManagerService::openNewLogFile() {
     std::string logPath = logFilePath();
-    fileManager->createFileAtPath(logPath);
+    writePrivateFile(logPath);
     addSkipBackupAttributeToItemAtURL(logPath);
     logFile_ = std::make_shared<QRNLogFile>(logPath, QRNMaxLogFileSize);
 }
@@ -102,11 +113,15 @@ void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
     std::string logPath = logFilePath();
     if (!fileManager->fileExistsAtPath(logPath)) return;
     std::string folder = pathFor(ReadyToSendFolderName);
-    if (!fileManager->isDirectoryAtPath(folder)) fileManager->createDirectoryAtPath(folder, true);
+    if (!fileManager->isDirectoryAtPath(folder)) createPrivateDirectoryAtPath(folder);
     std::string target = folder + "/" + QRNRecordTimestampText() + LogFileName;
 
     if (logFile_ && logFile_->size() != 0) {
-        logFile_->trimAndSaveAtPath(target);
+        // Without a copy (a full disk) the log is all there is of its records: it stays, and grows.
+        if (!logFile_->trimAndSaveAtPath(target)) {
+            QRNDebugLog("Norvella - couldn't write the ready-to-send copy %@; the log is kept", target);
+            return;
+        }
         QRNLogFile::remove(logFile_);
         logFile_.reset();
         if (startNewLog) openNewLogFile();
@@ -148,21 +163,38 @@ std::optional<std::vector<std::string>> QRNFileManagerService::fullPathsOfReadyT
     return paths;
 }
 
+std::set<std::string> QRNFileManagerService::sentPacketNames() const {
+    std::set<std::string> names;
+    auto stored = unarchiveValueFromFile(SentPacketsFileName);
+    if (!stored || !stored->is_array()) return names;
+    for (const auto& name : *stored)
+        if (name.is_string()) names.insert(name.get<std::string>());
+    return names;
+}
+
+void QRNFileManagerService::saveSentPacketNames(const std::set<std::string>& names) {
+    base::Value list = base::Value::array();
+    for (const auto& name : names) list.push_back(name);
+    archiveValue(list, SentPacketsFileName);
+}
+
 void QRNFileManagerService::invalidateHandle() { logFile_.reset(); }
 
 bool QRNFileManagerService::archiveObject(const base::ObjectPtr& object, const std::string& fileName) {
     // On a first run the base folder may not exist yet; the archive would be lost without a word.
-    fileManager->createDirectoryAtPath(basePath_, true);
+    createPrivateDirectoryAtPath(basePath_);
     std::string path = pathFor(fileName);
-    if (!base::KeyedArchiver::archiveRootObject(object, path)) return false;
+    auto bytes = base::KeyedArchiver::archivedDataWithRootObject(object);
+    if (!bytes || !writePrivateFile(path, *bytes)) return false;
     addSkipBackupAttributeToItemAtURL(path);
     return true;
 }
 
 bool QRNFileManagerService::archiveValue(const base::Value& value, const std::string& fileName) {
-    fileManager->createDirectoryAtPath(basePath_, true);
+    createPrivateDirectoryAtPath(basePath_);
     std::string path = pathFor(fileName);
-    if (!base::KeyedArchiver::archiveRootValue(value, path)) return false;
+    auto bytes = base::KeyedArchiver::archivedDataWithRootValue(value);
+    if (!bytes || !writePrivateFile(path, *bytes)) return false;
     addSkipBackupAttributeToItemAtURL(path);
     return true;
 }
@@ -244,7 +276,7 @@ std::string QRNFileManagerService::memoryIndicatorPath() const { return pathFor(
 
 void QRNFileManagerService::createMemoryWarningIndicator() {
     std::string path = memoryIndicatorPath();
-    fileManager->createFileAtPath(path);
+    writePrivateFile(path);
     addSkipBackupAttributeToItemAtURL(path);
 }
 
@@ -269,7 +301,7 @@ std::string QRNFileManagerService::forceSendIndicatorPath() const { return pathF
 
 void QRNFileManagerService::createForceSendIndicator() {
     std::string path = forceSendIndicatorPath();
-    fileManager->createFileAtPath(path);
+    writePrivateFile(path);
     addSkipBackupAttributeToItemAtURL(path);
 }
 

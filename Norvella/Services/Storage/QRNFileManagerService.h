@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ public:
     static constexpr const char* TestCyclesFileName = "testCycles";
     static constexpr const char* MemoryIndicatorFileName = "memoryIndicator.indicator";
     static constexpr const char* ForceSendIndicatorFileName = "forceSend.indicator";
+    static constexpr const char* SentPacketsFileName = ".sentPackets";
 
     // init: bound to the base folder.
     QRNFileManagerService();
@@ -53,6 +55,13 @@ public:
     virtual void setupWithTimestamp(const std::string& timestamp);
     // The base folder + ".temp" (not created here).
     static std::string norvellaTemp();
+    // Session folders and files hold the session key and the tester's records: owner only.
+    static constexpr unsigned PrivateFolderMode = 0700;
+    static constexpr unsigned PrivateFileMode = 0600;
+    // Creates the folder and its missing parents; the SDK base folder and this one get PrivateFolderMode.
+    bool createPrivateDirectoryAtPath(const std::string& path) const;
+    // Writes the file atomically with PrivateFileMode.
+    bool writePrivateFile(const std::string& path, std::string_view bytes = {}) const;
     // Names of the folders of the base folder that do not begin with ".", in listing order.
     virtual std::vector<std::string> storedSessionsPaths() const;
     // Removes the item with everything in it; errors are ignored.
@@ -71,6 +80,10 @@ public:
     virtual bool isLogEmpty() const;
     // Full paths of the copies waiting to be sent; none (not an empty list) for a missing or empty folder.
     virtual std::optional<std::vector<std::string>> fullPathsOfReadyToSendFiles() const;
+    // Names of the ready-to-send copies that went out at least once, kept across starts: such a
+    // copy's packet id names its records, so it is never merged with others.
+    std::set<std::string> sentPacketNames() const;
+    void saveSentPacketNames(const std::set<std::string>& names);
     // Drops the log file, which saves its slices and closes it.
     virtual void invalidateHandle();
 

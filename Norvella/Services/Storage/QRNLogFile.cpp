@@ -79,7 +79,7 @@ QRNLogFile::QRNLogFile(std::string filePath, std::uint64_t maxSize)
     : filePath_(std::move(filePath)), maxLogSize_(maxSize) {
     slices_.reserve(512);
     auto fileManager = base::FileManager::defaultManager();
-    if (!regularFileAt(*fileManager, filePath_)) fileManager->createFileAtPath(filePath_);
+    if (!regularFileAt(*fileManager, filePath_)) fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
     fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
     if (!fileHandle_) return;
     std::uint64_t length = fileHandle_->seekToEndOfFile();
@@ -177,8 +177,8 @@ void QRNLogFile::addSliceOnPosition(std::uint64_t offset) {
 
 std::uint64_t QRNLogFile::size() const { return fileHandle_ ? position_ : 0; }
 
-void QRNLogFile::trimAndSaveAtPath(const std::string& path) {
-    if (!fileHandle_) return;
+bool QRNLogFile::trimAndSaveAtPath(const std::string& path) {
+    if (!fileHandle_) return false;
     std::uint64_t length = position_;
     std::uint64_t start = 0;
     if (length > maxLogSize_) {
@@ -197,7 +197,8 @@ void QRNLogFile::trimAndSaveAtPath(const std::string& path) {
     std::string aside = folderOf(path) + "/." + nameOf(path) + ".partial";
     if (fileManager->fileExistsAtPath(path)) fileManager->removeItemAtPath(path);
     if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
-    if (fileManager->createFileAtPath(aside)) {
+    bool saved = false;
+    if (fileManager->writeAtomically(aside, {}, nullptr, PrivateFileMode)) {
         if (auto copy = base::FileHandle::fileHandleForWritingAtPath(aside)) {
             bool ok = copy->writeData("[");
             fileHandle_->seekToFileOffset(start);
@@ -208,11 +209,12 @@ void QRNLogFile::trimAndSaveAtPath(const std::string& path) {
             }
             ok = ok && copy->writeData("]") && copy->synchronizeFile();
             copy->closeFile();
-            if (ok) fileManager->moveItemAtPath(aside, path);
+            saved = ok && fileManager->moveItemAtPath(aside, path);
         }
         if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
     }
     fileHandle_->seekToEndOfFile();
+    return saved;
 }
 
 void QRNLogFile::saveSlices() {
@@ -225,7 +227,9 @@ void QRNLogFile::saveSlices() {
     // next copy then starts at the log's first record, which is still whole JSON.
     if (!slicesHandle_) {
         auto fileManager = base::FileManager::defaultManager();
-        if (!regularFileAt(*fileManager, slicesPath()) && !fileManager->createFileAtPath(slicesPath())) return;
+        if (!regularFileAt(*fileManager, slicesPath()) &&
+            !fileManager->writeAtomically(slicesPath(), {}, nullptr, PrivateFileMode))
+            return;
         slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
         if (!slicesHandle_) return;
         slicesFileSize_ = slicesHandle_->seekToEndOfFile();

@@ -20,6 +20,8 @@ namespace qrn {
 class QRNLogFile : public base::Object {
 public:
     static constexpr std::uint64_t SliceSize = 4096;
+    // Records may hold what testers typed: no other local user reads them.
+    static constexpr unsigned PrivateFileMode = 0600;
 
     // initWithFilePath:andMaxSize: — creates the file when missing and continues an existing log
     // after its last whole record.
@@ -37,7 +39,8 @@ public:
     // The log's length; 0 once closed.
     std::uint64_t size() const;
     // Writes "[" + the log from a record boundary + "]" to `path`, replacing what is there.
-    void trimAndSaveAtPath(const std::string& path);
+    // False when the copy could not be written whole (then nothing is at `path`).
+    bool trimAndSaveAtPath(const std::string& path);
     // Saves the slices and closes the file; afterwards everything does nothing.
     void close();
     // Closes the log, then deletes it and its slices file.

@@ -68,7 +68,6 @@ gfx::Size ceilSize(const gfx::Size& size) {
     return {rounded.width, rounded.height};
 }
 
-constexpr unsigned kAttributedTextVersion = 60000;
 constexpr unsigned kAttributedMeasuringVersion = 70000;
 
 gfx::Attributes fontAttributes(const gfx::FontPtr& font) {
@@ -118,11 +117,11 @@ gfx::Size qrn_SizeWithFont(const std::string& text, const gfx::FontPtr& font, gf
 }
 
 std::string QRNTextAttributeFont() {
-    return QRNUtilities::systemVersion() >= kAttributedTextVersion ? gfx::FontAttributeName : gfx::TextAttributeFont;
+    return QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion ? gfx::FontAttributeName : gfx::TextAttributeFont;
 }
 
 std::string QRNTextAttributeTextColor() {
-    return QRNUtilities::systemVersion() >= kAttributedTextVersion ? gfx::ForegroundColorAttributeName
+    return QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion ? gfx::ForegroundColorAttributeName
                                                                     : gfx::TextAttributeTextColor;
 }
 

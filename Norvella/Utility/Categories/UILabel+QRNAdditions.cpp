@@ -4,10 +4,6 @@
 
 namespace qrn {
 
-namespace {
-constexpr unsigned kAttributedTextVersion = 60000;
-}  // namespace
-
 gfx::Size qrn_textSizeConstrainedToSize(const ui::Label& label, gfx::Size size) {
     if (const auto& attributed = label.attributedText()) {
         // What the label shows: its font where the text has none, wrapped from the line-fragment origin.
@@ -26,13 +22,13 @@ gfx::Size qrn_textSizeConstrainedToSize(const ui::Label& label, gfx::Size size) 
 }
 
 std::optional<gfx::AttributedString> qrn_attributedText(const ui::Label& label) {
-    if (QRNUtilities::systemVersion() >= kAttributedTextVersion) return label.attributedText();
+    if (QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion) return label.attributedText();
     if (!label.text()) return std::nullopt;
     return gfx::AttributedString(*label.text());
 }
 
 void qrn_setAttributedText(ui::Label& label, const std::optional<gfx::AttributedString>& text) {
-    if (QRNUtilities::systemVersion() >= kAttributedTextVersion) {
+    if (QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion) {
         label.setAttributedText(text);
         return;
     }
@@ -40,7 +36,7 @@ void qrn_setAttributedText(ui::Label& label, const std::optional<gfx::Attributed
 }
 
 void qrn_setMinimumFontSize(ui::Label& label, double minimumFontSize, double minimumScaleFactor) {
-    if (QRNUtilities::systemVersion() < kAttributedTextVersion) label.setMinimumFontSize(minimumFontSize);
+    if (QRNUtilities::systemVersion() < QRNUtilities::attributedTextVersion) label.setMinimumFontSize(minimumFontSize);
     else label.setMinimumScaleFactor(minimumScaleFactor);
     label.setAdjustsFontSizeToFitWidth(true);
 }

@@ -5,9 +5,8 @@
 namespace qrn {
 
 namespace {
-constexpr unsigned kAttributedTextVersion = 60000;
 
-bool attributedTextAvailable() { return QRNUtilities::systemVersion() >= kAttributedTextVersion; }
+bool attributedTextAvailable() { return QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion; }
 
 void setPlainText(ui::TextView& textView, const std::optional<gfx::AttributedString>& text) {
     textView.setText(text ? std::optional<std::string>(text->string()) : std::nullopt);

@@ -194,28 +194,56 @@ std::string RESTHandler::baseURLForAddress(const std::string& address) {
     return base::format("https://%@:%ld/rest/api/", hostForURL(address), AppliancePort);
 }
 
-bool RESTHandler::isApplianceURL(const std::string& url, const std::string& address) {
+std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) {
     constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size() || lowercase(url.substr(0, scheme.size())) != scheme) return false;
+    if (url.size() <= scheme.size() || lowercase(url.substr(0, scheme.size())) != scheme) return std::nullopt;
     std::string_view rest(url);
     rest.remove_prefix(scheme.size());
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos) return false;
+    if (authority.find('@') != std::string_view::npos) return std::nullopt;
     std::string_view host, port;
     if (!authority.empty() && authority.front() == '[') {
         size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
+        if (close == std::string_view::npos) return std::nullopt;
         host = authority.substr(0, close + 1);
         std::string_view after = authority.substr(close + 1);
-        if (after.empty() || after.front() != ':') return false;
+        if (after.empty() || after.front() != ':') return std::nullopt;
         port = after.substr(1);
     } else {
         size_t colon = authority.rfind(':');
-        if (colon == std::string_view::npos) return false;
+        if (colon == std::string_view::npos) return std::nullopt;
         host = authority.substr(0, colon);
         port = authority.substr(colon + 1);
     }
-    return port == std::to_string(AppliancePort) && lowercase(host) == lowercase(hostForURL(address));
+    if (host.empty() || port != std::to_string(AppliancePort)) return std::nullopt;
+    return lowercase(std::string(host));
+}
+
+bool RESTHandler::isApplianceURL(const std::string& url, const std::string& address) {
+    auto host = applianceHostOf(url);
+    return host && *host == lowercase(hostForURL(address));
+}
+
+bool RESTHandler::linkMayCarryToken(const std::string& url, const std::string& address) const {
+    auto host = applianceHostOf(url);
+    if (!host) return false;
+    if (*host == lowercase(hostForURL(address))) return true;
+    std::lock_guard lock(mutex_);
+    auto known = selfHosts_.find(address);
+    return known != selfHosts_.end() && known->second.contains(*host);
+}
+
+void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed) {
+    for (const auto& link : feed.childrenNamed("link")) {
+        auto rel = link.attributeNamed("rel");
+        auto href = link.attributeNamed("href");
+        if (!rel || !href || lowercase(*rel) != "self") continue;
+        // Only a name on the appliance port over https: an http or other-port self link adds nothing.
+        if (auto host = applianceHostOf(*href); host && *host != lowercase(hostForURL(address))) {
+            std::lock_guard lock(mutex_);
+            selfHosts_[address].insert(*host);
+        }
+    }
 }
 
 base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
@@ -325,12 +353,16 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
         return Promise<xml::Element>::fulfilled(root);
     }
     Promise<xml::Element> feed;
-    std::string url = baseURLForAddress(vko->address().value_or("")) + percentEncoded(schema) + "/" + percentEncoded(type);
+    const std::string address = vko->address().value_or("");
+    std::string url = baseURLForAddress(address) + percentEncoded(schema) + "/" + percentEncoded(type);
+    std::weak_ptr<RESTHandler> weakSelf = sharedAs<RESTHandler>();
     base::URLConnection::sendAsynchronousRequest(
         *feedRequest(url, key, FeedTimeout), queue(),
-        [feed, url](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
+        [feed, url, address, weakSelf](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                                       const base::ErrorPtr& error) {
             if (rejectedUnlessOK(feed, response, error)) return;
             if (auto root = xml::Element::parse(data.value_or(""))) {
+                if (auto self = weakSelf.lock()) self->noteSelfLinkOfFeed(address, root);
                 feed.fulfil(root);
             } else {
                 feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the feed is not XML"));
@@ -410,10 +442,13 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
     request->addValue(UOMMediaType, "Accept");
     VKOLog("Request: %@", request);
     auto queue = this->queue();
+    std::weak_ptr<RESTHandler> weakSelf = sharedAs<RESTHandler>();
     base::URLConnection::sendAsynchronousRequest(
         *request, queue,
-        [metrics, vko, key, address, url, queue](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
-                                                 const base::ErrorPtr& error) {
+        [metrics, vko, key, address, url, queue, weakSelf](const HTTPURLResponsePtr& response,
+                                                           const std::optional<std::string>& data,
+                                                           const base::ErrorPtr& error) {
+            auto self = weakSelf.lock();
             if (rejectedUnlessOK(metrics, response, error)) return;
             auto root = xml::Element::parse(data.value_or(""));
             VKOLog("RESTHandler: fetching KPX data for %@", vko->name());
@@ -422,7 +457,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
                 metrics.reject(base::makeURLError(base::URLErrorBadServerResponse, url, "the metrics feed names no document"));
                 return;
             }
-            if (!isApplianceURL(*link, address)) {
+            if (!self || !self->linkMayCarryToken(*link, address)) {
                 metrics.reject(base::makeURLError(base::URLErrorUnsupportedURL, *link, "the metrics document is not on the appliance"));
                 return;
             }
@@ -453,7 +488,7 @@ std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string&
     std::string address = vko->address().value_or("");
     Token token = savedTokenForAddress(address);
     if (!token) return std::nullopt;
-    if (!isApplianceURL(link, address)) {
+    if (!linkMayCarryToken(link, address)) {
         VKOLog("RESTHandler: not following %@, it is not on the appliance %@", base::URLWithoutCredentials(link), vko->name());
         return std::nullopt;
     }

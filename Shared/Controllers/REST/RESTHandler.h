@@ -16,9 +16,11 @@
 #include "Platform/Foundation/Value.h"
 #include "Shared/Controllers/REST/VKO.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,16 @@ public:
     static std::string baseURLForAddress(const std::string& address);
     // Whether a URL is https on the appliance's own host and port (where its token may go).
     static bool isApplianceURL(const std::string& url, const std::string& address);
+    // The host (lower case, an IPv6 address in brackets) of an https URL on the appliance port,
+    // without user information; none for any other URL.
+    static std::optional<std::string> applianceHostOf(const std::string& url);
+    // Whether the token of the appliance typed as `address` may go with a request for `url`: https
+    // to port 12443, on the typed host or on a host the appliance named for itself in a feed's
+    // self link; never plain http nor another host.
+    bool linkMayCarryToken(const std::string& url, const std::string& address) const;
+    // A feed fetched from the typed address: the host its self link names becomes one of the
+    // appliance's own.
+    void noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed);
 
 private:
     void handleLogonAnswer(const VKOPtr& vko, const promise::Promise<Token>& token, const base::HTTPURLResponsePtr& response,
@@ -101,6 +113,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<VKOPtr> vkoList_;
     std::shared_ptr<base::OperationQueue> queue_;
+    // By typed address: the other names the appliance gave itself.
+    std::map<std::string, std::set<std::string>> selfHosts_;
 };
 
 // The saved token of an address, kept in the keychain.

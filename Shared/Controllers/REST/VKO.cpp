@@ -33,12 +33,13 @@ void VKO::setPassword(const std::optional<std::string>& value) {
 
 void VKO::awakeFromFetch() {
     // An older store kept the password in the record: move it into the keychain, and clear the
-    // record's copy only once the keychain holds it.
+    // record's copy only once the keychain holds it, in the file at once (not at some later save).
     auto legacy = stringForKey("password");
     if (!legacy) return;
     auto account = address();
     if (legacy->empty() || (account && sys::Keychain::setPassword(*legacy, AppliancePasswordService, *account))) {
         setValueForKey(nullptr, "password");
+        if (auto context = managedObjectContext()) context->save();
     }
 }
 

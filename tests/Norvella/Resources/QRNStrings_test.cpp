@@ -116,6 +116,15 @@ TEST(QRNStringsManager, EditionRows) {
     EXPECT_NE(manager.localizedString("ZEV Footer"), "ZEV Footer");
 }
 
+// A key is a text the SDK asks for; prose about the table (a sentence quoting two rows) is none.
+TEST(QRNStringsManager, EnglishKeysAreTextsTheSDKAsksFor) {
+    for (const auto& [key, value] : *qrn::QRNZEVStrings::english()) {
+        EXPECT_EQ(key.find("\" answers \""), std::string::npos) << key;
+    }
+    EXPECT_FALSE(qrn::QRNZEVStrings::english()->contains(
+        "Starting Norvella\" answers \"Starting W2R\"; \"BAD_CREDENTIALS\" answers \"W2R: Failed to login as %@.\""));
+}
+
 TEST(QRNStringsManager, SharedManagerComesFromItsProvider) {
     EXPECT_EQ(QRNStringsManager::sharedManager(), nullptr);
     // With no shared manager the SDK's texts fall back to their keys.

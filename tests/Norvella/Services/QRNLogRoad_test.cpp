@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Timer.h"
 #include "tests/Norvella/LogRoadTestSupport.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/MainLoop.h"
@@ -177,13 +178,26 @@ TEST_F(QRNLogRoadTest, AServerErrorKeepsTheCopiesOnDiskUntilTheRetryDelay) {
     TQDLogger::sendFeedbackMessage(std::string("crashes on save"));
     info("after the issue");
     ASSERT_TRUE(waitFor([&] { return !packets().empty(); }));
+    // The refusal has come back once the retry timer is armed; the clock stands still from here.
+    auto uploader = session()->logFilesUploader;
+    ASSERT_TRUE(peers::runMainLoopUntil([&] {
+        const auto& timer = uploader->autoSendingTimer();
+        return timer && timer->isValid();
+    })) << "the retry is on a timer";
+    const double retryAt = uploader->autoSendingTimer()->fireDate();
+    EXPECT_NEAR(retryAt - clock.now(), 120.0, 1e-6);
     drain();
 
     const size_t refused = packets().size();
+    EXPECT_EQ(refused, 1u);
     EXPECT_FALSE(logroadtest::namesIn(readyFolder()).empty()) << "the refused copies stay on disk";
     clock.advance(119);
     drain();
-    EXPECT_EQ(packets().size(), refused) << "nothing before the retry delay";
+    // The timer runs on the main run loop, which the clock's advance ran: still armed means it
+    // has not fired, and no push went out.
+    ASSERT_TRUE(uploader->autoSendingTimer() && uploader->autoSendingTimer()->isValid());
+    EXPECT_EQ(uploader->autoSendingTimer()->fireDate(), retryAt) << "nothing before the retry delay";
+    EXPECT_EQ(packets().size(), refused);
     clock.advance(1);
     ASSERT_TRUE(waitFor([&] { return packets().size() > refused && logroadtest::namesIn(readyFolder()).empty(); }));
     drain();

@@ -13,6 +13,8 @@
 #include "Platform/Foundation/Environment.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 
+#include "tests/Norvella/Utility/Categories/SystemVersionScope.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,7 +40,7 @@ TEST(QRNBASE64Coder, StandardVectorsBothWays) {
     EXPECT_EQ(QRNBASE64Coder::encodeString("tester@example.com:secret"), "dGVzdGVyQGV4YW1wbGUuY29tOnNlY3JldA==");
 }
 
-TEST(QRNBASE64Coder, LenientDecoding) {
+TEST(QRNBASE64Coder, StrictDecoding) {
     struct Case {
         std::string text;
         std::optional<std::string> bytes;
@@ -84,11 +86,10 @@ TEST(QRNStringAdditions, ContainsAndCeilSize) {
     EXPECT_FALSE(qrn::qrn_containsString("Norvella", ""));
     EXPECT_FALSE(qrn::qrn_containsString("", "a"));
     for (const char* version : {"7.1", "8.0"}) {
-        qrn::QRNUtilities::setSystemVersionProvider([version] { return std::string(version); });
+        categories_testing::SystemVersionScope scope(version);
         EXPECT_TRUE(qrn::qrn_containsString("abc", "bc"));
         EXPECT_FALSE(qrn::qrn_containsString("abc", "cb"));
     }
-    qrn::QRNUtilities::setSystemVersionProvider(nullptr);
     auto size = qrn::ceilSize({10.2, 3.0});
     EXPECT_EQ(size.width, 11);
     EXPECT_EQ(size.height, 3);

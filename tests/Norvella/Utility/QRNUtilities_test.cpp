@@ -8,6 +8,9 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 
 #include <elf.h>
+#include "Platform/Services/Device.h"
+#include "tests/Norvella/Utility/Categories/SystemVersionScope.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,13 +23,7 @@ namespace {
 using qrn::QRNMethodTable;
 using qrn::QRNUtilities;
 
-class SystemVersion {
-public:
-    explicit SystemVersion(std::string text) {
-        QRNUtilities::setSystemVersionProvider([text] { return text; });
-    }
-    ~SystemVersion() { QRNUtilities::setSystemVersionProvider(nullptr); }
-};
+using SystemVersion = categories_testing::SystemVersionScope;
 
 TEST(QRNUtilities, SystemVersionNumber) {
     EXPECT_EQ(QRNUtilities::systemVersionText(), "7.1");
@@ -41,6 +38,8 @@ TEST(QRNUtilities, SystemVersionNumber) {
     for (const auto& c : cases) {
         SystemVersion version(c.text);
         EXPECT_EQ(QRNUtilities::systemVersion(), c.number) << c.text;
+        // One source: the SDK's checks and the device's own answer agree.
+        EXPECT_EQ(QRNUtilities::systemVersionText(), sys::Device::currentDevice()->systemVersion()) << c.text;
     }
 }
 
@@ -124,7 +123,8 @@ TEST(QRNUtilities, BuildIdFromNotes) {
 
 TEST(QRNUtilities, ExecutableUUIDAndArchitecture) {
     const std::string uuid = QRNUtilities::applicationImageUUID();
-    EXPECT_TRUE(std::regex_match(uuid, std::regex("([0-9a-f]{2})*"))) << uuid;
+    // The test program is linked with a build id: an empty answer would mean it was not found.
+    EXPECT_TRUE(std::regex_match(uuid, std::regex("([0-9a-f]{2}){16,}"))) << uuid;
     EXPECT_EQ(QRNUtilities::applicationImageUUID(), uuid);
     const std::string architecture = QRNUtilities::architectureName();
     EXPECT_FALSE(architecture.empty());

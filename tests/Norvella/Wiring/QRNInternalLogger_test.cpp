@@ -350,7 +350,9 @@ TEST_F(QRNInternalLoggerTest, LogRoadToTheLiveSession) {
     EXPECT_EQ(formatted->fileName(), "Fetch.cpp");
     EXPECT_EQ(formatted->method(), "fetch()");
     EXPECT_FALSE(formatted->stackTrace().value_or("").empty());
-    EXPECT_EQ(liveSession()->recordsWithMessage("50% done %d").front()->debugInfo()->stackTrace(), std::nullopt);
+    // Without a call stack the key is still there, empty.
+    auto plain = liveSession()->recordsWithMessage("50% done %d").front()->dictionaryRepresentation();
+    EXPECT_EQ(plain["data"]["debug_info"].value("stacktrace", base::Value()), "");
 }
 
 TEST_F(QRNInternalLoggerTest, CallsWithoutAControllerReachNothing) {
@@ -578,10 +580,10 @@ TEST(QRNNSLogChanger, RedirectsThePlatformLogOnceAndForGood) {
         TQDLogger::log("echoed", QRNInternalLogLevelWarning);
         const std::string console = testing::internal::GetCapturedStderr();
 
-        // A redirected line is an INFO record as a log: call makes it: line -1, no stack.
+        // A redirected line is an INFO record as a log: call makes it: line -1, an empty stack.
         auto isRedirected = [](const std::shared_ptr<QRNLogObject>& record) {
             return record->logLevel() == QRNInternalLogLevelInfo && record->debugInfo() &&
-                   record->debugInfo()->lineNumber() == "-1" && !record->debugInfo()->stackTrace() &&
+                   record->debugInfo()->lineNumber() == "-1" && record->debugInfo()->stackTrace() == "" &&
                    !record->logTag();
         };
         auto session = liveSession();

@@ -2,6 +2,7 @@
 // module chosen for a start's settings, and the theme factory.
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
@@ -22,6 +23,7 @@
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNBaseTheme.h"
+#include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNToastWindow.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
@@ -196,6 +198,16 @@ TEST(QRNModules, PlatformSharedObjectsAreBound) {
         EXPECT_EQ(injector->getObject<base::FileManager>(), base::FileManager::defaultManager());
         EXPECT_EQ(injector->getObject<base::NotificationCenter>().get(), &base::NotificationCenter::defaultCenter());
     }
+}
+
+// The SDK's screens are never reported as the host's: the default module tells the conditions which they are.
+TEST(QRNModules, TheSDKsOwnScreensAreKnownToTheConditions) {
+    class SomeSDKScreen : public QRNBaseViewController {};
+    QRNCustomConditionDataGroup::setOwnScreenTest(nullptr);
+    Injectors injectors;
+    EXPECT_TRUE(QRNCustomConditionDataGroup::isOwnScreen(*std::make_shared<SomeSDKScreen>()));
+    EXPECT_TRUE(QRNCustomConditionDataGroup::isOwnScreen(*std::make_shared<QRNBaseViewController>()));
+    EXPECT_FALSE(QRNCustomConditionDataGroup::isOwnScreen(*std::make_shared<ui::ViewController>()));
 }
 
 // Asks for the platform's objects the way the SDK's classes do.

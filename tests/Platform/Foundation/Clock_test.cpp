@@ -21,9 +21,43 @@ TEST(VirtualClock, TimeMovesOnlyWhenAdvancedAndTheWallTimeFollows) {
     EXPECT_EQ(base::Date::now().timeIntervalSince1970(), 1'400'000'000.0);
 
     clock.advance(90.5);
-    EXPECT_DOUBLE_EQ(base::Clock::now() - steady, 90.5);
-    EXPECT_DOUBLE_EQ(base::Clock::wallNow(), 1'400'000'090.5);
-    EXPECT_DOUBLE_EQ(base::Date::now().timeIntervalSince1970(), 1'400'000'090.5);
+    EXPECT_EQ(base::Clock::now() - steady, 90.5);
+    EXPECT_EQ(base::Clock::wallNow(), 1'400'000'090.5);
+    EXPECT_EQ(base::Date::now().timeIntervalSince1970(), 1'400'000'090.5);
+}
+
+// Exact whatever the machine's steady time is when the clock starts.
+TEST(VirtualClock, AdvancesAddUpExactly) {
+    struct Case {
+        double step;
+        int count;
+        double total;
+    };
+    for (const Case& c : {Case{0.1, 10, 1.0}, Case{0.001, 1000, 1.0}, Case{0.25, 6, 1.5}, Case{29, 1, 29}}) {
+        base::VirtualClock clock(1'700'000'000.25);
+        const double steady = clock.now();
+        for (int i = 0; i < c.count; ++i) clock.advance(c.step);
+        EXPECT_EQ(clock.now() - steady, c.total) << c.step << " x " << c.count;
+        EXPECT_EQ(clock.wallNow(), 1'700'000'000.25 + c.total) << c.step << " x " << c.count;
+    }
+}
+
+// Deadlines are worked out in doubles, by the waiting code; the clock's nanoseconds must still meet
+// them after the same interval, from any time the clock has crept to.
+TEST(VirtualClock, ADeadlineOfNowPlusAnIntervalIsMetByAdvancingThatInterval) {
+    base::VirtualClock clock;
+    for (double creep : {0.001, 0.003, 0.017, 0.123}) {
+        for (double interval : {0.1, 0.3, 5.002, 29.0}) {
+            clock.advance(creep);
+            const double deadline = clock.now() + interval;
+            bool fired = false;
+            auto timer = base::Timer::scheduled(interval, false, [&](base::Timer&) { fired = true; });
+            clock.advance(interval);
+            EXPECT_TRUE(base::Clock::hasReached(clock.now(), deadline)) << creep << " then " << interval;
+            EXPECT_TRUE(fired) << creep << " then " << interval;
+            timer->invalidate();
+        }
+    }
 }
 
 TEST(VirtualClock, NestedClocksRestoreTheOuterOneAndTheRealClockComesBack) {

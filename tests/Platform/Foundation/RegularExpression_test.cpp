@@ -75,7 +75,9 @@ TEST(RegularExpression, RunawaySearchStopsWithAnErrorInsteadOfHanging) {
     base::ErrorPtr error;
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(regex->firstMatch(hostile, &error));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // The limit counts the matcher's steps, not real time, so a loaded machine takes longer; without
+    // it this search would run for hours.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), "RegularExpressionErrorDomain");
 

@@ -306,8 +306,12 @@ TEST(URLConnection, IdleTimeOutFollowsTheClock) {
         data = body;
     });
     ASSERT_TRUE(server.waitForHeld(1));
+    ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(1));
     clock.advance(29);
-    EXPECT_FALSE(peers::runMainLoopUntil([&] { return done; }, 0.2));
+    ASSERT_TRUE(peers::waitForExchangesToSeeTheClock());
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_FALSE(done);
+    EXPECT_EQ(base::detail::runningURLExchanges().size(), 1u) << "still waiting after 29 s";
     clock.advance(1.5);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return done; }));
     ASSERT_TRUE(error);

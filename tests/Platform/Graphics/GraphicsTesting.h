@@ -2,6 +2,7 @@
 // Pixel checks shared by the graphics tests.
 
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Geometry.h"
 #include "Platform/Graphics/Image.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,17 @@ inline ::testing::AssertionResult pixelIs(const gfx::ImagePtr& image, int x, int
     auto result = colorNear(image->colorAt(x, y), expected, tolerance);
     if (!result) result << " at (" << x << ", " << y << ")";
     return result;
+}
+
+// The pixels of an area of the image within the tolerance of a colour.
+inline int countNear(const gfx::ImagePtr& image, gfx::Rect area, const gfx::Color& color, double tolerance = 0.1) {
+    int count = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
+        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
+            if (colorNear(image->colorAt(x, y), color, tolerance)) ++count;
+        }
+    }
+    return count;
 }
 
 }  // namespace graphics_testing

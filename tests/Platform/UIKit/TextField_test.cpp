@@ -18,15 +18,7 @@ using uikit_testing::UIKitTest;
 const Color kRed = Color::redColor();
 const Color kPlaceholderGrey = Color::withWhite(0.7);
 
-int countNear(const gfx::ImagePtr& image, gfx::Rect area, const Color& color, double tolerance = 0.1) {
-    int count = 0;
-    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
-        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
-            if (graphics_testing::colorNear(image->colorAt(x, y), color, tolerance)) ++count;
-        }
-    }
-    return count;
-}
+using graphics_testing::countNear;
 
 // Pixels that are not the white background.
 int countInk(const gfx::ImagePtr& image, gfx::Rect area) {

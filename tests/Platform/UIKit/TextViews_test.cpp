@@ -17,20 +17,12 @@ using gfx::AttributedString;
 using gfx::Color;
 using uikit_testing::UIKitTest;
 
-const Color kRed = Color::redColor();
+const Color kTextViewRed = Color::redColor();
 const Color kBlue = Color::blueColor();
 const Color kWhite = Color::whiteColor();
 
 // How many pixels in the rectangle are close to the colour.
-int countNear(const gfx::ImagePtr& image, gfx::Rect area, const Color& color) {
-    int count = 0;
-    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
-        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
-            if (graphics_testing::colorNear(image->colorAt(x, y), color, 0.1)) ++count;
-        }
-    }
-    return count;
-}
+using graphics_testing::countNear;
 
 class UITextViews : public UIKitTest {
 protected:
@@ -40,7 +32,7 @@ protected:
 
 TEST_F(UITextViews, LabelTextAndAttributedTextReplaceEachOther) {
     auto label = ui::Label::make({0, 0, 200, 40});
-    label->setAttributedText(AttributedString("Styled", {{gfx::ForegroundColorAttributeName, kRed}}));
+    label->setAttributedText(AttributedString("Styled", {{gfx::ForegroundColorAttributeName, kTextViewRed}}));
     EXPECT_EQ(label->text(), "Styled");
     label->setText("Plain");
     EXPECT_FALSE(label->attributedText());
@@ -76,13 +68,13 @@ TEST_F(UITextViews, LabelDrawsEachRunInItsColourAndTheRestInTheLabels) {
     label->setFont(gfx::Font::boldSystemFont(36));
     label->setTextColor(kBlue);
     AttributedString text("MMMMM");
-    text.addAttribute(gfx::ForegroundColorAttributeName, kRed, {0, 2});
+    text.addAttribute(gfx::ForegroundColorAttributeName, kTextViewRed, {0, 2});
     label->setAttributedText(text);
     window->addSubview(label);
     double split = AttributedString("MM", {{gfx::FontAttributeName, label->font()}}).size().width;
 
     auto image = host.snapshot();
-    EXPECT_GT(countNear(image, {0, 100, split - 2, 50}, kRed), 20);
+    EXPECT_GT(countNear(image, {0, 100, split - 2, 50}, kTextViewRed), 20);
     EXPECT_EQ(countNear(image, {0, 100, split - 2, 50}, kBlue), 0);
     EXPECT_GT(countNear(image, {split + 2, 100, 318 - split, 50}, kBlue), 20);
 }
@@ -117,13 +109,13 @@ TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
 TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
     auto view = ui::TextView::make({0, 0, 200, 100});
     window->addSubview(view);
-    AttributedString text("ab", {{gfx::ForegroundColorAttributeName, kRed}});
+    AttributedString text("ab", {{gfx::ForegroundColorAttributeName, kTextViewRed}});
     view->setAttributedText(text);
     ASSERT_TRUE(view->becomeFirstResponder());
     view->insertText("cd");
     ASSERT_TRUE(view->attributedText());
     EXPECT_EQ(view->attributedText()->string(), "abcd");
-    EXPECT_EQ(view->attributedText()->foregroundColorAtIndex(3), kRed);
+    EXPECT_EQ(view->attributedText()->foregroundColorAtIndex(3), kTextViewRed);
     view->deleteBackward();
     EXPECT_EQ(view->text(), "abc");
     EXPECT_EQ(view->attributedText()->length(), 3u);
@@ -136,14 +128,14 @@ TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
 TEST_F(UITextViews, TextViewDrawsItsTextInsideTheInsetAndCutsWhatDoesNotFit) {
     auto view = ui::TextView::make({0, 0, 200, 60});
     view->setFont(gfx::Font::boldSystemFont(20));
-    view->setTextColor(kRed);
+    view->setTextColor(kTextViewRed);
     view->setText("Many words that run over several lines of this small view");
     window->addSubview(view);
     auto image = host.snapshot();
-    EXPECT_EQ(countNear(image, {0, 0, 200, 8}, kRed), 0) << "the top inset stays clear";
-    EXPECT_EQ(countNear(image, {0, 0, 4, 60}, kRed), 0) << "the left inset stays clear";
-    EXPECT_GT(countNear(image, {5, 8, 190, 30}, kRed), 30);
-    EXPECT_EQ(countNear(image, {0, 60, 320, 40}, kRed), 0) << "nothing below the view";
+    EXPECT_EQ(countNear(image, {0, 0, 200, 8}, kTextViewRed), 0) << "the top inset stays clear";
+    EXPECT_EQ(countNear(image, {0, 0, 4, 60}, kTextViewRed), 0) << "the left inset stays clear";
+    EXPECT_GT(countNear(image, {5, 8, 190, 30}, kTextViewRed), 30);
+    EXPECT_EQ(countNear(image, {0, 60, 320, 40}, kTextViewRed), 0) << "nothing below the view";
 
     gfx::Size fit = view->sizeThatFits({200, 0});
     EXPECT_LE(fit.width, 200);
@@ -160,13 +152,13 @@ TEST_F(UITextViews, NavigationBarDrawsItsTintAndShadow) {
     EXPECT_EQ(bar->sizeThatFits({200, 0}), gfx::Size(200, 44));
 
     gfx::beginImageContext({1, 2}, true, 1);
-    gfx::currentContext()->setFillColor(kRed);
+    gfx::currentContext()->setFillColor(kTextViewRed);
     gfx::currentContext()->fillRect({0, 0, 1, 2});
     auto red = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
     bar->setShadowImage(red);
     image = host.snapshot();
-    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 42, kRed));
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 42, kTextViewRed));
     EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 41, kBlue));
 
     bar->setShadowImage(gfx::Image::make(1, 1));

@@ -291,3 +291,31 @@ TEST_F(UIViews, MovesAreToldBeforeAndAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIViews, AccessibilityLabelsFindTheFrontMostVisibleView) {
+    auto window = makeWindow();
+    auto back = View::make({0, 0, 10, 10});
+    auto front = View::make({0, 0, 10, 10});
+    auto hidden = View::make({0, 0, 10, 10});
+    for (auto& v : {back, front}) v->setAccessibilityLabel("Send");
+    hidden->setAccessibilityLabel("Cancel Report");
+    hidden->setHidden(true);
+    window->addSubview(back);
+    window->addSubview(front);
+    window->addSubview(hidden);
+    EXPECT_EQ(window->viewWithAccessibilityLabel("Send"), front);
+    EXPECT_FALSE(window->viewWithAccessibilityLabel("Cancel Report")) << "a hidden view is not found";
+    // Across windows, the front-most one first.
+    auto alert = makeWindow({0, 0, 320, 568}, ui::WindowLevelAlert);
+    auto button = View::make({0, 0, 10, 10});
+    button->setAccessibilityLabel("Send");
+    alert->addSubview(button);
+    EXPECT_EQ(host.application().viewWithAccessibilityLabel("Send"), button);
+    alert->setHidden(true);
+    EXPECT_EQ(host.application().viewWithAccessibilityLabel("Send"), front);
+    EXPECT_FALSE(host.application().viewWithAccessibilityLabel("Nothing"));
+}
+
+}  // namespace

@@ -149,7 +149,6 @@ protected:
         sys::setVendorIdentifierProvider(nullptr);
         sys::setKeychainAccess(nullptr);
         sys::resetCurrentDeviceProfile();
-        qrn::QRNUtilities::setSystemVersionProvider(nullptr);
         unsetenv("QRN_DEBUG");
     }
 

@@ -83,12 +83,20 @@ TEST_F(DeviceIdentifierTest, SystemIdentifierByVersion) {
     link.hardwareAddress = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01};
     interfaces->setInterfaceAddresses(std::vector<sys::InterfaceAddress>{link});
 
-    qrn::QRNUtilities::setSystemVersionProvider([] { return std::string("5.1.1"); });
+    {
+        auto profile = sys::currentDeviceProfile();
+        profile.systemVersion = "5.1.1";
+        sys::setCurrentDeviceProfile(profile);
+    }
     EXPECT_EQ(QRNAppSpecificUDID().applicationUDID(), qrn::qrn_MD5String("DE:AD:BE:EF:00:01"));
     interfaces->setWirelessInterfaces({});
     EXPECT_EQ(QRNAppSpecificUDID().applicationUDID(), QRNAppSpecificUDID::UnknownIdentifier);
 
-    qrn::QRNUtilities::setSystemVersionProvider([] { return std::string("6.0"); });
+    {
+        auto profile = sys::currentDeviceProfile();
+        profile.systemVersion = "6.0";
+        sys::setCurrentDeviceProfile(profile);
+    }
     EXPECT_EQ(QRNAppSpecificUDID().applicationUDID(), Vendor);
     vendor->setIdentifier(std::nullopt);
     EXPECT_EQ(QRNAppSpecificUDID().applicationUDID(), QRNAppSpecificUDID::UnknownIdentifier);

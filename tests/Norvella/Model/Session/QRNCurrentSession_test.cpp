@@ -13,12 +13,14 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Norvella/Services/Network/QRNErrorNames.h"
 #include "tests/Norvella/LogRoadTestSupport.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -332,6 +334,62 @@ TEST_F(QRNCurrentSessionTest, TheRunArchivesItsStartAndLogsInWithIt) {
     session->loginFailedWithError(norvellaErrorWithMessage("BAD_CREDENTIALS"));
     EXPECT_FALSE(session->loggedInUserEmail());
     EXPECT_EQ(delegate->failures.size(), 1u);
+}
+
+// A login that failed for a passing reason is sent again: 60 s, doubling, at most 10 minutes.
+TEST_F(QRNCurrentSessionTest, ALoginThatFailedForAPassingReasonIsTriedAgainOnAGrowingDelay) {
+    auto noAnswer = [] {
+        base::Value info = norvellaErrorWithMessage("BAD_ADDRESS")->userInfo();
+        info[QRNConnectionFailedKey] = true;
+        return base::Error::make(QRNErrorDomain, 0, std::move(info));
+    };
+    auto keyless = std::make_shared<QRNSessionDescriptor>();  // {"status":"OK","session_key":7}
+    struct Case {
+        const char* label;
+        std::function<void(QRNCurrentSession&)> fail;
+        bool retried;
+    } cases[] = {
+        {"time-out", [&](QRNCurrentSession& s) { s.loginFailedWithError(noAnswer()); }, true},
+        {"HTTP 5xx", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("INTERNAL_SERVER_ERROR")); }, true},
+        {"key of the wrong type", [&](QRNCurrentSession& s) { s.sessionDescriptorAvailable(keyless); }, true},
+        {"offline", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("NO_CONNECTION")); }, true},
+        {"BAD_CREDENTIALS", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("BAD_CREDENTIALS")); }, false},
+        {"BAD_ADDRESS answered", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("BAD_ADDRESS")); }, false},
+    };
+    for (bool market : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (market ? ", market mode" : ", QA mode"));
+            makeSession(market);
+            auto auth = std::dynamic_pointer_cast<RecordingAuthenticationService>(session->authenticationService);
+            session->runSessionWithUserEmail("tester@example.com", "secret");
+            ASSERT_EQ(auth->logins.size(), 1u);
+            if (!c.retried) {
+                c.fail(*session);
+                EXPECT_FALSE(session->loginRetryDelay());
+                clock.advance(QRNCurrentSession::LoginRetryMaxDelay);
+                EXPECT_EQ(auth->logins.size(), 1u);
+                continue;
+            }
+            const double delays[] = {60, 120, 240, 480, 600, 600};
+            for (size_t i = 0; i < std::size(delays); ++i) {
+                c.fail(*session);
+                ASSERT_EQ(session->loginRetryDelay(), delays[i]);
+                clock.advance(delays[i] - 1);
+                EXPECT_EQ(auth->logins.size(), i + 1) << "not before its time";
+                clock.advance(1);
+                ASSERT_EQ(auth->logins.size(), i + 2);
+                EXPECT_EQ(auth->logins.back().email, "tester@example.com");
+                EXPECT_EQ(auth->logins.back().password, "secret");
+            }
+            // A key ends the retries, and the next failure starts at a minute again.
+            auto descriptor = std::make_shared<QRNSessionDescriptor>();
+            descriptor->sessionKey = "key-1";
+            session->sessionDescriptorAvailable(descriptor);
+            EXPECT_FALSE(session->loginRetryDelay());
+            c.fail(*session);
+            EXPECT_EQ(session->loginRetryDelay(), 60.0);
+        }
+    }
 }
 
 TEST_F(QRNCurrentSessionTest, OneBackgroundTaskIsHeldWhileTheUploaderUploads) {

@@ -120,7 +120,7 @@ TEST_F(QRNOldSessionsTest, OnlyFoldersNamedLikeAnEarlierRunAreGathered) {
     ASSERT_TRUE(exists(live));
     const char* notSessions[] = {"160000000.000001", "16000000000.000001", "1600000000.00001", "1600000000.0000001",
                                  "1600000000x000001", "1600000000.00000a", " 1600000000.000001", "QRNFrameworkAssets",
-                                 ".1600000000.000001"};
+                                 ".1600000000.000001", "\u0661600000000.000001" /* an Arabic-Indic digit one */};
     for (const auto* name : notSessions) makeRun(name, {});
     makeRun("1600000000.000001", {});
 
@@ -300,26 +300,53 @@ TEST_F(QRNOldSessionsTest, ReLoginFailuresDeleteRetryOnceOrKeepTheFolder) {
 }
 
 TEST_F(QRNOldSessionsTest, TheUploadersLastWordEndsTheSession) {
+    makeRun("1300000001.000000", {.sessionKey = true, .records = {}});
+    resume();
+    EXPECT_FALSE(exists("1300000001.000000")) << "nothing to send";
+    EXPECT_EQ(sessionNamed("1300000001.000000"), nullptr);
+}
+
+// A folder goes only once the service has every copy; a refusal of any kind keeps it for a later try.
+TEST_F(QRNOldSessionsTest, AFolderWhoseCopyWasRefusedIsKeptForALaterTry) {
     struct Case {
         const char* label;
-        std::vector<std::string> records;
-        std::optional<std::string> packetAnswer;
+        QRNMAPIResponsePtr refusal;
+        bool badSession;
     } cases[] = {
-        {"refused session key", {R"({"n":1})"}, std::string(QRNErrorBadSession)},
-        {"nothing to send", {}, std::nullopt},
+        {"HTTP 500", logroadtest::jsonAnswer({{"status", "INTERNAL_SERVER_ERROR"}}, 500), false},
+        {"time-out", logroadtest::failedExchange(base::URLErrorTimedOut), false},
+        {"no server", logroadtest::failedExchange(base::URLErrorCannotConnectToHost), false},
+        {"refused session key", statusAnswer(QRNErrorBadSession), true},
     };
-    int number = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::string name = base::format("13000000%02d.000000", ++number);
-        makeRun(name, {.sessionKey = true, .records = c.records});
-        resume();
-        if (c.packetAnswer) {
-            EXPECT_TRUE(exists(name));
-            answerLastPacket(*c.packetAnswer);
+    for (bool marketMode : {false, true}) {
+        int number = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (marketMode ? ", market mode" : ", QA mode"));
+            const std::string name = base::format("13000%d00%02d.000000", marketMode ? 1 : 0, ++number);
+            makeRun(name, {.marketMode = marketMode, .sessionKey = true, .forceSend = true});
+            resume();
+            auto session = sessionNamed(name);
+            ASSERT_NE(session, nullptr);
+            const size_t sent = packets().size();
+            answer(packets().back(), c.refusal);
+            ASSERT_TRUE(settle());
+            ASSERT_TRUE(exists(name));
+            EXPECT_EQ(logroadtest::namesIn(folderOf(name) + "/ready_to_send").size(), 1u) << "the copy is whole";
+            if (c.badSession) {
+                EXPECT_EQ(sessionNamed(name), nullptr) << "left for the next start";
+                EXPECT_FALSE(logroadtest::fileExists(folderOf(name) + "/savedSessionKey.txt"))
+                    << "which logs in afresh instead of sending the dead key again";
+                continue;
+            }
+            EXPECT_EQ(sessionNamed(name), session);
+            // The uploader's retry sends it again; an acceptance ends the session and its folder.
+            clock.advance(2 * QRNLogFilesUploader::AutoSendingInterval);
+            ASSERT_TRUE(settle());
+            ASSERT_EQ(packets().size(), sent + 1);
+            answerLastPacket("OK");
+            EXPECT_FALSE(exists(name));
+            EXPECT_EQ(sessionNamed(name), nullptr);
         }
-        EXPECT_FALSE(exists(name));
-        EXPECT_EQ(sessionNamed(name), nullptr);
     }
 }
 

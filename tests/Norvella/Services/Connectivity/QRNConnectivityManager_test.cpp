@@ -9,6 +9,8 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +22,10 @@ using ::testing::ElementsAre;
 // Notes the toasts asked for and the answers passed on, in one list.
 class RecordingConnectivityDelegate : public base::Object, public QRNConnectivityManagerDelegate {
 public:
-    void showToastMessage(const std::string& message) override { events.push_back("toast: " + message); }
+    void showToastMessage(const std::string& message) override {
+        events.push_back("toast: " + message);
+        if (requestsSent) requestsAtToast.push_back(requestsSent());
+    }
     void showErrorToastMessage(const std::string& message) override { events.push_back("error toast: " + message); }
     void sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) override {
         descriptors.push_back(descriptor);
@@ -34,6 +39,9 @@ public:
     }
     std::vector<std::string> events;
     std::vector<std::shared_ptr<QRNSessionDescriptor>> descriptors;
+    // How many requests had gone out when each toast was asked for.
+    std::function<size_t()> requestsSent;
+    std::vector<size_t> requestsAtToast;
 };
 
 class ConnectivityModule : public QRNDefaultModule {
@@ -131,6 +139,15 @@ TEST_F(QRNConnectivityManagerTest, OfflineLoginRetriesOnReturnAndThenAnnouncesEv
         EXPECT_EQ(identifies().size(), step.identifiesSoFar);
         EXPECT_EQ(takeEvents(), step.events);
     }
+}
+
+// On the connection's return the new login goes out before "Reconnected to the network." is shown.
+TEST_F(QRNConnectivityManagerTest, TheRetryIsSentBeforeTheReconnectedToast) {
+    delegate->requestsSent = [this] { return identifies().size(); };
+    manager->performLogin();
+    reachability().setStatus(sys::ReachableViaWiFi);
+    ASSERT_EQ(identifies().size(), 1u);
+    EXPECT_EQ(delegate->requestsAtToast, std::vector<size_t>{1});
 }
 
 TEST_F(QRNConnectivityManagerTest, OnlyANoConnectionFailureSchedulesARetry) {

@@ -50,13 +50,14 @@ base::Value keyboardInfo(gfx::Rect end, double duration = 0.25, int curve = ui::
 class QRNKeyboardManagerTest : public ::testing::Test {
 protected:
     ~QRNKeyboardManagerTest() override {
-        QRNUtilities::setSystemVersionProvider(nullptr);
         ui::Application::shared().reset();
         sys::setCurrentDeviceProfile(profile);
     }
 
     void useSystemVersion(std::string text) {
-        QRNUtilities::setSystemVersionProvider([text] { return text; });
+        auto changed = sys::currentDeviceProfile();
+        changed.systemVersion = std::move(text);
+        sys::setCurrentDeviceProfile(changed);
     }
     void show(gfx::Rect end = {0, 216, 1024, 352}, double duration = 0.25, int curve = ui::KeyboardAnimationCurve) {
         center->post(ui::KeyboardWillShowNotification, nullptr, keyboardInfo(end, duration, curve));

@@ -272,24 +272,30 @@ TEST_F(QRNLogFilesUploaderTest, MarketModeTriesARefusedPacketAgainAfterTheRetryD
     }
 }
 
-TEST_F(QRNLogFilesUploaderTest, MarketModeSendsCopiesCutDuringAPushWhenItEnds) {
-    makeUploader(false);
-    addCopy(R"({"n":1})");
-    push();
-    ASSERT_EQ(packets().size(), 1u);
-    addCopy(R"({"n":2})");
-    addCopy(R"({"n":3})");
-    uploader->pushData();
-    uploader->pushData();
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(packets().size(), 1u) << "a push is under way";
+// A flush that meets an upload: its copies go when the upload ends, not a push interval later.
+TEST_F(QRNLogFilesUploaderTest, CopiesCutDuringAPushGoWhenItEndsInBothModes) {
+    for (bool autoSending : {false, true}) {
+        SCOPED_TRACE(autoSending ? "QA mode" : "market mode");
+        makeUploader(autoSending);
+        addCopy(R"({"n":1})");
+        push();
+        ASSERT_EQ(packets().size(), 1u);
+        addCopy(R"({"n":2})");
+        addCopy(R"({"n":3})");
+        uploader->pushData();
+        uploader->pushData();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(packets().size(), 1u) << "a push is under way";
 
-    answerPacket(0, statusAnswer("OK"));
-    ASSERT_EQ(packets().size(), 2u) << "the copies cut meanwhile go at once, as one packet";
-    EXPECT_EQ(messagesOf(packets()[1]), base::Value::parse(R"([{"n":2},{"n":3}])"));
-    answerPacket(1, statusAnswer("OK"));
-    EXPECT_EQ(namesIn(readyFolder()), std::vector<std::string>{});
-    EXPECT_EQ(packets().size(), 2u);
+        answerPacket(0, statusAnswer("OK"));
+        // Market mode joins them into one packet; QA mode sends each.
+        const size_t expected = autoSending ? 3u : 2u;
+        ASSERT_EQ(packets().size(), expected) << "the copies cut meanwhile go at once";
+        if (!autoSending) EXPECT_EQ(messagesOf(packets()[1]), base::Value::parse(R"([{"n":2},{"n":3}])"));
+        for (size_t i = 1; i < expected; ++i) answerPacket(i, statusAnswer("OK"));
+        EXPECT_EQ(namesIn(readyFolder()), std::vector<std::string>{});
+        EXPECT_EQ(packets().size(), expected);
+    }
 }
 
 TEST_F(QRNLogFilesUploaderTest, MarketModeMergesOnlyCopiesNeverSentAndKeepsTheCap) {
@@ -318,6 +324,32 @@ TEST_F(QRNLogFilesUploaderTest, MarketModeMergesOnlyCopiesNeverSentAndKeepsTheCa
     ASSERT_EQ(messagesOf(sent[3]).size(), 2u) << "the big copy starts a packet of its own";
     EXPECT_EQ(messagesOf(sent[3])[1], base::Value::parse(R"({"n":5})"));
     for (size_t i = 1; i < sent.size(); ++i) answerPacket(i, statusAnswer("OK"));
+    EXPECT_EQ(namesIn(readyFolder()), std::vector<std::string>{});
+}
+
+// A copy sent before a restart keeps its packet id for its own records: the next start's uploader
+// does not merge it with a newer copy.
+TEST_F(QRNLogFilesUploaderTest, ACopySentBeforeARestartIsNotMergedAfterIt) {
+    makeUploader(false);
+    addCopy(R"({"n":1})");
+    push();
+    answerPacket(0, statusAnswer("INTERNAL_SERVER_ERROR"));
+
+    // The next start: a new uploader for the same folder, and a newer copy beside the old one.
+    uploader = injector->getObject<QRNLogFilesUploader>(std::static_pointer_cast<QRNFileManagerService>(store));
+    uploader->setDelegate(delegate);
+    uploader->setAutoSending(false);
+    sentBefore = network().count();
+    addCopy(R"({"n":2})");
+    push();
+
+    auto sent = packets();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]->requestParameters()->value("packet_id", ""), "1700000001.000000_qrnLogsFile.txt");
+    EXPECT_EQ(messagesOf(sent[0]), base::Value::parse(R"([{"n":1}])"));
+    EXPECT_EQ(sent[1]->requestParameters()->value("packet_id", ""), "1700000002.000000_qrnLogsFile.txt");
+    EXPECT_EQ(messagesOf(sent[1]), base::Value::parse(R"([{"n":2}])"));
+    for (size_t i = 0; i < sent.size(); ++i) answerPacket(i, statusAnswer("OK"));
     EXPECT_EQ(namesIn(readyFolder()), std::vector<std::string>{});
 }
 

@@ -182,6 +182,8 @@ TEST_F(LoginServicesTest, EveryFailedLoginReachesTheDelegateWithItsNameAndUserTe
         EXPECT_EQ(qrn::qrn_errorMessage(listener->error), cases[i].name);
         EXPECT_EQ(qrn::QRNErrorMessageProvider::loginErrorMessageForKey(qrn::qrn_errorMessage(listener->error)),
                   cases[i].text);
+        // Only a server error may pass by itself: every answered name is a refusal to keep.
+        EXPECT_EQ(qrn::qrn_isTransientFailure(listener->error), cases[i].name == "INTERNAL_SERVER_ERROR") << cases[i].name;
     }
 
     // Values of the wrong JSON types read as absent: a success without a session key.
@@ -241,9 +243,14 @@ TEST_F(LoginServicesTest, IdentifyYieldsTheDescriptorAndThenTheUsers) {
     const size_t before = listener->events.size();
     service->loginWithInfo(settings);
     ASSERT_TRUE(listener->waitFor(before + 1));
-    EXPECT_FALSE(peers::runMainLoopUntil([&] { return listener->events.size() > before + 1; }, 0.2));
     EXPECT_EQ(listener->events.back(), "failed");
     EXPECT_EQ(qrn::qrn_errorMessage(listener->error), "BAD_APPLICATION");
+    // Answers come in request order: a later identify's events follow with nothing between, so the
+    // failure asked for no users.
+    service->loginWithInfo(settings);
+    ASSERT_TRUE(listener->waitFor(before + 3));
+    EXPECT_EQ(std::vector<std::string>(listener->events.begin() + static_cast<long>(before), listener->events.end()),
+              (std::vector<std::string>{"failed", "descriptor", "users 1"}));
 }
 
 class PhotoListener : public qrn::QRNDownloadPhotoProtocol {
@@ -308,8 +315,12 @@ TEST_F(LoginServicesTest, AvatarAnswersThatAreNoImageOrFailedCacheNothing) {
     EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(service->cachePathForURL(qa.photoURL("text.png"))));
 
     service->downloadUserPhotoFrom(qa.photoURL("missing.png"), 1);  // 404: dropped without a call
-    ASSERT_TRUE(qa.waitForRequests(2));
-    EXPECT_FALSE(peers::runMainLoopUntil([&] { return listener->deliveries.size() > 1; }, 0.3));
+    // Answers come in request order: the next download's delivery follows with nothing before it.
+    service->downloadUserPhotoFrom(qa.photoURL("text.png"), 2);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return listener->deliveries.size() > 1; }));
+    ASSERT_EQ(listener->deliveries.size(), 2u);
+    EXPECT_EQ(listener->deliveries[1].index, 2u);
+    EXPECT_EQ(qa.requests(Endpoint::Photo).size(), 3u);
     EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(service->cachePathForURL(qa.photoURL("missing.png"))));
 }
 

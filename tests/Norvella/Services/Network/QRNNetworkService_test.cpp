@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/URLConnection.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/MainLoop.h"
@@ -68,9 +69,11 @@ TEST_F(NetworkServiceTest, AnswersReachTheMainThreadInRequestOrderWhileASlowOneI
     service->sendRequest(second);
     service->sendRequest(third);
 
-    // The first exchange is held by the server; nothing else goes out meanwhile.
+    // The first exchange is held by the server; the thread waits in it, so nothing else goes out
+    // and nothing is answered meanwhile.
     ASSERT_TRUE(qa.server().waitForHeld(1));
-    EXPECT_FALSE(answers->waitFor(1, 0.2));
+    ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(1));
+    EXPECT_TRUE(answers->entries.empty());
     EXPECT_EQ(qa.requests().size(), 1u);
     qa.releaseHeld();
 
@@ -108,8 +111,12 @@ TEST_F(NetworkServiceTest, TheExchangeTimesOutAfterThirtySecondsOfTheClock) {
     base::VirtualClock clock;
     service->sendRequest(packet("slow"));
     ASSERT_TRUE(qa.server().waitForHeld(1));
+    ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(1));
     clock.advance(29);
-    EXPECT_FALSE(answers->waitFor(1, 0.2));
+    ASSERT_TRUE(peers::waitForExchangesToSeeTheClock());
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(answers->entries.empty());
+    EXPECT_EQ(base::detail::runningURLExchanges().size(), 1u) << "still waiting after 29 s";
     clock.advance(1.5);
     ASSERT_TRUE(answers->waitFor(1));
     const auto& response = answers->entries[0].response;
@@ -127,13 +134,18 @@ TEST_F(NetworkServiceTest, CancelEndsTheThreadAndDropsTheAnswerInFlight) {
     service->cancel();
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return service->isFinished(); }));
     qa.releaseHeld();
-    EXPECT_FALSE(answers->waitFor(1, 0.2));
+    // Whatever the ended thread handed to the main thread has arrived by now.
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(answers->entries.empty());
     EXPECT_EQ(qa.requests().size(), 1u);
     EXPECT_EQ(service->queueOfRequestsToSend()->count(), 1u) << "the rest stay queued";
 
-    // A request handed over after the end is never sent.
+    // A request handed over after the end is never sent: it stays queued, with no thread to take it.
     service->sendRequest(packet("too late"));
-    EXPECT_FALSE(answers->waitFor(1, 0.2));
+    EXPECT_EQ(service->queueOfRequestsToSend()->count(), 2u);
+    EXPECT_FALSE(service->isExecuting());
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(answers->entries.empty());
     EXPECT_EQ(qa.requests().size(), 1u);
 }
 

@@ -341,6 +341,44 @@ TEST_F(QRNFileManagerServiceTest, StoredLoginKeepsThePasswordInTheKeychain) {
     EXPECT_FALSE(removeLoginDescriptor(*service));
 }
 
+// Without its ready-to-send copy (a full disk) the log is the only home of its records.
+TEST_F(QRNFileManagerServiceTest, ALogWhoseCopyCouldNotBeWrittenIsKept) {
+    auto service = sessionService();
+    service->appendData("{\"a\":1}");
+    base::FileManager::setRenameHookForTesting([](const std::string&, const std::string& target) {
+        return target.find(".partial") == std::string::npos;
+    });
+    service->markCurrentLogAsReadyToSend(true);
+    base::FileManager::setRenameHookForTesting({});
+    EXPECT_FALSE(service->fullPathsOfReadyToSendFiles().has_value() && !service->fullPathsOfReadyToSendFiles()->empty());
+    EXPECT_EQ(read(session + "/_qrnLogsFile.txt"), "{\"a\":1}");
+
+    service->appendData("{\"b\":2}");
+    service->markCurrentLogAsReadyToSend(true);
+    auto copies = service->fullPathsOfReadyToSendFiles();
+    ASSERT_TRUE(copies && copies->size() == 1u);
+    EXPECT_EQ(read(copies->front()), "[{\"a\":1},{\"b\":2}]");
+}
+
+// Other local users can read neither the session key nor the tester's records or login.
+TEST_F(QRNFileManagerServiceTest, SessionFoldersAndFilesAreTheOwnersOnly) {
+    auto service = sessionService();
+    service->saveSessionKey("key");
+    service->appendData("{}");
+    service->markCurrentLogAsReadyToSend(true);
+    service->createForceSendIndicator();
+    ASSERT_TRUE(archiveLoginDescriptor(*service, std::make_shared<QRNLoginDescriptor>("tester@example.com", "pw")));
+    auto modeOf = [&](const std::string& path) {
+        auto attributes = files->attributesOfItemAtPath(path);
+        return attributes ? attributes->permissions : 0777u;
+    };
+    for (const auto& folder : {base, session, session + "/ready_to_send"}) EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    std::vector<std::string> privateFiles = {session + "/savedSessionKey.txt", session + "/_qrnLogsFile.txt",
+                                             session + "/forceSend.indicator", base + "/user.loginDescriptor"};
+    privateFiles.push_back(service->fullPathsOfReadyToSendFiles()->front());
+    for (const auto& file : privateFiles) EXPECT_EQ(modeOf(file), 0600u) << file;
+}
+
 // A writer killed (SIGKILL) while it appends records; the folder is reopened afterwards.
 TEST_F(QRNFileManagerServiceTest, SessionSurvivesAWriterKilledWhileAppending) {
     int ready[2];

@@ -1,7 +1,7 @@
 #pragma once
-// Makes QRNUtilities report another system version until the scope ends.
+// Gives the device profile another system version until the scope ends.
 
-#include "Norvella/Utility/QRNUtilities.h"
+#include "Platform/Services/DeviceProfile.h"
 
 #include <string>
 
@@ -9,12 +9,17 @@ namespace categories_testing {
 
 class SystemVersionScope {
 public:
-    explicit SystemVersionScope(std::string version) {
-        qrn::QRNUtilities::setSystemVersionProvider([version] { return version; });
+    explicit SystemVersionScope(std::string version) : saved_(sys::currentDeviceProfile()) {
+        auto profile = saved_;
+        profile.systemVersion = std::move(version);
+        sys::setCurrentDeviceProfile(profile);
     }
-    ~SystemVersionScope() { qrn::QRNUtilities::setSystemVersionProvider(nullptr); }
+    ~SystemVersionScope() { sys::setCurrentDeviceProfile(saved_); }
     SystemVersionScope(const SystemVersionScope&) = delete;
     SystemVersionScope& operator=(const SystemVersionScope&) = delete;
+
+private:
+    sys::DeviceProfile saved_;
 };
 
 }  // namespace categories_testing

@@ -3,6 +3,8 @@
 #include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/UIKit/MotionEffect.h"
 
+#include "tests/Norvella/Utility/Categories/SystemVersionScope.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,13 +14,7 @@ using namespace qrn;
 
 namespace {
 
-class SystemVersion {
-public:
-    explicit SystemVersion(std::string text) {
-        QRNUtilities::setSystemVersionProvider([text] { return text; });
-    }
-    ~SystemVersion() { QRNUtilities::setSystemVersionProvider(nullptr); }
-};
+using SystemVersion = categories_testing::SystemVersionScope;
 
 ui::ViewPtr labelled(std::optional<std::string> label, std::vector<ui::ViewPtr> subviews = {}) {
     auto view = ui::View::make();

@@ -12,7 +12,7 @@ using namespace qrn;
 
 namespace {
 
-bool near(const gfx::Color& actual, const gfx::Color& expected) {
+bool colourNear(const gfx::Color& actual, const gfx::Color& expected) {
     auto close = [](double a, double b) { return std::abs(a - b) < 0.02; };
     return close(actual.red, expected.red) && close(actual.green, expected.green) && close(actual.blue, expected.blue) &&
            close(actual.alpha, expected.alpha);
@@ -45,15 +45,15 @@ TEST_F(QRNScreenshotTest, DrawsTheAppWindowsButNotTheSDKOverlay) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 640);
     EXPECT_EQ(image->pixelHeight(), 1136);
-    EXPECT_TRUE(near(image->colorAt(10, 10), red));
-    EXPECT_TRUE(near(image->colorAt(2 * 70, 2 * 125), blue));    // the alert window's middle, at scale 2
-    EXPECT_TRUE(near(image->colorAt(2 * 130, 2 * 125), red));    // just right of it
+    EXPECT_TRUE(colourNear(image->colorAt(10, 10), red));
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 70, 2 * 125), blue));    // the alert window's middle, at scale 2
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 130, 2 * 125), red));    // just right of it
 
     auto png = renderer->renderVisibleWindowsIntoImage();
     ASSERT_TRUE(png);
     auto decoded = gfx::Image::fromData(std::string_view(*png));
     ASSERT_TRUE(decoded);
-    EXPECT_TRUE(near(decoded->colorAt(2 * 70, 2 * 125), blue));
+    EXPECT_TRUE(colourNear(decoded->colorAt(2 * 70, 2 * 125), blue));
 }
 
 TEST_F(QRNScreenshotTest, PlacesTransformedWindowsAndSkipsHiddenOrEmptyOnes) {
@@ -66,9 +66,9 @@ TEST_F(QRNScreenshotTest, PlacesTransformedWindowsAndSkipsHiddenOrEmptyOnes) {
 
     auto image = renderer->renderVisibleWindowsImage();
     ASSERT_TRUE(image);
-    EXPECT_TRUE(near(image->colorAt(2 * 160, 2 * 284 + 2 * 45), blue));
-    EXPECT_TRUE(near(image->colorAt(2 * 160 + 2 * 30, 2 * 284), clear));
-    EXPECT_TRUE(near(image->colorAt(2, 2), clear));
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 160, 2 * 284 + 2 * 45), blue));
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 160 + 2 * 30, 2 * 284), clear));
+    EXPECT_TRUE(colourNear(image->colorAt(2, 2), clear));
 }
 
 TEST_F(QRNScreenshotTest, KeepsLevelOrderAndAppendsAMissingKeyWindow) {

@@ -199,7 +199,7 @@ TEST(InjectionModule, LooksUpProtocolsAndClassesByName) {
     EXPECT_EQ(classOf(injector->getObject("NoSuchProtocol")), "none");
 }
 
-class LogCapture : public ::testing::Test {
+class ModuleLogCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         base::setLogHook([this](const std::string& line) { lines.push_back(line); });
@@ -208,7 +208,7 @@ protected:
     std::vector<std::string> lines;
 };
 
-using InjectionModuleLog = LogCapture;
+using InjectionModuleLog = ModuleLogCapture;
 
 TEST_F(InjectionModuleLog, BindingsAreFixedOnceAnInjectorIsMade) {
     auto module = std::make_shared<CityModule>();

@@ -92,11 +92,19 @@ TEST(Promise, HandlersAttachedToASettledPromiseRunLaterNotWhileAttaching) {
 
 TEST(Promise, AHandlerAnsweringAPromiseIsFollowed) {
     Promise<std::string> inner;
-    auto outer = Promise<int>::fulfilled(1).then([inner](int) { return inner; });
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto outer = Promise<int>::fulfilled(1).then([inner, answered](int) {
+        answered->store(true);
+        return inner;
+    });
     static_assert(std::is_same_v<decltype(outer), Promise<std::string>>);
     auto literal = Promise<int>::fulfilled(1).then([](int) { return "OK"; });
     static_assert(std::is_same_v<decltype(literal), Promise<std::string>>);
-    EXPECT_FALSE(settle(outer, 0.05));
+    // Its handler has answered, and still the outer promise waits for the inner one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answered->load() && std::chrono::steady_clock::now() < deadline) base::RunLoop::main().runForSlice(0.01);
+    ASSERT_TRUE(answered->load());
+    EXPECT_TRUE(outer.isPending());
     inner.fulfil("token");
     ASSERT_TRUE(settle(outer));
     EXPECT_EQ(outer.value(), "token");

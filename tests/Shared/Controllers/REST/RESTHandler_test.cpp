@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/URLConnection.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Services/Keychain.h"
 #include "tests/Shared/Controllers/REST/ConsoleTesting.h"
@@ -168,12 +169,14 @@ TEST_F(RESTHandlerToken, ALogonSlowerThanTenSecondsFails) {
     auto record = makeVKO(appliance);
     auto token = client->login(record, true);
     ASSERT_TRUE(appliance.waitForHeld(1));
+    ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(1));
 
     clock.advance(9.0);
-    EXPECT_FALSE(settle(token, 0.3));
-    // The client may still count its last bytes out for a moment after the appliance has them, so
-    // go well past the time-out from there.
-    clock.advance(11.0);
+    ASSERT_TRUE(peers::waitForExchangesToSeeTheClock());
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(token.isPending());
+    EXPECT_EQ(base::detail::runningURLExchanges().size(), 1u) << "still waiting after 9 s";
+    clock.advance(1.5);
     ASSERT_TRUE(settle(token));
     ASSERT_TRUE(token.isRejected());
     ASSERT_TRUE(token.reason()->error());

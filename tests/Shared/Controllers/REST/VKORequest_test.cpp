@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -90,6 +91,45 @@ TEST(VKORequest, AFailureReachesTheClosureOnceWithTheErrorAlone) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain(), base::URLErrorDomain);
     EXPECT_EQ(appliance.requestCount(), 0u);
+}
+
+// A second response (after a redirect, or a multipart answer) starts the body again: what is kept
+// is the last response with its own body only.
+TEST(VKORequest, ASecondResponseStartsTheBodyAgain) {
+    auto request = vko::VKORequest::make();
+    auto connection = base::URLConnection::make(base::URLRequest("https://127.0.0.1:9/rest/api/x"), request, false);
+    request->didReceiveResponse(*connection, base::HTTPURLResponse::make("https://127.0.0.1:9/rest/api/x", 302));
+    request->didReceiveData(*connection, "<moved/>");
+    request->didReceiveResponse(*connection, base::HTTPURLResponse::make("https://127.0.0.1:9/rest/api/y", 200));
+    request->didReceiveData(*connection, "<feed>");
+    request->didReceiveData(*connection, "</feed>");
+    EXPECT_EQ(request->response()->statusCode(), 200);
+    EXPECT_EQ(request->data(), "<feed></feed>");
+}
+
+// Each trust challenge of a trusted appliance is answered once, and the exchange goes on to its answer.
+TEST(VKORequest, EachTrustChallengeIsAnsweredOnceAndTheExchangeGoesOn) {
+    struct Counting : vko::VKORequest {
+        std::atomic<int> challenges{0};
+        void willSendRequestForAuthenticationChallenge(
+            base::URLConnection& connection, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
+            challenges.fetch_add(1);
+            vko::VKORequest::willSendRequestForAuthenticationChallenge(connection, challenge);
+        }
+    };
+    peers::LocalAppliance appliance;
+    appliance.setQuickProperty("uom/state", 200, "<State>operating</State>");
+    auto queue = std::make_shared<base::OperationQueue>();
+    auto request = std::make_shared<Counting>();
+    Outcome outcome;
+    request->sendRequest(base::URLRequest(appliance.baseURL() + "/rest/api/uom/state"), queue, outcome.closure(queue));
+    ASSERT_TRUE(outcome.wait());
+    std::lock_guard lock(outcome.mutex);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.error);
+    ASSERT_TRUE(outcome.response);
+    EXPECT_EQ(request->challenges.load(), 1);
+    EXPECT_EQ(appliance.requestCount(), 1u);
 }
 
 }  // namespace

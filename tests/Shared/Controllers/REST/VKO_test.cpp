@@ -49,8 +49,8 @@ TEST_F(VKOStore, APasswordAnOlderStoreKeptInTheRecordMovesToTheKeychain) {
     ASSERT_EQ(records->size(), 1u);
     EXPECT_EQ((*records)[0]->password(), "legacy-pw");
     EXPECT_FALSE((*records)[0]->stringForKey("password"));
-    ASSERT_TRUE(vko::managedObjectContext()->save());
 
+    // Cleared in the file already: a quit before any later save leaves no copy behind.
     vko::resetManagedObjectContextForTesting();
     auto again = client->fetchVKOs();
     EXPECT_FALSE((*again)[0]->stringForKey("password"));
@@ -166,6 +166,31 @@ TEST(VKOAddresses, HostsAreBracketedOrEncodedAndOnlyTheApplianceGetsTheToken) {
         {"https://[fd00::17/a", "fd00::17", false},
     };
     for (const auto& l : links) EXPECT_EQ(vko::RESTHandler::isApplianceURL(l.url, l.address), l.appliance) << l.url;
+}
+
+// The appliance may call itself by another name in its feeds' self links: its token goes there
+// too, over https to its port, and nowhere else.
+TEST_F(VKOStore, TheTokenGoesToTheHostTheApplianceNamesForItself) {
+    auto handler = std::make_shared<vko::RESTHandler>();
+    handler->noteSelfLinkOfFeed("10.1.2.3", xml::Element::parse(
+        R"(<feed><link rel="SELF" href="https://Console1.example.net:12443/rest/api/uom/ManagedSystem"/>)"
+        R"(<link rel="self" href="http://plain.example.net:12443/x"/><link rel="self" href="https://other.example.net/x"/>)"
+        R"(<link rel="next" href="https://next.example.net:12443/x"/></feed>)"));
+    struct Link {
+        const char* url;
+        bool carriesToken;
+    } links[] = {
+        {"https://10.1.2.3:12443/rest/api/uom/x", true},
+        {"https://console1.example.net:12443/rest/api/uom/x/quick/State", true},
+        {"http://console1.example.net:12443/a", false},
+        {"https://console1.example.net:443/a", false},
+        {"https://plain.example.net:12443/a", false},
+        {"https://other.example.net:12443/a", false},
+        {"https://next.example.net:12443/a", false},
+        {"https://evil.example:12443/a", false},
+    };
+    for (const auto& l : links) EXPECT_EQ(handler->linkMayCarryToken(l.url, "10.1.2.3"), l.carriesToken) << l.url;
+    EXPECT_FALSE(handler->linkMayCarryToken("https://console1.example.net:12443/a", "10.9.9.9")) << "another appliance's name";
 }
 
 }  // namespace

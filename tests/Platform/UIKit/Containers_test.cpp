@@ -1,0 +1,130 @@
+#include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/SplitViewController.h"
+#include "Platform/UIKit/TabBarController.h"
+
+#include "Platform/Services/DeviceProfile.h"
+#include "tests/Platform/UIKit/UIKitTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using uikit_testing::AppearanceLogger;
+using uikit_testing::UIKitTest;
+using Log = std::vector<std::string>;
+
+class UITabs : public UIKitTest {
+protected:
+    ~UITabs() override { ui::TabBar::appearance() = {}; }
+    Log log;
+};
+
+TEST_F(UITabs, ATapOnATabSwitchesScreensWithTheirAppearanceCalls) {
+    ui::TabBar::appearance().selectedImageTintColor = gfx::Color(0, 0.4, 0.8);
+    auto first = std::make_shared<AppearanceLogger>("first", &log);
+    auto second = std::make_shared<AppearanceLogger>("second", &log);
+    first->setTitle("Appliances");
+    second->setTitle("Dashboard");
+    auto tabs = ui::TabBarController::make({first, second});
+    makeWindow()->setRootViewController(tabs);
+    advance(0);
+    EXPECT_EQ(log, Log({"first will appear", "first did appear"}));
+    EXPECT_EQ(tabs->tabBar()->selectedItemColor(), gfx::Color(0, 0.4, 0.8)) << "from the appearance setting";
+    EXPECT_EQ(first->tabBarController(), tabs);
+    EXPECT_EQ(tabs->tabBar()->items()[1]->title(), "Dashboard");
+    EXPECT_EQ(first->view()->frame(), gfx::Rect(0, 0, 320, 568 - ui::TabBar::Height));
+
+    log.clear();
+    gfx::Rect slot = tabs->tabBar()->convertRectToView(tabs->tabBar()->rectForItem(1), nullptr);
+    ASSERT_TRUE(host.tap(gfx::Point(slot.midX(), slot.midY())));
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_EQ(tabs->tabBar()->selectedItem(), second->tabBarItem());
+    EXPECT_EQ(log, Log({"first will disappear", "second will appear", "first did disappear", "second did appear"}));
+    EXPECT_FALSE(first->view()->superview());
+
+    // The selected tab decides the rotations.
+    EXPECT_EQ(tabs->supportedInterfaceOrientations(), second->supportedInterfaceOrientations());
+}
+
+class Refusing : public ui::TabBarControllerDelegate {
+public:
+    bool shouldSelectViewController(ui::TabBarController&, ui::ViewController&) override { return false; }
+};
+
+TEST_F(UITabs, TheDelegateMayRefuseATab) {
+    auto tabs = ui::TabBarController::make({std::make_shared<ui::ViewController>(), std::make_shared<ui::ViewController>()});
+    auto delegate = std::make_shared<Refusing>();
+    tabs->setDelegate(delegate);
+    makeWindow()->setRootViewController(tabs);
+    advance(0);
+    gfx::Rect slot = tabs->tabBar()->convertRectToView(tabs->tabBar()->rectForItem(1), nullptr);
+    host.tap(gfx::Point(slot.midX(), slot.midY()));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(tabs->tabBar()->selectedItem(), tabs->viewControllers()[0]->tabBarItem());
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(tabs->selectedIndex(), 1) << "code is not asked";
+}
+
+// The detail screen as the list app has it: the master's button on its bar while hidden.
+class Detail : public ui::ViewController, public ui::SplitViewControllerDelegate {
+public:
+    void willHideViewController(ui::SplitViewController&, ui::ViewController&, const std::shared_ptr<ui::BarButtonItem>& item,
+                                const std::shared_ptr<ui::PopoverController>& popover) override {
+        item->setTitle("Master");
+        navigationItem()->setLeftBarButtonItem(item, true);
+        masterPopover = popover;
+        log.push_back("hide");
+    }
+    void willShowViewController(ui::SplitViewController&, ui::ViewController&, const std::shared_ptr<ui::BarButtonItem>&) override {
+        navigationItem()->setLeftBarButtonItem(nullptr, true);
+        masterPopover.reset();
+        log.push_back("show");
+    }
+    std::shared_ptr<ui::PopoverController> masterPopover;
+    Log log;
+};
+
+class UISplit : public UIKitTest {
+protected:
+    UISplit() : UIKitTest(uikit_testing::padScreenAtScaleOne()) {}
+};
+
+TEST_F(UISplit, PortraitHidesTheMasterInAPopoverBehindABarButton) {
+    auto master = std::make_shared<ui::ViewController>();
+    master->setTitle("Master");
+    master->setContentSizeForViewInPopover(gfx::Size{320, 600});
+    auto detail = std::make_shared<Detail>();
+    auto detailNav = ui::NavigationController::make(detail);
+    auto split = ui::SplitViewController::make(ui::NavigationController::make(master), detailNav);
+    split->setDelegate(detail);
+    auto window = makeWindow({0, 0, 768, 1024});
+    window->makeKeyWindow();
+    window->setRootViewController(split);
+    advance(0);
+
+    EXPECT_EQ(detail->log, Log({"hide"}));
+    EXPECT_TRUE(split->isMasterHidden());
+    EXPECT_EQ(detailNav->view()->frame(), gfx::Rect(0, 0, 768, 1024));
+    EXPECT_EQ(detail->splitViewController(), split);
+    auto item = detail->navigationItem()->leftBarButtonItem();
+    ASSERT_EQ(item, split->masterBarButtonItem());
+    EXPECT_EQ(item->view()->superview(), detailNav->navigationBar());
+
+    ASSERT_TRUE(uikit_testing::tapButton(host, "Master"));
+    ASSERT_TRUE(detail->masterPopover->isPopoverVisible());
+    EXPECT_EQ(detail->masterPopover->panel()->frame().size, gfx::Size(320, 600));
+    EXPECT_TRUE(master->isViewVisible());
+    // A tap outside closes it.
+    host.tap(gfx::Point(600, 900));
+    EXPECT_FALSE(detail->masterPopover->isPopoverVisible());
+    EXPECT_FALSE(master->isViewVisible());
+
+    // Turned to landscape, the master stands beside the detail again.
+    host.rotate(sys::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(detail->log, Log({"hide", "show"}));
+    EXPECT_FALSE(detail->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(split->viewControllers().front()->view()->frame().size.width, ui::SplitViewController::MasterWidth);
+    EXPECT_TRUE(master->isViewVisible());
+}
+
+}  // namespace

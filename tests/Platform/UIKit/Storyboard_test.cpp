@@ -1,0 +1,138 @@
+#include "Platform/UIKit/Storyboard.h"
+
+#include "Platform/Foundation/Exception.h"
+#include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/TableViewController.h"
+#include "tests/Platform/UIKit/UIKitTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using uikit_testing::UIKitTest;
+
+constexpr long kDetailLabelTag = 7;
+
+class Detail : public ui::ViewController {
+public:
+    void loadView() override {
+        auto view = ui::View::make({0, 0, 320, 504});
+        auto label = ui::Label::make({20, 20, 280, 30});
+        label->setTag(kDetailLabelTag);
+        view->addSubview(label);
+        setView(view);
+    }
+    void viewDidLoad() override {
+        detailLabel = std::static_pointer_cast<ui::Label>(view()->viewWithTag(kDetailLabelTag));
+        configure();
+    }
+    void setDetailItem(std::string item) {
+        detailItem = std::move(item);
+        if (isViewLoaded()) configure();
+    }
+    void configure() { detailLabel->setText(detailItem); }
+    std::string detailItem;
+    std::shared_ptr<ui::Label> detailLabel;
+};
+
+class Master : public ui::TableViewController {
+public:
+    void awakeFromNib() override { ++awoken; }
+    long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(objects.size()); }
+    long numberOfSectionsInTableView(ui::TableView&) override { return 1; }
+    ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("Cell", path);
+        cell->textLabel()->setText(objects[static_cast<size_t>(path.row)]);
+        return cell;
+    }
+    void prepareForSegue(ui::StoryboardSegue& segue, const base::ObjectPtr& sender) override {
+        senders.push_back(sender);
+        if (segue.identifier() != "showDetail") return;
+        auto row = tableView()->indexPathForSelectedRow();
+        std::static_pointer_cast<Detail>(segue.destinationViewController())->setDetailItem(objects[row->row]);
+    }
+    std::vector<std::string> objects{"first", "second"};
+    std::vector<base::ObjectPtr> senders;
+    int awoken = 0;
+};
+
+class UIStoryboard : public UIKitTest {
+protected:
+    UIStoryboard() {
+        ui::Storyboard::registerStoryboard("Main", [](ui::Storyboard& board) {
+            board.registerScene("navigation", [](ui::Storyboard& b) {
+                return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier("master"));
+            });
+            board.registerScene("master", [](ui::Storyboard&) {
+                auto master = std::make_shared<Master>();
+                master->tableView()->registerCellBuilder("Cell", [](const std::string& id) {
+                    auto cell = ui::TableViewCell::make(ui::TableViewCellStyle::Default, id);
+                    cell->setSegueIdentifier("showDetail");
+                    return cell;
+                });
+                return master;
+            });
+            board.registerScene("detail", [](ui::Storyboard&) { return std::make_shared<Detail>(); });
+            board.registerSegue("master", "showDetail", {"detail", ui::SegueKind::Push, nullptr});
+            board.registerSegue("master", "showAbout", {"detail", ui::SegueKind::Modal, nullptr});
+            board.setInitialScene("navigation");
+        });
+    }
+    ~UIStoryboard() override { ui::Storyboard::registerStoryboard("Main", nullptr); }
+
+    // The exception's reason, empty when none was raised.
+    template <typename F>
+    static std::string reasonOf(F&& f) {
+        try {
+            f();
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(e.name(), "NSInvalidArgumentException");
+            return e.reason();
+        }
+        return {};
+    }
+};
+
+TEST_F(UIStoryboard, TheInitialSceneAndATappedPrototypeCellsSegue) {
+    auto board = ui::Storyboard::storyboardWithName("Main");
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(board->instantiateInitialViewController());
+    ASSERT_TRUE(nav);
+    auto master = std::dynamic_pointer_cast<Master>(nav->topViewController());
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->awoken, 1);
+    EXPECT_EQ(master->sceneIdentifier(), "master");
+    EXPECT_EQ(master->storyboard(), board);
+    makeWindow()->setRootViewController(nav);
+    advance(0);
+
+    ASSERT_TRUE(host.tap(master->tableView()->cellForRowAtIndexPath({0, 1})));
+    auto detail = std::dynamic_pointer_cast<Detail>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->detailLabel->text(), "second");
+    ASSERT_EQ(master->senders.size(), 1u);
+    EXPECT_EQ(master->senders[0], master->tableView()->cellForRowAtIndexPath({0, 1}));
+}
+
+TEST_F(UIStoryboard, ASegueByIdentifierInCodePresentsModally) {
+    auto board = ui::Storyboard::storyboardWithName("Main");
+    auto master = std::static_pointer_cast<Master>(board->instantiateViewControllerWithIdentifier("master"));
+    makeWindow()->setRootViewController(master);
+    master->performSegueWithIdentifier("showAbout", nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Detail>(master->presentedViewController()));
+}
+
+TEST_F(UIStoryboard, UnknownNamesRaiseAnExceptionNamingThem) {
+    auto board = ui::Storyboard::storyboardWithName("Main");
+    EXPECT_EQ(reasonOf([&] { board->instantiateViewControllerWithIdentifier("loginViewController"); }),
+              "Storyboard (Main) doesn't contain a view controller with identifier 'loginViewController'");
+    EXPECT_EQ(reasonOf([] { ui::Storyboard::storyboardWithName("Other"); }), "Could not find a storyboard named 'Other'");
+    auto master = board->instantiateViewControllerWithIdentifier("master");
+    EXPECT_NE(reasonOf([&] { master->performSegueWithIdentifier("showMainView", nullptr); }).find("'showMainView'"),
+              std::string::npos);
+    // A controller made in code has no segues at all.
+    auto plain = std::make_shared<ui::ViewController>();
+    EXPECT_NE(reasonOf([&] { plain->performSegueWithIdentifier("showDetail", nullptr); }).find("no segue"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "Platform/UIKit/WebView.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "tests/Platform/UIKit/UIKitTesting.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using uikit_testing::UIKitTest;
+using Log = std::vector<std::string>;
+
+class Navigator : public ui::WebViewDelegate {
+public:
+    bool shouldStartLoadWithRequest(ui::WebView&, const base::URLRequest& request, ui::WebViewNavigationType type) override {
+        log.push_back("ask " + request.URL() + " " + std::to_string(static_cast<int>(type)));
+        // Links leave for the outside world, never inside the view.
+        return type != ui::WebViewNavigationType::LinkClicked;
+    }
+    void webViewDidStartLoad(ui::WebView&) override { log.push_back("start"); }
+    void webViewDidFinishLoad(ui::WebView&) override { log.push_back("finish"); }
+    void didFailLoadWithError(ui::WebView&, const base::ErrorPtr&) override { log.push_back("fail"); }
+    Log log;
+};
+
+class UIWebView : public UIKitTest {
+protected:
+    std::shared_ptr<ui::WebView> web = ui::WebView::make({0, 0, 320, 480});
+    std::shared_ptr<Navigator> navigator = std::make_shared<Navigator>();
+    testsupport::TempHome home;
+};
+
+TEST_F(UIWebView, HTMLShowsAsTextWithoutScriptsAndTheDelegateRefusesALink) {
+    web->setDelegate(navigator);
+    web->loadHTMLString(
+        "<html><head><title>T</title><style>p{}</style></head><body><h1>Welcome</h1>"
+        "<script>alert('x')</script><p>Tap &amp; hold, then <a href=\"http://127.0.0.1/more\">read more</a>.</p>"
+        "<ul><li>one</li><li>two</li></ul></body></html>",
+        std::nullopt);
+    EXPECT_EQ(web->text(), "Welcome\n\nTap & hold, then read more.\n\n\u2022 one\n\n\u2022 two");
+    EXPECT_EQ(navigator->log, Log({"ask about:blank 5", "start", "finish"}));
+    ASSERT_EQ(web->links().size(), 1u);
+    EXPECT_EQ(web->links()[0].text, "read more");
+
+    navigator->log.clear();
+    web->followLink(0);
+    EXPECT_EQ(navigator->log, Log({"ask http://127.0.0.1/more 0"})) << "refused: nothing loads";
+    EXPECT_EQ(web->currentURL(), "about:blank");
+}
+
+TEST_F(UIWebView, FilesLoadByTheirKindAndAMissingOneFails) {
+    web->setDelegate(navigator);
+    std::string rtf = home.pathFor("Notes.rtf");
+    base::FileManager::defaultManager()->createFileAtPath(
+        rtf, "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\b Version 2.0\\b0\\par "
+             "Fixes caf\\'e9 \\{braces\\}.}");
+    web->loadRequest(base::URLRequest("file://" + rtf));
+    EXPECT_EQ(web->text(), "Version 2.0\nFixes caf\u00e9 {braces}.");
+    std::string plain = home.pathFor("LICENSE");
+    base::FileManager::defaultManager()->createFileAtPath(plain, "<not a tag>");
+    web->loadRequest(base::URLRequest("file://" + plain));
+    EXPECT_EQ(web->text(), "<not a tag>") << "plain text stays as it is";
+
+    navigator->log.clear();
+    web->loadRequest(base::URLRequest("file://" + home.pathFor("missing.html")));
+    EXPECT_EQ(navigator->log, Log({"ask file://" + home.pathFor("missing.html") + " 5", "start", "fail"}));
+    EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(UIWebView, EntitiesDecodeAndBrokenOnesStay) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    for (const Case& c : {Case{"a&lt;b&gt;c", "a<b>c"}, Case{"&#169; &#x41;", "\u00a9 A"}, Case{"&bogus; & x", "&bogus; & x"},
+                          Case{"line<br>break", "line\nbreak"}, Case{"<!-- hidden -->shown", "shown"}}) {
+        EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html;
+    }
+}
+
+}  // namespace
