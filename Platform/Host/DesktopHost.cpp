@@ -15,7 +15,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 // The window's X connection, whose socket tells the event watcher that input is waiting.
+#ifndef SDL_VIDEO_DRIVER_X11
 #define SDL_VIDEO_DRIVER_X11
+#endif
 #include <SDL_syswm.h>
 #include <cairo.h>
 #include <fcntl.h>

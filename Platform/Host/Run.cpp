@@ -8,20 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace host {
 
-namespace {
-
-std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name) {
     sys::DeviceProfile profile;
@@ -64,6 +54,17 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
         if (error) *error = message;
         return std::nullopt;
     };
+    // The options whose value is a path.
+    struct PathOption {
+        std::string* into;
+        const char* what;
+    };
+    const std::map<std::string, PathOption> paths = {
+        {"--snapshot", {&options.snapshotPath, "a file path"}},
+        {"--snapshot-dir", {&options.snapshotDir, "a folder"}},
+        {"--script", {&options.scriptPath, "a tour file"}},
+        {"--home", {&options.homePath, "a folder"}},
+    };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         std::string name = argument.substr(0, argument.find('='));
@@ -86,35 +87,23 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
             options.profile = *profile;
         } else if (name == "--run-for") {
             auto seconds = value();
-            auto n = seconds ? number(*seconds) : std::nullopt;
+            auto n = seconds ? numberFromText(*seconds) : std::nullopt;
             if (!n || *n < 0) return fail("bad duration: " + seconds.value_or(""));
             options.runFor = *n;
         } else if (name == "--tap") {
             auto point = value().value_or("");
             auto comma = point.find(',');
-            auto x = comma == std::string::npos ? std::nullopt : number(point.substr(0, comma));
-            auto y = comma == std::string::npos ? std::nullopt : number(point.substr(comma + 1));
+            auto x = comma == std::string::npos ? std::nullopt : numberFromText(point.substr(0, comma));
+            auto y = comma == std::string::npos ? std::nullopt : numberFromText(point.substr(comma + 1));
             if (!x || !y) return fail("bad point: " + point);
             options.taps.push_back({*x, *y});
-        } else if (name == "--snapshot") {
-            auto path = value();
-            if (!path || path->empty()) return needs("a file path");
-            options.snapshotPath = *path;
-        } else if (name == "--snapshot-dir") {
-            auto path = value();
-            if (!path || path->empty()) return needs("a folder");
-            options.snapshotDir = *path;
-        } else if (name == "--script") {
-            auto path = value();
-            if (!path || path->empty()) return needs("a tour file");
-            options.scriptPath = *path;
-        } else if (name == "--home") {
-            auto path = value();
-            if (!path || path->empty()) return needs("a folder");
-            options.homePath = *path;
+        } else if (auto path = paths.find(name); path != paths.end()) {
+            auto given = value();
+            if (!given || given->empty()) return needs(path->second.what);
+            *path->second.into = *given;
         } else if (name == "--zoom") {
             auto zoom = value();
-            auto n = zoom ? number(*zoom) : std::nullopt;
+            auto n = zoom ? numberFromText(*zoom) : std::nullopt;
             if (!n || *n <= 0) return fail("bad zoom: " + zoom.value_or(""));
             options.zoom = *n;
         } else {

@@ -3,7 +3,6 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/UIKit/GestureRecognizer.h"
-#include "Platform/UIKit/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,20 +48,12 @@ bool splitWords(const std::string& line, std::vector<Word>* words) {
     return true;
 }
 
-std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::optional<gfx::Point> point(const Word& word) {
     if (word.quoted) return std::nullopt;
     auto comma = word.text.find(',');
     if (comma == std::string::npos) return std::nullopt;
-    auto x = number(word.text.substr(0, comma));
-    auto y = number(word.text.substr(comma + 1));
+    auto x = numberFromText(word.text.substr(0, comma));
+    auto y = numberFromText(word.text.substr(comma + 1));
     if (!x || !y) return std::nullopt;
     return gfx::Point{*x, *y};
 }
@@ -112,7 +103,7 @@ std::optional<std::string> readStep(const std::vector<Word>& words, TourStep* st
         if (auto wrong = target()) return wrong;
         step->seconds = 1.0;
         if (arguments == 2) {
-            auto n = number(words[2].text);
+            auto n = numberFromText(words[2].text);
             if (!n || *n <= 0 || words[2].quoted) return "bad duration: " + words[2].text;
             step->seconds = *n;
         } else if (arguments != 1) {
@@ -145,7 +136,7 @@ std::optional<std::string> readStep(const std::vector<Word>& words, TourStep* st
         step->orientation = *o;
     } else if (verb == "wait") {
         step->kind = TourStep::Kind::Wait;
-        auto n = arguments == 1 && !words[1].quoted ? number(words[1].text) : std::nullopt;
+        auto n = arguments == 1 && !words[1].quoted ? numberFromText(words[1].text) : std::nullopt;
         if (!n || *n < 0) return std::string("wait needs a number of seconds");
         step->seconds = *n;
     } else {
@@ -167,21 +158,11 @@ const char* kindName(TourStep::Kind kind) {
     return "step";
 }
 
-ui::ViewPtr findInTree(const ui::ViewPtr& view, const std::string& label) {
-    if (!view || view->isHidden()) return nullptr;
-    if (view->accessibilityLabel() == label) return view;
-    const auto& subviews = view->subviews();
-    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-        if (auto found = findInTree(*it, label)) return found;
-    }
-    return nullptr;
-}
-
 // Does the step; a message when it cannot be done.
 std::optional<std::string> perform(HeadlessHost& host, const TourStep& step) {
     ui::ViewPtr view;
     if (step.label) {
-        view = viewWithAccessibilityLabel(*step.label);
+        view = ui::Application::shared().viewWithAccessibilityLabel(*step.label);
         if (!view) return "no view with the accessibility label \"" + *step.label + "\" is on screen";
     }
     auto where = [&]() {
@@ -209,6 +190,14 @@ std::optional<std::string> perform(HeadlessHost& host, const TourStep& step) {
 }
 
 }  // namespace
+
+std::optional<double> numberFromText(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
 
 std::optional<Tour> parseTour(const std::string& text, std::string* error) {
     Tour tour;
@@ -247,14 +236,6 @@ std::optional<Tour> readTour(const std::string& path, std::string* error) {
     auto tour = parseTour(*text, &message);
     if (!tour && error) *error = path + ", " + message;
     return tour;
-}
-
-ui::ViewPtr viewWithAccessibilityLabel(const std::string& label) {
-    auto windows = ui::Application::shared().windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (auto found = findInTree(*it, label)) return found;
-    }
-    return nullptr;
 }
 
 bool playTour(HeadlessHost& host, const Tour& tour, const std::string& snapshotDir, std::string* error) {

@@ -46,12 +46,12 @@ struct Tour {
     std::vector<TourStep> steps;
 };
 
+// A whole text as a number (the tour's and the command line's numbers); none for anything else.
+std::optional<double> numberFromText(const std::string& text);
+
 // None (with "line N: ..." in `error`) when a line is not a step.
 std::optional<Tour> parseTour(const std::string& text, std::string* error = nullptr);
 std::optional<Tour> readTour(const std::string& path, std::string* error = nullptr);
-
-// The topmost visible view with that accessibility label, across the visible windows front to back.
-ui::ViewPtr viewWithAccessibilityLabel(const std::string& label);
 
 // Plays the steps; with a folder, writes the screen after each step as "NNN-<step>.png" (from
 // 001). False at the first step that fails, with its message in `error`.

@@ -137,7 +137,7 @@ TEST_F(HostTour, StopsAtAStepThatCannotBeDone) {
 
     // A hidden view is not on screen, and a covered one cannot be reached.
     app->screen->add->setHidden(true);
-    EXPECT_EQ(host::viewWithAccessibilityLabel("Add"), nullptr);
+    EXPECT_EQ(ui::Application::shared().viewWithAccessibilityLabel("Add"), nullptr);
     app->screen->add->setHidden(false);
     auto cover = ui::View::make({0, 230, 320, 80});
     app->screen->view()->addSubview(cover);
