@@ -7,14 +7,30 @@
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
 
+#include "Platform/UIKit/Device.h"
+#include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/ScrollView.h"
+#include "Platform/UIKit/Window.h"
+
 #include <SDL.h>
+#include <SDL_mixer.h>
+// The window's X connection, whose socket tells the event watcher that input is waiting.
+#ifndef SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_X11
+#endif
+#include <SDL_syswm.h>
 #include <cairo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
+#include <cstring>
+#include <functional>
 
 extern char** environ;
 
@@ -23,7 +39,30 @@ namespace host {
 namespace {
 
 constexpr int kMouseFinger = 1;
-constexpr double kFrameInterval = 1.0 / 30.0;
+constexpr double kFrameInterval = 1.0 / 60.0;
+// With no socket to watch (drivers other than X11), events are fetched this often.
+constexpr double kPollInterval = 1.0 / 60.0;
+constexpr double kScrollPerNotch = 40.0;
+
+// SIGTERM writes here; the event watcher turns it into a close on the main thread.
+int gSignalPipe[2] = {-1, -1};
+std::atomic<bool> gTerminateRequested{false};
+
+void onTerminateSignal(int) {
+    gTerminateRequested.store(true);
+    if (gSignalPipe[1] >= 0) {
+        char byte = 1;
+        [[maybe_unused]] auto n = write(gSignalPipe[1], &byte, 1);
+    }
+}
+
+bool anyLayerAnimating(const ui::Layer& layer) {
+    if (layer.hasAnimations()) return true;
+    for (const auto& sublayer : layer.sublayers()) {
+        if (sublayer && anyLayerAnimating(*sublayer)) return true;
+    }
+    return false;
+}
 
 base::ErrorPtr sdlError(const char* what) {
     return base::Error::make("host", 2, {{base::LocalizedDescriptionKey, std::string(what) + ": " + SDL_GetError()}});
@@ -39,7 +78,13 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
 }
 
 DesktopHost::~DesktopHost() {
+    stopWatcher();
     if (frameTimer_) frameTimer_->invalidate();
+    if (audio_) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -55,12 +100,22 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         return false;
     }
     sdlStarted_ = true;
+    // SDL falls back to drivers without a screen; a person sees nothing there, so unless asked
+    // for by name they count as no display.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        if (error) *error = base::Error::make("host", 3, {{base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
+        return false;
+    }
     gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
     double zoom = options_.zoom > 0 ? options_.zoom : 1.0;
     int w = std::max(1, static_cast<int>(bounds.size.width * zoom + 0.5));
     int h = std::max(1, static_cast<int>(bounds.size.height * zoom + 0.5));
+    // On a HiDPI display the drawable has more pixels than the window; the screen image (at the
+    // device's scale) is scaled smoothly into it.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
-                               SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         if (error) *error = sdlError("SDL_CreateWindow");
         return false;
@@ -72,6 +127,35 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         return false;
     }
     SDL_StartTextInput();
+    // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
+    const char* audioDriver = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    std::string audioName = audioDriver ? audioDriver : "";
+    if (!audioName.empty() && audioName != "disk" && audioName != "dummy" &&
+        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+        audio_ = true;
+    } else {
+        base::log(base::format("No audio device (%s): sound is off.", audioName.empty() || audioName == "disk" ||
+                                                                              audioName == "dummy"
+                                                                          ? std::string("none found")
+                                                                          : std::string(SDL_GetError())));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return true;
+}
+
+bool DesktopHost::playSound(const std::string& path) {
+    if (!audio_) return false;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) return false;
+    int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel < 0) {
+        Mix_FreeChunk(chunk);
+        return false;
+    }
+    // The chunk is freed once its channel is done with it.
+    Mix_ChannelFinished([](int finished) {
+        if (Mix_Chunk* done = Mix_GetChunk(finished)) Mix_FreeChunk(done);
+    });
     return true;
 }
 
@@ -89,40 +173,152 @@ gfx::Point DesktopHost::toPoints(int x, int y) const {
     return {x * bounds.size.width / std::max(1, w), y * bounds.size.height / std::max(1, h)};
 }
 
+void DesktopHost::becomeActive() {
+    ui::Application& app = ui::Application::shared();
+    if (app.applicationState() == base::ApplicationState::Background) app.enterForeground();
+    if (app.applicationState() != base::ApplicationState::Active) app.becomeActive();
+}
+
+void DesktopHost::resignActive() {
+    ui::Application& app = ui::Application::shared();
+    if (app.applicationState() == base::ApplicationState::Active) app.resignActive();
+}
+
+void DesktopHost::handleWindowEvent(int event) {
+    ui::Application& app = ui::Application::shared();
+    switch (event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: becomeActive(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: resignActive(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            resignActive();
+            if (app.applicationState() != base::ApplicationState::Background) app.enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED: becomeActive(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: exposed_ = true; break;
+        default: break;
+    }
+}
+
+void DesktopHost::handleKey(const SDL_Event& event) {
+    ui::Application& app = ui::Application::shared();
+    switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE: app.injectDeleteBackward(); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: app.injectText("\n"); break;
+        case SDLK_TAB: app.injectText("\t"); break;
+        case SDLK_F8:
+            if (event.key.repeat) break;
+            app.injectMotion(ui::EventSubtype::MotionShake, true);
+            app.injectMotion(ui::EventSubtype::MotionShake, false);
+            break;
+        case SDLK_F9: {
+            if (event.key.repeat || sys::currentDeviceProfile().idiom != sys::UserInterfaceIdiom::Pad) break;
+            // A quarter turn clockwise: portrait, landscape left, upside down, landscape right.
+            using O = sys::DeviceOrientation;
+            O next = O::LandscapeLeft;
+            switch (ui::Device::currentDevice()->orientation()) {
+                case O::LandscapeLeft: next = O::PortraitUpsideDown; break;
+                case O::PortraitUpsideDown: next = O::LandscapeRight; break;
+                case O::LandscapeRight: next = O::Portrait; break;
+                default: break;
+            }
+            app.injectDeviceOrientation(next);
+            break;
+        }
+        default: break;
+    }
+}
+
+void DesktopHost::scroll(int notchesX, int notchesY) {
+    // The view under the pointer and its nearest ancestor that scrolls or recognises swipes.
+    ui::ViewPtr hit;
+    auto windows = ui::Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
+        if ((*it)->isHidden()) continue;
+        hit = (*it)->hitTest((*it)->convertPointFromScreen(pointer_), nullptr);
+    }
+    for (ui::ViewPtr view = hit; view; view = view->superview()) {
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            if (!std::dynamic_pointer_cast<ui::SwipeGestureRecognizer>(recognizer)) continue;
+            // One notch, one quick stroke: the wheel pulls the content the way a finger would.
+            gfx::Point from = pointer_;
+            gfx::Point to{from.x - notchesX * 100.0, from.y + notchesY * 100.0};
+            ui::Application& app = ui::Application::shared();
+            app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Began, from}});
+            for (int i = 1; i <= 6; ++i) {
+                double t = i / 6.0;
+                app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Moved,
+                                    {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}}});
+            }
+            app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Ended, to}});
+            return;
+        }
+        if (auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view)) {
+            gfx::Point offset = scrollView->contentOffset();
+            gfx::Size content = scrollView->contentSize();
+            gfx::Size size = scrollView->bounds().size;
+            double maxX = std::max(0.0, content.width - size.width);
+            double maxY = std::max(0.0, content.height - size.height);
+            offset.x = std::clamp(offset.x + notchesX * kScrollPerNotch, 0.0, maxX);
+            offset.y = std::clamp(offset.y - notchesY * kScrollPerNotch, 0.0, maxY);
+            scrollView->setContentOffset(offset);
+            return;
+        }
+    }
+}
+
 void DesktopHost::handle(const SDL_Event& event) {
     ui::Application& app = ui::Application::shared();
     switch (event.type) {
         case SDL_QUIT: quit_ = true; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-            break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
         case SDL_MOUSEBUTTONDOWN:
+            pointer_ = toPoints(event.button.x, event.button.y);
             if (event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             mouseDown_ = true;
-            app.injectTouches({{kMouseFinger, ui::TouchPhase::Began, toPoints(event.button.x, event.button.y)}});
+            app.injectTouches({{kMouseFinger, ui::TouchPhase::Began, pointer_}});
             break;
         case SDL_MOUSEMOTION:
+            pointer_ = toPoints(event.motion.x, event.motion.y);
             if (!mouseDown_) break;
-            app.injectTouches({{kMouseFinger, ui::TouchPhase::Moved, toPoints(event.motion.x, event.motion.y)}});
+            app.injectTouches({{kMouseFinger, ui::TouchPhase::Moved, pointer_}});
             break;
         case SDL_MOUSEBUTTONUP:
+            pointer_ = toPoints(event.button.x, event.button.y);
             if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
-            app.injectTouches({{kMouseFinger, ui::TouchPhase::Ended, toPoints(event.button.x, event.button.y)}});
+            app.injectTouches({{kMouseFinger, ui::TouchPhase::Ended, pointer_}});
             break;
+        case SDL_MOUSEWHEEL: {
+            int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            if (event.wheel.x || event.wheel.y) scroll(sign * event.wheel.x, sign * event.wheel.y);
+            break;
+        }
         case SDL_TEXTINPUT: app.injectText(event.text.text); break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_BACKSPACE) app.injectDeleteBackward();
-            break;
+        case SDL_KEYDOWN: handleKey(event); break;
         default: break;
     }
 }
 
 bool DesktopHost::pumpEvents() {
+    if (gTerminateRequested.exchange(false)) quit_ = true;
     if (!sdlStarted_) return !quit_;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PollEvent(&event)) {
+        handle(event);
+        ++eventsHandled_;
+    }
+    pumped_.store(true);
     return !quit_;
+}
+
+bool DesktopHost::animationsRunning() {
+    for (const auto& window : ui::Application::shared().windows()) {
+        if (!window->isHidden() && anyLayerAnimating(*window->layer())) return true;
+    }
+    return false;
 }
 
 void DesktopHost::renderFrame() {
@@ -145,18 +341,130 @@ void DesktopHost::renderFrame() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    ++framesShown_;
+    exposed_ = false;
 }
 
-int DesktopHost::run() {
-    quit_ = false;
-    frameTimer_ = base::Timer::scheduled(kFrameInterval, true, [this](base::Timer&) {
+bool DesktopHost::renderIfChanged() {
+    gfx::ImagePtr next = ui::snapshotScreen();
+    if (!next) return false;
+    if (!exposed_ && frame_ && frame_->pixelWidth() == next->pixelWidth() &&
+        frame_->pixelHeight() == next->pixelHeight()) {
+        cairo_surface_t* a = frame_->surface();
+        cairo_surface_t* b = next->surface();
+        cairo_surface_flush(a);
+        cairo_surface_flush(b);
+        int stride = cairo_image_surface_get_stride(a);
+        if (stride == cairo_image_surface_get_stride(b) &&
+            std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                        static_cast<size_t>(stride) * frame_->pixelHeight()) == 0)
+            return false;
+    }
+    renderFrame();
+    return true;
+}
+
+// Whenever the main run loop has run out of work: input first, then the screen if it changed,
+// and another look in a frame's time while something moves.
+void DesktopHost::idle() {
+    if (!pumpEvents()) {
+        stop();
+        return;
+    }
+    // Drawing talks to the window system, which may queue input meanwhile; that input is handled
+    // and drawn now, not at the next wake-up.
+    for (int round = 0; round < 3; ++round) {
+        renderIfChanged();
+        long before = eventsHandled_;
         if (!pumpEvents()) {
             stop();
             return;
         }
-        renderFrame();
+        if (eventsHandled_ == before) break;
+    }
+    bool moving = animationsRunning();
+    bool needsPolling = !watcher_.joinable() || stopPipe_[0] < 0;
+    if ((moving || needsPolling) && !frameTimer_) {
+        frameTimer_ = base::Timer::scheduled(moving ? kFrameInterval : kPollInterval, false, [this](base::Timer&) {
+            frameTimer_.reset();
+        });
+    }
+}
+
+void DesktopHost::startWatcher() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    int xfd = -1;
+    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        xfd = ConnectionNumber(info.info.x11.display);
+    if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) gSignalPipe[0] = gSignalPipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    if (pipe2(stopPipe_, O_CLOEXEC) != 0) {
+        stopPipe_[0] = stopPipe_[1] = -1;
+        return;
+    }
+    auto source = wakeSource_;
+    int stopFd = stopPipe_[0];
+    int signalFd = gSignalPipe[0];
+    watcher_ = std::thread([this, source, xfd, stopFd, signalFd] {
+        for (;;) {
+            // Input already seen is left to the main thread before the socket is watched again.
+            pollfd fds[3] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}, {pumped_.load() ? xfd : -1, POLLIN, 0}};
+            int ready = poll(fds, 3, pumped_.load() ? -1 : 5);
+            if (ready < 0 && errno != EINTR) return;
+            if (fds[0].revents) return;
+            bool wake = false;
+            if (fds[1].revents & POLLIN) {
+                char bytes[16];
+                while (read(signalFd, bytes, sizeof bytes) > 0) {
+                }
+                wake = true;
+            }
+            if (fds[2].revents & POLLIN) {
+                pumped_.store(false);
+                wake = true;
+            }
+            if (wake) {
+                source->signal();
+                base::RunLoop::main().wakeUp();
+            }
+        }
     });
+}
+
+void DesktopHost::stopWatcher() {
+    if (stopPipe_[1] >= 0) {
+        char byte = 1;
+        [[maybe_unused]] auto n = write(stopPipe_[1], &byte, 1);
+    }
+    if (watcher_.joinable()) watcher_.join();
+    for (int& fd : stopPipe_) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    if (wakeSource_) {
+        wakeSource_->invalidate();
+        base::RunLoop::main().removeSource(wakeSource_);
+        wakeSource_.reset();
+    }
+    if (idleObserver_) base::RunLoop::main().removeObserver(idleObserver_);
+    idleObserver_ = 0;
+}
+
+int DesktopHost::run() {
+    quit_ = false;
+    becomeActive();
+    wakeSource_ = base::RunLoopSource::make([this] {
+        if (!pumpEvents()) stop();
+    });
+    base::RunLoop::main().addSource(wakeSource_);
+    idleObserver_ = base::RunLoop::main().addBeforeWaitingObserver([this] { idle(); });
+    startWatcher();
     base::RunLoop::main().run();
+    stopWatcher();
     if (frameTimer_) frameTimer_->invalidate();
     frameTimer_.reset();
     if (quit_) ui::Application::shared().terminate();

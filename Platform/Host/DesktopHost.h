@@ -1,8 +1,14 @@
 #pragma once
-// The desktop host: a real window (SDL2) that shows the composited screen and turns the mouse into
-// touches (the left button is one finger) and typed text into text for the first responder. The
-// app runs on the real clock in the main run loop; the window redraws about 30 times a second.
-// URLs the app opens go to the desktop's opener as an argument vector, never through a shell.
+// The desktop host: a real window (SDL2) of the device's size in points (times the zoom; on a HiDPI
+// display the drawable shows the screen at its scale) that turns the mouse into one finger (press,
+// drag, release), the wheel into scrolling (or one swipe over a view with a swipe recogniser),
+// typed text and editing keys into input for the first responder, F8 into a shake and, on a pad,
+// F9 into a quarter turn. Focus, minimising, restoring and closing the window move the app
+// through its life cycle; SIGTERM ends it as a close does. The app runs on the real clock in the
+// main run loop, which sleeps until a window event, a timer or a post: the screen is drawn again
+// after work that changed it, and about 60 times a second while animations run. Sound plays
+// through SDL2_mixer; without an audio device it is silent. URLs the app opens go to the
+// desktop's opener as an argument vector, never through a shell.
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Value.h"
@@ -10,8 +16,10 @@
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Application.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,6 +28,7 @@ union SDL_Event;
 
 namespace base {
 class Timer;
+class RunLoopSource;
 }
 
 namespace host {
@@ -49,8 +58,17 @@ public:
     bool pumpEvents();
     // Draws the screen into the window now.
     void renderFrame();
-    // The last screen image shown.
+    // Draws the screen again when it differs from what the window shows; true when it did.
+    bool renderIfChanged();
+    // The last screen image shown, and how many were shown.
     const gfx::ImagePtr& lastFrame() const { return frame_; }
+    int framesShown() const { return framesShown_; }
+    // Whether any layer of a visible window is animating.
+    static bool animationsRunning();
+
+    // Plays a sound file once (WAV, OGG and the like); false when it cannot be read or there is
+    // no audio device.
+    bool playSound(const std::string& path);
 
     // The URL opener the desktop host installs: only web and mail addresses, handed to
     // "xdg-open" as its one argument.
@@ -58,7 +76,15 @@ public:
 
 private:
     void handle(const SDL_Event& event);
+    void handleWindowEvent(int event);
+    void handleKey(const SDL_Event& event);
+    void scroll(int notchesX, int notchesY);
+    void becomeActive();
+    void resignActive();
     gfx::Point toPoints(int x, int y) const;
+    void idle();
+    void startWatcher();
+    void stopWatcher();
 
     DesktopOptions options_;
     SDL_Window* window_ = nullptr;
@@ -71,6 +97,17 @@ private:
     bool mouseDown_ = false;
     gfx::ImagePtr frame_;
     std::shared_ptr<base::Timer> frameTimer_;
+    int framesShown_ = 0;
+    long eventsHandled_ = 0;
+    bool exposed_ = false;
+    gfx::Point pointer_;
+    bool audio_ = false;
+    // The window system's events and SIGTERM wake the main run loop through this source.
+    std::shared_ptr<base::RunLoopSource> wakeSource_;
+    std::uint64_t idleObserver_ = 0;
+    std::thread watcher_;
+    int stopPipe_[2] = {-1, -1};
+    std::atomic<bool> pumped_{true};
 };
 
 }  // namespace host

@@ -1,25 +1,17 @@
 #include "Platform/Host/Run.h"
 
+#include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Host/DesktopHost.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/Host/Tour.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace host {
 
-namespace {
-
-std::optional<double> number(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name) {
     sys::DeviceProfile profile;
@@ -38,95 +30,177 @@ std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name) {
     return std::nullopt;
 }
 
+std::string usageText(const std::string& program) {
+    return "usage: " + program + R"( [options]
+  --headless                 no window: run on the headless host
+  --device=phone|phone-tall|pad
+                             a 320 x 480 phone, a 320 x 568 phone (the default) or a 768 x 1024 pad
+  --home DIR                 the app's home (Documents, Library, Caches, tmp, defaults, keychain) in DIR
+  --script FILE              headless: play the tour in FILE after launch
+  --snapshot-dir DIR         headless: the screen as DIR/NNN-<step>.png after every tour step
+  --run-for=SECONDS          headless: how long to run after the tour (default 1)
+  --tap=X,Y                  headless: a tap at a screen point (repeatable, in order)
+  --snapshot=PATH            headless: the screen as a PNG file at the end
+  --zoom=FACTOR              window: window pixels per point
+  --help                     this list
+A tour has one step a line: tap, long-press, swipe, type, shake, rotate, wait; a step aims at a
+view by its "accessibility label" or at a point X,Y (see Platform/Host/Tour.h).
+)";
+}
+
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& arguments, std::string* error) {
     RunOptions options;
     auto fail = [&](const std::string& message) -> std::optional<RunOptions> {
         if (error) *error = message;
         return std::nullopt;
     };
-    for (const auto& argument : arguments) {
-        auto value = [&](const char* prefix) -> std::optional<std::string> {
-            std::string p = prefix;
-            if (argument.rfind(p, 0) != 0) return std::nullopt;
-            return argument.substr(p.size());
+    // The options whose value is a path.
+    struct PathOption {
+        std::string* into;
+        const char* what;
+    };
+    const std::map<std::string, PathOption> paths = {
+        {"--snapshot", {&options.snapshotPath, "a file path"}},
+        {"--snapshot-dir", {&options.snapshotDir, "a folder"}},
+        {"--script", {&options.scriptPath, "a tour file"}},
+        {"--home", {&options.homePath, "a folder"}},
+    };
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::string name = argument.substr(0, argument.find('='));
+        // The option's value: after "=", else the next argument.
+        auto value = [&]() -> std::optional<std::string> {
+            if (name.size() < argument.size()) return argument.substr(name.size() + 1);
+            if (i + 1 < arguments.size()) return arguments[++i];
+            return std::nullopt;
         };
+        auto needs = [&](const char* what) { return fail(name + " needs " + what); };
         if (argument == "--headless") {
             options.headless = true;
-        } else if (auto device = value("--device=")) {
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (name == "--device") {
+            auto device = value();
+            if (!device) return needs("a device name");
             auto profile = deviceProfileNamed(*device);
-            if (!profile) return fail("unknown device: " + *device);
+            if (!profile) return fail("unknown device: " + *device + " (phone, phone-tall or pad)");
             options.profile = *profile;
-        } else if (auto seconds = value("--run-for=")) {
-            auto n = number(*seconds);
-            if (!n || *n < 0) return fail("bad duration: " + *seconds);
+        } else if (name == "--run-for") {
+            auto seconds = value();
+            auto n = seconds ? numberFromText(*seconds) : std::nullopt;
+            if (!n || *n < 0) return fail("bad duration: " + seconds.value_or(""));
             options.runFor = *n;
-        } else if (auto point = value("--tap=")) {
-            auto comma = point->find(',');
-            auto x = comma == std::string::npos ? std::nullopt : number(point->substr(0, comma));
-            auto y = comma == std::string::npos ? std::nullopt : number(point->substr(comma + 1));
-            if (!x || !y) return fail("bad point: " + *point);
+        } else if (name == "--tap") {
+            auto point = value().value_or("");
+            auto comma = point.find(',');
+            auto x = comma == std::string::npos ? std::nullopt : numberFromText(point.substr(0, comma));
+            auto y = comma == std::string::npos ? std::nullopt : numberFromText(point.substr(comma + 1));
+            if (!x || !y) return fail("bad point: " + point);
             options.taps.push_back({*x, *y});
-        } else if (auto path = value("--snapshot=")) {
-            if (path->empty()) return fail("empty snapshot path");
-            options.snapshotPath = *path;
-        } else if (auto zoom = value("--zoom=")) {
-            auto n = number(*zoom);
-            if (!n || *n <= 0) return fail("bad zoom: " + *zoom);
+        } else if (auto path = paths.find(name); path != paths.end()) {
+            auto given = value();
+            if (!given || given->empty()) return needs(path->second.what);
+            *path->second.into = *given;
+        } else if (name == "--zoom") {
+            auto zoom = value();
+            auto n = zoom ? numberFromText(*zoom) : std::nullopt;
+            if (!n || *n <= 0) return fail("bad zoom: " + zoom.value_or(""));
             options.zoom = *n;
         } else {
             return fail("unknown option: " + argument);
         }
     }
+    // A tour has no one at a window to watch it.
+    if (!options.scriptPath.empty() || !options.snapshotDir.empty()) options.headless = true;
     return options;
 }
+
+namespace {
+
+std::string describe(const base::ErrorPtr& error) { return error ? error->localizedDescription() : "unknown error"; }
+
+int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelegate> delegate) {
+    std::optional<Tour> tour;
+    if (!options.scriptPath.empty()) {
+        std::string error;
+        tour = readTour(options.scriptPath, &error);
+        if (!tour) {
+            std::fprintf(stderr, "%s: %s\n", base::processName().c_str(), error.c_str());
+            return 2;
+        }
+    }
+    HostOptions hostOptions;
+    hostOptions.profile = options.profile;
+    hostOptions.virtualClock = false;
+    HeadlessHost host(hostOptions);
+    if (!host.launch(std::move(delegate))) {
+        std::fprintf(stderr, "%s: the app did not finish launching\n", base::processName().c_str());
+        return 1;
+    }
+    int code = 0;
+    if (tour) {
+        std::string error;
+        if (!playTour(host, *tour, options.snapshotDir, &error)) {
+            std::fprintf(stderr, "%s: tour %s failed at %s\n", base::processName().c_str(), options.scriptPath.c_str(),
+                         error.c_str());
+            code = 1;
+        }
+    }
+    if (code == 0) {
+        double step = options.taps.empty() ? options.runFor : options.runFor / (options.taps.size() + 1);
+        for (const auto& point : options.taps) {
+            host.advance(step);
+            host.tap(point);
+        }
+        host.advance(step);
+    }
+    if (!options.snapshotPath.empty()) {
+        base::ErrorPtr failure;
+        if (!host.writeSnapshot(options.snapshotPath, &failure)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", options.snapshotPath.c_str(), describe(failure).c_str());
+            code = 1;
+        }
+    }
+    host.application().terminate();
+    return code;
+}
+
+}  // namespace
 
 int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     if (argc > 0 && argv[0]) base::setProcessName(argv[0]);
+    std::string program = base::processName();
     std::string error;
     auto options = parseRunOptions(arguments, &error);
     if (!options) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\nTry %s --help for the options.\n", program.c_str(), error.c_str(),
+                     program.c_str());
         return 2;
     }
-    if (options->headless) {
-        HostOptions hostOptions;
-        hostOptions.profile = options->profile;
-        hostOptions.virtualClock = false;
-        HeadlessHost host(hostOptions);
-        if (!host.launch(std::move(delegate))) return 1;
-        double step = options->taps.empty() ? options->runFor : options->runFor / (options->taps.size() + 1);
-        for (const auto& point : options->taps) {
-            host.advance(step);
-            host.tap(point);
-        }
-        host.advance(step);
-        int code = 0;
-        if (!options->snapshotPath.empty()) {
-            base::ErrorPtr failure;
-            if (!host.writeSnapshot(options->snapshotPath, &failure)) {
-                std::fprintf(stderr, "cannot write %s: %s\n", options->snapshotPath.c_str(),
-                             failure ? failure->localizedDescription().c_str() : "unknown error");
-                code = 1;
-            }
-        }
-        host.application().terminate();
-        return code;
+    if (options->help) {
+        std::fputs(usageText(program).c_str(), stdout);
+        return 0;
     }
+    if (!options->homePath.empty()) base::AppHome::setRoot(options->homePath);
+    if (options->headless) return runHeadless(*options, std::move(delegate));
+
     DesktopOptions desktopOptions;
     desktopOptions.profile = options->profile;
     desktopOptions.zoom = options->zoom;
-    if (argc > 0 && argv[0]) desktopOptions.title = base::processName();
-    DesktopHost desktop(desktopOptions);
-    base::ErrorPtr failure;
-    if (!desktop.open(&failure)) {
-        std::fprintf(stderr, "cannot open a window: %s\n",
-                     failure ? failure->localizedDescription().c_str() : "unknown error");
-        return 1;
+    desktopOptions.title = program;
+    {
+        DesktopHost desktop(desktopOptions);
+        base::ErrorPtr failure;
+        if (desktop.open(&failure)) {
+            if (!desktop.launch(std::move(delegate))) return 1;
+            return desktop.run();
+        }
+        std::fprintf(stderr, "%s: no display to open a window on (%s); running headless.\n", program.c_str(),
+                     describe(failure).c_str());
     }
-    if (!desktop.launch(std::move(delegate))) return 1;
-    return desktop.run();
+    return runHeadless(*options, std::move(delegate));
 }
 
 }  // namespace host

@@ -1,15 +1,8 @@
 #pragma once
 // A program's entry into a host: the desktop host by default; with "--headless" the headless host
-// on the real clock, which runs the app for a while, taps where told and can write the screen to
-// a PNG file.
-//
-//   --headless               no window
-//   --device=phone|phone-tall|pad
-//                            a 320 x 480 phone, a 320 x 568 phone (the default) or a 768 x 1024 pad
-//   --run-for=SECONDS        headless: how long to run (default 1)
-//   --tap=X,Y                headless: a tap at a screen point after launch (repeatable, in order)
-//   --snapshot=PATH          headless: the screen as a PNG file at the end
-//   --zoom=FACTOR            desktop: window pixels per point
+// on the real clock, which plays a tour, runs the app for a while, taps where told and can write
+// the screen to PNG files. The options (a value follows "=" or comes as the next argument) are
+// those of usageText().
 
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Application.h"
@@ -28,7 +21,16 @@ struct RunOptions {
     std::vector<gfx::Point> taps;
     std::string snapshotPath;
     double zoom = 1.0;
+    // Headless: a tour file to play after launch, and a folder for a numbered PNG after each step.
+    std::string scriptPath;
+    std::string snapshotDir;
+    // The app's home (its sandbox) instead of the per-user one.
+    std::string homePath;
+    bool help = false;
 };
+
+// The options, one a line, for --help.
+std::string usageText(const std::string& program);
 
 // Reads the options from the command line; none (with a message in `error`) for one it does not know.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& arguments, std::string* error = nullptr);
@@ -36,7 +38,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
 // The profile of a device name ("phone", "phone-tall", "pad"); none for another name.
 std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name);
 
-// Runs the app and answers the process's exit code.
+// Runs the app and answers the process's exit code: 0, 1 when the app or a tour step failed, 2 for
+// a command line or tour file that cannot be used.
 int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate);
 
 }  // namespace host

@@ -33,7 +33,20 @@ TEST(HostRunOptions, ReadsTheCommandLine) {
         EXPECT_FALSE(host::parseRunOptions({bad}, &error)) << bad;
         EXPECT_FALSE(error.empty());
     }
+    for (const char* needsValue : {"--script", "--snapshot-dir", "--home", "--device", "--snapshot=", "--home="}) {
+        EXPECT_FALSE(host::parseRunOptions({needsValue}, &error)) << needsValue;
+        EXPECT_NE(error.find("needs"), std::string::npos) << error;
+    }
     EXPECT_EQ(host::deviceProfileNamed("phone")->screenHeight, 480);
+
+    // A value after "=" or as the next argument; a tour means headless.
+    auto tour = host::parseRunOptions({"--script", "t.txt", "--snapshot-dir=shots", "--home", "/tmp/h", "--help"}, &error);
+    ASSERT_TRUE(tour) << error;
+    EXPECT_EQ(tour->scriptPath, "t.txt");
+    EXPECT_EQ(tour->snapshotDir, "shots");
+    EXPECT_EQ(tour->homePath, "/tmp/h");
+    EXPECT_TRUE(tour->headless);
+    EXPECT_TRUE(tour->help);
     EXPECT_FALSE(host::deviceProfileNamed("tablet"));
 }
 
@@ -70,6 +83,21 @@ TEST(HostRunApplication, HeadlessRunWritesTheScreen) {
     std::vector<char*> badArgv;
     for (auto& a : bad) badArgv.push_back(a.data());
     EXPECT_EQ(host::runApplication(2, badArgv.data(), std::make_shared<Painted>()), 2);
+}
+
+TEST(HostRunApplication, HelpListsTheOptionsAndRunsNothing) {
+    std::vector<std::string> args = {"app", "--help"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    auto app = std::make_shared<Painted>();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(host::runApplication(2, argv.data(), app), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* option : {"--headless", "--device", "--home DIR", "--script FILE", "--snapshot-dir DIR", "--run-for",
+                               "--tap", "--snapshot=", "--zoom", "--help"}) {
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    }
+    EXPECT_TRUE(ui::Application::shared().windows().empty());
 }
 
 }  // namespace
