@@ -6,6 +6,7 @@
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/View.h"
+#include "Platform/UIKit/Window.h"
 
 #include <functional>
 #include <memory>
@@ -63,5 +64,19 @@ private:
     std::vector<std::shared_ptr<Button>> buttons_;
     std::function<void(size_t)> handler_;
 };
+
+// An alert view's or an action sheet's dismissal: the delegate hears that it will go, its window
+// goes, then the delegate hears that it went. The alert holds itself until the last call.
+template <class Alert>
+void dismissAlert(Alert& alert, std::shared_ptr<Window>& window, std::shared_ptr<AlertPanel>& panel, long index) {
+    if (!window) return;
+    auto keep = std::static_pointer_cast<Alert>(alert.shared_from_this());
+    if (auto d = alert.delegate()) d->willDismissWithButtonIndex(alert, index);
+    window->setHidden(true);
+    window.reset();
+    panel.reset();
+    AlertPanel::letGo(keep);
+    if (auto d = alert.delegate()) d->didDismissWithButtonIndex(alert, index);
+}
 
 }  // namespace ui

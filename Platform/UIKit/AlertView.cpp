@@ -77,15 +77,6 @@ void AlertView::clicked(long index) {
     dismissWithClickedButtonIndex(index, true);
 }
 
-void AlertView::dismissWithClickedButtonIndex(long index, bool) {
-    if (!window_) return;
-    auto keep = std::static_pointer_cast<AlertView>(shared_from_this());
-    if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
-    window_->setHidden(true);
-    window_.reset();
-    panel_.reset();
-    AlertPanel::letGo(keep);
-    if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
-}
+void AlertView::dismissWithClickedButtonIndex(long index, bool) { dismissAlert(*this, window_, panel_, index); }
 
 }  // namespace ui
