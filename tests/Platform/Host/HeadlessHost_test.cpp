@@ -7,6 +7,7 @@
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
 #include "tests/Platform/Graphics/GraphicsTesting.h"
+#include "tests/Platform/Host/SampleApp.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -56,21 +57,7 @@ public:
     int shakes = 0;
 };
 
-class App : public ui::ApplicationDelegate {
-public:
-    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 568});
-        screen = std::make_shared<Screen>();
-        window_->setRootViewController(screen);
-        window_->makeKeyAndVisible();
-        return true;
-    }
-    ui::WindowPtr window() const override { return window_; }
-    std::shared_ptr<Screen> screen;
-
-private:
-    ui::WindowPtr window_;
-};
+using App = sample::SingleScreenApp<Screen>;
 
 class HostHeadless : public ::testing::Test {
 protected:

@@ -125,20 +125,24 @@ private:
     }
 };
 
-class SampleApp : public ui::ApplicationDelegate {
+// An app of one phone-sized window whose root is the given screen.
+template <class Screen>
+class SingleScreenApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
         window_ = ui::Window::make({0, 0, 320, 568});
-        screen = std::make_shared<SampleScreen>();
+        screen = std::make_shared<Screen>();
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();
         return true;
     }
     ui::WindowPtr window() const override { return window_; }
-    std::shared_ptr<SampleScreen> screen;
+    std::shared_ptr<Screen> screen;
 
 private:
     ui::WindowPtr window_;
 };
+
+using SampleApp = SingleScreenApp<SampleScreen>;
 
 }  // namespace sample
