@@ -9,7 +9,7 @@ set(ORVENDA_TEST_PRECOMPILED_HEADERS ${ORVENDA_PRECOMPILED_HEADERS} <gtest/gtest
 # Each library's files are also compiled a few at a time in one unit (a unity build): most of a
 # small file's compile time goes to the project's and the libraries' headers, which a unit reads
 # once. The headers are C++ ones: C files (generated code among them) go without.
-function(precompile_common_headers name sources)
+function(compile_with_shared_headers name sources)
   target_precompile_headers(${name} PRIVATE ${ORVENDA_PRECOMPILED_HEADERS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORVENDA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   list(FILTER sources INCLUDE REGEX "\\.c$")
@@ -28,7 +28,7 @@ function(folder_library name folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    precompile_common_headers(${name} "${sources}")
+    compile_with_shared_headers(${name} "${sources}")
   else()
     # A folder not yet written: an empty library, so dependents still configure.
     add_library(${name} INTERFACE)
@@ -67,5 +67,5 @@ function(folders_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  precompile_common_headers(${name} "${sources}")
+  compile_with_shared_headers(${name} "${sources}")
 endfunction()
