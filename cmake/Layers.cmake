@@ -21,20 +21,7 @@ endfunction()
 # One static library per source folder, from every .cpp file in it (sub-folders included).
 function(folder_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
-  # A program's entry (main.cpp) belongs to its executable, not to the folder's library.
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    compile_with_shared_headers(${name} "${sources}")
-  else()
-    # A folder not yet written: an empty library, so dependents still configure.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-  endif()
+  folders_library(${name} FOLDERS ${folder} DEPS ${ARG_DEPS})
 endfunction()
 
 # One test executable per test folder, from every *_test.cpp file in it; each case is its own CTest test.
@@ -55,7 +42,7 @@ function(folder_tests name folder)
 endfunction()
 
 # One static library from several sibling source folders that form one layer (a library whose
-# folders may include each other); main.cpp files are left to their executables as above.
+# folders may include each other).
 function(folders_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
   set(sources)
@@ -63,9 +50,17 @@ function(folders_library name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     list(APPEND sources ${found})
   endforeach()
+  # A program's entry (main.cpp) belongs to its executable, not to the folder's library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  compile_with_shared_headers(${name} "${sources}")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    compile_with_shared_headers(${name} "${sources}")
+  else()
+    # Folders not yet written: an empty library, so dependents still configure.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()
