@@ -11,6 +11,7 @@
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/SplitViewController.h"
 #include "Platform/UIKit/Storyboard.h"
+#include "tests/Platform/UIKit/UIKitTesting.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,8 @@
 namespace mirelo_testing {
 
 inline host::HostOptions mireloDevice(bool pad, sys::DeviceOrientation orientation = sys::DeviceOrientation::Portrait) {
-    host::HostOptions options;
-    options.profile.screenScale = 1;
+    host::HostOptions options = pad ? uikit_testing::padScreenAtScaleOne() : uikit_testing::screenAtScaleOne();
     options.profile.orientation = orientation;
-    if (pad) {
-        options.profile.idiom = sys::UserInterfaceIdiom::Pad;
-        options.profile.screenWidth = 768;
-        options.profile.screenHeight = 1024;
-    }
     return options;
 }
 

@@ -42,6 +42,10 @@ TEST_F(MireloPhone, AddsFiveNewestFirstAndDeletingRowTwoFadesOnlyThatRow) {
         EXPECT_EQ(cellAt(row)->reuseIdentifier(), mirelo::CellIdentifier);
     }
 
+    // Only a deletion changes the list.
+    master->commitEditingStyle(*master->tableView(), ui::TableViewCellEditingStyle::Insert, ui::IndexPath::forRow(2, 0));
+    EXPECT_EQ(master->objects(), added);
+
     // Edit, the row's delete control, then its Delete button.
     ASSERT_TRUE(tapLabel("Edit"));
     EXPECT_TRUE(master->tableView()->isEditing());
