@@ -1,4 +1,5 @@
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Norvella/UI/Presentation/QRNBaseTheme.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
