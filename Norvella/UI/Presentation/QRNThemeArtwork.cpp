@@ -156,7 +156,7 @@ void artworkPadlock(gfx::Context& c) {
     c.beginPath();  // the shackle
     c.moveTo(11, 22);
     c.addLineTo(11, 15);
-    c.addArc(22.5, 15, 11.5, std::numbers::pi, 0, false);
+    c.addArc(22.5, 15, 11.5, std::numbers::pi, 0, true);
     c.addLineTo(34, 22);
     c.strokePath();
     c.setFillColor(norvella_steel());
