@@ -5,6 +5,7 @@
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
 
 #include <cmath>
@@ -119,19 +120,11 @@ void artworkBug(gfx::Context& c) {
 void artworkFeed(gfx::Context& c) {
     artworkBadgeRing(c);
     c.setFillColor(norvella_white());
-    c.beginPath();  // a speech bubble with its tail at the lower left
-    c.moveTo(70, 66);
-    c.addLineTo(167, 66);
-    c.addQuadCurveTo(182, 66, 182, 81);
-    c.addLineTo(182, 136);
-    c.addQuadCurveTo(182, 151, 167, 151);
-    c.addLineTo(110, 151);
+    c.fill(gfx::Path::roundedRect({55, 66, 127, 85}, 15));  // a speech bubble, its tail at the lower left
+    c.beginPath();
+    c.moveTo(86, 150);
+    c.addLineTo(110, 150);
     c.addLineTo(80, 178);
-    c.addLineTo(84, 151);
-    c.addLineTo(70, 151);
-    c.addQuadCurveTo(55, 151, 55, 136);
-    c.addLineTo(55, 81);
-    c.addQuadCurveTo(55, 66, 70, 66);
     c.closePath();
     c.fillPath();
     c.setStrokeColor(norvella_blue());
@@ -179,18 +172,7 @@ void artworkExclamark(gfx::Context& c) {
 void artworkLogo(gfx::Context& c) {
     // The edition's mark: a blue tile with its initials, the product name beside it.
     c.setFillColor(norvella_zev_blue());
-    c.beginPath();
-    c.moveTo(14, 4);
-    c.addLineTo(99, 4);
-    c.addQuadCurveTo(109, 4, 109, 14);
-    c.addLineTo(109, 103);
-    c.addQuadCurveTo(109, 113, 99, 113);
-    c.addLineTo(14, 113);
-    c.addQuadCurveTo(4, 113, 4, 103);
-    c.addLineTo(4, 14);
-    c.addQuadCurveTo(4, 4, 14, 4);
-    c.closePath();
-    c.fillPath();
+    c.fill(gfx::Path::roundedRect({4, 4, 105, 109}, 10));
     gfx::TextStyle initials;
     initials.font = gfx::Font::named("HelveticaNeue-Bold", 44);
     initials.color = norvella_white();
