@@ -210,7 +210,7 @@ bool QRNInternalLogger::configureWithApplicationID(const std::optional<std::stri
     // already sees the mode's flags (market mode never pushes on its own).
     if (auto configurator = injector->getObject<QRNLoggerConfigurator>()) {
         configurator->themeInstaller = [](std::shared_ptr<base::Object> theme) {
-            QRNThemeManager::setCurrentTheme(std::dynamic_pointer_cast<QRNBaseTheme>(theme));
+            QRNThemeManager::setCurrentTheme(std::dynamic_pointer_cast<QRNThemeProtocol>(theme));
         };
         configurator->configureLogger(*loggerSettings, applicationID);
     }

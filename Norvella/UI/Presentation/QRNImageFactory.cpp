@@ -51,7 +51,7 @@ std::optional<std::string> QRNImageFactory::filePathForName(const std::string& n
     return imagesFolderPath() + "/" + name;
 }
 
-gfx::ImagePtr QRNImageFactory::imageNamed(const std::string& name, const std::shared_ptr<QRNBaseTheme>& theme) {
+gfx::ImagePtr QRNImageFactory::imageNamed(const std::string& name, const std::shared_ptr<QRNThemeProtocol>& theme) {
     if (imagesCache) {
         if (auto cached = imagesCache->objectForKey(name)) return cached;
     }
@@ -63,7 +63,7 @@ gfx::ImagePtr QRNImageFactory::imageNamed(const std::string& name, const std::sh
 }
 
 std::optional<std::string> QRNImageFactory::dataForImageName(const std::string& name,
-                                                             const std::shared_ptr<QRNBaseTheme>& theme) {
+                                                             const std::shared_ptr<QRNThemeProtocol>& theme) {
     auto files = fileManager ? fileManager : base::FileManager::defaultManager();
     auto path = filePathForName(name);
     if (path) {

@@ -6,7 +6,7 @@
 // one factory per injector; elsewhere each lookup gets a new one. Main thread only.
 
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
-#include "Norvella/UI/Presentation/QRNBaseTheme.h"
+#include "Norvella/UI/Presentation/QRNThemeProtocol.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -50,12 +50,12 @@ public:
 
     // From the memory cache, else from the data for the name at the screen's scale (then cached);
     // none when neither the images folder nor the theme has the name. The theme may be none.
-    virtual gfx::ImagePtr imageNamed(const std::string& name, const std::shared_ptr<QRNBaseTheme>& theme);
+    virtual gfx::ImagePtr imageNamed(const std::string& name, const std::shared_ptr<QRNThemeProtocol>& theme);
     // The PNG data for the name: the images folder's file as it is, else the theme's text for the
     // part of the name before its first "." decoded, reduced from scale 3 to the screen's scale
     // and written to that file (a failed write is ignored). None when neither has an image.
     virtual std::optional<std::string> dataForImageName(const std::string& name,
-                                                        const std::shared_ptr<QRNBaseTheme>& theme);
+                                                        const std::shared_ptr<QRNThemeProtocol>& theme);
     std::string imagesFolderPath() const;
     // None for a name that is not a plain file name ("", ".", "..", or with "/"): such a name is
     // never read from or written to the disk.

@@ -7,21 +7,21 @@ namespace qrn {
 
 namespace {
 std::mutex themeMutex;
-std::shared_ptr<QRNBaseTheme>& themeSlot() {
-    static std::shared_ptr<QRNBaseTheme> theme;
+std::shared_ptr<QRNThemeProtocol>& themeSlot() {
+    static std::shared_ptr<QRNThemeProtocol> theme;
     return theme;
 }
 }  // namespace
 
-void QRNThemeManager::setCurrentTheme(std::shared_ptr<QRNBaseTheme> theme) {
-    std::shared_ptr<QRNBaseTheme> old;
+void QRNThemeManager::setCurrentTheme(std::shared_ptr<QRNThemeProtocol> theme) {
+    std::shared_ptr<QRNThemeProtocol> old;
     {
         std::lock_guard lock(themeMutex);
         old = std::exchange(themeSlot(), std::move(theme));
     }
 }
 
-std::shared_ptr<QRNBaseTheme> QRNThemeManager::currentTheme() {
+std::shared_ptr<QRNThemeProtocol> QRNThemeManager::currentTheme() {
     std::lock_guard lock(themeMutex);
     return themeSlot();
 }

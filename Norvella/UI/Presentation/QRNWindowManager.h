@@ -12,6 +12,8 @@ public:
     virtual void showControllerWithJumpInAnimation(base::ObjectPtr /*controller*/) {}
     virtual void showControllerWithFlashAnimation(base::ObjectPtr /*controller*/) {}
     virtual void dismissWindow() {}
+    // The orientations the host app allows for its key window (an interface-orientation mask).
+    virtual unsigned supportedInterfaceOrientationMaskForKeyWindow() const;
 };
 
 }  // namespace qrn

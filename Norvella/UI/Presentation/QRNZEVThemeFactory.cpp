@@ -1,6 +1,6 @@
 #include "Norvella/UI/Presentation/QRNZEVThemeFactory.h"
 
-#include "Norvella/UI/Presentation/QRNBaseTheme.h"
+#include "Norvella/UI/Presentation/QRNZEVTheme.h"
 
 namespace qrn {
 

@@ -8,6 +8,7 @@
 #include "Norvella/Services/Setup/QRNLoggerSetupValidator.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
 #include "Norvella/Utility/QRNMethodTable.h"
 #include "Norvella/Utility/QRNProxy.h"

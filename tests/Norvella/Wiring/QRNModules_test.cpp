@@ -22,7 +22,7 @@
 #include "Norvella/Services/Setup/QRNThemeCreating.h"
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
-#include "Norvella/UI/Presentation/QRNBaseTheme.h"
+#include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNToastWindow.h"

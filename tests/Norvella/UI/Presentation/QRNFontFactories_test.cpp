@@ -1,3 +1,4 @@
+#include "Norvella/UI/Presentation/QRNBaseTheme.h"
 #include "Norvella/UI/Presentation/QRNCustomFontFactory.h"
 #include "Norvella/UI/Presentation/QRNFontLoader.h"
 #include "Norvella/UI/Presentation/QRNSystemFontFactory.h"

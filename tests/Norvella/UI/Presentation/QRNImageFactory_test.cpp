@@ -1,6 +1,8 @@
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Norvella/UI/Presentation/QRNBaseTheme.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -192,6 +195,59 @@ TEST_F(QRNImageFactoryTest, NamesThatAreNoPlainFileNamesStayOffTheDisk) {
     theme->images[""] = png(6, 6);
     EXPECT_TRUE(factory->imageNamed("../escape", theme));
     EXPECT_FALSE(files->fileExistsAtPath(QRNFileManagerService::qrnBasePath() + "/escape"));
+}
+
+TEST_F(QRNImageFactoryTest, TheEditionsImagesAreWrittenAtTheScreensScaleAndReadBack) {
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {"logoImage", 320, 117},         {"deleteButtonImage", 68, 68},  {"crossImage", 72, 72},
+        {"deleteButtonCrossImage", 27, 27}, {"pencilButtonImage", 132, 132}, {"selectedPencilButtonImage", 132, 132},
+        {"sprayButtonImage", 132, 132},  {"selectedSprayButtonImage", 132, 132}, {"starImage", 105, 105},
+        {"selectedStarImage", 105, 105}, {"bugImage", 237, 237},        {"feedImage", 237, 237},
+        {"loginIconImage", 45, 50},      {"passwordIconImage", 45, 50}, {"exclamarkImage", 81, 81},
+    };
+    auto edition = std::make_shared<QRNZEVTheme>();
+    for (double scale : {1.0, 2.0, 3.0}) {
+        testsupport::TempHome home;
+        DeviceScope device = DeviceScope::atScale(scale);
+        auto fresh = std::make_shared<QRNImageFactory>();
+        files->createDirectoryAtPath(fresh->imagesFolderPath());
+        for (const auto& c : cases) {
+            int pixelWidth = static_cast<int>(std::floor(static_cast<float>(scale / 3.0 * c.width)));
+            int pixelHeight = static_cast<int>(std::floor(static_cast<float>(scale / 3.0 * c.height)));
+            auto image = fresh->imageNamed(c.name, edition);
+            ASSERT_TRUE(image) << c.name << " at " << scale;
+            EXPECT_EQ(image->pixelWidth(), pixelWidth) << c.name << " at " << scale;
+            EXPECT_EQ(image->pixelHeight(), pixelHeight) << c.name << " at " << scale;
+            EXPECT_EQ(image->size(), (gfx::Size{pixelWidth / scale, pixelHeight / scale})) << c.name;
+
+            // The next run reads the file and needs no theme.
+            auto again = std::make_shared<QRNImageFactory>()->imageNamed(c.name, nullptr);
+            ASSERT_TRUE(again) << c.name << " at " << scale;
+            EXPECT_EQ(again->pixelWidth(), pixelWidth) << c.name << " at " << scale;
+            EXPECT_EQ(again->colorAt(pixelWidth / 2, pixelHeight / 2), image->colorAt(pixelWidth / 2, pixelHeight / 2))
+                << c.name;
+        }
+    }
+}
+
+TEST_F(QRNImageFactoryTest, AFileCutShortOnDiskIsRecoveredFromTheTheme) {
+    DeviceScope device = DeviceScope::atScale(2);
+    auto edition = std::make_shared<QRNZEVTheme>();
+    std::string path = factory->imagesFolderPath() + "/exclamarkImage";
+    ASSERT_TRUE(factory->imageNamed("exclamarkImage", edition));
+    auto good = fileFor("exclamarkImage");
+    ASSERT_TRUE(good);
+    files->createFileAtPath(path, good->substr(0, good->size() / 2));
+
+    auto recovered = std::make_shared<QRNImageFactory>()->imageNamed("exclamarkImage", edition);
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->size(), (gfx::Size{27, 27}));
+    EXPECT_EQ(fileFor("exclamarkImage"), good) << "rewritten whole";
+    // No temporary file of the rewrite is left beside it.
+    EXPECT_EQ(files->contentsOfDirectoryAtPath(factory->imagesFolderPath()), std::vector<std::string>{"exclamarkImage"});
 }
 
 // qrn_imageNamed asks the default injector's factory with the current theme.
