@@ -9,6 +9,7 @@
 #include "Platform/Services/Device.h"
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/View.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
@@ -106,8 +107,19 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const ba
         (supportedInterfaceOrientationsForWindow(nullptr) & maskFor(device)) != 0) {
         statusBarOrientation_ = device;
     }
+    // The main storyboard the information dictionary names: its initial controller becomes the
+    // root of the delegate's window before the delegate hears of the launch, and the window is
+    // shown after it.
+    WindowPtr mainWindow;
+    if (const base::Value* name = base::Bundle::mainBundle()->objectForInfoDictionaryKey(MainStoryboardFileKey);
+        name && name->is_string() && delegate_) {
+        mainWindow = delegate_->window();
+        auto initial = Storyboard::storyboardWithName(name->get<std::string>())->instantiateInitialViewController();
+        if (mainWindow && initial) mainWindow->setRootViewController(initial);
+    }
     bool ok = true;
     if (auto d = delegate_) ok = d->didFinishLaunchingWithOptions(*this, options);
+    if (mainWindow && ok) mainWindow->makeKeyAndVisible();
     base::Application::shared().finishLaunching();
     if (ok) becomeActive();
     return ok;

@@ -41,6 +41,10 @@ inline constexpr const char* KeyboardAnimationCurveUserInfoKey = "KeyboardAnimat
 inline constexpr double KeyboardAnimationDuration = 0.25;
 inline constexpr int KeyboardAnimationCurve = 7;
 
+// The information-dictionary key naming the storyboard whose initial controller launch puts in
+// the delegate's window.
+inline constexpr const char* MainStoryboardFileKey = "UIMainStoryboardFile";
+
 // Posted when the status bar's orientation changes; user info "orientation" (the old one).
 inline constexpr const char* ApplicationDidChangeStatusBarOrientationNotification =
     "ApplicationDidChangeStatusBarOrientationNotification";
@@ -88,8 +92,10 @@ public:
     // Forgets windows, key window, first responder, touches, delegate, recorded URLs, status-bar
     // state and the URL opener (a host starting a fresh app; tests).
     void reset();
-    // Keeps the delegate, tells it the app launched (then, when it agrees, that it became active),
-    // and posts the life-cycle notifications.
+    // Keeps the delegate; with a main storyboard named in the information dictionary, puts its
+    // initial controller in the delegate's window; tells the delegate the app launched (then, when
+    // it agrees, shows that window and tells it the app became active), and posts the life-cycle
+    // notifications.
     bool launch(std::shared_ptr<ApplicationDelegate> delegate, const base::Value& options = base::Value::object());
     void becomeActive();
     void resignActive();
