@@ -206,11 +206,12 @@ void page6(gfx::Context& c) {
 void logo(gfx::Context& c) {
     appliance(c, 0, 6, 64);
     gfx::TextStyle style;
-    style.font = gfx::Font::named("Avenir Book", 40);
+    style.font = gfx::Font::named("Avenir Book", 38);
     style.color = Navy;
-    c.drawText("my", gfx::Rect(78, 8, 60, 50), style);
+    double my = gfx::sizeOfText("my", style.font).width;
+    c.drawText("my", gfx::Rect(76, 8, my + 2, 50), style);
     style.color = Blue;
-    c.drawText("VKO", gfx::Rect(128, 8, 100, 50), style);
+    c.drawText("VKO", gfx::Rect(76 + my + 4, 8, 220 - 80 - my, 50), style);
 }
 
 void arrow(gfx::Context& c) {

@@ -1,7 +1,6 @@
 #include "Shared/Views/Settings/LoginViewController.h"
 
 #include "Platform/Foundation/UserDefaults.h"
-#include "Platform/Services/DeviceProfile.h"
 #include "Platform/Services/Keychain.h"
 #include "Platform/UIKit/AlertController.h"
 #include "Platform/UIKit/Application.h"
@@ -102,11 +101,6 @@ void LoginViewController::viewDidLayoutSubviews() {
     loginButton->setFrame({x, y, ControlsWidth, ButtonHeight});
     y += ButtonHeight + 4;
     resetPasswordButton->setFrame({x, y, ControlsWidth, ResetHeight});
-}
-
-unsigned LoginViewController::supportedInterfaceOrientations() const {
-    if (sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad) return ViewController::supportedInterfaceOrientations();
-    return ui::InterfaceOrientationMaskPortrait;
 }
 
 void LoginViewController::viewDidLoad() {

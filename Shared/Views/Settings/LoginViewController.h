@@ -39,8 +39,6 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    // Portrait only on a phone: the passcode controls need the height.
-    unsigned supportedInterfaceOrientations() const override;
 
     void performLogin();
     void resetPassword();

@@ -150,9 +150,10 @@ void SettingsViewController::resizeModal(const base::Notification& notification,
     const base::Value& info = notification.userInfo();
     double keyboard = 0;
     if (info.contains(ui::KeyboardFrameEndUserInfoKey)) {
+        // In this screen's own coordinates: in a turned interface the window's are still the
+        // device's upright ones, where the keyboard's height is the screen's width.
         if (auto end = ui::rectFromValue(info[ui::KeyboardFrameEndUserInfoKey])) {
-            auto window = view()->window();
-            keyboard = window ? window->convertRectFromView(*end, nullptr).height() : end->height();
+            keyboard = view()->window() ? view()->convertRectFromView(*end, nullptr).height() : end->height();
         }
     }
     auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
