@@ -145,7 +145,7 @@ void LoginViewController::viewDidAppear(bool animated) {
     auto defaults = base::UserDefaults::standard();
     if (!defaults->boolForKey(InitialLoadKey)) setStoredPasscode("");
     if (!hasStoredPasscode()) setRequirePassword(false);
-    // The controls still fade in behind the main view, so keep this screen until the animation ran.
+    // The segue takes this screen from the window's root while this call still runs.
     auto keep = shared_from_this();
     if (!requirePassword()) performSegueWithIdentifier(ShowMainViewSegue, nullptr);
     if (isFirstLaunch) firstAnimation();

@@ -104,6 +104,20 @@ protected:
         }
         return names;
     }
+    // That alert over the controller (its title, message and the titles of its actions), else none.
+    static std::shared_ptr<ui::AlertController> expectAlert(const ui::ViewControllerPtr& controller,
+                                                            const std::string& title, const std::string& message,
+                                                            const std::vector<std::string>& actions) {
+        auto alert = alertOver(controller);
+        EXPECT_TRUE(alert) << "no alert " << title;
+        if (!alert) return nullptr;
+        EXPECT_EQ(alert->title(), title);
+        EXPECT_EQ(alert->message(), message);
+        std::vector<std::string> shown;
+        for (const auto& action : alert->actions()) shown.push_back(action->title());
+        EXPECT_EQ(shown, actions);
+        return alert;
+    }
     static std::shared_ptr<base::UserDefaults> defaults() { return base::UserDefaults::standard(); }
 
     std::shared_ptr<RecordingSDK> sdk = std::make_shared<RecordingSDK>();

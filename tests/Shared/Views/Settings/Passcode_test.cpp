@@ -40,6 +40,14 @@ protected:
         host->advance(1.5);
         return gate;
     }
+    // The app launched behind a passcode: its gate.
+    std::shared_ptr<vko::LoginViewController> launchGated(sys::DeviceProfile profile = {}) {
+        vko::AppDelegate::forgetWindowForTesting();
+        vko::setStoredPasscode("x");
+        vko::setRequirePassword(true);
+        launch(profile);
+        return rootAs<vko::LoginViewController>();
+    }
     bool onMainView() const { return rootAs<ui::TabBarController>() != nullptr; }
 
     // The settings screen pushed from the list.
@@ -103,11 +111,7 @@ TEST_F(PasscodeTest, TheLogoEndsAtAQuarterOfTheHeightOnTheTallPhoneAndAThirdElse
     const Case cases[] = {{"phone-tall", 4}, {"phone", 3}, {"pad", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
-        vko::AppDelegate::forgetWindowForTesting();
-        vko::setStoredPasscode("1");
-        vko::setRequirePassword(true);
-        launch(*host::deviceProfileNamed(c.device));
-        auto gate = rootAs<vko::LoginViewController>();
+        auto gate = launchGated(*host::deviceProfileNamed(c.device));
         ASSERT_TRUE(gate);
         double height = gate->view()->bounds().height();
         EXPECT_EQ(gate->logoYAlignment.constant(), height / c.share);
@@ -117,10 +121,7 @@ TEST_F(PasscodeTest, TheLogoEndsAtAQuarterOfTheHeightOnTheTallPhoneAndAThirdElse
 }
 
 TEST_F(PasscodeTest, TheKeyboardMovesTheControlsUpAndBack) {
-    vko::setStoredPasscode("1");
-    vko::setRequirePassword(true);
-    launch();
-    auto gate = rootAs<vko::LoginViewController>();
+    auto gate = launchGated();
     ASSERT_TRUE(gate);
     ASSERT_TRUE(host->tap(gate->passwordTextField));
     host->advance(0.5);
@@ -146,11 +147,7 @@ TEST_F(PasscodeTest, LoginLeadsOnOnlyForTheExactPasscode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        vko::AppDelegate::forgetWindowForTesting();
-        vko::setStoredPasscode("x");
-        vko::setRequirePassword(true);
-        launch();
-        auto gate = rootAs<vko::LoginViewController>();
+        auto gate = launchGated();
         ASSERT_TRUE(gate);
         if (c.stored) vko::setStoredPasscode(*c.stored); else vko::removeStoredPasscode();
         gate->passwordTextField->setText(std::string(c.typed));
@@ -158,20 +155,13 @@ TEST_F(PasscodeTest, LoginLeadsOnOnlyForTheExactPasscode) {
         host->advance(0.5);
         EXPECT_EQ(onMainView(), c.passes);
         if (c.passes) continue;
-        auto alert = alertOver(gate);
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), "Login Failed");
-        EXPECT_EQ(alert->message(), "Incorrect Credentials");
-        ASSERT_EQ(alert->actions().size(), 1u);
-        EXPECT_EQ(alert->actions()[0]->title(), "OK");
+        expectAlert(gate, "Login Failed", "Incorrect Credentials", {"OK"});
         EXPECT_EQ(gate->passwordTextField->text(), "");
     }
 }
 
 TEST_F(PasscodeTest, TheResetAsksFirstThenClearsEveryPieceOfTheAppsData) {
-    vko::setStoredPasscode("4711");
-    vko::setRequirePassword(true);
-    launch();
+    auto gate = launchGated();
     auto context = vko::managedObjectContext();
     std::vector<vko::VKOPtr> records;
     for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
@@ -187,17 +177,12 @@ TEST_F(PasscodeTest, TheResetAsksFirstThenClearsEveryPieceOfTheAppsData) {
     defaults()->setString("kept elsewhere?", "someKey");
     auto otherSuite = base::UserDefaults::suite("qa.tester@example.com");
     otherSuite->setString("hash", "QRNWelcomeMessageDefaultsKey");
-
-    auto gate = rootAs<vko::LoginViewController>();
     ASSERT_TRUE(gate);
     gate->resetPassword();
     host->advance(0.5);
-    auto ask = alertOver(gate);
+    auto ask = expectAlert(gate, "Reset Application?", "Resetting your password will clear all application data",
+                           {"OK", "Cancel"});
     ASSERT_TRUE(ask);
-    EXPECT_EQ(ask->title(), "Reset Application?");
-    EXPECT_EQ(ask->message(), "Resetting your password will clear all application data");
-    ASSERT_EQ(ask->actions().size(), 2u);
-    EXPECT_EQ(ask->actions()[1]->title(), "Cancel");
     ASSERT_TRUE(host->tap(ask->panel()->viewWithAccessibilityLabel("Cancel")));
     host->advance(0.5);
     EXPECT_EQ(vko::RESTHandler::sharedInstance()->vkoList().size(), 3u) << "Cancel changes nothing";
@@ -293,10 +278,7 @@ TEST_F(PasscodeTest, TheFormValidatesTheCurrentPasscodeAndTwoFilledNewOnes) {
         } else {
             EXPECT_EQ(vko::storedPasscode(), c.stored) << "the keychain is untouched";
             EXPECT_TRUE(closes.empty());
-            auto alert = alertOver(form);
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->title(), "Failed");
-            EXPECT_EQ(alert->message(), "Please reenter password");
+            expectAlert(form, "Failed", "Please reenter password", {"OK"});
             EXPECT_EQ(form->updatePassword->text(), "");
             EXPECT_EQ(form->oldPassword->text(), "");
             EXPECT_TRUE(form->verifyPassword->isEnabled());
@@ -372,11 +354,7 @@ TEST_F(PasscodeTest, TheSwitchOpensTheFormOnlyWithoutAPasscodeAndASavedOneIsConf
     form->savePW();
     host->advance(1);
     EXPECT_FALSE(formOf(settings));
-    auto saved = alertOver(settings);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->title(), "Password Saved");
-    ASSERT_EQ(saved->actions().size(), 1u);
-    EXPECT_EQ(saved->actions()[0]->title(), "Continue");
+    expectAlert(settings, "Password Saved", "", {"Continue"});
     EXPECT_TRUE(vko::requirePassword());
     EXPECT_TRUE(settings->passwordSwitch->isOn());
 
@@ -399,7 +377,7 @@ TEST_F(PasscodeTest, LeavingTheSettingsWithoutAPasscodeTurnsTheRequirementOff) {
     EXPECT_FALSE(settings->passwordSwitch->isOn());
 }
 
-TEST_F(PasscodeTest, TheAboutRowsPushTheirScreensWithAnEmptySettingsTitle) {
+TEST_F(PasscodeTest, TheIntroRowShowsTheIntroAndTheAboutRowsPushTheirScreensWithAnEmptySettingsTitle) {
     struct Case {
         long row;
         const char* title;
@@ -412,6 +390,14 @@ TEST_F(PasscodeTest, TheAboutRowsPushTheirScreensWithAnEmptySettingsTitle) {
     auto settings = openSettings();
     ASSERT_TRUE(settings);
     auto nav = settings->navigationController();
+    // The first row shows the intro again, over the tab bar controller.
+    defaults()->setBool(true, vko::ShowedPreviewKey);
+    settings->didSelectRowAtIndexPath(*settings->tableView(), {1, 0});
+    host->advance(1);
+    auto tabs = settings->tabBarController();
+    auto intro = tabs->view()->viewWithAccessibilityLabel("Intro");
+    ASSERT_TRUE(intro);
+    intro->removeFromSuperview();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         settings->didSelectRowAtIndexPath(*settings->tableView(), {1, c.row});
