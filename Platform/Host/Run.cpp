@@ -43,7 +43,8 @@ std::string usageText(const std::string& program) {
   --snapshot=PATH            headless: the screen as a PNG file at the end
   --zoom=FACTOR              window: window pixels per point
   --help                     this list
-A tour has one step a line: tap, long-press, swipe, type, shake, rotate, wait; a step aims at a
+A tour has one step a line: tap, long-press, swipe, type, shake, rotate, wait, background,
+foreground, expect; a step aims at a
 view by its "accessibility label" or at a point X,Y (see Platform/Host/Tour.h).
 )";
 }

@@ -139,6 +139,13 @@ std::optional<std::string> readStep(const std::vector<Word>& words, TourStep* st
         auto n = arguments == 1 && !words[1].quoted ? numberFromText(words[1].text) : std::nullopt;
         if (!n || *n < 0) return std::string("wait needs a number of seconds");
         step->seconds = *n;
+    } else if (verb == "background" || verb == "foreground") {
+        step->kind = verb == "background" ? TourStep::Kind::Background : TourStep::Kind::Foreground;
+        if (arguments != 0) return verb + " takes nothing";
+    } else if (verb == "expect") {
+        step->kind = TourStep::Kind::Expect;
+        if (arguments != 1 || !words[1].quoted) return std::string("expect takes one \"label\"");
+        step->label = words[1].text;
     } else {
         return "unknown step: " + verb;
     }
@@ -154,6 +161,9 @@ const char* kindName(TourStep::Kind kind) {
         case TourStep::Kind::Shake: return "shake";
         case TourStep::Kind::Rotate: return "rotate";
         case TourStep::Kind::Wait: return "wait";
+        case TourStep::Kind::Background: return "background";
+        case TourStep::Kind::Foreground: return "foreground";
+        case TourStep::Kind::Expect: return "expect";
     }
     return "step";
 }
@@ -185,6 +195,10 @@ std::optional<std::string> perform(HeadlessHost& host, const TourStep& step) {
         case TourStep::Kind::Shake: host.shake(); break;
         case TourStep::Kind::Rotate: host.rotate(step.orientation); break;
         case TourStep::Kind::Wait: host.advance(step.seconds); break;
+        case TourStep::Kind::Background: host.enterBackground(); break;
+        case TourStep::Kind::Foreground: host.enterForeground(); break;
+        // Finding the view above was the whole step.
+        case TourStep::Kind::Expect: break;
     }
     return std::nullopt;
 }

@@ -9,6 +9,9 @@
 //   shake
 //   rotate portrait|upside-down|landscape-left|landscape-right
 //   wait SECONDS
+//   background | foreground             (the app leaves for the background, or comes back and
+//                                        becomes active)
+//   expect "label"                      (fails unless a view with that label is on screen)
 //
 // Blank lines and lines starting with '#' are skipped; in quotes, \" and \\ stand for " and \.
 // A step that cannot be done (its label names no visible view, the view is covered, nothing takes
@@ -26,7 +29,7 @@
 namespace host {
 
 struct TourStep {
-    enum class Kind { Tap, LongPress, Swipe, Type, Shake, Rotate, Wait };
+    enum class Kind { Tap, LongPress, Swipe, Type, Shake, Rotate, Wait, Background, Foreground, Expect };
     Kind kind = Kind::Wait;
     // Where it was written, for messages.
     int line = 0;

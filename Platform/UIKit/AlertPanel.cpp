@@ -36,6 +36,8 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
     if (title && !title->empty()) {
         titleLabel_ = Label::make();
         titleLabel_->setText(*title);
+        // As on the device, a label is found by its text.
+        titleLabel_->setAccessibilityLabel(*title);
         titleLabel_->setFont(kind == Kind::Alert ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(13));
         titleLabel_->setTextColor(kind == Kind::Alert ? gfx::Color::blackColor() : gfx::Color::grayColor());
         titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
@@ -47,6 +49,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
     if (message && !message->empty()) {
         messageLabel_ = Label::make();
         messageLabel_->setText(*message);
+        messageLabel_->setAccessibilityLabel(*message);
         messageLabel_->setFont(gfx::Font::systemFont(13));
         messageLabel_->setTextAlignment(gfx::TextAlignment::Center);
         messageLabel_->setNumberOfLines(0);

@@ -111,7 +111,9 @@ WindowPtr Application::windowOfMainStoryboard() const {
         const base::Value* name = bundle->objectForInfoDictionaryKey(key);
         if (!name || !name->is_string() || name->get_ref<const std::string&>().empty()) continue;
         auto storyboard = Storyboard::storyboardWithName(name->get_ref<const std::string&>());
-        auto window = Window::make(Screen::mainScreen()->bounds());
+        // A delegate that keeps a window of its own class gets the scene in that window.
+        WindowPtr window = delegate_ ? delegate_->window() : nullptr;
+        if (!window) window = Window::make(Screen::mainScreen()->bounds());
         window->setRootViewController(storyboard->instantiateInitialViewController());
         return window;
     }
@@ -127,10 +129,12 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const ba
         statusBarOrientation_ = device;
     }
     mainStoryboardWindow_ = windowOfMainStoryboard();
-    if (mainStoryboardWindow_ && delegate_) delegate_->setWindow(mainStoryboardWindow_);
+    if (mainStoryboardWindow_ && delegate_ && delegate_->window() != mainStoryboardWindow_) {
+        delegate_->setWindow(mainStoryboardWindow_);
+    }
     bool ok = true;
     if (auto d = delegate_) ok = d->didFinishLaunchingWithOptions(*this, options);
-    if (mainStoryboardWindow_ && mainStoryboardWindow_->isHidden()) mainStoryboardWindow_->makeKeyAndVisible();
+    if (ok && mainStoryboardWindow_ && mainStoryboardWindow_->isHidden()) mainStoryboardWindow_->makeKeyAndVisible();
     base::Application::shared().finishLaunching();
     if (ok) becomeActive();
     return ok;

@@ -1,6 +1,7 @@
 #include "Shared/Application/CoreDataStack.h"
 
 #include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/VKO.h"
 
@@ -40,6 +41,20 @@ std::shared_ptr<sys::ManagedObjectContext> managedObjectContext() {
         context = sys::ManagedObjectContext::openInMemory(managedObjectModel());
     }
     return context;
+}
+
+bool startEmptyStore() {
+    std::lock_guard lock(stackMutex());
+    sharedContext().reset();
+    auto files = base::FileManager::defaultManager();
+    std::string path = base::documentsDirectory() + "/" + StoreFileName;
+    bool removed = true;
+    // SQLite's side files go with the store, or the next open would replay them.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::string file = path + suffix;
+        if (files->fileExistsAtPath(file) && !files->removeItemAtPath(file)) removed = false;
+    }
+    return removed;
 }
 
 void resetManagedObjectContextForTesting() {

@@ -18,6 +18,10 @@ std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel();
 // (with a log line) rather than not at all.
 std::shared_ptr<sys::ManagedObjectContext> managedObjectContext();
 
+// Drops the context and removes the store's files, so that the next call starts an empty store:
+// what a reset does when it could not save the deletion of every record. False when a file stays.
+bool startEmptyStore();
+
 // Tests: drops the context, so that the next call opens the store again as a new launch would.
 void resetManagedObjectContextForTesting();
 

@@ -1,6 +1,8 @@
 #include "Platform/Host/Tour.h"
 
+#include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Platform/Graphics/GraphicsTesting.h"
 #include "tests/Platform/Host/SampleApp.h"
 #include "tests/support/TempHome.h"
@@ -64,6 +66,8 @@ TEST(HostTourParse, NamesTheLineOfAWrongStep) {
         {"shake hard", "line 1: shake takes nothing"},
         {"rotate sideways", "line 1: rotate needs portrait, upside-down, landscape-left or landscape-right"},
         {"wait soon", "line 1: wait needs a number of seconds"},
+        {"background now", "line 1: background takes nothing"},
+        {"expect Add", "line 1: expect takes one \"label\""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -115,6 +119,22 @@ TEST_F(HostTour, PlaysStepsByLabelAndByPointAndWritesASnapshotAfterEach) {
     EXPECT_EQ(screen.status->text(), "Shaken");
     ASSERT_TRUE(play("rotate landscape-left\nwait 0.5\n", &error)) << error;
     EXPECT_EQ(screen.status->text(), "Turned");
+}
+
+TEST_F(HostTour, SendsTheAppToTheBackgroundAndBackAndExpectsViewsOnScreen) {
+    std::vector<std::string> seen;
+    for (const char* name : {base::ApplicationDidEnterBackgroundNotification, base::ApplicationDidBecomeActiveNotification}) {
+        base::NotificationCenter::defaultCenter().addObserver(
+            app->screen, [&seen, name](const base::Notification&) { seen.push_back(name); }, name);
+    }
+    std::string error;
+    ASSERT_TRUE(play("expect \"Counter\"\nbackground\nforeground\n", &error)) << error;
+    EXPECT_EQ(seen, std::vector<std::string>({base::ApplicationDidEnterBackgroundNotification,
+                                              base::ApplicationDidBecomeActiveNotification}));
+    EXPECT_EQ(host.application().applicationState(), base::ApplicationState::Active);
+    EXPECT_FALSE(play("expect \"Send\"", &error));
+    EXPECT_EQ(error, "line 1: expect \"Send\": no view with the accessibility label \"Send\" is on screen");
+    base::NotificationCenter::defaultCenter().removeObserver(app->screen.get());
 }
 
 TEST_F(HostTour, StopsAtAStepThatCannotBeDone) {

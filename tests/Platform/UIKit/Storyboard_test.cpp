@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/TableViewController.h"
@@ -125,6 +126,41 @@ TEST_F(UIStoryboard, ASegueByIdentifierInCodePresentsModally) {
     makeWindow()->setRootViewController(master);
     master->performSegueWithIdentifier("showAbout", nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<Detail>(master->presentedViewController()));
+}
+
+// An app that keeps a window of its own, which the launch fills from the main storyboard; it
+// records what it found.
+class OwnWindowApp : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
+        rootAtLaunch = window_->rootViewController();
+        visibleAtLaunch = !window_->isHidden();
+        return true;
+    }
+    ui::WindowPtr window() const override { return window_; }
+    ui::WindowPtr window_ = ui::Window::make({0, 0, 320, 568});
+    ui::ViewControllerPtr rootAtLaunch;
+    bool visibleAtLaunch = true;
+};
+
+TEST_F(UIStoryboard, LaunchPutsTheMainStoryboardsInitialSceneInTheDelegatesWindowAndShowsIt) {
+    testsupport::TempHome folder;
+    ASSERT_TRUE(base::FileManager::defaultManager()->createFileAtPath(folder.pathFor("Info.json"),
+                                                                      R"({"UIMainStoryboardFile": "Main"})"));
+    base::Bundle::setMainBundlePath(folder.path());
+    auto app = std::make_shared<OwnWindowApp>();
+    EXPECT_TRUE(host.launch(app));
+    base::Bundle::setMainBundlePath("");
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(app->rootAtLaunch));
+    EXPECT_FALSE(app->visibleAtLaunch) << "the window is shown after the delegate has heard of the launch";
+    EXPECT_TRUE(app->window_->isKeyWindow());
+    EXPECT_EQ(app->window_->rootViewController(), app->rootAtLaunch);
+
+    // Without the key, the launch leaves the window alone.
+    auto plain = std::make_shared<OwnWindowApp>();
+    EXPECT_TRUE(host.application().launch(plain));
+    EXPECT_FALSE(plain->rootAtLaunch);
+    EXPECT_TRUE(plain->window_->isHidden());
 }
 
 TEST_F(UIStoryboard, UnknownNamesRaiseAnExceptionNamingThem) {

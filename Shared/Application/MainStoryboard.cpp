@@ -1,0 +1,58 @@
+#include "Shared/Application/MainStoryboard.h"
+
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/TabBarController.h"
+#include "Platform/UIKit/TabBarItem.h"
+#include "Platform/UIKit/Window.h"
+#include "Shared/Application/BundleImage.h"
+#include "Shared/Views/Settings/AboutViewControllers.h"
+#include "Shared/Views/Settings/LoginViewController.h"
+#include "Shared/Views/Settings/PasswordCreationViewController.h"
+#include "Shared/Views/Settings/SettingsViewController.h"
+#include "Shared/Views/VKOs/VKOListViewController.h"
+
+namespace vko {
+
+namespace {
+
+template <typename Controller>
+void registerPlainScene(ui::Storyboard& board) {
+    board.registerScene(Controller::SceneIdentifier, [](ui::Storyboard&) { return std::make_shared<Controller>(); });
+}
+
+// The main view takes the passcode screen's place as the window's root, so the screen hierarchy
+// behind the passcode never stays alive under it.
+void showInWindowOfSource(ui::StoryboardSegue& segue) {
+    auto source = segue.sourceViewController();
+    auto window = source && source->isViewLoaded() ? source->view()->window() : nullptr;
+    if (!window) window = ui::Application::shared().keyWindow();
+    if (window) window->setRootViewController(segue.destinationViewController());
+}
+
+}  // namespace
+
+void registerMainStoryboard() {
+    ui::Storyboard::registerStoryboard(MainStoryboardName, [](ui::Storyboard& board) {
+        registerPlainScene<LoginViewController>(board);
+        registerPlainScene<VKOListViewController>(board);
+        registerPlainScene<SettingsViewController>(board);
+        registerPlainScene<PasswordCreationViewController>(board);
+        registerPlainScene<OpenSourceViewController>(board);
+        registerPlainScene<ZEVLicenseViewController>(board);
+        registerPlainScene<VersionViewController>(board);
+        board.registerScene(MainViewScene, [](ui::Storyboard& b) {
+            auto list = b.instantiateViewControllerWithIdentifier(VKOListViewController::SceneIdentifier);
+            auto navigation = ui::NavigationController::make(list);
+            auto item = std::make_shared<ui::TabBarItem>("VKOs", bundleImageNamed("tab-vkos"), 0);
+            navigation->setTabBarItem(item);
+            return ui::TabBarController::make({navigation});
+        });
+        board.registerSegue(LoginViewController::SceneIdentifier, ShowMainViewSegue,
+                            {MainViewScene, ui::SegueKind::Custom, showInWindowOfSource});
+        board.setInitialScene(LoginViewController::SceneIdentifier);
+    });
+}
+
+}  // namespace vko

@@ -1,0 +1,134 @@
+#include "Shared/Views/Settings/PasswordCreationViewController.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/AlertController.h"
+#include "Platform/UIKit/BarButtonItem.h"
+#include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/Screen.h"
+#include "Shared/Application/UIFont+System.h"
+#include "Shared/Views/HideKeyboardTap.h"
+#include "Shared/Views/Settings/Passcode.h"
+
+namespace vko {
+
+namespace {
+
+ui::TableViewCellPtr passcodeRow(const std::shared_ptr<ui::TextField>& field, const std::string& placeholder) {
+    auto cell = ui::TableViewCell::make();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    field->setFrame({15, 5, cell->contentView()->bounds().width() - 30, 34});
+    field->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    field->setPlaceholder(placeholder);
+    field->setAccessibilityLabel(placeholder);
+    field->setFont(systemFontOfSize(16));
+    cell->contentView()->addSubview(field);
+    return cell;
+}
+
+}  // namespace
+
+PasswordCreationViewController::PasswordCreationViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {
+    oldPassword = ui::TextField::make();
+    updatePassword = ui::TextField::make();
+    verifyPassword = ui::TextField::make();
+    auto note = ui::TableViewCell::make();
+    note->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    note->textLabel()->setText("The passcode guards the app at every start.");
+    note->textLabel()->setFont(systemFontOfSize(12));
+    note->textLabel()->setTextColor(gfx::Color::grayColor());
+    setStaticSections({{std::nullopt,
+                        {passcodeRow(oldPassword, "Current passcode"), passcodeRow(updatePassword, "New passcode"),
+                         passcodeRow(verifyPassword, "Repeat new passcode"), note}}});
+}
+
+void PasswordCreationViewController::viewDidLoad() {
+    auto table = tableView();
+    double width = ui::Screen::mainScreen()->bounds().size.width;
+    table->setFrame({0, 0, width, BarHeight + 3 * RowHeight + NoteRowHeight});
+    table->setSeparatorInset({0, 10, 0, 15});
+    table->setScrollEnabled(false);
+    auto self = std::static_pointer_cast<PasswordCreationViewController>(shared_from_this());
+    auto delegate = std::dynamic_pointer_cast<ui::TextFieldDelegate>(self);
+    for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setDelegate(delegate);
+    setPasswordIsStored(hasStoredPasscode());
+
+    navigationBar = ui::NavigationBar::make({0, 0, width, BarHeight});
+    auto item = std::make_shared<ui::NavigationItem>();
+    item->setTitle("Set Password");
+    std::weak_ptr<PasswordCreationViewController> weak = self;
+    item->setLeftBarButtonItem(ui::BarButtonItem::makeWithTitle("Cancel", ui::BarButtonItemStyle::Plain, nullptr,
+                                                                [weak](ui::BarButtonItem&) {
+                                                                    if (auto form = weak.lock()) form->cancel();
+                                                                }));
+    item->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle("Save", ui::BarButtonItemStyle::Done, nullptr,
+                                                                 [weak](ui::BarButtonItem&) {
+                                                                     if (auto form = weak.lock()) form->savePW();
+                                                                 }));
+    navigationBar->setItems({item});
+    table->setTableHeaderView(navigationBar);
+    navigationBar->topItem()->setTitle("Set Password");
+
+    for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setSecureTextEntry(true);
+    addHideKeyboardTap(view(), [weak] {
+        if (auto form = weak.lock()) form->hideKeyboardOnTouch();
+    });
+    if (!passwordIsStored()) {
+        gfx::Rect frame = table->frame();
+        frame.size.height -= RowHeight;
+        table->setFrame(frame);
+    }
+}
+
+bool PasswordCreationViewController::fieldsValidate() {
+    if (passwordIsStored()) {
+        auto stored = storedPasscode();
+        if (!stored || *stored != oldPassword->text()) return false;
+    }
+    return !updatePassword->text().empty() && !verifyPassword->text().empty();
+}
+
+void PasswordCreationViewController::setFieldsEnabled(bool enabled) {
+    for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setEnabled(enabled);
+}
+
+void PasswordCreationViewController::savePW() {
+    view()->endEditing(true);
+    setFieldsEnabled(false);
+    if (fieldsValidate() && updatePassword->text() == verifyPassword->text()) {
+        setStoredPasscode(verifyPassword->text());
+        // The settings screen closes the sheet and then says the passcode was saved.
+        base::Value info = base::Value::object();
+        info[PasswordSavedKey] = true;
+        base::NotificationCenter::defaultCenter().post(ClosePasswordCreationViewNotification, nullptr, info);
+        return;
+    }
+    view()->endEditing(false);
+    for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setText("");
+    setFieldsEnabled(true);
+    auto alert = ui::AlertController::make("Failed", "Please reenter password", ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default));
+    presentViewController(alert, true, nullptr);
+}
+
+void PasswordCreationViewController::cancel() {
+    base::NotificationCenter::defaultCenter().post(ClosePasswordCreationViewNotification);
+}
+
+bool PasswordCreationViewController::textFieldShouldReturn(ui::TextField& textField) {
+    textField.resignFirstResponder();
+    return true;
+}
+
+void PasswordCreationViewController::hideKeyboardOnTouch() { view()->endEditing(true); }
+
+void PasswordCreationViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
+    if (indexPath.row == 0) cell.setHidden(!passwordIsStored());
+}
+
+double PasswordCreationViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.row == 0 && !passwordIsStored()) return 0;
+    if (indexPath.row == 3) return NoteRowHeight;
+    return RowHeight;
+}
+
+}  // namespace vko

@@ -1,0 +1,198 @@
+// The real myvko program on headless tours: its first start, the passcode it is given, the gate
+// at its return from the background, a wrong entry, and the reset. The SDK logs in to a local QA
+// service; nothing leaves the machine.
+#include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Foundation/Value.h"
+#include "Platform/Services/Keychain.h"
+#include "Shared/Application/AppDelegate.h"
+#include "Shared/Application/CoreDataStack.h"
+#include "Shared/Controllers/REST/RESTHandler.h"
+#include "Shared/Views/Settings/Passcode.h"
+#include "tests/peers/LocalQAService.h"
+#include "tests/peers/TestCertificate.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MyvkoTour : public testsupport::TempHomeTest {
+protected:
+    void SetUp() override {
+        // The program's bundle with the local service as the SDK's server.
+        bundle = home.pathFor("myvko.bundle");
+        fs::copy(MYVKO_BUNDLE, bundle, fs::copy_options::recursive);
+        auto info = base::parseJSON(base::FileManager::defaultManager()->contentsAtPath(bundle + "/Info.json").value_or(""));
+        ASSERT_TRUE(info);
+        (*info)["W2RServerURL"] = service.serverURL();
+        std::ofstream(bundle + "/Info.json") << base::toJSONString(*info);
+        appHome = home.pathFor("app");
+        fs::create_directories(appHome);
+        base::Bundle::setMainBundlePath(bundle);
+    }
+    void TearDown() override {
+        base::Bundle::setMainBundlePath("");
+        vko::resetManagedObjectContextForTesting();
+    }
+
+    // Plays the tour on the program; its exit code.
+    int play(const std::string& name, const std::string& tour) {
+        std::string script = home.pathFor(name + ".txt");
+        std::ofstream(script) << tour;
+        shots = home.pathFor(name);
+        std::string command = "ORVENDA_BUNDLE='" + bundle + "' ORVENDA_EXTRA_CA_FILE='" +
+                              peers::TestCertificate::shared()->authorityPath() + "' QRN_DEBUG=NO '" MYVKO_PROGRAM
+                              "' --script '" + script + "' --snapshot-dir '" + shots + "' --home '" + appHome +
+                              "' > '" + home.pathFor(name + ".log") + "' 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string logOf(const std::string& name) {
+        return base::FileManager::defaultManager()->contentsAtPath(home.pathFor(name + ".log")).value_or("");
+    }
+    // The app's own state as the program left it, read in this process from the app's home.
+    template <typename F>
+    auto inAppHome(F&& read) {
+        std::string previous = base::AppHome::root();
+        base::AppHome::setRoot(appHome);
+        vko::resetManagedObjectContextForTesting();
+        base::UserDefaults::standard()->synchronize();
+        auto result = read();
+        vko::resetManagedObjectContextForTesting();
+        base::AppHome::setRoot(previous);
+        return result;
+    }
+    std::vector<std::string> storedNames() {
+        return inAppHome([] {
+            std::vector<std::string> names;
+            for (const auto& record : vko::RESTHandler().vkoList()) names.push_back(record->name().value_or(""));
+            return names;
+        });
+    }
+
+    peers::LocalQAService service;
+    std::string bundle;
+    std::string appHome;
+    std::string shots;
+};
+
+TEST_F(MyvkoTour, FirstStartThenAPasscodeTheGateAWrongEntryAndTheReset) {
+    ASSERT_EQ(play("first", R"(wait 1.5
+expect "Intro"
+swipe "Intro" left
+wait 0.5
+swipe "Intro" left
+wait 0.5
+swipe "Intro" left
+wait 0.5
+swipe "Intro" left
+wait 0.5
+swipe "Intro" left
+wait 0.5
+tap "Skip"
+wait 0.6
+expect "Demo VKO"
+tap "Settings"
+wait 0.6
+tap "Release Notes"
+wait 0.6
+expect "Release Notes Text"
+tap "Back"
+wait 0.6
+tap "ZEV License"
+wait 0.6
+expect "ZEV License Text"
+tap "Back"
+wait 0.6
+tap "Open Source Licenses"
+wait 0.6
+expect "Open Source Licenses Text"
+tap "Back"
+wait 0.6
+)"),
+              0)
+        << logOf("first");
+    EXPECT_EQ(storedNames(), std::vector<std::string>({"Demo VKO"})) << "saved at termination";
+    EXPECT_TRUE(inAppHome([] { return base::UserDefaults::standard()->boolForKey(vko::ShowedPreviewKey); }));
+    auto logins = service.requests(peers::LocalQAService::Endpoint::Login);
+    ASSERT_FALSE(logins.empty()) << "the SDK started and logged in";
+    auto body = logins[0].json();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->value("application_key", ""), vko::ApplicationKey);
+
+    // What the reset must take: an appliance of the store with its keychain items, a default.
+    inAppHome([] {
+        auto context = vko::managedObjectContext();
+        auto record = context->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+        record->setName(std::string("Lab VKO"));
+        record->setAddress(std::string("10.1.1.1"));
+        record->setPassword(std::string("lab-password"));
+        vko::saveTokenForAddress("lab-token", "10.1.1.1");
+        base::UserDefaults::standard()->setString("left over", "marker");
+        return context->save();
+    });
+    ASSERT_EQ(storedNames(), std::vector<std::string>({"Demo VKO", "Lab VKO"}));
+
+    ASSERT_EQ(play("passcode", R"(wait 1
+tap "Settings"
+wait 0.6
+tap "Require Passcode Switch"
+wait 0.6
+tap "New passcode"
+wait 0.5
+type "2468"
+tap "Repeat new passcode"
+type "2468"
+wait 0.3
+tap "Save"
+wait 0.8
+expect "Password Saved"
+tap "Continue"
+wait 0.5
+background
+foreground
+wait 1.5
+tap "Passcode"
+type "1357"
+wait 0.5
+tap "Login"
+wait 0.5
+expect "Login Failed"
+tap "OK"
+wait 0.5
+tap "Reset Passcode"
+wait 0.5
+expect "Reset Application?"
+tap "OK"
+wait 1.5
+expect "Intro"
+tap "Skip"
+wait 0.6
+expect "Demo VKO"
+)"),
+              0)
+        << logOf("passcode");
+    EXPECT_EQ(storedNames(), std::vector<std::string>({"Demo VKO"})) << "only the demo appliance of the new start";
+    inAppHome([] {
+        auto defaults = base::UserDefaults::standard();
+        EXPECT_FALSE(defaults->objectForKey("marker"));
+        EXPECT_FALSE(defaults->boolForKey(vko::RequirePasswordKey));
+        EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "10.1.1.1"));
+        EXPECT_FALSE(vko::savedTokenForAddress("10.1.1.1"));
+        EXPECT_FALSE(vko::hasStoredPasscode());
+        return true;
+    });
+    EXPECT_TRUE(fs::exists(shots + "/001-wait.png"));
+}
+
+}  // namespace
