@@ -1,32 +1,20 @@
 #pragma once
-// A synchronised first-in-first-out queue of objects (network requests, toasts).
+// A synchronised first-in-first-out queue of objects (network requests, toasts): the platform's
+// queue, whose popFirst also takes out every later entry of the same object.
 
-#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/FifoQueue.h"
 
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace qrn {
 
-class QRNFifoQueue : public base::Object {
+class QRNFifoQueue : public base::FifoQueue {
 public:
-    QRNFifoQueue() = default;
-
-    // Appends at the end.
-    void pushBack(const base::ObjectPtr& object);
     // Takes the oldest object out, together with every other entry of the same object; none when
     // the queue is empty.
-    base::ObjectPtr popFirst();
-    void clear();
-    size_t count() const;
-
+    base::ObjectPtr popFirst() { return takeFirstWithRepeats(); }
     // The entries, oldest first.
-    std::vector<base::ObjectPtr> currentQueue() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<base::ObjectPtr> queue_;
+    std::vector<base::ObjectPtr> currentQueue() const { return entries(); }
 };
 
 }  // namespace qrn

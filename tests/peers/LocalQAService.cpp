@@ -102,6 +102,14 @@ std::string LocalQAService::uploadURL(const std::string& issueId, size_t index) 
     return server_.baseURL() + options_.pathPrefix + "/upload/" + issueId + "/" + std::to_string(index);
 }
 
+std::string LocalQAService::overlayURL(const std::string& issueId, size_t index) const {
+    return server_.baseURL() + options_.pathPrefix + "/overlay/" + issueId + "/" + std::to_string(index);
+}
+
+bool LocalQAService::isOlderEditionRequest(const RecordedRequest& request) {
+    return request.header("Content-type") == "text/json";
+}
+
 std::vector<RecordedRequest> LocalQAService::requests(Endpoint endpoint) const {
     std::vector<RecordedRequest> matching;
     for (auto& request : server_.requests()) {
@@ -117,6 +125,7 @@ LocalQAService::Endpoint LocalQAService::endpointOf(const RecordedRequest& reque
     if (endsWith(path, "/device/messages")) return Endpoint::Messages;
     if (endsWith(path, ResetPath) || endsWith(path, std::string(ResetPath) + "/")) return Endpoint::Reset;
     if (base::contains(path, "/upload/")) return Endpoint::Upload;
+    if (base::contains(path, "/overlay/")) return Endpoint::Overlay;
     if (base::contains(path, "/avatars/")) return Endpoint::Photo;
     return Endpoint::Other;
 }
@@ -154,6 +163,7 @@ Reply LocalQAService::protocolAnswer(Endpoint endpoint, const RecordedRequest& r
             base::Value body = {{"status", "OK"}};
             // Every issue of the packet that has attachments gets one upload URL per attachment.
             base::Value uploads = base::Value::object();
+            base::Value overlays = base::Value::object();
             if (auto packet = request.json(); packet && packet->is_object()) {
                 if (const auto* messages = base::arrayFor(*packet, "messages")) {
                     for (const auto& record : *messages) {
@@ -162,15 +172,22 @@ Reply LocalQAService::protocolAnswer(Endpoint endpoint, const RecordedRequest& r
                         auto count = data ? base::integerFor(*data, "num_attachments") : std::nullopt;
                         if (!issueId || !count || *count <= 0) continue;
                         base::Value urls = base::Value::array();
-                        for (long long i = 0; i < *count; ++i) urls.push_back(uploadURL(*issueId, static_cast<size_t>(i)));
+                        base::Value overlayURLs = base::Value::array();
+                        for (long long i = 0; i < *count; ++i) {
+                            urls.push_back(uploadURL(*issueId, static_cast<size_t>(i)));
+                            overlayURLs.push_back(overlayURL(*issueId, static_cast<size_t>(i)));
+                        }
                         uploads[*issueId] = std::move(urls);
+                        overlays[*issueId] = std::move(overlayURLs);
                     }
                 }
             }
             if (!uploads.empty()) body["upload_urls"] = std::move(uploads);
+            if (!overlays.empty() && isOlderEditionRequest(request)) body["overlay_urls"] = std::move(overlays);
             return Reply::json(body);
         }
         case Endpoint::Upload:
+        case Endpoint::Overlay:
             if (!isPost || request.parts.empty()) return Reply::json({{"status", "BAD_ADDRESS"}}, 400);
             return Reply::json({{"status", "OK"}});
         case Endpoint::Reset:

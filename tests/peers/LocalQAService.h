@@ -19,7 +19,7 @@ namespace peers {
 
 class LocalQAService {
 public:
-    enum class Endpoint { Login, Identify, Messages, Upload, Photo, Reset, Other };
+    enum class Endpoint { Login, Identify, Messages, Upload, Photo, Reset, Overlay, Other };
 
     struct Options {
         LoopbackServer::Scheme scheme = LoopbackServer::Scheme::HTTPS;
@@ -67,6 +67,11 @@ public:
     std::string photoURL(const std::string& name) const;
     // Where the screenshots of an issue go (named in packet answers' "upload_urls").
     std::string uploadURL(const std::string& issueId, size_t index) const;
+    // Where the sketches of an issue would go: the older edition's packets ("text/json") are also
+    // answered with "overlay_urls", one per upload URL.
+    std::string overlayURL(const std::string& issueId, size_t index) const;
+    // Whether a request came in the older edition's form (its JSON is sent as "text/json").
+    static bool isOlderEditionRequest(const RecordedRequest& request);
 
     // --- What it received --------------------------------------------------------------------
     std::vector<RecordedRequest> requests() const { return server_.requests(); }

@@ -4,6 +4,7 @@
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/ConfidentialURL.h"
 
 namespace qrn {
 
@@ -11,13 +12,6 @@ namespace {
 
 void setIfPresent(base::Value& dictionary, const char* key, const std::optional<std::string>& value) {
     if (value) dictionary[key] = *value;
-}
-
-// Basic credentials may travel only where nobody else can read them.
-bool mayCarryCredentials(const std::string& url) {
-    auto parts = base::URLComponents::fromString(url);
-    if (!parts) return false;
-    return parts->scheme == "https" || (parts->scheme == "http" && base::isLoopbackHost(parts->host));
 }
 
 }  // namespace
@@ -55,7 +49,8 @@ QRNLoginRequest::QRNLoginRequest(const std::string& userEmail, const std::string
     if (deviceInfo && deviceInfo->is_object()) parameters["initial_condition"] = *deviceInfo;
     buildJSONRequest(std::move(parameters), std::move(host));
 
-    if (!mayCarryCredentials(urlRequest()->URL())) {
+    // Basic credentials may travel only where nobody else can read them.
+    if (!base::isConfidentialURL(urlRequest()->URL())) {
         QRNWarningLog("Login refused: credentials are sent over https only (%@)", base::URLWithoutCredentials(urlRequest()->URL()));
         refuseToSend(QRNErrorBadAddress);
         return;

@@ -4,6 +4,7 @@
 #include "Norvella/Utility/QRNJSONHandler.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/MultipartForm.h"
 
 namespace qrn {
 
@@ -34,14 +35,7 @@ QRNMAPIRequest::QRNMAPIRequest(Multipart, const std::string& data, const std::op
     urlRequest_->setHTTPMethod("POST");
     const std::string boundary = base::format("QRNHTTPPostBoundary%f", base::Clock::wallNow());
     urlRequest_->setValue(base::format("multipart/form-data; boundary=%@", boundary), "Content-Type");
-    std::string body;
-    body += base::format("--%@\r\n", boundary);
-    body += base::format("Content-Disposition: form-data; name=\"%@\"; filename=\"anImage.jpg\"\r\n",
-                         multiPartName.value_or("screenshot"));
-    body += "Content-Type: image/png\r\n\r\n";
-    body += data;
-    body += "\r\n";
-    body += base::format("--%@--\r\n", boundary);
+    std::string body = base::multipartFormBody(boundary, multiPartName.value_or("screenshot"), "anImage.jpg", "image/png", data);
     urlRequest_->setValue(base::format("%ld", static_cast<long>(body.size())), "Content-Length");
     urlRequest_->setHTTPBody(std::move(body));
 }

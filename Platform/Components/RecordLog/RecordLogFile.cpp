@@ -1,4 +1,4 @@
-#include "Norvella/Services/Storage/QRNLogFile.h"
+#include "Platform/Components/RecordLog/RecordLogFile.h"
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/KeyedArchiver.h"
@@ -6,21 +6,21 @@
 
 #include <algorithm>
 
-namespace qrn {
+namespace recordlog {
 
 namespace {
 
-bool regularFileAt(const base::FileManager& fileManager, const std::string& path) {
+bool recordLogRegularFileAt(const base::FileManager& fileManager, const std::string& path) {
     auto attributes = fileManager.attributesOfItemAtPath(path);
     return attributes && attributes->isRegularFile;
 }
 
-std::string folderOf(const std::string& path) {
+std::string recordLogFolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path) {
+std::string recordLogNameOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -75,11 +75,11 @@ private:
 
 }  // namespace
 
-QRNLogFile::QRNLogFile(std::string filePath, std::uint64_t maxSize)
+RecordLogFile::RecordLogFile(std::string filePath, std::uint64_t maxSize)
     : filePath_(std::move(filePath)), maxLogSize_(maxSize) {
     slices_.reserve(512);
     auto fileManager = base::FileManager::defaultManager();
-    if (!regularFileAt(*fileManager, filePath_)) fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
+    if (!recordLogRegularFileAt(*fileManager, filePath_)) fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
     fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
     if (!fileHandle_) return;
     std::uint64_t length = fileHandle_->seekToEndOfFile();
@@ -87,9 +87,9 @@ QRNLogFile::QRNLogFile(std::string filePath, std::uint64_t maxSize)
     position_ = repairTail(length);
 }
 
-QRNLogFile::~QRNLogFile() { close(); }
+RecordLogFile::~RecordLogFile() { close(); }
 
-std::uint64_t QRNLogFile::repairTail(std::uint64_t length) {
+std::uint64_t RecordLogFile::repairTail(std::uint64_t length) {
     const size_t initialSliceCount = slices_.size();
     if (length == 0) {
         if (!slices_.empty()) {
@@ -131,14 +131,14 @@ std::uint64_t QRNLogFile::repairTail(std::uint64_t length) {
     return end;
 }
 
-bool QRNLogFile::startsRecord(std::uint64_t offset) {
+bool RecordLogFile::startsRecord(std::uint64_t offset) {
     if (offset == 0) return true;
     fileHandle_->seekToFileOffset(offset - 1);
     return fileHandle_->readDataOfLength(2) == ",{";
 }
 
-void QRNLogFile::appendData(std::string_view record) {
-    base::assertMainThread("QRNLogFile::appendData");
+void RecordLogFile::appendData(std::string_view record) {
+    base::assertMainThread("RecordLogFile::appendData");
     if (!fileHandle_) return;
     std::uint64_t before = position_;
     size_t separatorLength = position_ != 0 ? separator_.size() : 0;
@@ -161,23 +161,23 @@ void QRNLogFile::appendData(std::string_view record) {
     }
 }
 
-bool QRNLogFile::addSliceSize(std::uint64_t byteCount) {
+bool RecordLogFile::addSliceSize(std::uint64_t byteCount) {
     currentSliceSize_ += byteCount;
     if (currentSliceSize_ <= SliceSize) return false;
     currentSliceSize_ = 0;
     return true;
 }
 
-void QRNLogFile::addSliceOnPosition(std::uint64_t offset) {
+void RecordLogFile::addSliceOnPosition(std::uint64_t offset) {
     slices_.push_back(offset);
     std::uint64_t keep = maxLogSize_ / SliceSize;
     if (slices_.size() > 2 * keep) slices_.erase(slices_.begin(), slices_.begin() + static_cast<std::ptrdiff_t>(keep));
     saveSlices();
 }
 
-std::uint64_t QRNLogFile::size() const { return fileHandle_ ? position_ : 0; }
+std::uint64_t RecordLogFile::size() const { return fileHandle_ ? position_ : 0; }
 
-bool QRNLogFile::trimAndSaveAtPath(const std::string& path) {
+bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
     if (!fileHandle_) return false;
     std::uint64_t length = position_;
     std::uint64_t start = 0;
@@ -194,7 +194,7 @@ bool QRNLogFile::trimAndSaveAtPath(const std::string& path) {
     auto fileManager = base::FileManager::defaultManager();
     // Written aside under a hidden name and renamed into place, so that neither a reader of the
     // folder nor a killed process ever sees half a copy.
-    std::string aside = folderOf(path) + "/." + nameOf(path) + ".partial";
+    std::string aside = recordLogFolderOf(path) + "/." + recordLogNameOf(path) + ".partial";
     if (fileManager->fileExistsAtPath(path)) fileManager->removeItemAtPath(path);
     if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
     bool saved = false;
@@ -217,7 +217,7 @@ bool QRNLogFile::trimAndSaveAtPath(const std::string& path) {
     return saved;
 }
 
-void QRNLogFile::saveSlices() {
+void RecordLogFile::saveSlices() {
     base::Value offsets = base::Value::array();
     for (std::uint64_t offset : slices_) offsets.push_back(offset);
     auto archive = base::KeyedArchiver::archivedDataWithRootValue(offsets);
@@ -227,7 +227,7 @@ void QRNLogFile::saveSlices() {
     // next copy then starts at the log's first record, which is still whole JSON.
     if (!slicesHandle_) {
         auto fileManager = base::FileManager::defaultManager();
-        if (!regularFileAt(*fileManager, slicesPath()) &&
+        if (!recordLogRegularFileAt(*fileManager, slicesPath()) &&
             !fileManager->writeAtomically(slicesPath(), {}, nullptr, PrivateFileMode))
             return;
         slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
@@ -241,7 +241,7 @@ void QRNLogFile::saveSlices() {
     slicesFileSize_ = archive->size();
 }
 
-void QRNLogFile::readSlices() {
+void RecordLogFile::readSlices() {
     auto offsets = base::KeyedUnarchiver::unarchiveValueWithFile(slicesPath());
     if (!offsets || !offsets->is_array()) return;
     std::vector<std::uint64_t> list;
@@ -255,7 +255,7 @@ void QRNLogFile::readSlices() {
     slices_ = std::move(list);
 }
 
-void QRNLogFile::close() {
+void RecordLogFile::close() {
     if (!fileHandle_) return;
     saveSlices();
     slices_.clear();
@@ -264,7 +264,7 @@ void QRNLogFile::close() {
     slicesHandle_.reset();
 }
 
-void QRNLogFile::remove(const std::shared_ptr<QRNLogFile>& logFile) {
+void RecordLogFile::remove(const std::shared_ptr<RecordLogFile>& logFile) {
     if (!logFile) return;
     logFile->close();
     auto fileManager = base::FileManager::defaultManager();
@@ -272,4 +272,4 @@ void QRNLogFile::remove(const std::shared_ptr<QRNLogFile>& logFile) {
     fileManager->removeItemAtPath(logFile->slicesPath());
 }
 
-}  // namespace qrn
+}  // namespace recordlog

@@ -1,0 +1,48 @@
+#include "Quillory/Shared/Services/Network/QLYMAPIResponse.h"
+
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Text.h"
+#include "Quillory/Shared/Utility/QLYDebugLog.h"
+
+namespace qly {
+
+QLYMAPIResponse::QLYMAPIResponse(const std::optional<std::string>& data, const base::ErrorPtr&,
+                                 const base::HTTPURLResponsePtr& responseHeaders, bool expectsJSON) {
+    if (!data) {
+        errorMessage_ = QLYConnectionErrorMessage;
+        return;
+    }
+    rawData_ = *data;
+    const long status = responseHeaders ? responseHeaders->statusCode() : 0;
+    const bool success = status >= 200 && status <= 299;
+    if (expectsJSON) {
+        if (base::isValidUTF8(*data)) {
+            QLYLog("%@", *data);
+            responseContent_ = base::parseJSON(*data);
+        }
+        if (!responseContent_ || !responseContent_->is_object()) {
+            errorMessage_ = QLYInternalServerError;
+        } else if (auto answerStatus = base::stringFor(*responseContent_, "status"); answerStatus != "OK") {
+            errorMessage_ = answerStatus.value_or(QLYInternalServerError);
+        }
+        if (!success) errorMessage_ = QLYInternalServerError;
+    } else if (!success) {
+        errorMessage_ = QLYInternalServerError;
+    }
+    if (status >= 400 && status <= 499) errorMessage_ = QLYConnectionErrorMessage;
+}
+
+std::shared_ptr<QLYMAPIResponse> QLYMAPIResponse::refusedWithErrorMessage(const std::string& errorMessage) {
+    std::shared_ptr<QLYMAPIResponse> response(new QLYMAPIResponse());
+    response->errorMessage_ = errorMessage;
+    return response;
+}
+
+std::string QLYMAPIResponse::description() const {
+    std::optional<std::string> content;
+    if (responseContent_) content = base::toJSONString(*responseContent_);
+    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content,
+                        requestContent_);
+}
+
+}  // namespace qly

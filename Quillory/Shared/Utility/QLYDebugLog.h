@@ -1,0 +1,41 @@
+#pragma once
+// The older edition's debug log: "[QLY]" and "[NET]" lines on the platform log, printed only while
+// the environment variable QLY_DEBUG is "YES" (read anew for every line). Any thread.
+
+#include "Platform/Foundation/Format.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gfx {
+struct Point;
+}
+
+namespace qly {
+
+bool QLYDebugLogEnabled();
+// The prefix followed directly by the text.
+void QLYDebugLogWithPrefix(std::string_view prefix, std::string_view text);
+
+template <typename... Args>
+void QLYLog(std::string_view format, const Args&... args) {
+    if (QLYDebugLogEnabled()) QLYDebugLogWithPrefix("[QLY]", base::format(format, args...));
+}
+template <typename... Args>
+void QLYNetLog(std::string_view format, const Args&... args) {
+    if (QLYDebugLogEnabled()) QLYDebugLogWithPrefix("[NET]", base::format(format, args...));
+}
+
+// The Euclidean distance of two points.
+double QLYDistanceBetweenPoints(const gfx::Point& first, const gfx::Point& second);
+
+// addObjectIfNotNil: appends the object unless it is none.
+template <typename T>
+void addObjectIfNotNil(std::vector<std::shared_ptr<T>>& array, const std::shared_ptr<T>& object) {
+    if (object) array.push_back(object);
+}
+
+}  // namespace qly
