@@ -71,6 +71,8 @@ bool localeUsesTwelveHourClock() {
     return text.find('a') != std::string::npos;
 }
 
+std::string currentLocaleIdentifier() { return icu::Locale::getDefault().getName(); }
+
 int mainScreenHeight() { return static_cast<int>(ui::Screen::mainScreen()->bounds().size.height); }
 
 }  // namespace zk

@@ -35,6 +35,9 @@ public:
 // Whether the process's locale writes times with a 12-hour clock (its "j" pattern has "a").
 bool localeUsesTwelveHourClock();
 
+// The ICU name of the process's locale ("de_DE").
+std::string currentLocaleIdentifier();
+
 // The main screen's bounds height as whole points.
 int mainScreenHeight();
 // The line the drawn views log for a screen height they have no geometry for.
