@@ -8,12 +8,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace sys {
 
 namespace {
-
-// A timer never sleeps longer than this, so a wall clock set forward or back is noticed soon.
-constexpr double LongestNotificationWait = 60;
 
 const char* repeatName(RepeatInterval interval) {
     switch (interval) {
@@ -28,17 +29,6 @@ RepeatInterval repeatNamed(const std::string& name) {
     if (name == "minute") return RepeatInterval::Minute;
     if (name == "hour") return RepeatInterval::Hour;
     return RepeatInterval::None;
-}
-
-// The first firing strictly after `moment`.
-std::optional<base::Date> firingAfter(const LocalNotification& notification, base::Date moment) {
-    auto next = notification.nextFireDateFrom(moment);
-    if (next && *next == moment) {
-        double step = secondsOf(notification.repeatInterval);
-        if (step <= 0) return std::nullopt;
-        next = next->addingTimeInterval(step);
-    }
-    return next;
 }
 
 }  // namespace
@@ -88,11 +78,23 @@ std::optional<base::Date> LocalNotification::nextFireDateFrom(base::Date moment)
     return next;
 }
 
+std::optional<base::Date> LocalNotification::nextFireDateAfter(base::Date moment) const {
+    auto next = nextFireDateFrom(moment);
+    if (next && *next == moment) {
+        double step = secondsOf(repeatInterval);
+        if (step <= 0) return std::nullopt;
+        next = next->addingTimeInterval(step);
+    }
+    return next;
+}
+
 bool LocalNotification::operator==(const LocalNotification& other) const { return toValue() == other.toValue(); }
 
 std::string pendingNotificationsPath(const std::string& homeDirectory) {
     return homeDirectory + "/Library/LocalNotifications.json";
 }
+
+std::string pendingNotificationsLockPath(const std::string& listPath) { return listPath + ".lock"; }
 
 std::vector<LocalNotification> readPendingNotifications(const std::string& path) {
     std::vector<LocalNotification> list;
@@ -129,6 +131,7 @@ LocalNotificationCenter::LocalNotificationCenter(std::string listPath)
 
 LocalNotificationCenter::~LocalNotificationCenter() {
     if (timer_) timer_->invalidate();
+    if (lockFile_ >= 0) close(lockFile_);
 }
 
 void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification) {
@@ -148,6 +151,14 @@ void LocalNotificationCenter::cancelAllLocalNotifications() {
 
 void LocalNotificationCenter::setDeliveryHandler(DeliveryHandler handler) {
     handler_ = std::move(handler);
+    if (handler_ && lockFile_ < 0) {
+        base::FileManager::defaultManager()->createDirectoryAtPath(std::filesystem::path(path_).parent_path().string());
+        lockFile_ = open(pendingNotificationsLockPath(path_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFile_ >= 0) flock(lockFile_, LOCK_EX | LOCK_NB);
+    } else if (!handler_ && lockFile_ >= 0) {
+        close(lockFile_);
+        lockFile_ = -1;
+    }
     arm();
 }
 
@@ -172,7 +183,7 @@ void LocalNotificationCenter::arm() {
     if (!handler_) return;
     std::optional<base::Date> earliest;
     for (const auto& notification : pending_) {
-        auto next = firingAfter(notification, deliveredUpTo_);
+        auto next = notification.nextFireDateAfter(deliveredUpTo_);
         if (next && (!earliest || *next < *earliest)) earliest = next;
     }
     if (!earliest) return;
@@ -190,7 +201,7 @@ void LocalNotificationCenter::deliverDue() {
     std::vector<LocalNotification> due;
     std::vector<LocalNotification> kept;
     for (auto& notification : pending_) {
-        auto next = firingAfter(notification, deliveredUpTo_);
+        auto next = notification.nextFireDateAfter(deliveredUpTo_);
         bool fires = next && *next <= now;
         if (fires) due.push_back(notification);
         // A one-off that fired is no longer pending.

@@ -41,6 +41,8 @@ struct LocalNotification {
     static std::optional<LocalNotification> fromValue(const base::Value& value);
     // The first firing at or after `moment`; none when a one-off has already fired.
     std::optional<base::Date> nextFireDateFrom(base::Date moment) const;
+    // The first firing strictly after `moment`.
+    std::optional<base::Date> nextFireDateAfter(base::Date moment) const;
     bool operator==(const LocalNotification& other) const;
 };
 
@@ -50,6 +52,11 @@ std::string pendingNotificationsPath(const std::string& homeDirectory);
 // notifications are skipped).
 std::vector<LocalNotification> readPendingNotifications(const std::string& path);
 bool writePendingNotifications(const std::string& path, const std::vector<LocalNotification>& list);
+// The lock a running app holds beside its list.
+std::string pendingNotificationsLockPath(const std::string& listPath);
+// A timer never waits longer than this for a fire date, so a wall clock set forward or back is
+// noticed soon.
+inline constexpr double LongestNotificationWait = 60;
 
 class LocalNotificationCenter : public base::Object {
 public:
@@ -85,6 +92,8 @@ private:
     base::Date deliveredUpTo_;
     DeliveryHandler handler_;
     std::shared_ptr<base::Timer> timer_;
+    // Held while a handler is set: the agent leaves delivery to a running app.
+    int lockFile_ = -1;
 };
 
 }  // namespace sys
