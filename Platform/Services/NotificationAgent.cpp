@@ -153,10 +153,11 @@ void NotificationAgent::watchFiles() {
     std::filesystem::create_directories(folder);
     std::weak_ptr<base::RunLoopSource> wake = wake_;
     int stopFd = stopPipe_[0];
-    watcher_ = std::thread([folder, name, wake, stopFd] {
-        int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (changes >= 0) inotify_add_watch(changes, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
-        int clock = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    // Watching starts before start() returns, so no change made after it is missed.
+    int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (changes >= 0) inotify_add_watch(changes, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
+    int clock = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    watcher_ = std::thread([name, wake, stopFd, changes, clock] {
         auto armClock = [clock] {
             // Far away: the timer is only there to hear of the clock being set.
             itimerspec far{};
