@@ -206,39 +206,16 @@ void ZKViewController::displayOffStatus() {
     }
 }
 
-void ZKViewController::displayOnStatus() {
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
-    ui::View::animateWithDuration(
-        LookDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
-        [this] {
-            offButton->setTransform(scale(0.5));
-            offButton->setAlpha(0.7);
-            onButton->setTransform(gfx::AffineTransform());
-            onButton->setAlpha(1.0);
-            scrollSounds->setAlpha(0);
-            soundLabel_->setAlpha(1);
-            view()->setBackgroundColor(onColor_);
-            for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
-                label->setTransform(gfx::AffineTransform());
-            moveDigits(-1, true);
-            for (const auto& button : plusMinusButtons()) button->setAlpha(0);
-        },
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->wakroModel->setAlarmStatus(true);
-            self->scrollSounds->setScrollEnabled(false);
-            for (const auto& button : self->plusMinusButtons()) button->setHidden(true);
-            for (const auto& label : {self->dizaineHLabel, self->uniteHLabel, self->dizaineMLabel, self->uniteMLabel})
-                label->setUserInteractionEnabled(false);
-        });
-}
+void ZKViewController::displayOnStatus() { showArmedLook(true); }
 
-void ZKViewController::displayOnStatusAtViewLoad() {
+// At load the layout already has the digits in their armed places; only the AM/PM label moves.
+void ZKViewController::displayOnStatusAtViewLoad() { showArmedLook(false); }
+
+void ZKViewController::showArmedLook(bool moveDigitsOut) {
     std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
     ui::View::animateWithDuration(
         LookDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
-        [this] {
+        [this, moveDigitsOut] {
             offButton->setTransform(scale(0.5));
             offButton->setAlpha(0.7);
             onButton->setTransform(gfx::AffineTransform());
@@ -248,7 +225,7 @@ void ZKViewController::displayOnStatusAtViewLoad() {
             view()->setBackgroundColor(onColor_);
             for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
                 label->setTransform(gfx::AffineTransform());
-            moveDigits(-1, false);
+            moveDigits(-1, moveDigitsOut);
             for (const auto& button : plusMinusButtons()) button->setAlpha(0);
         },
         [weak](bool) {

@@ -127,6 +127,7 @@ public:
 
 private:
     void swipe(int effect, int32_t step);
+    void showArmedLook(bool moveDigitsOut);
     void startLongPress(std::shared_ptr<base::Timer>& timer, double every, int32_t step);
     void showPlayGlyph(bool play);
     std::vector<std::shared_ptr<ui::Button>> plusMinusButtons() const;

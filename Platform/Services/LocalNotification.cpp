@@ -90,6 +90,27 @@ std::optional<base::Date> LocalNotification::nextFireDateAfter(base::Date moment
 
 bool LocalNotification::operator==(const LocalNotification& other) const { return toValue() == other.toValue(); }
 
+DueNotifications takeDueNotifications(const std::vector<LocalNotification>& list, base::Date after, base::Date now) {
+    DueNotifications result;
+    for (const auto& notification : list) {
+        auto next = notification.nextFireDateAfter(after);
+        bool fires = next && *next <= now;
+        if (fires) result.due.push_back(notification);
+        // A one-off that fired is no longer pending.
+        if (!fires || notification.repeatInterval != RepeatInterval::None) result.kept.push_back(notification);
+    }
+    return result;
+}
+
+std::optional<base::Date> earliestFiring(const std::vector<LocalNotification>& list, base::Date after) {
+    std::optional<base::Date> earliest;
+    for (const auto& notification : list) {
+        auto next = notification.nextFireDateAfter(after);
+        if (next && (!earliest || *next < *earliest)) earliest = next;
+    }
+    return earliest;
+}
+
 std::string pendingNotificationsPath(const std::string& homeDirectory) {
     return homeDirectory + "/Library/LocalNotifications.json";
 }
@@ -181,11 +202,7 @@ void LocalNotificationCenter::arm() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     if (!handler_) return;
-    std::optional<base::Date> earliest;
-    for (const auto& notification : pending_) {
-        auto next = notification.nextFireDateAfter(deliveredUpTo_);
-        if (next && (!earliest || *next < *earliest)) earliest = next;
-    }
+    auto earliest = earliestFiring(pending_, deliveredUpTo_);
     if (!earliest) return;
     double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
     std::weak_ptr<LocalNotificationCenter> weak = std::static_pointer_cast<LocalNotificationCenter>(shared_from_this());
@@ -198,15 +215,7 @@ void LocalNotificationCenter::deliverDue() {
     if (!handler_) return;
     auto now = base::Date::now();
     if (now < deliveredUpTo_) deliveredUpTo_ = now;  // the wall clock went back
-    std::vector<LocalNotification> due;
-    std::vector<LocalNotification> kept;
-    for (auto& notification : pending_) {
-        auto next = notification.nextFireDateAfter(deliveredUpTo_);
-        bool fires = next && *next <= now;
-        if (fires) due.push_back(notification);
-        // A one-off that fired is no longer pending.
-        if (!fires || notification.repeatInterval != RepeatInterval::None) kept.push_back(notification);
-    }
+    auto [due, kept] = takeDueNotifications(pending_, deliveredUpTo_, now);
     deliveredUpTo_ = now;
     if (kept.size() != pending_.size()) {
         pending_ = std::move(kept);

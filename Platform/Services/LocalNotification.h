@@ -46,6 +46,16 @@ struct LocalNotification {
     bool operator==(const LocalNotification& other) const;
 };
 
+// The notifications of a list that fire after `after` and up to `now` (each once), and the list
+// that stays pending (without the one-offs among them).
+struct DueNotifications {
+    std::vector<LocalNotification> due;
+    std::vector<LocalNotification> kept;
+};
+DueNotifications takeDueNotifications(const std::vector<LocalNotification>& list, base::Date after, base::Date now);
+// The earliest firing after `after` in the list; none when nothing is left to fire.
+std::optional<base::Date> earliestFiring(const std::vector<LocalNotification>& list, base::Date after);
+
 // The file that keeps the pending list of an app home.
 std::string pendingNotificationsPath(const std::string& homeDirectory);
 // The pending list in that file; empty when missing or damaged (entries that are not

@@ -207,13 +207,7 @@ void NotificationAgent::check() {
     auto now = base::Date::now();
     if (now < deliveredUpTo_) deliveredUpTo_ = now;  // the clock went back
     bool appRuns = appHoldsNotificationList(options_.listPath);
-    std::vector<LocalNotification> due, kept;
-    for (const auto& notification : pending_) {
-        auto next = notification.nextFireDateAfter(deliveredUpTo_);
-        bool fires = next && *next <= now;
-        if (fires) due.push_back(notification);
-        if (!fires || notification.repeatInterval != RepeatInterval::None) kept.push_back(notification);
-    }
+    auto [due, kept] = takeDueNotifications(pending_, deliveredUpTo_, now);
     deliveredUpTo_ = now;
     // A running app delivers its own notifications.
     if (!appRuns) {
@@ -227,11 +221,7 @@ void NotificationAgent::check() {
 void NotificationAgent::arm() {
     if (timer_) timer_->invalidate();
     timer_.reset();
-    std::optional<base::Date> earliest;
-    for (const auto& notification : pending_) {
-        auto next = notification.nextFireDateAfter(deliveredUpTo_);
-        if (next && (!earliest || *next < *earliest)) earliest = next;
-    }
+    auto earliest = earliestFiring(pending_, deliveredUpTo_);
     if (!earliest) return;
     double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
     std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
