@@ -1,0 +1,297 @@
+#include "Platform/Services/NotificationAgent.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Log.h"
+
+#include <gio/gio.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <future>
+
+extern char** environ;
+
+namespace sys {
+
+namespace {
+
+constexpr const char* NotificationsName = "org.freedesktop.Notifications";
+constexpr const char* NotificationsPath = "/org/freedesktop/Notifications";
+constexpr const char* DefaultAction = "default";
+
+// A sound name is a file of the bundle, never a path out of it.
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+bool appHoldsNotificationList(const std::string& listPath) {
+    int fd = open(pendingNotificationsLockPath(listPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!held) flock(fd, LOCK_UN);
+    close(fd);
+    return held;
+}
+
+// The session-bus connection, served on its own thread so the service's signals arrive while the
+// main thread sleeps.
+struct NotificationAgent::Bus {
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+    GDBusConnection* connection = nullptr;
+    std::thread thread;
+
+    ~Bus() {
+        if (loop) g_main_loop_quit(loop);
+        if (thread.joinable()) thread.join();
+        if (connection) g_object_unref(connection);
+        if (loop) g_main_loop_unref(loop);
+        if (context) g_main_context_unref(context);
+    }
+};
+
+NotificationAgent::NotificationAgent(NotificationAgentOptions options)
+    : options_(std::move(options)), deliveredUpTo_(base::Date::now()) {}
+
+NotificationAgent::~NotificationAgent() { stop(); }
+
+std::shared_ptr<NotificationAgent> NotificationAgent::make(NotificationAgentOptions options) {
+    return std::make_shared<NotificationAgent>(std::move(options));
+}
+
+bool NotificationAgent::hasBus() const { return bus_ && bus_->connection; }
+
+void NotificationAgent::start() {
+    auto weak = std::weak_ptr<NotificationAgent>(std::static_pointer_cast<NotificationAgent>(shared_from_this()));
+    bus_ = std::make_unique<Bus>();
+    bus_->context = g_main_context_new();
+    bus_->loop = g_main_loop_new(bus_->context, FALSE);
+    std::promise<GDBusConnection*> connected;
+    auto ready = connected.get_future();
+    std::string address = options_.busAddress;
+    Bus* bus = bus_.get();
+    bus_->thread = std::thread([bus, address, weak, &connected] {
+        g_main_context_push_thread_default(bus->context);
+        GError* error = nullptr;
+        GDBusConnection* connection =
+            address.empty() ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
+                            : g_dbus_connection_new_for_address_sync(
+                                  address.c_str(),
+                                  static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                  nullptr, nullptr, &error);
+        if (error) {
+            base::log(base::format("notification agent: no session bus (%s)", error->message));
+            g_error_free(error);
+        }
+        if (connection) {
+            // Only the notification service itself may tell of a picked action.
+            auto* keep = new std::weak_ptr<NotificationAgent>(weak);
+            g_dbus_connection_signal_subscribe(
+                connection, NotificationsName, NotificationsName, "ActionInvoked", NotificationsPath, nullptr,
+                G_DBUS_SIGNAL_FLAGS_NONE,
+                [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                   gpointer data) {
+                    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
+                    guint32 id = 0;
+                    const gchar* key = nullptr;
+                    g_variant_get(parameters, "(u&s)", &id, &key);
+                    if (std::strcmp(key, DefaultAction) != 0) return;
+                    auto target = *static_cast<std::weak_ptr<NotificationAgent>*>(data);
+                    base::dispatch::async(base::dispatch::mainQueue(), [target, id] {
+                        if (auto agent = target.lock()) agent->actionInvoked(id);
+                    });
+                },
+                keep, [](gpointer data) { delete static_cast<std::weak_ptr<NotificationAgent>*>(data); });
+        }
+        connected.set_value(connection);
+        g_main_loop_run(bus->loop);
+        g_main_context_pop_thread_default(bus->context);
+    });
+    bus_->connection = ready.get();
+
+    wake_ = base::RunLoopSource::make([weak] {
+        if (auto agent = weak.lock()) agent->check();
+    });
+    base::RunLoop::main().addSource(wake_);
+    watchFiles();
+    check();
+}
+
+void NotificationAgent::stop() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    if (stopPipe_[1] >= 0) {
+        [[maybe_unused]] auto written = write(stopPipe_[1], "x", 1);
+    }
+    if (watcher_.joinable()) watcher_.join();
+    for (int& fd : stopPipe_) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    if (wake_) base::RunLoop::main().removeSource(wake_);
+    wake_.reset();
+    bus_.reset();
+}
+
+// Wakes the agent when the list changes and when the real-time clock is set.
+void NotificationAgent::watchFiles() {
+    if (pipe2(stopPipe_, O_CLOEXEC) != 0) return;
+    auto folder = std::filesystem::path(options_.listPath).parent_path();
+    auto name = std::filesystem::path(options_.listPath).filename().string();
+    std::filesystem::create_directories(folder);
+    std::weak_ptr<base::RunLoopSource> wake = wake_;
+    int stopFd = stopPipe_[0];
+    // Watching starts before start() returns, so no change made after it is missed.
+    int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (changes >= 0) inotify_add_watch(changes, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
+    int clock = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    watcher_ = std::thread([name, wake, stopFd, changes, clock] {
+        auto armClock = [clock] {
+            // Far away: the timer is only there to hear of the clock being set.
+            itimerspec far{};
+            far.it_value.tv_sec = time(nullptr) + 10L * 365 * 24 * 3600;
+            timerfd_settime(clock, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr);
+        };
+        armClock();
+        auto signal = [&wake] {
+            if (auto source = wake.lock()) {
+                source->signal();
+                base::RunLoop::main().wakeUp();
+            }
+        };
+        for (;;) {
+            pollfd fds[3] = {{stopFd, POLLIN, 0}, {changes, POLLIN, 0}, {clock, POLLIN, 0}};
+            if (poll(fds, 3, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (fds[0].revents) break;
+            if (fds[1].revents) {
+                alignas(inotify_event) char buffer[4096];
+                bool ours = false;
+                ssize_t n;
+                while ((n = read(changes, buffer, sizeof buffer)) > 0) {
+                    for (char* at = buffer; at < buffer + n;) {
+                        auto* event = reinterpret_cast<inotify_event*>(at);
+                        if (event->len && name == event->name) ours = true;
+                        at += sizeof(inotify_event) + event->len;
+                    }
+                }
+                if (ours) signal();
+            }
+            if (fds[2].revents) {
+                uint64_t expirations = 0;
+                if (read(clock, &expirations, sizeof expirations) < 0 && errno == ECANCELED) signal();
+                armClock();
+            }
+        }
+        if (changes >= 0) close(changes);
+        if (clock >= 0) close(clock);
+    });
+}
+
+void NotificationAgent::check() {
+    pending_ = readPendingNotifications(options_.listPath);
+    auto now = base::Date::now();
+    if (now < deliveredUpTo_) deliveredUpTo_ = now;  // the clock went back
+    bool appRuns = appHoldsNotificationList(options_.listPath);
+    auto [due, kept] = takeDueNotifications(pending_, deliveredUpTo_, now);
+    deliveredUpTo_ = now;
+    // A running app delivers its own notifications.
+    if (!appRuns) {
+        if (kept.size() != pending_.size()) writePendingNotifications(options_.listPath, kept);
+        for (const auto& notification : due) deliver(notification);
+    }
+    pending_ = std::move(kept);
+    arm();
+}
+
+void NotificationAgent::arm() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    auto earliest = earliestFiring(pending_, deliveredUpTo_);
+    if (!earliest) return;
+    double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
+    std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
+    timer_ = base::Timer::scheduled(wait, false, [weak](base::Timer&) {
+        if (auto agent = weak.lock()) agent->check();
+    });
+}
+
+void NotificationAgent::deliver(const LocalNotification& notification) {
+    if (isPlainFileName(notification.soundName)) {
+        player_ = AudioPlayer::make(options_.bundlePath + "/" + notification.soundName);
+        player_->play();
+    }
+    if (hasBus()) {
+        GVariantBuilder actions;
+        g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+        g_variant_builder_add(&actions, "s", DefaultAction);
+        g_variant_builder_add(&actions, "s", notification.alertAction.c_str());
+        GVariantBuilder hints;
+        g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus_->connection, NotificationsName, NotificationsPath, NotificationsName, "Notify",
+            g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), 0u, "", options_.appName.c_str(),
+                          notification.alertBody.c_str(), &actions, &hints, -1),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        if (reply) {
+            guint32 id = 0;
+            g_variant_get(reply, "(u)", &id);
+            g_variant_unref(reply);
+            shownById_[id] = notification;
+            ++shown_;
+            return;
+        }
+        base::log(base::format("notification agent: no notification service (%s)", error ? error->message : "?"));
+        if (error) g_error_free(error);
+    }
+    startApp(notification);
+}
+
+void NotificationAgent::actionInvoked(unsigned id) {
+    auto found = shownById_.find(id);
+    if (found == shownById_.end()) return;
+    auto notification = found->second;
+    shownById_.erase(found);
+    startApp(notification);
+}
+
+void NotificationAgent::startApp(const LocalNotification& notification) {
+    if (options_.appCommand.empty()) return;
+    std::vector<std::string> args = options_.appCommand;
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    env.push_back(std::string(LaunchNotificationEnvironmentKey) + "=" + base::toJSONString(notification.toValue()));
+    std::string prefix = std::string(LaunchNotificationEnvironmentKey) + "=";
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        base::log(base::format("notification agent: cannot start %s", args[0].c_str()));
+        return;
+    }
+    lastPid_ = pid;
+    ++starts_;
+}
+
+}  // namespace sys

@@ -1,0 +1,87 @@
+#pragma once
+// The per-user agent that delivers an app's local notifications while the app does not run. It
+// reads the pending list the app's centre keeps on disk (again whenever the file changes), wakes
+// at the earliest fire date (a wait on the real-time clock that also ends when the clock is set,
+// so a changed clock is noticed), and for each notification that comes due while the app does
+// not run: shows a desktop notification through the freedesktop notification service on the
+// session bus when one is there, else starts the app; plays the notification's sound from the app
+// bundle; and when the user picks the notification's action, starts the app with the launch entry
+// the app reads (LaunchNotificationEnvironmentKey). The app runs when it holds the list's lock.
+// Runs on the main run loop; the bus is served on a thread of its own.
+
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Timer.h"
+#include "Platform/Services/AudioPlayer.h"
+#include "Platform/Services/LocalNotification.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sys {
+
+// Whether the app that keeps the list runs now (it holds the lock beside the list).
+bool appHoldsNotificationList(const std::string& listPath);
+
+struct NotificationAgentOptions {
+    std::string listPath;
+    // The app's command line; the agent adds the launch entry to its environment.
+    std::vector<std::string> appCommand;
+    // The folder the sound names are looked up in.
+    std::string bundlePath;
+    // The bus address; empty: the session bus of the environment.
+    std::string busAddress;
+    std::string appName = "wakro";
+};
+
+class NotificationAgent : public base::Object {
+public:
+    explicit NotificationAgent(NotificationAgentOptions options);
+    ~NotificationAgent() override;
+    static std::shared_ptr<NotificationAgent> make(NotificationAgentOptions options);
+
+    // Connects to the bus (without one, due notifications start the app), reads the list and
+    // waits for the first firing. Main thread.
+    void start();
+    void stop();
+
+    // What it did, for the log and the tests.
+    size_t desktopNotificationsShown() const { return shown_; }
+    size_t appStarts() const { return starts_; }
+    // The app the agent started last (0 for none).
+    int lastAppProcess() const { return lastPid_; }
+    bool hasBus() const;
+    // The notifications it knows of, as last read.
+    size_t pendingCount() const { return pending_.size(); }
+
+    // Re-reads the list and delivers what came due (the wake-up calls this).
+    void check();
+
+private:
+    struct Bus;
+    void arm();
+    void deliver(const LocalNotification& notification);
+    void actionInvoked(unsigned id);
+    void startApp(const LocalNotification& notification);
+    void watchFiles();
+
+    NotificationAgentOptions options_;
+    std::vector<LocalNotification> pending_;
+    base::Date deliveredUpTo_;
+    std::shared_ptr<base::Timer> timer_;
+    std::shared_ptr<base::RunLoopSource> wake_;
+    std::unique_ptr<Bus> bus_;
+    std::map<unsigned, LocalNotification> shownById_;
+    std::shared_ptr<AudioPlayer> player_;
+    std::thread watcher_;
+    int stopPipe_[2] = {-1, -1};
+    size_t shown_ = 0;
+    size_t starts_ = 0;
+    int lastPid_ = 0;
+};
+
+}  // namespace sys

@@ -1,0 +1,604 @@
+#include "Wakro/ZKViewController.h"
+
+#include "Platform/UIKit/Application.h"
+
+#include <cmath>
+
+namespace zk {
+
+namespace {
+
+constexpr double RingInterval = 30.0;
+constexpr double ZoomDuration = 0.4;
+constexpr double PressDuration = 0.1;
+constexpr double LookDuration = 0.25;
+
+gfx::AffineTransform scale(double factor) { return gfx::AffineTransform::makeScale(factor, factor); }
+
+void moveBy(const ui::ViewPtr& view, double dx, double dy) {
+    if (!view) return;
+    auto c = view->center();
+    view->setCenter({c.x + dx, c.y + dy});
+}
+
+}  // namespace
+
+ZKViewController::ZKViewController(std::string layoutName) : layoutName_(std::move(layoutName)) {}
+
+std::shared_ptr<ZKViewController> ZKViewController::fromLayout(const std::string& layoutName) {
+    return std::make_shared<ZKViewController>(layoutName);
+}
+
+// ---- life cycle ----
+
+void ZKViewController::viewDidLoad() {
+    defaults_ = base::UserDefaults::standard();
+    playpause_ = false;
+    tempIndex_ = 0;
+    landscape_ = false;
+    scrollFontSize_ = ipad ? 44 : 28;
+    buttonBorderWidth_ = ipad ? 3 : 1.5;
+    centerTranslationExt_ = ipad ? 60 : 28;
+    centerTranslationInt_ = ipad ? 32 : 18;
+    wakroModel = ZKWakroModel::make();
+    scrollWidth_ = scrollSounds->frame().size.width;
+    scrollHeight_ = scrollSounds->frame().size.height;
+    onColor_ = gfx::Color(1.0, 150.0 / 255, 0, 1);
+    offColor_ = gfx::Color(144.0 / 255, 160.0 / 255, 176.0 / 255, 1);
+    titleColor_ = gfx::Color::whiteColor();
+    formatAlarmTime_ = std::make_shared<base::DateFormatter>();
+    formatAlarmTime_->setLocale(currentLocaleIdentifier());
+    currentHourFormatter_ = std::make_shared<base::DateFormatter>();
+    currentHourFormatter_->setDateStyle(base::DateFormatterStyle::None);
+    currentHourFormatter_->setTimeStyle(base::DateFormatterStyle::Medium);
+    // The platform's audio session has no category to choose: sounds always play.
+    createScrollSound();
+    createMainView();
+    createSnoozeView();
+}
+
+void ZKViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    wakroModel->getCalendar();
+    setCurrentHour();
+    if (currentHourTimer_) currentHourTimer_->invalidate();
+    currentHourTimer_ = base::Timer::scheduledWithWeakTarget(
+        1.0, true, std::static_pointer_cast<ZKViewController>(shared_from_this()),
+        [](ZKViewController& screen, base::Timer&) { screen.setCurrentHour(); });
+    wakroModel->checkAlarmStatus();
+    displayAlarmTime();
+    if (wakroModel->alarmStatus()) {
+        displayOnStatusAtViewLoad();
+        // A cold start with an armed alarm names the armed ringtone, not the first one.
+        resetScrollsounds();
+    } else {
+        displayOffStatus();
+        resetScrollsounds();
+    }
+}
+
+void ZKViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    displayAlarmTime();
+    if (ipad) willAnimateRotationToInterfaceOrientation(ui::Application::shared().statusBarOrientation(), 0);
+}
+
+void ZKViewController::didReceiveMemoryWarning() { ui::ViewController::didReceiveMemoryWarning(); }
+
+void ZKViewController::viewDidUnload() {
+    if (currentHourTimer_) currentHourTimer_->invalidate();
+    currentHourTimer_.reset();
+    offButton.reset();
+    onButton.reset();
+    currentHourLabel.reset();
+    hourPlusButton.reset();
+    hourMinusButton.reset();
+    minutePlusButton.reset();
+    minuteMinusButton.reset();
+    ampmLabel.reset();
+    dizaineHLabel.reset();
+    uniteHLabel.reset();
+    dizaineMLabel.reset();
+    uniteMLabel.reset();
+    scrollSounds.reset();
+    separator.reset();
+}
+
+void ZKViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                 double duration) {
+    ui::ViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    bool isLandscape = ui::isLandscape(orientation);
+    if (isLandscape)
+        displayLandscape();
+    else
+        displayPortrait();
+    landscape_ = isLandscape;
+}
+
+// ---- time ----
+
+void ZKViewController::setCurrentHour() {
+    if (currentHourLabel) currentHourLabel->setText(currentHourFormatter_->stringFromDate(base::Date::now()));
+}
+
+void ZKViewController::displayAlarmTime() {
+    bool twelveHour = localeUsesTwelveHourClock();
+    auto date = wakroModel->alarmDate();
+    formatAlarmTime_->setDateFormat("HH");
+    std::string hours = formatAlarmTime_->stringFromDate(date);
+    formatAlarmTime_->setDateFormat("mm");
+    std::string minutes = formatAlarmTime_->stringFromDate(date);
+    auto show = [](const std::shared_ptr<cycling::CyclingLabel>& label, std::string digit) {
+        if (label && label->text() != digit) label->setText(std::move(digit));
+    };
+    show(uniteMLabel, minutes.substr(1));
+    show(uniteHLabel, hours.substr(1));
+    show(dizaineMLabel, minutes.substr(0, 1));
+    show(dizaineHLabel, hours.substr(0, 1));
+    if (twelveHour) {
+        formatAlarmTime_->setDateFormat("a");
+        ampmLabel->setText(formatAlarmTime_->stringFromDate(date));
+    } else {
+        ampmLabel->setText(std::string());
+    }
+}
+
+void ZKViewController::changeTransitionEffect(int effect) {
+    if (effect != 1 && effect != 2) return;
+    auto chosen = effect == 1 ? cycling::TransitionEffect::SlideUp : cycling::TransitionEffect::SlideDown;
+    for (const auto& label : {dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel}) label->setTransitionEffect(chosen);
+}
+
+void ZKViewController::swipe(int effect, int32_t step) {
+    changeTransitionEffect(effect);
+    wakroModel->changeAlarmTime(step);
+    displayAlarmTime();
+}
+
+// ---- looks ----
+
+std::vector<std::shared_ptr<ui::Button>> ZKViewController::plusMinusButtons() const {
+    return {hourPlusButton, hourMinusButton, minutePlusButton, minuteMinusButton};
+}
+
+// Inwards (direction 1) for the unarmed look, outwards (-1) for the armed one.
+void ZKViewController::moveDigits(double direction, bool digitsToo) {
+    if (digitsToo) {
+        moveBy(dizaineHLabel, direction * centerTranslationExt_, 0);
+        moveBy(uniteHLabel, direction * centerTranslationInt_, 0);
+        moveBy(dizaineMLabel, -direction * centerTranslationInt_, 0);
+        moveBy(uniteMLabel, -direction * centerTranslationExt_, 0);
+    }
+    moveBy(ampmLabel, -direction * centerTranslationExt_, direction * centerTranslationExt_ / 2);
+}
+
+void ZKViewController::displayOffStatus() {
+    for (const auto& button : plusMinusButtons()) button->setHidden(false);
+    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    ui::View::animateWithDuration(
+        LookDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+        [this] {
+            offButton->setTransform(gfx::AffineTransform());
+            offButton->setAlpha(1.0);
+            onButton->setTransform(scale(0.5));
+            onButton->setAlpha(0.7);
+            scrollSounds->setAlpha(1);
+            soundLabel_->setAlpha(0);
+            view()->setBackgroundColor(offColor_);
+            for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
+                label->setTransform(scale(0.8));
+            moveDigits(1, true);
+            for (const auto& button : plusMinusButtons()) button->setAlpha(1.0);
+        },
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->wakroModel->setAlarmStatus(false);
+            self->scrollSounds->setScrollEnabled(true);
+            for (const auto& label : {self->dizaineHLabel, self->uniteHLabel, self->dizaineMLabel, self->uniteMLabel})
+                label->setUserInteractionEnabled(true);
+        });
+    if (snoozeState_) {
+        removeSnoozeView();
+        if (snoozeSoundTimer_) snoozeSoundTimer_->invalidate();
+        if (audioPlayer_) audioPlayer_->stop();
+        snoozeState_ = false;
+    }
+}
+
+void ZKViewController::displayOnStatus() { showArmedLook(true); }
+
+// At load the layout already has the digits in their armed places; only the AM/PM label moves.
+void ZKViewController::displayOnStatusAtViewLoad() { showArmedLook(false); }
+
+void ZKViewController::showArmedLook(bool moveDigitsOut) {
+    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    ui::View::animateWithDuration(
+        LookDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+        [this, moveDigitsOut] {
+            offButton->setTransform(scale(0.5));
+            offButton->setAlpha(0.7);
+            onButton->setTransform(gfx::AffineTransform());
+            onButton->setAlpha(1.0);
+            scrollSounds->setAlpha(0);
+            soundLabel_->setAlpha(1);
+            view()->setBackgroundColor(onColor_);
+            for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
+                label->setTransform(gfx::AffineTransform());
+            moveDigits(-1, moveDigitsOut);
+            for (const auto& button : plusMinusButtons()) button->setAlpha(0);
+        },
+        [weak](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->wakroModel->setAlarmStatus(true);
+            self->scrollSounds->setScrollEnabled(false);
+            for (const auto& button : self->plusMinusButtons()) button->setHidden(true);
+            for (const auto& label : {self->dizaineHLabel, self->uniteHLabel, self->dizaineMLabel, self->uniteMLabel})
+                label->setUserInteractionEnabled(false);
+        });
+}
+
+void ZKViewController::displayLandscape() {
+    bool armed = wakroModel->alarmStatus();
+    double ext = armed ? 0 : centerTranslationExt_, in = armed ? 0 : centerTranslationInt_;
+    dizaineHLabel->setCenter({268 + ext, 355});
+    uniteHLabel->setCenter({408 + in, 355});
+    dizaineMLabel->setCenter({616 - in, 355});
+    uniteMLabel->setCenter({756 - ext, 355});
+    ampmLabel->setCenter(armed ? gfx::Point{696, 222} : gfx::Point{636, 252});
+    separator->setCenter({512, 355});
+    currentHourLabel->setCenter({512, 125});
+    hourPlusButton->setCenter({200, 294});
+    hourMinusButton->setCenter({200, 411});
+    minutePlusButton->setCenter({824, 294});
+    minuteMinusButton->setCenter({824, 411});
+    soundLabel_->setCenter({512, 516});
+    snoozeView_->setFrame({0, 190, 1024, 578});
+}
+
+void ZKViewController::displayPortrait() {
+    bool armed = wakroModel->alarmStatus();
+    double ext = armed ? 0 : centerTranslationExt_, in = armed ? 0 : centerTranslationInt_;
+    dizaineHLabel->setCenter({140 + ext, 470});
+    uniteHLabel->setCenter({280 + in, 470});
+    dizaineMLabel->setCenter({488 - in, 470});
+    uniteMLabel->setCenter({628 - ext, 470});
+    ampmLabel->setCenter(armed ? gfx::Point{568, 337} : gfx::Point{508, 367});
+    separator->setCenter({384, 470});
+    currentHourLabel->setCenter({384, 220});
+    hourPlusButton->setCenter({94, 388});
+    hourMinusButton->setCenter({94, 550});
+    minutePlusButton->setCenter({674, 388});
+    minuteMinusButton->setCenter({674, 550});
+    soundLabel_->setCenter(soundLabelCenter);
+    snoozeView_->setFrame(snoozeViewFrame);
+}
+
+void ZKViewController::displayReminder() {
+    reminderSheet_ = ui::ActionSheet::make(localizedString("remindermessage", ""),
+                                           std::static_pointer_cast<ZKViewController>(shared_from_this()), "OK",
+                                           localizedString("dontremindbutton", ""));
+    reminderSheet_->showInView(view());
+}
+
+void ZKViewController::clickedButtonAtIndex(ui::ActionSheet&, long buttonIndex) {
+    if (buttonIndex == 0) defaults_->setBool(false, RemindAlertKey);
+}
+
+void ZKViewController::createMainView() {
+    struct Digit {
+        std::shared_ptr<cycling::CyclingLabel> label;
+        double duration;
+    };
+    for (const auto& digit : {Digit{uniteMLabel, 0.25}, Digit{dizaineMLabel, 0.5}, Digit{uniteHLabel, 0.5},
+                              Digit{dizaineHLabel, 0.9}}) {
+        digit.label->setTransitionDuration(digit.duration);
+        digit.label->setFont(gfx::Font::named("AvenirNext-Medium", labelFontSize));
+        digit.label->setTextAlignment(gfx::TextAlignment::Center);
+        digit.label->setTextColor(titleColor_);
+        digit.label->setClipsToBounds(true);
+    }
+    ampmLabel->setAdjustsFontSizeToFitWidth(true);
+    currentHourLabel->setAdjustsFontSizeToFitWidth(true);
+    for (const auto& button : plusMinusButtons()) {
+        button->layer()->setCornerRadius(button->frame().size.width / 2);
+        button->layer()->setBorderWidth(buttonBorderWidth_);
+        button->layer()->setBorderColor(titleColor_);
+    }
+    hourMinusButton->setTitle("\u2014", ui::ControlStateNormal);
+    minuteMinusButton->setTitle("\u2014", ui::ControlStateNormal);
+    auto self = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    if (const auto& button = playStopView->playStopButton()) {
+        button->addTarget(self, &ZKViewController::buttonTouchDown, ui::ControlEventTouchDown);
+        button->addTarget(self, &ZKViewController::buttonTouchUp, ui::ControlEventTouchUpInside);
+    }
+    view()->addSubview(playStopView);
+}
+
+// ---- buttons ----
+
+void ZKViewController::startLongPress(std::shared_ptr<base::Timer>& timer, double every, int32_t step) {
+    if (timer) timer->invalidate();
+    timer = base::Timer::scheduledWithWeakTarget(every, true, std::static_pointer_cast<ZKViewController>(shared_from_this()),
+                                                 [step](ZKViewController& screen, base::Timer&) {
+                                                     screen.wakroModel->changeAlarmTime(step);
+                                                     screen.displayAlarmTime();
+                                                 });
+    wakroModel->changeAlarmTime(step);
+    displayAlarmTime();
+}
+
+void ZKViewController::buttonTouchDown(ui::Control& sender) {
+    ui::View::animateWithDuration(PressDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+                                  [&sender] { sender.setTransform(scale(1.2)); }, {});
+    auto others = [this](const std::shared_ptr<ui::Button>& keep) {
+        for (const auto& button : plusMinusButtons())
+            if (button != keep) button->setEnabled(false);
+    };
+    switch (sender.tag()) {
+        case 1:
+            others(hourPlusButton);
+            changeTransitionEffect(1);
+            startLongPress(longPressTimerHPlus_, 0.4, 3600);
+            break;
+        case 2:
+            others(hourMinusButton);
+            changeTransitionEffect(2);
+            startLongPress(longPressTimerHMinus_, 0.4, -3600);
+            break;
+        case 3:
+            others(minutePlusButton);
+            changeTransitionEffect(1);
+            startLongPress(longPressTimerMPlus_, 0.3, 60);
+            break;
+        case 4:
+            others(minuteMinusButton);
+            changeTransitionEffect(2);
+            startLongPress(longPressTimerMMinus_, 0.3, -60);
+            break;
+        case PlayStopButtonTag: playSound(); break;
+        default: break;
+    }
+}
+
+void ZKViewController::stopLongPressTimers() {
+    for (auto* timer : {&longPressTimerHPlus_, &longPressTimerHMinus_, &longPressTimerMPlus_, &longPressTimerMMinus_}) {
+        if (*timer) (*timer)->invalidate();
+        timer->reset();
+    }
+}
+
+void ZKViewController::buttonTouchUp(ui::Control& sender) {
+    stopLongPressTimers();
+    for (const auto& button : plusMinusButtons()) button->setEnabled(true);
+    ui::View::animateWithDuration(PressDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+                                  [&sender] { sender.setTransform(gfx::AffineTransform()); }, {});
+}
+
+void ZKViewController::switchAlarmStatus(ui::Control&) {
+    if (wakroModel->alarmStatus()) {
+        displayOffStatus();
+        wakroModel->cancelAlarm();
+        return;
+    }
+    displayOnStatus();
+    wakroModel->scheduleALarm();
+    if (defaults_->boolForKey(RemindAlertKey)) displayReminder();
+    if (playpause_) {
+        showPlayGlyph(true);
+        if (audioPlayer_) audioPlayer_->stop();
+        playpause_ = false;
+    }
+}
+
+// ---- ringtone strip and preview ----
+
+std::vector<gfx::Point> ZKViewController::createListCenter(int32_t count) const {
+    std::vector<gfx::Point> centers;
+    for (int32_t i = 0; i < count; ++i) centers.push_back({scrollWidth_ * 0.5 + scrollWidth_ * i, scrollHeight_ * 0.5});
+    return centers;
+}
+
+void ZKViewController::createScrollSound() {
+    const auto& titles = wakroModel->sonsTitres();
+    labelsNumber_ = static_cast<int32_t>(titles.size());
+    listeCenter_ = createListCenter(labelsNumber_);
+    titlesView_ = ui::View::make({0, 0, labelsNumber_ * scrollWidth_, scrollHeight_});
+    auto makeTitle = [this](const std::string& text) {
+        auto label = ui::Label::make({0, 0, scrollWidth_, scrollHeight_ / 2});
+        label->setText(text);
+        label->setTextColor(titleColor_);
+        label->setTextAlignment(gfx::TextAlignment::Center);
+        label->setFont(gfx::Font::named("AvenirNextCondensed-Regular", scrollFontSize_));
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setBackgroundColor(gfx::Color::clearColor());
+        return label;
+    };
+    for (int32_t i = 0; i < labelsNumber_; ++i) {
+        auto label = makeTitle(titles[i]);
+        label->setCenter(listeCenter_[i]);
+        label->setTag(100 + i);
+        titlesView_->addSubview(label);
+    }
+    scrollSounds->setContentSize({labelsNumber_ * scrollWidth_, scrollHeight_});
+    scrollSounds->setBackgroundColor(gfx::Color::clearColor());
+    scrollSounds->setDelegate(std::static_pointer_cast<ZKViewController>(shared_from_this()));
+    scrollSounds->addSubview(titlesView_);
+    soundLabel_ = makeTitle(titles.empty() ? std::string() : titles[0]);
+    soundLabel_->setCenter(soundLabelCenter);
+    soundLabel_->setAlpha(0);
+    soundLabel_->setAccessibilityLabel("ringtone");
+    view()->addSubview(soundLabel_);
+}
+
+int32_t ZKViewController::scrollViewGetIndex(const ui::ScrollView& scrollView) const {
+    if (scrollWidth_ <= 0 || labelsNumber_ <= 0) return 0;
+    double page = std::round(scrollView.contentOffset().x / scrollWidth_);
+    return static_cast<int32_t>(std::clamp(page, 0.0, static_cast<double>(labelsNumber_ - 1)));
+}
+
+void ZKViewController::animateTitlesToIndex(int32_t index) {
+    for (int32_t i = 0; i < labelsNumber_; ++i) {
+        auto label = titlesView_->viewWithTag(100 + i);
+        if (!label) continue;
+        auto rest = listeCenter_[i];
+        ui::View::animateWithDuration(
+            0.2, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+            [&] {
+                if (i == index) {
+                    label->setCenter({rest.x, rest.y - scrollHeight_ / 5});
+                    label->setTransform(gfx::AffineTransform());
+                    label->setAlpha(1.0);
+                } else {
+                    label->setCenter(rest);
+                    label->setTransform(scale(0.8));
+                    label->setAlpha(0.6);
+                }
+            },
+            {});
+    }
+    if (index >= 0 && index < labelsNumber_) soundLabel_->setText(wakroModel->sonsTitres()[index]);
+}
+
+void ZKViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    tempIndex_ = scrollViewGetIndex(scrollView);
+}
+
+void ZKViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    wakroModel->setIndex(scrollViewGetIndex(scrollView));
+    animateTitlesToIndex(wakroModel->index());
+    if (playpause_ && tempIndex_ != wakroModel->index()) {
+        showPlayGlyph(true);
+        if (audioPlayer_) audioPlayer_->stop();
+        playpause_ = false;
+    }
+}
+
+// The platform's scroll view does not page: the strip settles on the nearest title itself.
+void ZKViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    scrollView.setContentOffset({scrollViewGetIndex(scrollView) * scrollWidth_, 0}, true);
+}
+
+void ZKViewController::resetScrollsounds() {
+    scrollSounds->setContentOffset({wakroModel->index() * scrollWidth_, 0});
+    animateTitlesToIndex(wakroModel->index());
+}
+
+void ZKViewController::showPlayGlyph(bool play) {
+    if (const auto& button = playStopView->playStopButton())
+        button->setTitle(play ? PlayGlyph : StopGlyph, ui::ControlStateNormal);
+}
+
+void ZKViewController::playSound() {
+    if (playpause_) {
+        showPlayGlyph(true);
+        if (audioPlayer_) audioPlayer_->stop();
+        playpause_ = false;
+        return;
+    }
+    showPlayGlyph(false);
+    audioPlayer_ = sys::AudioPlayer::make(wakroModel->getSoundPath().value_or(""));
+    audioPlayer_->setNumberOfLoops(-1);
+    audioPlayer_->play();
+    playpause_ = true;
+}
+
+void ZKViewController::stopPlayer() {
+    if (audioPlayer_) audioPlayer_->stop();
+    showPlayGlyph(true);
+    playpause_ = false;
+}
+
+// ---- snooze panel ----
+
+void ZKViewController::createSnoozeView() {
+    snoozeState_ = false;
+    snoozeView_ = ZKSnoozeView::make(snoozeViewFrame);
+    auto self = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    for (const auto& button : snoozeView_->buttons()) {
+        if (!button) continue;
+        button->addTarget(self, &ZKViewController::snooze, ui::ControlEventTouchUpInside);
+        button->addTarget(self, &ZKViewController::snoozePress, ui::ControlEventTouchDown);
+    }
+    snoozeView_->setBackgroundColor(onColor_);
+    snoozeView_->setHidden(true);
+    view()->addSubview(snoozeView_);
+}
+
+void ZKViewController::callSnoozeView() {
+    // A second delivery while the panel is up (the other notification of the pair) changes nothing.
+    if (snoozeState_) return;
+    wakroModel->cancelAlarm();
+    snoozeState_ = true;
+    if (ipad) {
+        snoozeView_->setFrame(landscape_ ? gfx::Rect(0, 190, 1024, 578) : gfx::Rect(0, 300, 768, 724));
+        snoozeView_->setNeedsLayout();
+    }
+    snoozeView_->setTransform(scale(3));
+    snoozeView_->setAlpha(0);
+    snoozeView_->setHidden(false);
+    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    ui::View::animateWithDuration(
+        ZoomDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+        [this] {
+            snoozeView_->setTransform(gfx::AffineTransform());
+            snoozeView_->setAlpha(1);
+        },
+        [weak](bool) {
+            auto self = weak.lock();
+            // Disarmed before the zoom ended: nothing rings.
+            if (!self || !self->snoozeState_) return;
+            self->audioPlayer_ = sys::AudioPlayer::make(self->wakroModel->getSoundPath().value_or(""));
+            self->audioPlayer_->setNumberOfLoops(0);
+            if (self->snoozeSoundTimer_) self->snoozeSoundTimer_->invalidate();
+            self->snoozeSoundTimer_ = base::Timer::scheduledWithWeakTarget(
+                RingInterval, true, self, [](ZKViewController& screen, base::Timer&) { screen.playSoundForSnooze(); });
+            self->playSoundForSnooze();
+        });
+}
+
+void ZKViewController::playSoundForSnooze() {
+    if (audioPlayer_) audioPlayer_->play();
+    ++ringCount_;
+}
+
+void ZKViewController::snoozePress(ui::Control& sender) {
+    ui::View::animateWithDuration(PressDuration, [&sender] { sender.setTransform(scale(1.2)); });
+}
+
+void ZKViewController::snooze(ui::Control& sender) {
+    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    long seconds = sender.tag();
+    ui::View::animateWithDuration(
+        PressDuration, [&sender] { sender.setTransform(gfx::AffineTransform()); },
+        [weak, seconds](bool) {
+            auto self = weak.lock();
+            if (!self || !self->snoozeState_) return;
+            self->wakroModel->changeSnoozeAlarmTime(static_cast<int32_t>(seconds));
+            self->wakroModel->scheduleALarm();
+            if (self->audioPlayer_) self->audioPlayer_->stop();
+            if (self->snoozeSoundTimer_) self->snoozeSoundTimer_->invalidate();
+            self->displayAlarmTime();
+            self->removeSnoozeView();
+            self->snoozeState_ = false;
+        });
+}
+
+void ZKViewController::removeSnoozeView() {
+    std::weak_ptr<ZKSnoozeView> panel = snoozeView_;
+    ui::View::animateWithDuration(
+        ZoomDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+        [this] {
+            snoozeView_->setTransform(scale(3));
+            snoozeView_->setAlpha(0);
+        },
+        [panel](bool) {
+            auto view = panel.lock();
+            if (!view) return;
+            view->setHidden(true);
+            view->setTransform(gfx::AffineTransform());
+        });
+}
+
+}  // namespace zk

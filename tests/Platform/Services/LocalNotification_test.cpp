@@ -1,0 +1,154 @@
+// Local notifications: the next firing of one-off and repeating notifications, the pending list
+// kept on disk, and delivery on the main thread as the (virtual) clock reaches each fire date.
+
+#include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Services/LocalNotification.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using sys::LocalNotification;
+using sys::LocalNotificationCenter;
+using sys::RepeatInterval;
+
+constexpr double Start = 1'800'000'000;  // a whole minute
+
+LocalNotification alarmAt(double fire, RepeatInterval repeat = RepeatInterval::Minute) {
+    LocalNotification n;
+    n.fireDate = base::Date(fire);
+    n.alertBody = "Wake up";
+    n.alertAction = "Snooze";
+    n.soundName = "bell.m4r";
+    n.repeatInterval = repeat;
+    return n;
+}
+
+TEST(LocalNotificationFiring, NextFireDateFromAMoment) {
+    struct Case {
+        double fire;
+        RepeatInterval repeat;
+        double moment;
+        std::optional<double> expected;
+    } cases[] = {
+        {Start + 30, RepeatInterval::None, Start, Start + 30},
+        {Start + 30, RepeatInterval::None, Start + 30, Start + 30},
+        {Start + 30, RepeatInterval::None, Start + 31, std::nullopt},
+        {Start + 30, RepeatInterval::Minute, Start + 31, Start + 90},
+        {Start + 30, RepeatInterval::Minute, Start + 90, Start + 90},
+        {Start + 30, RepeatInterval::Minute, Start + 3600 + 29, Start + 3600 + 30},
+        {Start, RepeatInterval::Hour, Start + 1, Start + 3600},
+    };
+    for (const auto& c : cases) {
+        auto next = alarmAt(c.fire, c.repeat).nextFireDateFrom(base::Date(c.moment));
+        if (c.expected) {
+            ASSERT_TRUE(next) << c.fire << " from " << c.moment;
+            EXPECT_EQ(next->timeIntervalSince1970(), *c.expected) << c.fire << " from " << c.moment;
+        } else {
+            EXPECT_FALSE(next) << c.fire << " from " << c.moment;
+        }
+    }
+}
+
+TEST(LocalNotificationFiring, ValuesRoundTripAndRefuseWhatIsNoNotification) {
+    auto n = alarmAt(Start);
+    n.userInfo["who"] = "wakro";
+    auto back = LocalNotification::fromValue(n.toValue());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, n);
+    EXPECT_FALSE(LocalNotification::fromValue(base::Value("text")));
+    EXPECT_FALSE(LocalNotification::fromValue(base::parseJSON(R"({"alertBody":"no date"})").value()));
+}
+
+class LocalNotifications : public testsupport::TempHomeTest {
+protected:
+    LocalNotifications() : clock(Start) {}
+    std::shared_ptr<LocalNotificationCenter> makeCenter() {
+        auto center = std::make_shared<LocalNotificationCenter>(sys::pendingNotificationsPath(base::homeDirectory()));
+        center->setDeliveryHandler([this](const LocalNotification& n) {
+            delivered.push_back(base::Date::now().timeIntervalSince1970() - Start);
+            bodies.push_back(n.alertBody);
+        });
+        return center;
+    }
+
+    base::VirtualClock clock;
+    std::vector<double> delivered;
+    std::vector<std::string> bodies;
+};
+
+TEST_F(LocalNotifications, TwoRepeatingNotificationsFireEveryThirtySecondsUntilCancelled) {
+    auto center = makeCenter();
+    center->scheduleLocalNotification(alarmAt(Start + 60));
+    center->scheduleLocalNotification(alarmAt(Start + 90));
+    clock.advance(59.9);
+    EXPECT_TRUE(delivered.empty());
+    clock.advance(120.1);
+    EXPECT_EQ(delivered, (std::vector<double>{60, 90, 120, 150, 180}));
+    EXPECT_EQ(center->scheduledLocalNotifications().size(), 2u) << "repeating ones stay pending";
+    center->cancelAllLocalNotifications();
+    clock.advance(600);
+    EXPECT_EQ(delivered.size(), 5u);
+    EXPECT_TRUE(center->scheduledLocalNotifications().empty());
+}
+
+TEST_F(LocalNotifications, AOneOffFiresOnceAndLeavesTheList) {
+    auto center = makeCenter();
+    center->scheduleLocalNotification(alarmAt(Start + 10, RepeatInterval::None));
+    clock.advance(100);
+    EXPECT_EQ(delivered, (std::vector<double>{10}));
+    EXPECT_TRUE(center->scheduledLocalNotifications().empty());
+    EXPECT_TRUE(sys::readPendingNotifications(sys::pendingNotificationsPath(base::homeDirectory())).empty());
+}
+
+TEST_F(LocalNotifications, TheCentreKeepsACopyAndTheListSurvivesTheApp) {
+    auto center = makeCenter();
+    auto n = alarmAt(Start + 60);
+    center->scheduleLocalNotification(n);
+    n.alertBody = "changed after scheduling";
+    EXPECT_EQ(center->scheduledLocalNotifications().at(0).alertBody, "Wake up");
+    center->scheduleLocalNotification(LocalNotification{});  // no fire date: ignored
+    center.reset();
+
+    auto again = makeCenter();
+    ASSERT_EQ(again->scheduledLocalNotifications().size(), 1u);
+    EXPECT_EQ(again->scheduledLocalNotifications()[0], alarmAt(Start + 60));
+    clock.advance(60);
+    EXPECT_EQ(delivered, (std::vector<double>{60}));
+}
+
+TEST_F(LocalNotifications, ADamagedListReadsAsEmpty) {
+    auto path = sys::pendingNotificationsPath(base::homeDirectory());
+    base::FileManager::defaultManager()->createDirectoryAtPath(base::libraryDirectory());
+    for (const char* text : {"not json", R"({"a":1})", R"([1, "x", {"alertBody":"no date"}])"}) {
+        base::FileManager::defaultManager()->createFileAtPath(path, text);
+        EXPECT_TRUE(sys::readPendingNotifications(path).empty()) << text;
+    }
+}
+
+TEST_F(LocalNotifications, WithoutAHandlerDueNotificationsWaitForOne) {
+    auto center = std::make_shared<LocalNotificationCenter>(sys::pendingNotificationsPath(base::homeDirectory()));
+    center->scheduleLocalNotification(alarmAt(Start + 10, RepeatInterval::None));
+    clock.advance(20);
+    center->setDeliveryHandler([this](const LocalNotification&) { delivered.push_back(0); });
+    clock.advance(0);
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(LocalNotifications, TheLaunchNotificationComesFromTheEnvironmentOnce) {
+    setenv(sys::LaunchNotificationEnvironmentKey, base::toJSONString(alarmAt(Start).toValue()).c_str(), 1);
+    auto n = LocalNotificationCenter::takeLaunchNotification();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->soundName, "bell.m4r");
+    EXPECT_FALSE(LocalNotificationCenter::takeLaunchNotification());
+    setenv(sys::LaunchNotificationEnvironmentKey, "{damaged", 1);
+    EXPECT_FALSE(LocalNotificationCenter::takeLaunchNotification());
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The notification agent on a private session bus with a recording notification service, on the
+// virtual clock: a due notification becomes a desktop notification, its action starts the app
+// with the launch entry; without a service the app starts at once; a running app is left to
+// deliver its own; a list changed on disk is read again; a signal from anyone but the service is
+// ignored.
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Services/NotificationAgent.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/XServer.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using sys::LocalNotification;
+
+constexpr double AgentStart = 1'800'000'000;
+
+using testsupport::PrivateBus;
+using testsupport::RecordingNotificationService;
+using testsupport::connectTo;
+
+bool agentEventually(const std::function<bool()>& condition) { return testsupport::eventually(condition); }
+
+LocalNotification wakeUpAt(double fire) {
+    LocalNotification n;
+    n.fireDate = base::Date(fire);
+    n.alertBody = "Time to wake up!";
+    n.alertAction = "Snooze";
+    n.soundName = "../../etc/passwd";
+    n.repeatInterval = sys::RepeatInterval::Minute;
+    return n;
+}
+
+class NotificationAgents : public testsupport::TempHomeTest {
+protected:
+    NotificationAgents() : clock(AgentStart), bus(home.path()) {}
+    void TearDown() override {
+        if (agent) agent->stop();
+    }
+    std::shared_ptr<sys::NotificationAgent> startAgent() {
+        sys::NotificationAgentOptions options;
+        options.listPath = listPath;
+        options.bundlePath = home.path();
+        options.busAddress = bus.address;
+        // The "app" writes the launch entry it was given where the test can read it.
+        options.appCommand = {"/bin/sh", "-c", "printf '%s' \"$ORVENDA_LAUNCH_NOTIFICATION\" > " + launchedPath};
+        agent = sys::NotificationAgent::make(options);
+        agent->start();
+        return agent;
+    }
+    void schedule(const std::vector<LocalNotification>& list) { ASSERT_TRUE(sys::writePendingNotifications(listPath, list)); }
+    std::string launchEntry() const {
+        std::ifstream in(launchedPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Runs the main run loop until the condition holds (work arrives from the bus thread).
+    bool until(const std::function<bool()>& condition) {
+        return agentEventually([&] {
+            clock.advance(0);
+            return condition();
+        });
+    }
+
+    base::VirtualClock clock;
+    PrivateBus bus;
+    std::string listPath = home.pathFor("Library/LocalNotifications.json");
+    std::string launchedPath = home.pathFor("launched.json");
+    std::shared_ptr<sys::NotificationAgent> agent;
+};
+
+TEST_F(NotificationAgents, ADueAlarmIsShownAndItsActionStartsTheApp) {
+    ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
+    RecordingNotificationService service(bus.address);
+    schedule({wakeUpAt(AgentStart + 60), wakeUpAt(AgentStart + 90)});
+    startAgent();
+    ASSERT_TRUE(agent->hasBus());
+    clock.advance(59);
+    EXPECT_TRUE(service.shown().empty());
+    clock.advance(1);
+    ASSERT_EQ(service.shown().size(), 1u);
+    auto shown = service.shown()[0];
+    EXPECT_EQ(shown.appName, "wakro");
+    EXPECT_EQ(shown.body, "Time to wake up!");
+    EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Snooze"}));
+    clock.advance(30);
+    EXPECT_EQ(service.shown().size(), 2u) << "the second of the pair";
+    EXPECT_EQ(agent->appStarts(), 0u);
+
+    service.invokeAction(2);
+    ASSERT_TRUE(until([&] { return agent->appStarts() == 1; }));
+    waitpid(agent->lastAppProcess(), nullptr, 0);
+    auto entry = base::parseJSON(launchEntry());
+    ASSERT_TRUE(entry) << launchEntry();
+    auto launched = LocalNotification::fromValue(*entry);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->fireDate->timeIntervalSince1970(), AgentStart + 90);
+}
+
+TEST_F(NotificationAgents, ASignalFromAnyoneButTheServiceIsIgnored) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    schedule({wakeUpAt(AgentStart + 10), wakeUpAt(AgentStart + 20)});
+    startAgent();
+    clock.advance(20);
+    ASSERT_EQ(service.shown().size(), 2u);
+    GDBusConnection* intruder = connectTo(bus.address);
+    ASSERT_TRUE(intruder);
+    service.invokeAction(1, intruder);
+    // The bus passes the intruder's signal on first; once the service's has started the app,
+    // the intruder's has been heard too.
+    service.invokeAction(2);
+    ASSERT_TRUE(until([&] { return agent->appStarts() >= 1; }));
+    EXPECT_EQ(agent->appStarts(), 1u);
+    waitpid(agent->lastAppProcess(), nullptr, 0);
+    auto launched = LocalNotification::fromValue(base::parseJSON(launchEntry()).value_or(base::Value()));
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->fireDate->timeIntervalSince1970(), AgentStart + 20);
+    g_object_unref(intruder);
+}
+
+TEST_F(NotificationAgents, WithoutANotificationServiceTheAppStartsAtOnce) {
+    ASSERT_TRUE(bus.ready);
+    schedule({wakeUpAt(AgentStart + 10)});
+    startAgent();
+    clock.advance(10);
+    EXPECT_EQ(agent->desktopNotificationsShown(), 0u);
+    ASSERT_EQ(agent->appStarts(), 1u);
+    waitpid(agent->lastAppProcess(), nullptr, 0);
+    EXPECT_NE(launchEntry().find("Time to wake up!"), std::string::npos);
+}
+
+TEST_F(NotificationAgents, ARunningAppIsLeftToDeliverItsOwn) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    auto center = std::make_shared<sys::LocalNotificationCenter>(listPath);
+    int delivered = 0;
+    center->setDeliveryHandler([&](const LocalNotification&) { ++delivered; });
+    center->scheduleLocalNotification(wakeUpAt(AgentStart + 10));
+    startAgent();
+    clock.advance(10);
+    EXPECT_EQ(delivered, 1);
+    EXPECT_TRUE(service.shown().empty());
+    EXPECT_EQ(agent->appStarts(), 0u);
+    center->setDeliveryHandler({});  // the app quits
+    center.reset();
+    clock.advance(60);
+    EXPECT_EQ(service.shown().size(), 1u);
+}
+
+TEST_F(NotificationAgents, AListWrittenLaterIsReadAgain) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    startAgent();
+    clock.advance(5);
+    schedule({wakeUpAt(AgentStart + 100)});
+    // The file watch wakes the agent; it then sleeps until the new fire date.
+    ASSERT_TRUE(until([&] { return agent->pendingCount() == 1; }));
+    clock.advance(95);
+    EXPECT_EQ(service.shown().size(), 1u);
+}
+
+}  // namespace

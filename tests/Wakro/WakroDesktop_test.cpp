@@ -1,0 +1,105 @@
+// The alarm clock in a real window on a virtual X server: a click arms the alarm; with the app
+// closed, the notification agent delivers it on the virtual clock through a recording
+// notification service on a private bus; picking its action starts the app, which shows the
+// snooze panel.
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Services/NotificationAgent.h"
+#include "tests/Wakro/WakroTesting.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+namespace {
+
+using testsupport::eventually;
+
+constexpr std::uint32_t UnarmedBackground = 0x90A0B0;
+// The right edge of the panel's "+30" ring: white only while the panel is up (the armed
+// screen is orange there).
+constexpr int RingX = 299, RingY = 488;
+bool whitish(std::uint32_t pixel) { return (pixel & 0xE0E0E0) == 0xE0E0E0; }
+
+class WakroDesktop : public wakro_testing::WakroTest {
+protected:
+    void TearDown() override {
+        if (agent) agent->stop();
+        for (pid_t pid : {app, relaunched}) {
+            if (pid <= 0) continue;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t app = -1;
+    pid_t relaunched = -1;
+    std::shared_ptr<sys::NotificationAgent> agent;
+};
+
+TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "dbus-daemon"}) {
+        if (!testsupport::onPath(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs xvfb, xdotool, x11-apps, dbus-daemon)";
+    }
+    testsupport::VirtualXServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::PrivateBus bus(home.path());
+    ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
+    std::string appHome = home.pathFor("app");
+    std::vector<std::string> command = {WAKRO_APP, "--home", appHome};
+    std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"};
+
+    app = testsupport::spawn(command, env);
+    ASSERT_GT(app, 0);
+    std::string window;
+    ASSERT_TRUE(eventually([&] { return !(window = x.findWindow("^wakro$")).empty(); })) << "no window appeared";
+    std::optional<std::uint32_t> seen;
+    ASSERT_TRUE(eventually([&] {
+        seen = x.pixel(window, 5, 300);
+        return seen && testsupport::near(*seen, UnarmedBackground);
+    })) << std::hex << seen.value_or(0);
+
+    // "ON" on the 568-point phone.
+    x.click(window, 220, 107);
+    std::string list = sys::pendingNotificationsPath(appHome);
+    ASSERT_TRUE(eventually([&] { return sys::readPendingNotifications(list).size() == 2; })) << "the alarm is not armed";
+    ASSERT_EQ(kill(app, SIGTERM), 0);
+    ASSERT_EQ(testsupport::exitCodeWithin(app, std::chrono::seconds(20)), 0);
+    app = -1;
+
+    testsupport::RecordingNotificationService service(bus.address);
+    base::VirtualClock clock(base::systemTimeIntervalSince1970());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sys::NotificationAgentOptions options;
+    options.listPath = list;
+    options.bundlePath = WAKRO_BUNDLE;
+    options.busAddress = bus.address;
+    options.appCommand = command;
+    agent = sys::NotificationAgent::make(options);
+    agent->start();
+    double firstFire = sys::readPendingNotifications(list).at(0).fireDate->timeIntervalSince1970();
+    clock.advance(firstFire - base::Date::now().timeIntervalSince1970() + 1);
+    ASSERT_EQ(service.shown().size(), 1u);
+    EXPECT_EQ(service.shown()[0].body, "Time to wake up!");
+
+    service.invokeAction(1);
+    ASSERT_TRUE(eventually([&] {
+        clock.advance(0);
+        return agent->appStarts() == 1;
+    }));
+    relaunched = agent->lastAppProcess();
+    ASSERT_TRUE(eventually([&] { return !(window = x.findWindow("^wakro$")).empty(); })) << "the app did not come back";
+    EXPECT_TRUE(eventually([&] {
+        seen = x.pixel(window, RingX, RingY);
+        return seen && whitish(*seen);
+    })) << "no snooze panel: " << std::hex << seen.value_or(0);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

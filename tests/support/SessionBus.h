@@ -1,0 +1,158 @@
+#pragma once
+// For tests of desktop notifications: a private session bus (a dbus-daemon of its own) and a
+// freedesktop notification service on it that records what it is asked to show and can report
+// that the user picked an action. Header only: the tests that include it link GIO.
+
+#include "tests/support/XServer.h"
+
+#include <gio/gio.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+// A private bus: a dbus-daemon of its own on a socket in the test's folder.
+class PrivateBus {
+public:
+    explicit PrivateBus(const std::string& folder) {
+        socket_ = folder + "/bus";
+        address = "unix:path=" + socket_;
+        std::string listen = "--address=" + address;
+        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", listen.c_str(), nullptr};
+        if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+        ready = pid_ > 0 && eventually([this] { return std::filesystem::exists(socket_); });
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string address;
+    bool ready = false;
+
+private:
+    std::string socket_;
+    pid_t pid_ = 0;
+};
+
+inline GDBusConnection* connectTo(const std::string& address) {
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+}
+
+// The freedesktop notification service, recording what it is asked to show.
+class RecordingNotificationService {
+public:
+    struct Shown {
+        std::string appName, summary, body;
+        std::vector<std::string> actions;
+    };
+
+    explicit RecordingNotificationService(const std::string& address) {
+        context_ = g_main_context_new();
+        loop_ = g_main_loop_new(context_, FALSE);
+        std::promise<void> started;
+        auto done = started.get_future();
+        thread_ = std::thread([this, address, &started] {
+            g_main_context_push_thread_default(context_);
+            connection_ = connectTo(address);
+            if (connection_) {
+                static const char* xml =
+                    "<node><interface name='org.freedesktop.Notifications'>"
+                    "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+                    "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+                    "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+                    "<arg type='u' direction='out'/></method>"
+                    "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+                    "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
+                    "</interface></node>";
+                info_ = g_dbus_node_info_new_for_xml(xml, nullptr);
+                static const GDBusInterfaceVTable vtable = {
+                    [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+                        auto* self = static_cast<RecordingNotificationService*>(data);
+                        if (std::string(method) == "GetCapabilities") {
+                            g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['actions'],)"));
+                            return;
+                        }
+                        const gchar *app, *icon, *summary, *body;
+                        guint32 replaces;
+                        GVariantIter* actions;
+                        GVariant* hints;
+                        gint32 timeout;
+                        g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
+                                      &actions, &hints, &timeout);
+                        Shown shown{app, summary, body, {}};
+                        const gchar* action;
+                        while (g_variant_iter_next(actions, "&s", &action)) shown.actions.emplace_back(action);
+                        g_variant_iter_free(actions);
+                        g_variant_unref(hints);
+                        guint32 id;
+                        {
+                            std::lock_guard lock(self->mutex_);
+                            self->shown_.push_back(shown);
+                            id = static_cast<guint32>(self->shown_.size());
+                        }
+                        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+                    },
+                    nullptr, nullptr, {}};
+                g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications", info_->interfaces[0],
+                                                  &vtable, this, nullptr, nullptr);
+                GVariant* reply = g_dbus_connection_call_sync(
+                    connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                    "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+                if (reply) g_variant_unref(reply);
+            }
+            started.set_value();
+            g_main_loop_run(loop_);
+            g_main_context_pop_thread_default(context_);
+        });
+        done.wait();
+    }
+    ~RecordingNotificationService() {
+        g_main_loop_quit(loop_);
+        thread_.join();
+        if (connection_) g_object_unref(connection_);
+        if (info_) g_dbus_node_info_unref(info_);
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+    }
+    std::vector<Shown> shown() const {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+    // The user picks the notification's action.
+    void invokeAction(guint32 id, GDBusConnection* from = nullptr) {
+        g_dbus_connection_emit_signal(from ? from : connection_, nullptr, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", "ActionInvoked",
+                                      g_variant_new("(us)", id, "default"), nullptr);
+        g_dbus_connection_flush_sync(from ? from : connection_, nullptr, nullptr);
+    }
+
+private:
+    GMainContext* context_;
+    GMainLoop* loop_;
+    GDBusConnection* connection_ = nullptr;
+    GDBusNodeInfo* info_ = nullptr;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Shown> shown_;
+};
+
+}  // namespace testsupport
