@@ -97,7 +97,12 @@ LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std:
     }
     if (!server_->is_valid()) throw std::runtime_error("loopback server: cannot start");
     if (!options_.keepAlive) server_->set_keep_alive_max_count(1);
-    if (options_.keepAlive) server_->set_keep_alive_timeout(1);
+    if (options_.keepAlive) {
+        server_->set_keep_alive_timeout(1);
+        // An answer's head and body go out as two writes; on a kept connection the second would
+        // wait for the client's delayed acknowledgement.
+        server_->set_tcp_nodelay(true);
+    }
 
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded;
