@@ -38,7 +38,8 @@ function(folder_tests name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} PRIVATE ${ORVENDA_TEST_PRECOMPILED_HEADERS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORVENDA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Labelled with the executable's name, so that `ctest -L` picks whole suites (scripts/test-sanitized).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
 
 # One static library from several sibling source folders that form one layer (a library whose

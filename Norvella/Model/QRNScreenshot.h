@@ -1,10 +1,10 @@
 #pragma once
 // A screenshot in memory, before an issue exists: the base image, the sketch drawn over it and the
-// sketch's bounding rectangle, and the thumbnail. Images are held as their encoded bytes (PNG or
-// JPEG, as they are written to files); composing and scaling them belongs to the drawing layer.
+// sketch's bounding rectangle, and the thumbnail.
 
 #include "Norvella/Utility/QRNGeometry.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Graphics/Image.h"
 
 #include <memory>
 #include <optional>
@@ -14,29 +14,33 @@ namespace qrn {
 
 class QRNScreenshot : public base::Object {
 public:
-    using ImageData = std::string;
-
     // initWithImage:sketch:sketchBoundingRect:(id:) — without an id one is made: 32 hex digits.
-    QRNScreenshot(ImageData baseImage, std::optional<ImageData> overlayImage, QRNRect overlayFrame,
+    QRNScreenshot(gfx::ImagePtr baseImage, gfx::ImagePtr overlayImage, QRNRect overlayFrame,
                   std::optional<std::string> screenshotId = std::nullopt);
-    static std::shared_ptr<QRNScreenshot> screenshotWithImage(ImageData baseImage, std::optional<ImageData> sketch,
+    static std::shared_ptr<QRNScreenshot> screenshotWithImage(gfx::ImagePtr baseImage, gfx::ImagePtr sketch,
                                                               QRNRect sketchBoundingRect,
                                                               std::optional<std::string> screenshotId = std::nullopt);
 
-    const ImageData& baseImage() const { return baseImage_; }
-    const std::optional<ImageData>& overlayImage() const { return overlayImage_; }
-    void setOverlayImage(std::optional<ImageData> image) { overlayImage_ = std::move(image); }
+    const gfx::ImagePtr& baseImage() const { return baseImage_; }
+    const gfx::ImagePtr& overlayImage() const { return overlayImage_; }
+    void setOverlayImage(gfx::ImagePtr image) { overlayImage_ = std::move(image); }
     const QRNRect& overlayFrame() const { return overlayFrame_; }
     void setOverlayFrame(QRNRect frame) { overlayFrame_ = frame; }
-    const std::optional<ImageData>& thumbnailImage() const { return thumbnailImage_; }
-    void setThumbnailImage(std::optional<ImageData> image) { thumbnailImage_ = std::move(image); }
+    const gfx::ImagePtr& thumbnailImage() const { return thumbnailImage_; }
+    void setThumbnailImage(gfx::ImagePtr image) { thumbnailImage_ = std::move(image); }
     const std::string& screenshotId() const { return screenshotId_; }
 
+    // The base image stretched to the size (points, at scale 1) with the sketch over the whole of it
+    // (not only its bounding rectangle); none without a base image or for an empty size.
+    gfx::ImagePtr screenshotImageWithSize(QRNSize size) const;
+    // The thumbnail: that composite at half the base image's width and height.
+    void generateThumbnail();
+
 private:
-    ImageData baseImage_;
-    std::optional<ImageData> overlayImage_;
+    gfx::ImagePtr baseImage_;
+    gfx::ImagePtr overlayImage_;
     QRNRect overlayFrame_;
-    std::optional<ImageData> thumbnailImage_;
+    gfx::ImagePtr thumbnailImage_;
     std::string screenshotId_;
 };
 

@@ -5,14 +5,17 @@
 // replaced body stays callable under "__original_" + selector.
 
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Object.h"
 
 #include <any>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -85,5 +88,55 @@ private:
     std::optional<std::string> ownerLocked(const std::string& className, const std::string& selector) const;
     std::optional<QRNMethod> lookUpLocked(const std::string& className, const std::string& selector) const;
 };
+
+// A receiver that passes on the messages its class does not answer (a proxy).
+class QRNMessageForwarding {
+public:
+    virtual ~QRNMessageForwarding() = default;
+    // Asked for each such message before it is passed on; none leaves the message unrecognised.
+    virtual base::ObjectPtr forwardingTargetForSelector(const std::string& selector) = 0;
+};
+
+template <typename Signature>
+struct QRNMessage;
+
+// A message sent by selector, as the platform's message send: the receiver's class answers it (looked
+// up by the receiver's class name, then by the name of the signature's receiver type, which covers a
+// subclass the table does not know); a receiver that forwards passes on what its class does not
+// answer; a message to no object does nothing and answers the empty value. Anything else fails as an
+// unrecognised selector.
+template <typename R, typename Receiver, typename... Params>
+    requires std::derived_from<Receiver, base::Object>
+struct QRNMessage<R(Receiver&, Params...)> {
+    template <typename... Args>
+    static R send(const base::ObjectPtr& receiver, const std::string& selector, Args&&... args) {
+        base::ObjectPtr current = receiver;
+        // The bound keeps two proxies that forward to each other from hanging the send.
+        for (int hops = 0; current && hops < 16; ++hops) {
+            auto& table = QRNMethodTable::shared();
+            auto function = table.implementation<R(Receiver&, Params...)>(current->className(), selector);
+            if (!function) function = table.implementation<R(Receiver&, Params...)>(base::demangledClassName(typeid(Receiver)), selector);
+            auto* typed = dynamic_cast<Receiver*>(current.get());
+            if (function && typed) return function(*typed, std::forward<Args>(args)...);
+            auto* forwarding = dynamic_cast<QRNMessageForwarding*>(current.get());
+            base::ObjectPtr target = forwarding ? forwarding->forwardingTargetForSelector(selector) : nullptr;
+            if (!target) {
+                throw base::Exception("NSInvalidArgumentException", "-[" + current->className() + " " + selector +
+                                                                         "]: unrecognized selector sent to instance");
+            }
+            current = std::move(target);
+        }
+        if (current) {
+            throw base::Exception("NSInvalidArgumentException",
+                                  "-[" + current->className() + " " + selector + "]: forwarded too many times");
+        }
+        if constexpr (!std::is_void_v<R>) return R{};
+    }
+};
+
+template <typename Signature, typename... Args>
+auto QRNSendMessage(const base::ObjectPtr& receiver, const std::string& selector, Args&&... args) {
+    return QRNMessage<Signature>::send(receiver, selector, std::forward<Args>(args)...);
+}
 
 }  // namespace qrn

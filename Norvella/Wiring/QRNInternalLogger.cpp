@@ -113,6 +113,12 @@ void QRNInternalLogger::logApplicationException(const base::Exception& exception
     if (controller && controller->exceptionHandler) controller->exceptionHandler->handleExceptionLog(exception);
 }
 
+base::ObjectPtr QRNInternalLogger::registerObjectForLogging(base::ObjectPtr object) {
+    auto controller = currentController();
+    if (controller && controller->objectLogger) controller->objectLogger->registerObjectForLogging(object);
+    return object;
+}
+
 void QRNInternalLogger::flush() {
     auto controller = currentController();
     if (!controller || !controller->injector) return;

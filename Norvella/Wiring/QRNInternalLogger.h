@@ -61,6 +61,9 @@ public:
     // the error handler.
     static void startNewSessionWithApplicationKey(const std::optional<std::string>& applicationKey);
     static void logApplicationException(const base::Exception& exception);
+    // A logging proxy around the object while the SDK runs (QRNProxy: it logs each message sent
+    // to it by selector and passes it on); the object itself while nothing runs.
+    static base::ObjectPtr registerObjectForLogging(base::ObjectPtr object);
     // The running injector's live session sends what it holds.
     static void flush();
     static void showReportScreen();

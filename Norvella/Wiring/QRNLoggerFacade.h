@@ -41,6 +41,10 @@ public:
         initialize();
         QRNInternalLogger::logApplicationException(exception);
     }
+    static base::ObjectPtr registerObjectForLogging(base::ObjectPtr object) {
+        initialize();
+        return QRNInternalLogger::registerObjectForLogging(std::move(object));
+    }
     static void flush() {
         initialize();
         QRNInternalLogger::flush();

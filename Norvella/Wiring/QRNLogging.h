@@ -15,11 +15,12 @@ namespace qrn {
 
 template <typename T>
 concept QRNLogging = requires(const std::optional<std::string>& key, base::ObjectPtr motionManager,
-                              const base::Exception& exception) {
+                              const base::Exception& exception, base::ObjectPtr object) {
     { T::settings() } -> std::convertible_to<std::shared_ptr<QRNPrivateSetting>>;
     T::registerMotionManager(motionManager);
     T::startNewSessionWithApplicationKey(key);
     T::logApplicationException(exception);
+    { T::registerObjectForLogging(object) } -> std::convertible_to<base::ObjectPtr>;
     T::flush();
     T::showReportScreen();
 };

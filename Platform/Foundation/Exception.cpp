@@ -20,11 +20,23 @@ std::mutex handlerMutex;
 UncaughtExceptionHandler currentHandler;
 }  // namespace
 
-std::vector<void*> captureCallStack(int skip, int maxFrames) {
-    std::vector<void*> frames(static_cast<size_t>(maxFrames + skip + 1));
+[[gnu::noinline]] std::vector<void*> captureCallStack(int skip, int maxFrames) {
+    // Frames of this function and of whatever wraps backtrace() (a sanitizer does) are dropped by
+    // finding where this function returns to, not by counting them.
+    void* caller = __builtin_return_address(0);
+    constexpr int wrappers = 8;
+    std::vector<void*> frames(static_cast<size_t>(maxFrames + skip + wrappers + 1));
     int n = ::backtrace(frames.data(), static_cast<int>(frames.size()));
-    int first = std::min(n, skip + 1);  // this function itself is never wanted
-    return std::vector<void*>(frames.begin() + first, frames.begin() + n);
+    int own = 1;
+    for (int i = 0; i < std::min(n, wrappers + 1); ++i) {
+        if (frames[static_cast<size_t>(i)] == caller) {
+            own = i;
+            break;
+        }
+    }
+    int first = std::min(n, own + skip);
+    int last = std::min(n, first + maxFrames);
+    return std::vector<void*>(frames.begin() + first, frames.begin() + last);
 }
 
 namespace {

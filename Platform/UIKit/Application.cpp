@@ -9,6 +9,7 @@
 #include "Platform/Services/Device.h"
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/View.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
@@ -85,6 +86,7 @@ void Application::reset() {
     firstResponder_.reset();
     touches_.clear();
     delegate_.reset();
+    mainStoryboardWindow_.reset();
     openedURLs_.clear();
     opener_ = nullptr;
     statusBarOrientation_ = InterfaceOrientation::Portrait;
@@ -98,6 +100,24 @@ void Application::reset() {
 
 // ---- life cycle ----
 
+WindowPtr Application::windowOfMainStoryboard() const {
+    auto bundle = base::Bundle::mainBundle();
+    std::vector<std::string> keys;
+    if (sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad) {
+        keys.push_back(std::string(MainStoryboardFileKey) + "~ipad");
+    }
+    keys.push_back(MainStoryboardFileKey);
+    for (const auto& key : keys) {
+        const base::Value* name = bundle->objectForInfoDictionaryKey(key);
+        if (!name || !name->is_string() || name->get_ref<const std::string&>().empty()) continue;
+        auto storyboard = Storyboard::storyboardWithName(name->get_ref<const std::string&>());
+        auto window = Window::make(Screen::mainScreen()->bounds());
+        window->setRootViewController(storyboard->instantiateInitialViewController());
+        return window;
+    }
+    return nullptr;
+}
+
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const base::Value& options) {
     delegate_ = std::move(delegate);
     gfx::setMainScreenScale(Screen::mainScreen()->scale());
@@ -106,8 +126,11 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const ba
         (supportedInterfaceOrientationsForWindow(nullptr) & maskFor(device)) != 0) {
         statusBarOrientation_ = device;
     }
+    mainStoryboardWindow_ = windowOfMainStoryboard();
+    if (mainStoryboardWindow_ && delegate_) delegate_->setWindow(mainStoryboardWindow_);
     bool ok = true;
     if (auto d = delegate_) ok = d->didFinishLaunchingWithOptions(*this, options);
+    if (mainStoryboardWindow_ && mainStoryboardWindow_->isHidden()) mainStoryboardWindow_->makeKeyAndVisible();
     base::Application::shared().finishLaunching();
     if (ok) becomeActive();
     return ok;

@@ -45,6 +45,10 @@ inline constexpr int KeyboardAnimationCurve = 7;
 inline constexpr const char* ApplicationDidChangeStatusBarOrientationNotification =
     "ApplicationDidChangeStatusBarOrientationNotification";
 
+// The information dictionary's name of the main storyboard; on a pad the key with "~ipad" after
+// it is asked first.
+inline constexpr const char* MainStoryboardFileKey = "UIMainStoryboardFile";
+
 base::Value valueWithRect(const gfx::Rect& rect);
 // A rectangle from such a dictionary; none when it is not one.
 std::optional<gfx::Rect> rectFromValue(const base::Value& value);
@@ -65,6 +69,9 @@ public:
     virtual void applicationDidReceiveMemoryWarning(Application& application) { (void)application; }
     // The app's main window, if it keeps one.
     virtual WindowPtr window() const { return nullptr; }
+    // The main storyboard's window (its initial controller at the root), handed over before
+    // didFinishLaunching; an app that keeps its window stores it here.
+    virtual void setWindow(WindowPtr window) { (void)window; }
     // The orientations the app allows for a window; none leaves the question to the
     // information dictionary's "UISupportedInterfaceOrientations" and the device's default.
     virtual std::optional<unsigned> supportedInterfaceOrientationsForWindow(Application& application,
@@ -89,7 +96,10 @@ public:
     // state and the URL opener (a host starting a fresh app; tests).
     void reset();
     // Keeps the delegate, tells it the app launched (then, when it agrees, that it became active),
-    // and posts the life-cycle notifications.
+    // and posts the life-cycle notifications. When the information dictionary names a main
+    // storyboard, its initial controller becomes the root of a screen-sized window handed to the
+    // delegate first, and that window is made key and visible after the launch unless the delegate
+    // showed it. Raises "NSInvalidArgumentException" for a storyboard that is not registered.
     bool launch(std::shared_ptr<ApplicationDelegate> delegate, const base::Value& options = base::Value::object());
     void becomeActive();
     void resignActive();
@@ -161,6 +171,8 @@ private:
     friend class Responder;
     friend class View;
     void registerWindow(const WindowPtr& window);
+    // A window holding the main storyboard's initial controller, none when no storyboard is named.
+    WindowPtr windowOfMainStoryboard() const;
     void setKeyWindow(Window* window);
     void windowWillHide(Window& window);
     void setFirstResponder(const ResponderPtr& responder);
@@ -169,6 +181,8 @@ private:
     WindowPtr windowAtScreenPoint(gfx::Point point, ViewPtr* hitView);
 
     std::shared_ptr<ApplicationDelegate> delegate_;
+    // The main storyboard's window, kept as the platform keeps it whether or not the delegate does.
+    WindowPtr mainStoryboardWindow_;
     std::vector<std::weak_ptr<Window>> windows_;
     std::weak_ptr<Window> keyWindow_;
     std::weak_ptr<Responder> firstResponder_;

@@ -2,6 +2,7 @@
 
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Window.h"
 
 #include <algorithm>
 
@@ -53,17 +54,23 @@ void NavigationController::loadView() {
     }
 }
 
+double NavigationController::statusBarInset() {
+    if (Application::shared().isStatusBarHidden()) return 0;
+    double y = 0;
+    for (ViewPtr v = view(); v && !dynamic_cast<Window*>(v.get()); v = v->superview()) y += v->frame().origin.y;
+    return std::clamp(kStatusBarHeight - y, 0.0, kStatusBarHeight);
+}
+
 gfx::Rect NavigationController::contentFrame() {
     gfx::Rect b = view()->bounds();
     if (barHidden_) return b;
-    double top = Application::shared().isStatusBarHidden() ? 0 : kStatusBarHeight;
-    double bottom = top + kBarHeight;
+    double bottom = statusBarInset() + kBarHeight;
     return gfx::Rect(b.origin.x, b.origin.y + bottom, b.size.width, std::max(0.0, b.size.height - bottom));
 }
 
 void NavigationController::viewWillLayoutSubviews() {
     gfx::Rect b = view()->bounds();
-    double top = Application::shared().isStatusBarHidden() ? 0 : kStatusBarHeight;
+    double top = statusBarInset();
     bar_->setFrame(gfx::Rect(b.origin.x, b.origin.y + top, b.size.width, kBarHeight));
     bar_->setHidden(barHidden_);
     if (!transitioning_ && shown_ && shown_->isViewLoaded()) shown_->view()->setFrame(contentFrame());

@@ -3,7 +3,9 @@
 // navigation bar. Push and pop slide the screens sideways (0.35 s when animated) with the
 // appearance calls in the platform's order (the leaving screen's will-disappear, the coming
 // screen's will-appear, then the did-disappear and did-appear once the slide ends); the bar shows
-// the top screen's navigation item with a back button titled after the screen below.
+// the top screen's navigation item with a back button titled after the screen below. The bar sits
+// below the status bar where the controller's view reaches the top of its window, and at the
+// view's top where it starts further down (in a popover).
 
 #include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/ViewController.h"
@@ -79,6 +81,8 @@ public:
     gfx::Rect contentFrame();
 
 private:
+    // How far the status bar reaches into the view from its top edge.
+    double statusBarInset();
     // Moves from the screen shown to the new top of the stack, `forward` for a push.
     void transition(const ViewControllerPtr& from, bool forward, bool animated);
     void syncBar();

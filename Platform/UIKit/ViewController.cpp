@@ -60,6 +60,7 @@ void ViewController::loadViewIfNeeded() {
     loadView();
     if (!view_) view_ = View::make(Screen::mainScreen()->bounds());
     view_->controller_ = std::static_pointer_cast<ViewController>(shared_from_this());
+    if (sceneViewLoader_) sceneViewLoader_(*this);
     loading_ = false;
     viewDidLoad();
 }

@@ -108,6 +108,10 @@ public:
     std::shared_ptr<Storyboard> storyboard() const { return storyboard_; }
     const std::string& sceneIdentifier() const { return sceneIdentifier_; }
     virtual void awakeFromNib() {}
+    // The scene's own views (subviews, outlets, prototype cells), laid into the root view when it
+    // loads: after loadView, before viewDidLoad. A scene builder sets it.
+    using SceneViewLoader = std::function<void(ViewController& controller)>;
+    void setSceneViewLoader(SceneViewLoader loader) { sceneViewLoader_ = std::move(loader); }
     // Makes the segue's destination from the storyboard, lets prepareForSegue see it, then performs
     // it. Raises "NSInvalidArgumentException" naming the identifier when this controller's scene
     // has no such segue.
@@ -178,6 +182,7 @@ private:
     std::optional<gfx::Size> popoverSize_;
     std::string sceneIdentifier_;
     std::shared_ptr<BarButtonItem> editButtonItem_;
+    SceneViewLoader sceneViewLoader_;
 };
 
 }  // namespace ui

@@ -1,11 +1,14 @@
 #include "Norvella/Model/Conditions/QRNBuildVersionInfo.h"
 
+#include <limits>
 #include <mutex>
 
 namespace qrn {
 
 long long QRNBuildVersionInfo::incrementVersionCountForVersion(const std::string& version) {
-    long long count = base::integerFor(launchCounterDictionary_, version).value_or(0) + 1;
+    long long stored = base::integerFor(launchCounterDictionary_, version).value_or(0);
+    // A damaged file's count stays at the largest one instead of overflowing at every start.
+    long long count = stored < std::numeric_limits<long long>::max() ? stored + 1 : stored;
     launchCounterDictionary_[version] = count;
     return count;
 }
@@ -18,11 +21,15 @@ void QRNBuildVersionInfo::encodeWithCoder(base::Coder& coder) const {
 bool QRNBuildVersionInfo::initWithCoder(base::Coder& coder) {
     lastVersionUsed_ = coder.decodeStringForKey("lastVersionUsed");
     auto counters = coder.decodeValueForKey("launchCounterDictionary");
-    // Only whole counts survive a damaged entry; the rest of the table stays usable.
+    auto isCount = [](const base::Value& value) {
+        constexpr auto largest = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        return value.is_number_integer() && (!value.is_number_unsigned() || value.get<unsigned long long>() <= largest);
+    };
+    // Only whole counts that fit survive a damaged entry; the rest of the table stays usable.
     launchCounterDictionary_ = base::Value::object();
     if (counters && counters->is_object()) {
         for (auto it = counters->begin(); it != counters->end(); ++it)
-            if (it.value().is_number_integer()) launchCounterDictionary_[it.key()] = it.value();
+            if (isCount(it.value())) launchCounterDictionary_[it.key()] = it.value();
     }
     return true;
 }

@@ -15,6 +15,7 @@ di::Requirements QRNLoggerController::injectionRequires() {
             di::property("exceptionHandler", &C::exceptionHandler),
             di::property("feedbackHandler", &C::feedbackHandler),
             di::property("errorHandler", &C::errorHandler),
+            di::property("objectLogger", &C::objectLogger),
             di::property("logHandler", &C::logHandler),
             di::property("networkService", &C::networkService),
             di::property("uploadingQueue", &C::uploadingQueue),

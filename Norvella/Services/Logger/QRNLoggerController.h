@@ -8,6 +8,7 @@
 #include "Norvella/Services/Errors/QRNErrorHandling.h"
 #include "Norvella/Services/Errors/QRNExceptionHandling.h"
 #include "Norvella/Services/Logging/QRNLogHandler.h"
+#include "Norvella/Services/Logging/QRNObjectLogger.h"
 #include "Norvella/Services/Migration/QRNMigrationService.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
 #include "Norvella/Services/Screens/QRNFeedbackHandling.h"
@@ -54,6 +55,7 @@ public:
     std::shared_ptr<QRNExceptionHandling> exceptionHandler;
     std::shared_ptr<QRNFeedbackHandling> feedbackHandler;
     std::shared_ptr<QRNErrorHandling> errorHandler;
+    std::shared_ptr<QRNObjectLogger> objectLogger;
     std::shared_ptr<QRNLogHandler> logHandler;
     std::shared_ptr<QRNNetworkService> networkService;
     std::shared_ptr<base::OperationQueue> uploadingQueue;

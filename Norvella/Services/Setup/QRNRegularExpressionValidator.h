@@ -1,12 +1,14 @@
 #pragma once
 // Whole-text validation against a regular expression (compiled once, with no options, so matching
-// is case-sensitive); QRNServerURLValidator holds the server-address pattern.
+// is case-sensitive); QRNServerURLValidator holds the server-address pattern and checks an address
+// against it by parsing.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/RegularExpression.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qrn {
 
@@ -20,7 +22,7 @@ public:
     const base::RegularExpressionPtr& regex() const { return regex_; }
 
     // True only when the first match starts at the first character and covers the whole text.
-    bool validate(const std::optional<std::string>& text) const;
+    virtual bool validate(const std::optional<std::string>& text) const;
 
 protected:
     explicit QRNRegularExpressionValidator(std::string pattern);
@@ -39,6 +41,11 @@ public:
 
     QRNServerURLValidator();
     bool validateServerURLString(const std::optional<std::string>& text) const { return validate(text); }
+    // Whether the whole text matches the pattern, decided by taking the address apart instead of by
+    // the pattern, whose backtracking on a long bad address costs up to a second: linear in the
+    // text's length (`charactersVisited`, when given, counts the work for tests). Digits are ASCII.
+    bool validate(const std::optional<std::string>& text) const override;
+    static bool matchesServerAddress(std::string_view text, std::size_t* charactersVisited = nullptr);
 };
 
 }  // namespace qrn

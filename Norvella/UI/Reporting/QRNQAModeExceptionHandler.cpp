@@ -14,7 +14,7 @@ void QRNQAModeExceptionHandler::handleExceptionWithName(const std::optional<std:
     composer->setMessage(crashMessage(name, reason));
     if (visibleWindowsRenderer) {
         if (auto image = visibleWindowsRenderer->renderVisibleWindowsIntoImage())
-            composer->addScreenshot(QRNScreenshot::screenshotWithImage(std::move(*image), std::nullopt, QRNRect{}));
+            composer->addScreenshot(QRNScreenshot::screenshotWithImage(std::move(image), nullptr, QRNRect{}));
     }
     if (currentSession) currentSession->logObject(composer->issue());
 }

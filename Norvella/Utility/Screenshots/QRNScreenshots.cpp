@@ -35,9 +35,7 @@ void QRNWindowRenderer::renderWindow(ui::Window& window, gfx::Context& context) 
     if (!shouldRenderWindow(window)) return;
     auto handler = contextHandler ? contextHandler : std::make_shared<QRNCoreGraphicsContextHandler>();
     handler->saveState(context);
-    // The toast window is laid out in screen coordinates already from 8.0 on.
-    bool toast = window.className() == "QRNToastWindow";
-    if (!(toast && QRNUtilities::systemVersion() >= SystemVersion8)) handler->translateContext(context, window);
+    handler->translateContext(context, window);
     gfx::pushContext(std::static_pointer_cast<gfx::Context>(context.shared_from_this()));
     bool drawn = window.drawViewHierarchyInRect(window.bounds(), true);
     gfx::popContext();
@@ -65,7 +63,7 @@ std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::currentVisibleWindows() co
 }
 
 bool QRNVisibleWindowsRenderer::shouldDrawWindow(const ui::Window& window) const {
-    if (dynamic_cast<const QRNWindow*>(&window)) return false;
+    if (dynamic_cast<const QRNWindow*>(&window) || window.windowLevel() == QRNOverlayWindowLevel) return false;
     auto screen = window.screen();
     return !screen || screen == ui::Screen::mainScreen();
 }
@@ -79,7 +77,7 @@ gfx::ImagePtr QRNVisibleWindowsRenderer::rotateImageIfNeeded(gfx::ImagePtr image
     }
 }
 
-gfx::ImagePtr QRNVisibleWindowsRenderer::renderVisibleWindowsImage() {
+gfx::ImagePtr QRNVisibleWindowsRenderer::renderVisibleWindowsIntoImage() {
     if (!base::Thread::isMainThread()) {
         base::log(base::format("Classes(%@) method(%s) is not going in main thread!", className(), "renderVisibleWindowsIntoImage"));
         return nullptr;
@@ -96,14 +94,6 @@ gfx::ImagePtr QRNVisibleWindowsRenderer::renderVisibleWindowsImage() {
     auto image = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
     return rotateImageIfNeeded(image);
-}
-
-std::optional<std::string> QRNVisibleWindowsRenderer::renderVisibleWindowsIntoImage() {
-    auto image = renderVisibleWindowsImage();
-    if (!image) return std::nullopt;
-    auto bytes = image->pngData();
-    if (bytes.empty()) return std::nullopt;
-    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace qrn

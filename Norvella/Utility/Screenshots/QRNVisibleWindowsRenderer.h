@@ -1,6 +1,6 @@
 #pragma once
 // Draws every visible window of the host app into one image at the main screen's scale, leaving
-// out the SDK's own overlay windows. Main thread only.
+// out the SDK's own windows (its overlay and its toasts). Main thread only.
 
 #include "Norvella/Utility/Screenshots/QRNWindowRenderer.h"
 #include "Platform/Components/Injection/Injector.h"
@@ -21,15 +21,14 @@ public:
         return {di::property("windowRenderer", &QRNVisibleWindowsRenderer::windowRenderer)};
     }
 
-    // The picture as PNG bytes, as screenshots keep it; none while nothing can be drawn.
-    virtual std::optional<std::string> renderVisibleWindowsIntoImage();
-    // The picture itself; none when the screen has no area or off the main thread.
-    virtual gfx::ImagePtr renderVisibleWindowsImage();
+    // The picture; none when the screen has no area or off the main thread.
+    virtual gfx::ImagePtr renderVisibleWindowsIntoImage();
 
     // Lowest level first, with the key window last when it was not among them.
     std::vector<ui::WindowPtr> currentVisibleWindows() const;
     std::vector<ui::WindowPtr> sortedVisibleWindowsByWindowLevel() const;
     std::vector<ui::WindowPtr> appendKeyWindowIfNeeded(std::vector<ui::WindowPtr> windows) const;
+    // Not the SDK's overlay windows (by class), nor any window at their level (the toast window's).
     bool shouldDrawWindow(const ui::Window& window) const;
     // Turned upright for a landscape interface on systems before 8.0, which draw in portrait.
     gfx::ImagePtr rotateImageIfNeeded(gfx::ImagePtr image) const;

@@ -17,12 +17,14 @@ namespace {
 std::string dateText(std::chrono::system_clock::time_point timestamp) {
     using namespace std::chrono;
     auto millis = duration_cast<milliseconds>(timestamp.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+    // Rounded down, so that a time before 1970 still shows three positive digits of milliseconds.
+    std::int64_t remainder = (millis % 1000 + 1000) % 1000;
+    std::time_t seconds = static_cast<std::time_t>((millis - remainder) / 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-    return base::format("%s.%03ld +0000", stamp, static_cast<long>(millis % 1000));
+    return base::format("%s.%03ld +0000", stamp, static_cast<long>(remainder));
 }
 
 std::string demangled(const char* name) {

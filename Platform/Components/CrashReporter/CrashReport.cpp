@@ -147,7 +147,7 @@ std::shared_ptr<CrashReport> CrashReport::parse(std::span<const std::uint8_t> da
     SystemInfo system;
     if (const auto* s = packed->system) {
         system = {text(s->os_name), text(s->os_version), text(s->machine),
-                  std::chrono::system_clock::time_point(std::chrono::milliseconds(s->timestamp_ms))};
+                  detail::timeFromMilliseconds(s->timestamp_ms)};
     }
     ProcessInfo process;
     if (const auto* p = packed->process) {

@@ -260,8 +260,7 @@ std::shared_ptr<CrashReport> reportFromRawRecord(std::span<const std::uint8_t> b
     CrashReport::SystemInfo system{field(record.osName, sizeof record.osName),
                                    field(record.osVersion, sizeof record.osVersion),
                                    field(record.machine, sizeof record.machine),
-                                   std::chrono::system_clock::time_point(std::chrono::milliseconds(
-                                       record.timeSeconds * 1000 + record.timeNanoseconds / 1000000))};
+                                   timeFromSeconds(record.timeSeconds, record.timeNanoseconds)};
     CrashReport::ProcessInfo process{field(record.processName, sizeof record.processName),
                                      field(record.processPath, sizeof record.processPath), record.pid,
                                      record.parentPid, field(record.parentName, sizeof record.parentName)};

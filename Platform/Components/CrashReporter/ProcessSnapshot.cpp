@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 
 namespace crash::detail {
@@ -51,10 +50,15 @@ bool writeAll(int fd, const std::uint8_t* data, size_t size) {
 
 std::vector<CrashReport::BinaryImage> imagesFromMemoryMap(std::string_view maps) {
     struct Span {
-        std::uint64_t start = UINT64_MAX, end = 0;
+        std::string path;
+        std::uint64_t start = 0, end = 0;
         bool executable = false;
     };
-    std::map<std::string, Span> files;
+    // The maps text is in address order. A load of a file begins with its mapping at file offset 0
+    // and goes on through the same file's next mappings, anonymous ones (its zeroed data) between
+    // them; another file's mapping or a new offset 0 ends it. A file mapped again elsewhere (read
+    // by a symboliser, say) is a span of its own, not a stretch of the first one.
+    std::vector<Span> spans;
     std::istringstream lines{std::string(maps)};
     std::string line;
     while (std::getline(lines, line)) {
@@ -69,22 +73,26 @@ std::vector<CrashReport::BinaryImage> imagesFromMemoryMap(std::string_view maps)
         if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
         size_t dash = range.find('-');
         if (dash == std::string::npos) continue;
-        std::uint64_t start = 0, end = 0;
+        std::uint64_t start = 0, end = 0, fileOffset = 0;
         try {
             start = std::stoull(range.substr(0, dash), nullptr, 16);
             end = std::stoull(range.substr(dash + 1), nullptr, 16);
+            fileOffset = std::stoull(offset, nullptr, 16);
         } catch (const std::exception&) {
             continue;
         }
         if (end <= start) continue;
-        Span& span = files[path];
-        span.start = std::min(span.start, start);
-        span.end = std::max(span.end, end);
-        span.executable = span.executable || perms.find('x') != std::string::npos;
+        bool executable = perms.find('x') != std::string::npos;
+        if (!spans.empty() && fileOffset != 0 && spans.back().path == path && start >= spans.back().end) {
+            spans.back().end = end;
+            spans.back().executable = spans.back().executable || executable;
+        } else {
+            spans.push_back({path, start, end, executable});
+        }
     }
     std::vector<CrashReport::BinaryImage> images;
-    for (const auto& [path, span] : files) {
-        if (span.executable) images.push_back({span.start, span.end - span.start, path});
+    for (const auto& span : spans) {
+        if (span.executable) images.push_back({span.start, span.end - span.start, span.path});
     }
     std::sort(images.begin(), images.end(),
               [](const auto& a, const auto& b) { return a.baseAddress < b.baseAddress; });
@@ -103,6 +111,20 @@ CrashReport::SystemInfo currentSystemInfo() {
     }
     info.timestamp = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     return info;
+}
+
+std::chrono::system_clock::time_point timeFromMilliseconds(std::int64_t milliseconds) {
+    using namespace std::chrono;
+    constexpr auto latest = duration_cast<std::chrono::milliseconds>(system_clock::duration::max()).count();
+    constexpr auto earliest = duration_cast<std::chrono::milliseconds>(system_clock::duration::min()).count();
+    return system_clock::time_point(std::chrono::milliseconds(std::clamp<std::int64_t>(milliseconds, earliest, latest)));
+}
+
+std::chrono::system_clock::time_point timeFromSeconds(std::int64_t seconds, std::int64_t nanoseconds) {
+    // Within these bounds seconds * 1000 plus the nanoseconds' milliseconds cannot overflow; past
+    // them the result is clamped anyway.
+    constexpr std::int64_t bound = INT64_MAX / 2000;
+    return timeFromMilliseconds(std::clamp(seconds, -bound, bound) * 1000 + nanoseconds / 1000000);
 }
 
 CrashReport::ProcessInfo currentProcessInfo() {

@@ -4,6 +4,7 @@
 
 #include "Platform/Components/CrashReporter/CrashReport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,12 +15,17 @@ namespace crash::detail {
 inline constexpr const char* ReportFileName = "crash.report";
 inline constexpr const char* RecordFileName = "crash.record";
 
-// The images of a /proc/<pid>/maps text: one per mapped file with executable code, spanning all
-// of that file's mappings, in address order.
+// The images of a /proc/<pid>/maps text: one per load of a file with executable code, spanning
+// that load's own mappings only, in address order.
 std::vector<CrashReport::BinaryImage> imagesFromMemoryMap(std::string_view maps);
 std::vector<CrashReport::BinaryImage> currentImages();
 
 CrashReport::SystemInfo currentSystemInfo();
+// A report's time from milliseconds since 1970, clamped to what the clock can hold (about the years
+// 1677 to 2262): a damaged file's value must not overflow.
+std::chrono::system_clock::time_point timeFromMilliseconds(std::int64_t milliseconds);
+// The same from a seconds-and-nanoseconds pair, either of which may be damaged.
+std::chrono::system_clock::time_point timeFromSeconds(std::int64_t seconds, std::int64_t nanoseconds);
 CrashReport::ProcessInfo currentProcessInfo();
 
 std::string signalName(int signal);

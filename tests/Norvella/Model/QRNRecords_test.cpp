@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Thread.h"
+#include "tests/Norvella/Utility/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -225,11 +226,39 @@ TEST(QRNScreenshotAttachment, ArchiveRoundTrip) {
 }
 
 TEST(QRNScreenshot, IdIsMadeUnlessGiven) {
-    auto made = QRNScreenshot::screenshotWithImage("png bytes", std::nullopt, QRNRect{});
-    auto other = QRNScreenshot::screenshotWithImage("png bytes", std::nullopt, QRNRect{});
+    auto image = imagetest::solid(2, 2, {1, 0, 0});
+    auto made = QRNScreenshot::screenshotWithImage(image, nullptr, QRNRect{});
+    auto other = QRNScreenshot::screenshotWithImage(image, nullptr, QRNRect{});
     EXPECT_TRUE(isHexId(made->screenshotId()));
     EXPECT_NE(made->screenshotId(), other->screenshotId());
-    EXPECT_EQ(QRNScreenshot::screenshotWithImage("x", "sketch", QRNRect{}, "given")->screenshotId(), "given");
+    EXPECT_EQ(QRNScreenshot::screenshotWithImage(image, image, QRNRect{}, "given")->screenshotId(), "given");
+}
+
+TEST(QRNScreenshot, ThumbnailIsHalfTheBaseInPointsWithTheSketchOverTheWhole) {
+    // A 640 x 1136-point base at scale 2, red; the sketch is clear but for a blue bottom-right quarter,
+    // although its bounding rectangle names only a corner.
+    auto base = imagetest::solid(1280, 2272, {1, 0, 0}, 2.0);
+    auto sketch = imagetest::drawn(64, 114, 1.0, [](int x, int y) {
+        return x >= 32 && y >= 57 ? gfx::Color{0, 0, 1} : gfx::Color{0, 0, 0, 0};
+    });
+    auto screenshot = QRNScreenshot::screenshotWithImage(base, sketch, QRNRect{{0, 0}, {10, 10}});
+    screenshot->generateThumbnail();
+    auto thumbnail = screenshot->thumbnailImage();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->pixelWidth(), 320);
+    EXPECT_EQ(thumbnail->pixelHeight(), 568);
+    EXPECT_EQ(thumbnail->scale(), 1.0);
+    EXPECT_TRUE(imagetest::near(thumbnail->colorAt(80, 140), {1, 0, 0}));
+    EXPECT_TRUE(imagetest::near(thumbnail->colorAt(240, 420), {0, 0, 1})) << "the sketch is stretched over the whole";
+
+    // Without a sketch it is the base alone; without a base there is none.
+    auto plain = QRNScreenshot::screenshotWithImage(base, nullptr, QRNRect{});
+    plain->generateThumbnail();
+    ASSERT_TRUE(plain->thumbnailImage());
+    EXPECT_TRUE(imagetest::near(plain->thumbnailImage()->colorAt(240, 420), {1, 0, 0}));
+    auto empty = QRNScreenshot::screenshotWithImage(nullptr, sketch, QRNRect{});
+    empty->generateThumbnail();
+    EXPECT_EQ(empty->thumbnailImage(), nullptr);
 }
 
 }  // namespace

@@ -62,6 +62,24 @@ TEST(QRNServerURLValidator, ServerAddressPattern) {
         {"https://tester@qa.example.com", true},
         {"https://tester:secret@qa.example.com", true},
         {"https://tester:@qa.example.com", true},
+        {"https://a@b@qa.example.com", true},
+        {"https://@qa.example.com", false},
+        {"https://bad/x@qa.example.com", true},
+        {"https://qa.example.com/x@elsewhere", true},
+        {"https://1.05.00.4", true},
+        {"https://1.2.3.4.example", true},
+        {"https://01.2.3.4", false},
+        {"https://1.2.3.04", false},
+        {"https://1.2.3.4:80/", true},
+        {"https://qa.example.com:/", false},
+        {"https://qa..example.com", false},
+        {"https://qa-.example.com", false},
+        {"https://qa.example.c0m", false},
+        {"https://qa.example.\xf0\x9f\x98\x80\xf0\x9f\x98\x80", false},
+        {"https://", false},
+        // Long addresses are decided by their parts, not by how far the pattern gets.
+        {"https://" + std::string(30, 'a'), false},
+        {"https://" + std::string(300, 'a') + ".example.com", true},
         {"", false},
         {std::nullopt, false},
     };
@@ -75,6 +93,53 @@ TEST(QRNServerURLValidator, ServerAddressPattern) {
     qrn::QRNRegularExpressionValidator empty;
     EXPECT_TRUE(empty.validate(std::string()));
     EXPECT_FALSE(empty.validate(std::string("x")));
+}
+
+// An address is decided in time linear in its length, however it was made to trip a pattern up.
+TEST(QRNServerURLValidator, WorkGrowsLinearlyWithTheAddress) {
+    // "https://", then `unit` again and again up to about the length, then `tail`.
+    struct Case {
+        const char* label;
+        const char* unit;
+        const char* tail;
+    } cases[] = {
+        {"letters", "a", ""},
+        {"hyphenated", "a-", "!"},
+        {"user parts", "a@b/", ""},
+        {"dotted", "a1.", "1"},
+        {"wide letters", "\xc3\xbc", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (size_t length : {size_t{38}, size_t{30000}}) {
+            std::string address = "https://";
+            while (address.size() < length) address += c.unit;
+            address += c.tail;
+            size_t visited = 0;
+            EXPECT_FALSE(qrn::QRNServerURLValidator::matchesServerAddress(address, &visited));
+            EXPECT_LE(visited, 3 * address.size());
+        }
+    }
+}
+
+// The parsing check and the pattern agree, white space included (the pattern's own set).
+TEST(QRNServerURLValidator, ParsingAgreesWithThePattern) {
+    std::vector<std::string> addresses = {"https://qa.example.com", "https://tester:pw@qa.example.com:8080/a/b",
+                                          "https://1.2.3.4/x", "https://a-b.c-d.example", "http://qa.example.com:1"};
+    const char* spaces[] = {"\t", "\n", "\v", "\f", "\r", " ", "\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80",
+                            "\xe2\x80\x8a", "\xe2\x80\x8b", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf",
+                            "\xe2\x81\x9f", "\xe3\x80\x80", "\xef\xbb\xbf"};
+    for (const char* space : spaces) {
+        addresses.push_back(std::string("https://qa.example.com/a") + space + "b");
+        addresses.push_back(std::string("https://te") + space + "ster@qa.example.com");
+        addresses.push_back(std::string("https://qa.exa") + space + "mple.com");
+    }
+    qrn::QRNServerURLValidator validator;
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(qrn::QRNServerURLValidator::matchesServerAddress(address),
+                  validator.QRNRegularExpressionValidator::validate(address));
+    }
 }
 
 TEST(QRNServerURLHandler, AddressUsed) {

@@ -9,6 +9,8 @@
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
+#include "Norvella/Utility/QRNMethodTable.h"
+#include "Norvella/Utility/QRNProxy.h"
 #include "Norvella/Utility/QRNUtilities.h"
 #include "Norvella/Wiring/QLYLogger.h"
 #include "Norvella/Wiring/QRNInternalLogger.h"
@@ -353,6 +355,42 @@ TEST_F(QRNInternalLoggerTest, LogRoadToTheLiveSession) {
     // Without a call stack the key is still there, empty.
     auto plain = liveSession()->recordsWithMessage("50% done %d").front()->dictionaryRepresentation();
     EXPECT_EQ(plain["data"]["debug_info"].value("stacktrace", base::Value()), "");
+}
+
+class LoggedGreeter : public base::Object {
+public:
+    std::string greet(const std::string& name) const { return "hello " + name; }
+};
+using LoggedGreeting = std::string(LoggedGreeter&, const std::string&);
+
+TEST_F(QRNInternalLoggerTest, ObjectsRegisteredForLoggingAreProxiedOnlyWhileRunning) {
+    static bool registered = [] {
+        const std::string name = base::demangledClassName(typeid(LoggedGreeter));
+        QRNMethodTable::shared().registerClass(name, std::nullopt);
+        QRNMethodTable::shared().addMethod(name, "greet", QRNMakeMethod<LoggedGreeting>([](LoggedGreeter& g, const std::string& n) {
+                                               return g.greet(n);
+                                           }));
+        return true;
+    }();
+    (void)registered;
+    auto greeter = std::make_shared<LoggedGreeter>();
+    EXPECT_EQ(TQDLogger::registerObjectForLogging(greeter), greeter) << "before a start";
+
+    settings()->setMode(1);
+    TQDLogger::startNewSessionWithApplicationKey(plainKey);
+    ASSERT_TRUE(liveSession());
+    auto logged = TQDLogger::registerObjectForLogging(greeter);
+    ASSERT_NE(logged, greeter);
+    EXPECT_EQ(std::dynamic_pointer_cast<QRNProxy>(logged)->object(), greeter);
+    EXPECT_EQ(QRNSendMessage<LoggedGreeting>(logged, "greet", std::string("tester")), "hello tester");
+    auto records = liveSession()->recordsWithMessage("called greet");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->logType(), QRNLogTypeMethod);
+    EXPECT_EQ(records[0]->logTag(), base::demangledClassName(typeid(LoggedGreeter)));
+    EXPECT_EQ(QLYLogger::registerObjectForLogging(nullptr), nullptr);
+
+    QRNInternalLogger::defaultLogger()->stop();
+    EXPECT_EQ(TQDLogger::registerObjectForLogging(greeter), greeter) << "after a stop";
 }
 
 TEST_F(QRNInternalLoggerTest, CallsWithoutAControllerReachNothing) {

@@ -211,6 +211,7 @@ TEST_F(KeyedArchiverTest, WhatCannotBeArchivedFailsAndWritesNothing) {
         EXPECT_FALSE(base::KeyedArchiver::archiveRootObject(c.object, path));
         EXPECT_FALSE(fs::exists(path));
     }
+    loop->children[0]->partner.reset();  // the cycle would otherwise outlive the test as a leak
 }
 
 TEST_F(KeyedArchiverTest, AnInterruptedWriteLeavesTheOldArchiveWhole) {

@@ -114,6 +114,12 @@ TEST_F(UISplit, PortraitHidesTheMasterInAPopoverBehindABarButton) {
     ASSERT_TRUE(detail->masterPopover->isPopoverVisible());
     EXPECT_EQ(detail->masterPopover->panel()->frame().size, gfx::Size(320, 600));
     EXPECT_TRUE(master->isViewVisible());
+    // In the popover the master's bar starts at the panel's top; the status bar lies above it.
+    auto masterNav = std::static_pointer_cast<ui::NavigationController>(split->viewControllers().front());
+    masterNav->view()->layoutIfNeeded();
+    EXPECT_EQ(masterNav->navigationBar()->frame().origin.y, 0);
+    EXPECT_EQ(master->view()->frame().origin.y, 44);
+    EXPECT_EQ(detailNav->navigationBar()->frame().origin.y, 20);
     // A tap outside closes it.
     host.tap(gfx::Point(600, 900));
     EXPECT_FALSE(detail->masterPopover->isPopoverVisible());
@@ -125,6 +131,8 @@ TEST_F(UISplit, PortraitHidesTheMasterInAPopoverBehindABarButton) {
     EXPECT_FALSE(detail->navigationItem()->leftBarButtonItem());
     EXPECT_EQ(split->viewControllers().front()->view()->frame().size.width, ui::SplitViewController::MasterWidth);
     EXPECT_TRUE(master->isViewVisible());
+    masterNav->view()->layoutIfNeeded();
+    EXPECT_EQ(masterNav->navigationBar()->frame().origin.y, 20) << "beside the detail, under the status bar";
 }
 
 }  // namespace

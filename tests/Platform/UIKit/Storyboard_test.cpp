@@ -1,11 +1,17 @@
 #include "Platform/UIKit/Storyboard.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/TableViewController.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -133,6 +139,116 @@ TEST_F(UIStoryboard, UnknownNamesRaiseAnExceptionNamingThem) {
     auto plain = std::make_shared<ui::ViewController>();
     EXPECT_NE(reasonOf([&] { plain->performSegueWithIdentifier("showDetail", nullptr); }).find("no segue"),
               std::string::npos);
+}
+
+// Says what it found of its scene's views when its own view loaded.
+class Outlets : public ui::ViewController {
+public:
+    void viewDidLoad() override { labelAtLoad = label.lock() ? label.lock()->text().value_or("") : "(none)"; }
+    std::weak_ptr<ui::Label> label;
+    std::string labelAtLoad;
+};
+
+TEST_F(UIStoryboard, ASceneLaysItsViewsAndOutletsWhenTheViewLoadsBeforeViewDidLoad) {
+    int loads = 0;
+    auto board = std::make_shared<ui::Storyboard>("Scenes");
+    board->registerScene("outlets", [&loads](ui::Storyboard&) {
+        auto controller = std::make_shared<Outlets>();
+        controller->setSceneViewLoader([&loads](ui::ViewController& c) {
+            ++loads;
+            auto label = ui::Label::make({20, 20, 200, 30});
+            label->setText("laid out");
+            label->setTag(kDetailLabelTag);
+            c.view()->addSubview(label);
+            static_cast<Outlets&>(c).label = label;
+        });
+        return controller;
+    });
+    auto controller = std::static_pointer_cast<Outlets>(board->instantiateViewControllerWithIdentifier("outlets"));
+    EXPECT_FALSE(controller->isViewLoaded()) << "made from its scene, not yet on screen";
+    EXPECT_EQ(loads, 0);
+    auto view = controller->view();
+    EXPECT_EQ(view->viewWithTag(kDetailLabelTag), controller->label.lock());
+    EXPECT_EQ(controller->labelAtLoad, "laid out");
+    controller->view();
+    EXPECT_EQ(loads, 1) << "laid out once";
+}
+
+// Hears whether the main storyboard's window came before the launch, and keeps it.
+class StoryboardApp : public ui::ApplicationDelegate {
+public:
+    void setWindow(ui::WindowPtr window) override { window_ = std::move(window); }
+    ui::WindowPtr window() const override { return window_; }
+    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
+        hadWindowAtLaunch = window_ != nullptr;
+        return true;
+    }
+    bool hadWindowAtLaunch = false;
+
+private:
+    ui::WindowPtr window_;
+};
+
+TEST(UIMainStoryboard, TheInformationDictionaryNamesTheWindowsRootForTheIdiom) {
+    struct Case {
+        const char* name;
+        bool pad;
+        const char* info;
+        const char* root;  // the title of the root controller, none: no window from a storyboard
+    };
+    const Case cases[] = {
+        {"phone, one name", false, R"({"UIMainStoryboardFile":"Phone"})", "phone"},
+        {"phone, both names", false, R"({"UIMainStoryboardFile":"Phone","UIMainStoryboardFile~ipad":"Pad"})", "phone"},
+        {"pad, both names", true, R"({"UIMainStoryboardFile":"Phone","UIMainStoryboardFile~ipad":"Pad"})", "pad"},
+        {"pad, the common name only", true, R"({"UIMainStoryboardFile":"Phone"})", "phone"},
+        {"no name", false, R"({"CFBundleIdentifier":"plain"})", nullptr},
+        {"an empty name", true, R"({"UIMainStoryboardFile~ipad":""})", nullptr},
+    };
+    for (const char* name : {"Phone", "Pad"}) {
+        ui::Storyboard::registerStoryboard(name, [name](ui::Storyboard& board) {
+            board.registerScene("root", [name](ui::Storyboard&) {
+                auto root = std::make_shared<ui::ViewController>();
+                root->setTitle(name == std::string("Pad") ? "pad" : "phone");
+                return root;
+            });
+            board.setInitialScene("root");
+        });
+    }
+    testsupport::TempHome home;
+    const std::string bundle = home.pathFor("App.bundle");
+    std::filesystem::create_directories(bundle);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(bundle + "/Info.json") << c.info;
+        base::Bundle::setMainBundlePath(bundle);
+        host::HeadlessHost host(c.pad ? uikit_testing::padScreenAtScaleOne() : uikit_testing::screenAtScaleOne());
+        auto app = std::make_shared<StoryboardApp>();
+        ASSERT_TRUE(host.launch(app));
+        if (!c.root) {
+            EXPECT_FALSE(app->window());
+            EXPECT_FALSE(host.application().keyWindow());
+        } else {
+            ASSERT_TRUE(app->window());
+            EXPECT_TRUE(app->hadWindowAtLaunch);
+            EXPECT_EQ(host.application().keyWindow(), app->window());
+            EXPECT_FALSE(app->window()->isHidden());
+            EXPECT_EQ(app->window()->frame(), ui::Screen::mainScreen()->bounds());
+            ASSERT_TRUE(app->window()->rootViewController());
+            EXPECT_EQ(app->window()->rootViewController()->title(), c.root);
+        }
+        base::Bundle::setMainBundlePath("");
+    }
+
+    // A name no storyboard was registered under stops the launch.
+    std::ofstream(bundle + "/Info.json") << R"({"UIMainStoryboardFile":"Missing"})";
+    base::Bundle::setMainBundlePath(bundle);
+    {
+        host::HeadlessHost host(uikit_testing::screenAtScaleOne());
+        EXPECT_THROW(host.launch(std::make_shared<StoryboardApp>()), base::Exception);
+    }
+    base::Bundle::setMainBundlePath("");
+    ui::Storyboard::registerStoryboard("Phone", nullptr);
+    ui::Storyboard::registerStoryboard("Pad", nullptr);
 }
 
 }  // namespace

@@ -400,4 +400,30 @@ TEST_F(DeviceGroupsTest, BuildCountsLaunchesPerVersion) {
     EXPECT_EQ(build()["launch_count"], 5);
 }
 
+// A damaged count in the file neither overflows at the next start nor breaks the gathering.
+TEST_F(DeviceGroupsTest, DamagedLaunchCountsStopAtTheLargestOrStartAgain) {
+    struct Case {
+        const char* stored;
+        long long counted;
+    } cases[] = {
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775806", INT64_MAX},
+        {"9223372036854775808", 1},  // past what a count holds: dropped
+        {"18446744073709551615", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QRNFileManagerService store;
+        store.createPrivateDirectoryAtPath(store.basePath());
+        ASSERT_TRUE(store.writePrivateFile(
+            store.basePath() + "/" + QRNBuildVersionInfo::FileName,
+            std::string(R"({"$class":"QRNBuildVersionInfo","lastVersionUsed":"42","launchCounterDictionary":{"42":)") +
+                c.stored + "}}"));
+        auto build = (*QRNBuildConditionDataGroup::initialConditionDataWithSettings(settings))["build"];
+        EXPECT_EQ(build["launch_count"], c.counted);
+        build = (*QRNBuildConditionDataGroup::initialConditionDataWithSettings(settings))["build"];
+        EXPECT_EQ(build["launch_count"], c.counted == INT64_MAX ? INT64_MAX : c.counted + 1);
+    }
+}
+
 }  // namespace

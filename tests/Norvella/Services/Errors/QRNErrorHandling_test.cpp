@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/FileManager.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
 #include <gmock/gmock.h>
@@ -91,9 +92,10 @@ public:
     std::vector<std::shared_ptr<QRNDataObject>> objects;
 };
 
+// The screen: 40 x 60 points at scale 2, red.
 class FixedImageRenderer : public QRNVisibleWindowsRenderer {
 public:
-    std::optional<std::string> renderVisibleWindowsIntoImage() override { return std::string("\x89PNG-of-the-screen"); }
+    gfx::ImagePtr renderVisibleWindowsIntoImage() override { return imagetest::solid(80, 120, {1, 0, 0}, 2.0); }
 };
 
 class QRNExceptionHandlersTest : public testsupport::TempHomeTest {
@@ -158,9 +160,31 @@ TEST_F(QRNExceptionHandlersTest, QAModeAddsExactlyOneScreenshotWithoutSketch) {
     ASSERT_TRUE(screenshot);
     EXPECT_EQ(screenshot->overlay(), std::nullopt);
     ASSERT_TRUE(screenshot->merged() && screenshot->baseDirectory());
+    const std::string id = screenshot->screenshotId().value_or("");
+    EXPECT_EQ(screenshot->files(), (std::vector<std::string>{id, id + "_thumbnail", id + "_merged"}));
+    EXPECT_EQ(screenshot->screenshotSize().width, 40);
+    EXPECT_EQ(screenshot->screenshotSize().height, 60);
+    // Written before the issue is handed over: base and merged as JPEG at the screen's pixels, the
+    // thumbnail as PNG at half the size in points.
     auto files = base::FileManager::defaultManager();
-    EXPECT_EQ(files->contentsAtPath(*screenshot->baseDirectory() + "/" + *screenshot->merged()), "\x89PNG-of-the-screen")
-        << "written before the issue is handed over";
+    auto read = [&](const std::string& name) {
+        return files->contentsAtPath(*screenshot->baseDirectory() + "/" + name).value_or("");
+    };
+    struct Expected {
+        std::string name;
+        std::string signature;
+        int width, height;
+    } expected[] = {{id, "\xFF\xD8", 80, 120}, {id + "_merged", "\xFF\xD8", 80, 120}, {id + "_thumbnail", "\x89PNG", 20, 30}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        auto bytes = read(e.name);
+        EXPECT_EQ(bytes.substr(0, e.signature.size()), e.signature);
+        auto image = gfx::Image::fromData(std::string_view(bytes));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), e.width);
+        EXPECT_EQ(image->pixelHeight(), e.height);
+        EXPECT_TRUE(imagetest::near(image->colorAt(e.width / 2, e.height / 2), {1, 0, 0}, 0.05));
+    }
 
     // A second exception has a composer, and a screenshot, of its own.
     handler.handleExceptionLog(caught());

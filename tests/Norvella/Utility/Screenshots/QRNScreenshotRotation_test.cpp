@@ -31,7 +31,7 @@ TEST(QRNScreenshotRotation, LandscapeScreenshotsBefore8AreTurnedOntoAWideCanvas)
         window->setHidden(false);
         ui::Application::shared().setStatusBarOrientation(c.orientation);
 
-        auto image = std::make_shared<QRNVisibleWindowsRenderer>()->renderVisibleWindowsImage();
+        auto image = std::make_shared<QRNVisibleWindowsRenderer>()->renderVisibleWindowsIntoImage();
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelWidth(), 1136);
         EXPECT_EQ(image->pixelHeight(), 640);

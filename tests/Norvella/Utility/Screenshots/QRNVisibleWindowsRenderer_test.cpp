@@ -41,19 +41,26 @@ TEST_F(QRNScreenshotTest, DrawsTheAppWindowsButNotTheSDKOverlay) {
     auto overlay = shown(std::make_shared<QRNWindow>(gfx::Rect{0, 0, 320, 568}), green, ui::WindowLevelAlert + 100);
     overlay->makeKeyAndVisible();
 
-    auto image = renderer->renderVisibleWindowsImage();
+    auto image = renderer->renderVisibleWindowsIntoImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 640);
     EXPECT_EQ(image->pixelHeight(), 1136);
     EXPECT_TRUE(colourNear(image->colorAt(10, 10), red));
     EXPECT_TRUE(colourNear(image->colorAt(2 * 70, 2 * 125), blue));    // the alert window's middle, at scale 2
     EXPECT_TRUE(colourNear(image->colorAt(2 * 130, 2 * 125), red));    // just right of it
+}
 
-    auto png = renderer->renderVisibleWindowsIntoImage();
-    ASSERT_TRUE(png);
-    auto decoded = gfx::Image::fromData(std::string_view(*png));
-    ASSERT_TRUE(decoded);
-    EXPECT_TRUE(colourNear(decoded->colorAt(2 * 70, 2 * 125), blue));
+TEST_F(QRNScreenshotTest, LeavesOutAPlainWindowAtTheSDKsLevel) {
+    // What the toast window is: a plain window at the SDK's level, over the app.
+    auto app = shown(ui::Window::make({0, 0, 320, 568}), red, ui::WindowLevelNormal);
+    auto toast = shown(ui::Window::make({0, 0, 320, 85}), green, QRNOverlayWindowLevel);
+    auto justBelow = shown(ui::Window::make({0, 200, 320, 50}), blue, QRNOverlayWindowLevel - 1);
+
+    auto image = renderer->renderVisibleWindowsIntoImage();
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 160, 2 * 40), red)) << "the toast's place shows the app";
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 160, 2 * 225), blue)) << "a host window below that level is drawn";
+    EXPECT_FALSE(renderer->shouldDrawWindow(*toast));
 }
 
 TEST_F(QRNScreenshotTest, PlacesTransformedWindowsAndSkipsHiddenOrEmptyOnes) {
@@ -64,7 +71,7 @@ TEST_F(QRNScreenshotTest, PlacesTransformedWindowsAndSkipsHiddenOrEmptyOnes) {
     hidden->setHidden(true);
     auto empty = shown(ui::Window::make({0, 0, 0, 568}), red, ui::WindowLevelAlert);
 
-    auto image = renderer->renderVisibleWindowsImage();
+    auto image = renderer->renderVisibleWindowsIntoImage();
     ASSERT_TRUE(image);
     EXPECT_TRUE(colourNear(image->colorAt(2 * 160, 2 * 284 + 2 * 45), blue));
     EXPECT_TRUE(colourNear(image->colorAt(2 * 160 + 2 * 30, 2 * 284), clear));
@@ -83,7 +90,7 @@ TEST_F(QRNScreenshotTest, KeepsLevelOrderAndAppendsAMissingKeyWindow) {
 
 TEST_F(QRNScreenshotTest, RefusesToDrawOffTheMainThread) {
     shown(ui::Window::make({0, 0, 320, 568}), red, ui::WindowLevelNormal);
-    std::optional<std::string> result = std::string("untouched");
+    auto result = gfx::Image::make(1, 1);
     std::thread([&] { result = renderer->renderVisibleWindowsIntoImage(); }).join();
     EXPECT_FALSE(result);
 }

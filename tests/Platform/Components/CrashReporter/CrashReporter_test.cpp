@@ -1,5 +1,7 @@
 #include "Platform/Components/CrashReporter/CrashLogFormatter.h"
 #include "Platform/Components/CrashReporter/CrashReporter.h"
+#include "Platform/Components/CrashReporter/FatalSignalHandler.h"
+#include "Platform/Components/CrashReporter/ProcessSnapshot.h"
 #include "Platform/Foundation/Format.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -344,6 +347,126 @@ TEST_F(CrashReporterTest, DamagedDataIsRefusedAndStillPurged) {
         EXPECT_EQ(error->code(), crash::ErrorCodeInvalidData);
         EXPECT_TRUE(reporter.purgePendingCrashReport());
         EXPECT_FALSE(reporter.hasPendingCrashReport());
+    }
+}
+
+// A report file's packed form with nothing but the format and the time, written byte by byte.
+std::vector<std::uint8_t> packedReportWithTime(std::int64_t milliseconds) {
+    auto varint = [](std::vector<std::uint8_t>& out, std::uint64_t value) {
+        do {
+            out.push_back(static_cast<std::uint8_t>((value & 0x7f) | (value > 0x7f ? 0x80 : 0)));
+            value >>= 7;
+        } while (value);
+    };
+    std::vector<std::uint8_t> system = {0x20};  // timestamp_ms
+    varint(system, static_cast<std::uint64_t>(milliseconds));
+    std::vector<std::uint8_t> report = {0x08, 0x01, 0x12};  // format 1, then the system facts
+    varint(report, system.size());
+    report.insert(report.end(), system.begin(), system.end());
+    return report;
+}
+
+std::vector<std::uint8_t> rawRecordWithTime(std::int64_t seconds, std::int64_t nanoseconds) {
+    crash::detail::RawRecord record{};
+    record.magic = crash::detail::RawRecordMagic;
+    record.version = crash::detail::RawRecordVersion;
+    record.headerSize = sizeof record;
+    record.signal = SIGSEGV;
+    record.timeSeconds = seconds;
+    record.timeNanoseconds = nanoseconds;
+    std::vector<std::uint8_t> bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
+// A damaged file's time is clamped to what the clock holds, in both readers, and the report
+// still formats and packs.
+TEST_F(CrashReporterTest, TimesOutOfTheClocksRangeAreClamped) {
+    using std::chrono::milliseconds;
+    const std::int64_t latest =
+        std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::duration::max()).count();
+    const std::int64_t earliest =
+        std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::duration::min()).count();
+    struct Case {
+        const char* label;
+        std::int64_t milliseconds;
+        std::int64_t expected;
+        const char* date;
+    } cases[] = {
+        {"1970", 0, 0, "1970-01-01 00:00:00.000"},
+        {"before 1970", -1, -1, "1969-12-31 23:59:59.999"},
+        {"largest", INT64_MAX, latest, "2262-04-11"},
+        {"smallest", INT64_MIN, earliest, "1677-09-21"},
+        {"past 2262", 9'300'000'000'000, latest, "2262-04-11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        base::ErrorPtr error;
+        auto packed = crash::CrashReport::parse(packedReportWithTime(c.milliseconds), &error);
+        auto raw = crash::detail::reportFromRawRecord(
+            rawRecordWithTime(c.milliseconds / 1000, c.milliseconds % 1000 * 1'000'000), &error);
+        for (const auto& report : {packed, raw}) {
+            ASSERT_NE(report, nullptr) << (error ? error->description() : "");
+            auto time = report->system().timestamp;
+            EXPECT_EQ(std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count(), c.expected);
+            EXPECT_THAT(crash::formatCrashLog(*report), HasSubstr(c.date));
+            auto again = crash::CrashReport::parse(report->data());
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->system().timestamp, time);
+        }
+    }
+    // The raw record's two fields are each damaged on their own.
+    struct RawCase {
+        std::int64_t seconds, nanoseconds, expected;
+    } rawCases[] = {{INT64_MAX, 0, latest}, {INT64_MIN, 0, earliest}, {0, INT64_MAX, latest},
+                    {INT64_MAX, INT64_MIN, latest}, {1, 500'000'000, 1500}};
+    for (const auto& c : rawCases) {
+        SCOPED_TRACE(base::format("%lld s %lld ns", static_cast<long long>(c.seconds),
+                                  static_cast<long long>(c.nanoseconds)));
+        auto report = crash::detail::reportFromRawRecord(rawRecordWithTime(c.seconds, c.nanoseconds), nullptr);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(std::chrono::duration_cast<milliseconds>(report->system().timestamp.time_since_epoch()).count(),
+                  c.expected);
+    }
+}
+
+// Each load of a file is its own image, spanning only its own mappings: a second mapping of the
+// executable far away (a symboliser reading it) must not stretch the first into one huge span.
+TEST(CrashImages, EachLoadOfAFileKeepsItsOwnRanges) {
+    const char* maps =
+        "55d0a0000000-55d0a0001000 r--p 00000000 08:01 100 /opt/app/bin/app\n"
+        "55d0a0001000-55d0a0005000 r-xp 00001000 08:01 100 /opt/app/bin/app\n"
+        "55d0a0005000-55d0a0006000 r--p 00005000 08:01 100 /opt/app/bin/app\n"
+        "55d0a0006000-55d0a0007000 rw-p 00006000 08:01 100 /opt/app/bin/app\n"
+        "55d0a0007000-55d0a0009000 rw-p 00000000 00:00 0 \n"
+        "55d0a1000000-55d0a1100000 rw-p 00000000 00:00 0 [heap]\n"
+        "7f0000000000-7f0000020000 r--p 00000000 08:01 200 /usr/lib/libc.so.6\n"
+        "7f0000020000-7f0000100000 r-xp 00020000 08:01 200 /usr/lib/libc.so.6\n"
+        "7f0000100000-7f0000110000 ---p 00100000 08:01 200 /usr/lib/libc.so.6\n"
+        "7f0000110000-7f0000114000 rw-p 00110000 08:01 200 /usr/lib/libc.so.6\n"
+        "7f0000114000-7f0000120000 rw-p 00000000 00:00 0 \n"
+        "7f1000000000-7f1000002000 r--p 00000000 08:01 100 /opt/app/bin/app\n"
+        "7f1000002000-7f1000003000 r--p 00004000 08:01 100 /opt/app/bin/app\n"
+        "7f2000000000-7f2000001000 r--p 00000000 08:01 300 /usr/lib/libplugin.so (deleted)\n"
+        "7f2000001000-7f2000002000 r-xp 00001000 08:01 300 /usr/lib/libplugin.so (deleted)\n"
+        "7f2000100000-7f2000101000 r--p 00000000 08:01 300 /usr/lib/libplugin.so\n"
+        "7f2000101000-7f2000102000 r-xp 00001000 08:01 300 /usr/lib/libplugin.so\n"
+        "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0 [stack]\n"
+        "ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0 [vsyscall]\n";
+    auto images = crash::detail::imagesFromMemoryMap(maps);
+    struct Expected {
+        std::uint64_t base, size;
+        const char* path;
+    } expected[] = {{0x55d0a0000000, 0x7000, "/opt/app/bin/app"},
+                    {0x7f0000000000, 0x114000, "/usr/lib/libc.so.6"},
+                    {0x7f2000000000, 0x2000, "/usr/lib/libplugin.so"},
+                    {0x7f2000100000, 0x2000, "/usr/lib/libplugin.so"}};
+    ASSERT_EQ(images.size(), std::size(expected));
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(images[i].baseAddress, expected[i].base);
+        EXPECT_EQ(images[i].size, expected[i].size);
+        EXPECT_EQ(images[i].path, expected[i].path);
     }
 }
 

@@ -1,0 +1,9 @@
+// mirelo: the list app, in a window or headless through the runner.
+#include "Mirelo/MainStoryboard.h"
+#include "Mirelo/rovikAppDelegate.h"
+#include "Platform/Host/Run.h"
+
+int main(int argc, char** argv) {
+    mirelo::registerMainStoryboards();
+    return host::runApplication(argc, argv, std::make_shared<mirelo::rovikAppDelegate>());
+}

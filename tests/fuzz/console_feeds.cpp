@@ -1,0 +1,38 @@
+// The console's reading of an appliance's managed-system feed: any bytes give counts of systems in
+// error and with the attention light on, and the self links the feed names are checked before a
+// token may follow them.
+#include "Shared/Application/CoreDataStack.h"
+#include "Shared/Controllers/REST/RESTHandler.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::home();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static auto handler = std::make_shared<vko::RESTHandler>();
+    static auto record = [] {
+        auto made = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+        made->setName("Fuzzed");
+        made->setAddress("127.0.0.1");
+        return made;
+    }();
+    auto root = xml::Element::parse(fuzzing::text(data, size));
+    record->setRestDataEntry("ManagedSystem", root ? vko::Feed(root) : vko::Feed::notAvailable());
+    auto counted = handler->processInformationForVKO(record);
+    if (counted.value() != std::optional<std::string>("OK")) std::abort();
+    if (record->numMSErrors() < 0 || record->numMSLEDs() < 0) std::abort();
+    if (root) {
+        handler->noteSelfLinkOfFeed("127.0.0.1", root);
+        for (const auto& link : root.childrenNamed("link")) {
+            auto href = link.attributeNamed("href");
+            if (href && handler->linkMayCarryToken(*href, "127.0.0.1") &&
+                !vko::RESTHandler::applianceHostOf(*href))
+                std::abort();
+        }
+    }
+    return 0;
+}
