@@ -2,8 +2,10 @@
 // 1. A ManagedSystem feed of 5,000 entries (about 10 MB) parsed through the XML element reader with
 //    the bad systems counted, beside plain libxml2 (xmlReadMemory and a walk of the same tree).
 //    Aim: the reader at most 1.3x plain libxml2.
-// 2. One refresh (token, six feeds, counting) of 20 appliances at once against local appliances,
-//    beside the refresh of one appliance alone. Aim: at most 3x.
+// 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
+//    appliances. Aims: 20 at most 2x one, 100 at most 5x 20 (the cost per appliance does not
+//    grow). Also the processor time per appliance and the peak thread count of the process during
+//    the 100-appliance refresh.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
@@ -17,6 +19,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -158,6 +162,16 @@ promise::Promise<std::string> refresh(const std::shared_ptr<vko::RESTHandler>& c
         });
 }
 
+// The process's threads, from /proc.
+long threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
+    }
+    return 0;
+}
+
 double refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
     // Every run logs on, as a first refresh does.
     for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
@@ -183,8 +197,14 @@ double refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::ve
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "refresh" alone skips the parsing part (for profiling the refresh).
-    const bool refreshOnly = argc > 1 && std::string(argv[1]) == "refresh";
+    // "refresh" skips the parsing part (for profiling the refresh); "closing" has the appliances
+    // close each connection after one request.
+    bool refreshOnly = false;
+    bool keepAlive = true;  // as real appliances do
+    for (int i = 1; i < argc; ++i) {
+        refreshOnly = refreshOnly || std::string(argv[i]) == "refresh";
+        keepAlive = keepAlive && std::string(argv[i]) != "closing";
+    }
     // 1.
     if (!refreshOnly) {
     const std::string feed = generatedFeed(5000);
@@ -208,38 +228,72 @@ int main(int argc, char** argv) {
     base::AppHome::setRoot(home);
     vko::setLogSink([](const std::string&, const char*, int, const char*) {});
     {
-        constexpr int Count = 20;
+        constexpr int Most = 100;
         std::vector<std::unique_ptr<peers::LocalAppliance>> appliances;
-        for (int i = 0; i < Count; ++i) appliances.push_back(std::make_unique<peers::LocalAppliance>());
+        peers::LocalAppliance::Options options;
+        options.keepAlive = keepAlive;
+        for (int i = 0; i < Most; ++i) appliances.push_back(std::make_unique<peers::LocalAppliance>(options));
         auto client = std::make_shared<vko::RESTHandler>();
-        peers::LocalAppliance::Options accepted;
         std::vector<vko::VKOPtr> records;
-        for (int i = 0; i < Count; ++i) {
+        for (int i = 0; i < Most; ++i) {
             auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
             record->setName(base::format("Appliance %d", i + 1));
             record->setAddress(appliances[i]->address());
-            record->setUsername(accepted.username);
-            record->setPassword(accepted.password);
+            record->setUsername(options.username);
+            record->setPassword(options.password);
             record->setDemo(0);
             records.push_back(record);
         }
-        refreshAll(client, {records[0]});  // warm up
-        std::vector<double> singles, alls;
-        for (int run = 0; run < 5; ++run) singles.push_back(refreshAll(client, {records[0]}));
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        for (int run = 0; run < 3; ++run) alls.push_back(refreshAll(client, records));
-        getrusage(RUSAGE_SELF, &after);
-        auto cpu = [](const rusage& r) {
+        auto first = [&](int count) { return std::vector<vko::VKOPtr>(records.begin(), records.begin() + count); };
+        auto cpu = [] {
+            rusage r{};
+            getrusage(RUSAGE_SELF, &r);
             return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
         };
-        double busy = (cpu(after) - cpu(before)) / 3;
-        double one = median(singles), twenty = median(alls);
-        std::printf("Refresh (token, six feeds, counting) against local appliances:\n");
-        std::printf("  one appliance:        %8.2f ms\n", one * 1e3);
-        std::printf("  %d appliances at once: %8.2f ms\n", Count, twenty * 1e3);
-        std::printf("  ratio 20 / 1:         %8.2fx (aim: at most 3x)\n", twenty / one);
-        std::printf("  processor time of one 20-appliance refresh (client and appliances): %.2f ms\n", busy * 1e3);
+        struct Timed {
+            double seconds = 0;
+            double cpuPerAppliance = 0;
+        };
+        // The median of `runs` refreshes of the first `count` appliances, after one to warm up.
+        auto timed = [&](int count, int runs) {
+            refreshAll(client, first(count));
+            std::vector<double> times;
+            const double before = cpu();
+            for (int run = 0; run < runs; ++run) times.push_back(refreshAll(client, first(count)));
+            return Timed{median(times), (cpu() - before) / runs / count};
+        };
+        std::printf("Refresh (token, six feeds, counting) against local appliances (%s):\n",
+                    keepAlive ? "connections kept alive" : "a connection per request");
+        std::fflush(stdout);
+        const Timed one = timed(1, 5);
+        std::printf("  one appliance:          %8.2f ms\n", one.seconds * 1e3);
+        std::fflush(stdout);
+        const Timed twenty = timed(20, 3);
+        std::printf("  20 appliances at once:  %8.2f ms\n", twenty.seconds * 1e3);
+        std::printf("  ratio 20 / 1:           %8.2fx (aim: at most 2x)\n", twenty.seconds / one.seconds);
+        std::fflush(stdout);
+
+        // The process's thread count, sampled while the 100 appliances refresh.
+        const long threadsBefore = threadCount();
+        std::atomic<bool> sampling{true};
+        std::atomic<long> peakThreads{threadsBefore};
+        std::thread sampler([&] {
+            while (sampling.load()) {
+                peakThreads.store(std::max(peakThreads.load(), threadCount()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const Timed hundred = timed(Most, 3);
+        sampling.store(false);
+        sampler.join();
+
+        std::printf("  100 appliances at once: %8.2f ms\n", hundred.seconds * 1e3);
+        std::printf("  ratio 100 / 20:         %8.2fx (aim: at most 5x)\n", hundred.seconds / twenty.seconds);
+        std::printf("  processor time per appliance (client and appliances): 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
+                    one.cpuPerAppliance * 1e3, twenty.cpuPerAppliance * 1e3, hundred.cpuPerAppliance * 1e3);
+        std::printf("  threads during the 100-appliance refresh: peak %ld, %ld before it (the appliances' servers,\n"
+                    "  the sampler and the app), so the refresh added %ld\n",
+                    peakThreads.load(), threadsBefore, peakThreads.load() - threadsBefore);
     }
     vko::resetManagedObjectContextForTesting();
     std::filesystem::remove_all(home);

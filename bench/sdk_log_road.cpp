@@ -1,7 +1,8 @@
 // Records per second on the SDK's log road in market mode: from the host's log call (TQDLogger) to
 // the local QA service, with a flush every N records, until the service holds every record. Beside
 // it, in the same run, a raw libcurl loop POSTs the very packets the service received, one request
-// each, to the same service; the ratio is the SDK's rate over the raw one.
+// each, to the same service; the ratio is the SDK's rate over the raw one. Last, the same packets go
+// through the platform's URL loading alone (synchronous requests), beside the raw rate too.
 //
 // Market mode sends nothing until the run's first issue, crash or flush; from then on every record
 // cuts a copy for sending, and copies that wait together go out as one packet. Each run starts the
@@ -18,6 +19,8 @@
 #include "Norvella/Wiring/TQDLogger.h"
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URLConnection.h"
+#include "Platform/Foundation/URLRequest.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/MainLoop.h"
 #include "tests/peers/TestCertificate.h"
@@ -141,6 +144,26 @@ double runRawCurl(const peers::LocalQAService& service, const std::vector<peers:
     return seconds;
 }
 
+// The same packets again through the platform's URL loading (the road's last step alone).
+double runURLLoading(const peers::LocalQAService& service, const std::vector<peers::RecordedRequest>& packets) {
+    const std::string url = service.serverURL() + "/device/messages";
+    const auto start = Clock::now();
+    for (const auto& packet : packets) {
+        auto request = base::URLRequest::make(url);
+        request->setHTTPMethod("POST");
+        request->setValue("application/json", "Content-type");
+        request->setHTTPBody(packet.body);
+        base::ErrorPtr error;
+        base::HTTPURLResponsePtr response;
+        base::URLConnection::sendSynchronousRequest(*request, &response, &error);
+        if (error || !response || response->statusCode() != 200) {
+            std::fprintf(stderr, "POST through URL loading failed\n");
+            std::exit(1);
+        }
+    }
+    return secondsSince(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,8 +182,8 @@ int main(int argc, char** argv) {
 
     const auto work = std::filesystem::temp_directory_path() / ("sdk_log_road-" + std::to_string(::getpid()));
     std::printf("records per run: %zu (market mode, local QA service over HTTPS)\n\n", records);
-    std::printf("%12s %14s %9s %16s %14s %8s\n", "flush every", "SDK records/s", "packets", "bytes/record", "raw records/s",
-                "ratio");
+    std::printf("%12s %14s %9s %16s %14s %8s %18s %8s\n", "flush every", "SDK records/s", "packets", "bytes/record",
+                "raw records/s", "ratio", "loading records/s", "ratio");
     int runNumber = 0;
     for (size_t flushEvery : {size_t(1), size_t(10), size_t(100), records}) {
         SdkRun run = runSdk(service, work / std::to_string(++runNumber), records, flushEvery);
@@ -169,8 +192,10 @@ int main(int argc, char** argv) {
         const double rawSeconds = runRawCurl(service, run.packets);
         const double sdkRate = static_cast<double>(records) / run.seconds;
         const double rawRate = static_cast<double>(records) / rawSeconds;
-        std::printf("%12zu %14.0f %9zu %16.1f %14.0f %8.2f\n", flushEvery, sdkRate, run.packets.size(),
-                    static_cast<double>(bytes) / static_cast<double>(records), rawRate, sdkRate / rawRate);
+        const double loadingRate = static_cast<double>(records) / runURLLoading(service, run.packets);
+        std::printf("%12zu %14.0f %9zu %16.1f %14.0f %8.2f %18.0f %8.2f\n", flushEvery, sdkRate, run.packets.size(),
+                    static_cast<double>(bytes) / static_cast<double>(records), rawRate, sdkRate / rawRate, loadingRate,
+                    loadingRate / rawRate);
     }
 
     qrn::QRNInternalLogger::defaultLogger()->stop();

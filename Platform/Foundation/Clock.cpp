@@ -142,8 +142,9 @@ void VirtualClock::advance(double seconds) {
 
 namespace detail {
 
-std::shared_ptr<WaitPoint> WaitPoint::make() {
+std::shared_ptr<WaitPoint> WaitPoint::make(std::function<void()> onWake) {
     auto point = std::make_shared<WaitPoint>();
+    point->onWake = std::move(onWake);
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     if (r.points.size() >= r.pruneAt) {
@@ -185,6 +186,7 @@ void wakeAllWaitPoints() {
     for (const auto& point : live) {
         { std::lock_guard lock(point->mutex); }
         point->condition.notify_all();
+        if (point->onWake) point->onWake();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,9 @@ namespace detail {
 struct WaitPoint {
     std::mutex mutex;
     std::condition_variable condition;
-    static std::shared_ptr<WaitPoint> make();
+    // Called after each wake, for a waiter that sleeps elsewhere (in a poll of its sockets).
+    std::function<void()> onWake;
+    static std::shared_ptr<WaitPoint> make(std::function<void()> onWake = nullptr);
 };
 
 // Waits (with `lock` held on point.mutex) until notified, until the clock reaches `deadline`, or

@@ -2,12 +2,12 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Digest.h"
-#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLSession.h"
 
@@ -21,12 +21,17 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <strings.h>
 
 namespace base {
@@ -41,6 +46,8 @@ struct SessionSettings {
     std::optional<std::string> extraAnchors;
     std::atomic<bool> loopbackOnly{false};
     unsigned long anchorsGeneration = 0;
+    std::atomic<long> connectionsPerHost{URLSession::DefaultMaximumConnectionsPerHost};
+    std::atomic<long> connections{URLSession::DefaultMaximumConnections};
 };
 
 SessionSettings& sessionSettings() {
@@ -69,6 +76,18 @@ std::optional<std::string> URLSession::extraTrustAnchorsFile() {
 void URLSession::restrictToLoopbackForTesting() { sessionSettings().loopbackOnly.store(true); }
 
 bool URLSession::isRestrictedToLoopback() { return sessionSettings().loopbackOnly.load(); }
+
+void URLSession::setMaximumConnectionsPerHost(long count) {
+    sessionSettings().connectionsPerHost.store(count > 0 ? count : DefaultMaximumConnectionsPerHost);
+}
+
+long URLSession::maximumConnectionsPerHost() { return sessionSettings().connectionsPerHost.load(); }
+
+void URLSession::setMaximumConnections(long count) {
+    sessionSettings().connections.store(count > 0 ? count : DefaultMaximumConnections);
+}
+
+long URLSession::maximumConnections() { return sessionSettings().connections.load(); }
 
 // ---------------------------------------------------------------------------------------------
 // Errors
@@ -189,25 +208,6 @@ std::optional<URLComponents> URLComponents::fromString(const std::string& url) {
 // ---------------------------------------------------------------------------------------------
 // Server trust
 
-namespace {
-
-std::optional<std::string> derFromPEM(const std::string& pem) {
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    if (!bio) return std::nullopt;
-    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    if (!certificate) return std::nullopt;
-    unsigned char* der = nullptr;
-    int length = i2d_X509(certificate, &der);
-    X509_free(certificate);
-    if (length <= 0) return std::nullopt;
-    std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length));
-    OPENSSL_free(der);
-    return bytes;
-}
-
-}  // namespace
-
 ServerTrust::ServerTrust(std::string host, long port, std::vector<std::string> certificates)
     : host_(std::move(host)), port_(port), certificates_(std::move(certificates)) {}
 
@@ -229,19 +229,22 @@ std::string ServerTrust::publicKeySHA256() const {
     return digest;
 }
 
-// The shared state of one challenge: answered once, waited for by the exchange's thread.
+// The shared state of one challenge: answered once; the answer goes to the transfer engine.
 struct URLAuthenticationChallenge::Answer {
     std::mutex mutex;
-    std::condition_variable condition;
     bool answered = false;
-    bool proceed = false;
+    // Set before the challenge is handed out; runs once, with the answer, on the answering thread.
+    std::function<void(bool)> onAnswer;
 
     void give(bool goOn) {
-        std::lock_guard lock(mutex);
-        if (answered) return;
-        answered = true;
-        proceed = goOn;
-        condition.notify_all();
+        std::function<void(bool)> then;
+        {
+            std::lock_guard lock(mutex);
+            if (answered) return;
+            answered = true;
+            then = std::move(onAnswer);
+        }
+        if (then) then(goOn);
     }
 };
 
@@ -294,18 +297,11 @@ std::vector<URLExchangeState> runningURLExchanges() {
 // What another thread uses to end an exchange early.
 struct URLTransferControl {
     std::mutex mutex;
-    CURLM* multi = nullptr;
     std::atomic<bool> cancelled{false};
-    std::function<bool()> shouldCancel;
     std::shared_ptr<URLAuthenticationChallenge::Answer> pendingChallenge;
 
-    bool isCancelled() const { return cancelled.load() || (shouldCancel && shouldCancel()); }
-    void cancel() {
-        cancelled.store(true);
-        std::lock_guard lock(mutex);
-        if (multi) curl_multi_wakeup(multi);
-        if (pendingChallenge) pendingChallenge->give(false);
-    }
+    bool isCancelled() const { return cancelled.load(); }
+    void cancel();
 };
 
 }  // namespace detail
@@ -313,8 +309,9 @@ struct URLTransferControl {
 namespace {
 
 struct TransferEvents {
-    // Null: the system's verdict alone.
-    std::function<bool(const ServerTrust&)> evaluateTrust;
+    // Null: the system's verdict alone. Set: a secure connection's chain is put to it before
+    // anything is sent, and `answer` is called (from any thread) with the verdict.
+    std::function<void(const ServerTrust&, std::function<void(bool)> answer)> challengeTrust;
     std::function<void(const HTTPURLResponsePtr&)> didReceiveResponse;
     // Null: the body is collected and returned.
     std::function<void(std::string_view)> didReceiveData;
@@ -345,11 +342,16 @@ struct Transfer {
     double lastActivity = 0;
     uint64_t clockGeneration = 0;
     curl_off_t lastProgress = -1;
-    curl_off_t reportedUpload = -1;  // as the progress callback last told it
-    bool answerStarted = false;      // of the hop under way
+    curl_off_t sentSoFar = -1;  // of the request's body, as the engine last saw it
+    bool answerStarted = false;  // of the hop under way
     AbortReason abort = AbortReason::None;
     std::string abortDetail;
-    std::set<std::string> trustedEndpoints;
+    // "host:port" to the SHA-256 of the certificate the delegate let through there.
+    std::map<std::string, std::string> trustedEndpoints;
+    // A chain waiting for the delegate's verdict; the hop ended before sending anything.
+    std::optional<ServerTrust> trustToJudge;
+    // The chains seen on new connections, by "host:port", under the trust setting in force.
+    std::map<std::string, ServerTrust>* seenChains = nullptr;
     std::optional<bool> hopIsRedirect;
     long redirectStatus = 0;
     std::optional<std::string> redirectTarget;
@@ -370,8 +372,10 @@ struct Transfer {
 
     void startNextHop() {
         headers.clear();
-        reportedUpload = -1;
+        sentSoFar = -1;
         answerStarted = false;
+        abort = AbortReason::None;
+        trustToJudge.reset();
         hopIsRedirect.reset();
         redirectStatus = 0;
         redirectTarget.reset();
@@ -429,7 +433,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(user);
-    transfer.reportedUpload = uploaded;
     if (downloaded + uploaded != transfer.lastProgress) {
         transfer.lastProgress = downloaded + uploaded;
         transfer.touch();
@@ -437,33 +440,62 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-// Called once a connection is up (TLS done) and before the request goes out on it.
-int onConnected(void* user, char*, char*, int, int) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    if (!transfer.events.evaluateTrust) return CURL_PREREQFUNC_OK;
-    auto parts = URLComponents::fromString(transfer.effectiveURL());
-    if (!parts || parts->scheme != "https") return CURL_PREREQFUNC_OK;
-    const std::string endpoint = parts->host + ":" + std::to_string(parts->port);
-    if (transfer.trustedEndpoints.count(endpoint)) return CURL_PREREQFUNC_OK;  // a kept connection
-
+// The server's chain on the connection the hop runs on, the server's own certificate first. A
+// kept connection or a resumed session still has it: it is the connection's, not the handshake's.
+std::vector<std::string> peerChain(CURL* easy) {
     std::vector<std::string> chain;
-    curl_certinfo* info = nullptr;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_CERTINFO, &info) == CURLE_OK && info) {
-        for (int i = 0; i < info->num_of_certs; ++i) {
-            for (curl_slist* item = info->certinfo[i]; item; item = item->next) {
-                if (std::strncmp(item->data, "Cert:", 5) != 0) continue;
-                if (auto der = derFromPEM(item->data + 5)) chain.push_back(std::move(*der));
-            }
+    curl_tlssessioninfo* info = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
+        info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+        return chain;
+    SSL* ssl = static_cast<SSL*>(info->internals);
+    auto append = [&chain](X509* certificate) {
+        unsigned char* der = nullptr;
+        int length = i2d_X509(certificate, &der);
+        if (length <= 0) return;
+        chain.emplace_back(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+    };
+    if (STACK_OF(X509)* stack = SSL_get_peer_cert_chain(ssl)) {
+        for (int i = 0; i < sk_X509_num(stack); ++i) append(sk_X509_value(stack, i));
+    }
+    if (chain.empty()) {
+        if (X509* leaf = SSL_get1_peer_certificate(ssl)) {
+            append(leaf);
+            X509_free(leaf);
         }
     }
+    return chain;
+}
+
+std::string endpointOf(const URLComponents& parts) { return parts.host + ":" + std::to_string(parts.port); }
+
+// Called once a connection is up (TLS done) and before the request goes out on it. A new
+// connection's chain is kept for the delegates of later exchanges. A chain the delegate has not
+// judged yet ends the hop here, with nothing sent; it runs again once answered.
+int onConnected(void* user, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    long newConnections = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (!transfer.events.challengeTrust && newConnections == 0) return CURL_PREREQFUNC_OK;
+    auto parts = URLComponents::fromString(transfer.effectiveURL());
+    if (!parts || parts->scheme != "https") return CURL_PREREQFUNC_OK;
+    std::vector<std::string> chain = peerChain(transfer.easy);
+    const std::string endpoint = endpointOf(*parts);
+    if (newConnections > 0 && !chain.empty() && transfer.seenChains)
+        transfer.seenChains->insert_or_assign(endpoint, ServerTrust(parts->host, parts->port, chain));
+    if (!transfer.events.challengeTrust) return CURL_PREREQFUNC_OK;
     // No chain to show means nothing to judge: refuse rather than wave it through.
-    if (chain.empty() || !transfer.events.evaluateTrust(ServerTrust(parts->host, parts->port, std::move(chain)))) {
+    if (chain.empty()) {
         transfer.abort = AbortReason::TrustRefused;
-        transfer.abortDetail = "the delegate refused the server's certificate";
+        transfer.abortDetail = "the server's certificate could not be shown to the delegate";
         return CURL_PREREQFUNC_ABORT;
     }
-    transfer.trustedEndpoints.insert(endpoint);
-    return CURL_PREREQFUNC_OK;
+    auto known = transfer.trustedEndpoints.find(endpoint);
+    if (known != transfer.trustedEndpoints.end() && known->second == sha256Hex(std::string_view(chain.front())))
+        return CURL_PREREQFUNC_OK;
+    transfer.trustToJudge.emplace(parts->host, parts->port, std::move(chain));
+    return CURL_PREREQFUNC_ABORT;
 }
 
 curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
@@ -495,16 +527,6 @@ int onResolverStart(void*, void*, void* user) {
     return 1;
 }
 
-// Each thread keeps its handles so that the requests it sends one after another share connections.
-struct ThreadHandles {
-    CURL* easy = nullptr;
-    CURLM* multi = nullptr;
-    ~ThreadHandles() {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-    }
-};
-
 void initializeCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -516,7 +538,6 @@ struct CertificatesFree {
         delete certificates;
     }
 };
-using Certificates = std::shared_ptr<const std::vector<X509*>>;
 
 // The certificates of a PEM file; none when it cannot be read or holds none.
 std::optional<std::vector<X509*>> readCertificates(const char* path) {
@@ -535,49 +556,70 @@ std::string defaultLocation(const char* environmentName, const char* builtIn) {
     return fromEnvironment && !fromEnvironment->empty() ? *fromEnvironment : std::string(builtIn);
 }
 
-// The anchors of secure connections: the system's bundle file and the extra file's, read once for
-// each setting (reading them again for every connection cost more than the handshake). None when
-// the extra file cannot be read, which fails the connection.
-Certificates anchorCertificates() {
-    static std::mutex mutex;
-    static Certificates cached;
-    static std::optional<std::string> cachedPath;
-    static unsigned long cachedGeneration = 0;
+struct StoreFree {
+    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+};
+using TrustStore = std::shared_ptr<X509_STORE>;
 
-    std::optional<std::string> path = URLSession::extraTrustAnchorsFile();
-    unsigned long generation;
-    {
-        std::lock_guard lock(sessionSettings().mutex);
-        generation = sessionSettings().anchorsGeneration;
-    }
+// Which trust setting is in force: the extra file named, and how often a file was set.
+struct AnchorsSetting {
+    std::optional<std::string> path;
+    unsigned long generation = 0;
+    bool operator==(const AnchorsSetting&) const = default;
+};
+
+AnchorsSetting currentAnchorsSetting() {
+    AnchorsSetting setting;
+    setting.path = URLSession::extraTrustAnchorsFile();
+    std::lock_guard lock(sessionSettings().mutex);
+    setting.generation = sessionSettings().anchorsGeneration;
+    return setting;
+}
+
+// The trust store of secure connections: the system's bundle file and the extra file's
+// certificates beside the system's hashed certificate folder, built once for each setting
+// (reading them again for every connection cost more than the handshake). None when the extra
+// file cannot be read, which fails the connection.
+TrustStore trustStore() {
+    static std::mutex mutex;
+    static TrustStore cached;
+    static std::optional<AnchorsSetting> cachedSetting;
+
+    const AnchorsSetting setting = currentAnchorsSetting();
     std::lock_guard lock(mutex);
-    if (cached && cachedPath == path && cachedGeneration == generation) return cached;
+    if (cachedSetting == setting) return cached;
     std::unique_ptr<std::vector<X509*>, CertificatesFree> certificates(new std::vector<X509*>);
     const std::string systemFile = defaultLocation(X509_get_default_cert_file_env(), X509_get_default_cert_file());
     if (auto system = readCertificates(systemFile.c_str())) *certificates = std::move(*system);
-    if (path) {
-        auto extra = readCertificates(path->c_str());
-        if (!extra) return nullptr;
-        certificates->insert(certificates->end(), extra->begin(), extra->end());
+    TrustStore store;
+    bool readable = true;
+    if (setting.path) {
+        auto extra = readCertificates(setting.path->c_str());
+        if (extra) {
+            certificates->insert(certificates->end(), extra->begin(), extra->end());
+        } else {
+            readable = false;
+        }
     }
-    cached = Certificates(certificates.release(), CertificatesFree());
-    cachedPath = path;
-    cachedGeneration = generation;
+    if (readable) {
+        store = TrustStore(X509_STORE_new(), StoreFree());
+        if (store) {
+            for (X509* certificate : *certificates) X509_STORE_add_cert(store.get(), certificate);
+            const std::string folder = defaultLocation(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+            X509_STORE_load_path(store.get(), folder.c_str());
+            ERR_clear_error();
+        }
+    }
+    cached = store;
+    cachedSetting = setting;
     return cached;
 }
 
-// Each connection gets a store of its own, filled from the certificates read once, beside the
-// system's hashed certificate folder.
+// Every connection verifies against the store of the setting in force.
 CURLcode onSSLContext(CURL*, void* sslContext, void*) {
-    Certificates anchors = anchorCertificates();
-    if (!anchors) return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* store = X509_STORE_new();
-    if (!store) return CURLE_OUT_OF_MEMORY;
-    for (X509* certificate : *anchors) X509_STORE_add_cert(store, certificate);
-    const std::string folder = defaultLocation(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
-    X509_STORE_load_path(store, folder.c_str());
-    ERR_clear_error();
-    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), store);
+    TrustStore store = trustStore();
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store.get());
     return CURLE_OK;
 }
 
@@ -665,193 +707,485 @@ private:
     detail::URLExchangeState state_;
 };
 
-// Whether the whole request went out and its last bytes were counted as activity, while nothing
-// of the answer came yet: from here on only the answer or the clock moves the time-out.
-bool awaitsAnswer(CURL* easy, const Transfer& transfer, curl_off_t bodySize) {
-    if (transfer.answerStarted || transfer.reportedUpload != bodySize) return false;
-    long requestSize = 0;
-    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
-    return requestSize > 0;
-}
+// ---------------------------------------------------------------------------------------------
+// The transfer engine: every exchange of the process runs on one I/O thread, over one libcurl
+// multi handle, woken by its sockets, libcurl's timers, new work, cancellation and moves of the
+// clock. Connections, TLS sessions and resolved names are shared between exchanges.
 
-struct HopResult {
-    CURLcode result = CURLE_OK;
-    long osErrno = 0;
-    std::string errorText;
+// libcurl's caches for one trust setting. A new setting starts new caches, so that no kept
+// connection or resumed session verified against an earlier store is used again.
+struct TransferShare {
+    CURLSH* handle = nullptr;
+    AnchorsSetting setting;
+    // What a delegate is shown before its exchange opens a connection: the chain last seen there.
+    std::map<std::string, ServerTrust> chains;
+
+    explicit TransferShare(AnchorsSetting s) : handle(curl_share_init()), setting(std::move(s)) {
+        if (!handle) return;
+        // Only the engine's thread uses these, so libcurl needs no locks for them.
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~TransferShare() {
+        if (handle) curl_share_cleanup(handle);
+    }
+    TransferShare(const TransferShare&) = delete;
+    TransferShare& operator=(const TransferShare&) = delete;
 };
 
-// One request and its answer on the thread's handles; redirects are left to the caller.
-HopResult runHop(const URLRequest& request, Transfer& transfer, ThreadHandles& handles,
-                 detail::URLTransferControl& control, double timeout) {
-    CURL* easy = handles.easy;
-    CURLM* multi = handles.multi;
-    curl_easy_reset(easy);
+using TransferCompletion = std::function<void(TransferOutcome)>;
+
+// One exchange from its first request to its last answer, redirects included.
+struct TransferJob {
+    std::shared_ptr<URLRequest> current;  // the hop's request
+    TransferEvents events;
+    std::shared_ptr<detail::URLTransferControl> control;
+    TransferCompletion completion;
+    Transfer transfer;
+    double timeout = URLRequest::DefaultTimeoutInterval;
+    int redirects = 0;
+
+    CURL* easy = nullptr;
+    std::shared_ptr<TransferShare> share;  // what the hop's handle uses
+    curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {0};
+    curl_off_t bodySize = 0;
+    std::string endpoint;  // "host:port" of the hop, lower case: what its slot counts against
+    bool holdsSlot = false;
+    std::unique_ptr<WatchedHop> watched;
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.URL().c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // libcurl reads no certificate files of its own: the anchors read once take their place.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
-    // libcurl's own cache of a store would keep the first one a thread saw.
-    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    // A resumed session is not verified again, and libcurl cannot tell that the store changed.
-    curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    TransferJob(const URLRequest& request, TransferEvents e, std::shared_ptr<detail::URLTransferControl> c,
+                TransferCompletion done)
+        : current(request.copy()), events(std::move(e)), control(std::move(c)), completion(std::move(done)),
+          transfer(*current, events) {
+        if (request.timeoutInterval() > 0) timeout = request.timeoutInterval();
+    }
+    ~TransferJob() {
+        if (easy) curl_easy_cleanup(easy);  // before the share it uses may go
+        if (headers) curl_slist_free_all(headers);
+    }
+    TransferJob(const TransferJob&) = delete;
+    TransferJob& operator=(const TransferJob&) = delete;
+};
+using TransferJobPtr = std::shared_ptr<TransferJob>;
 
-    const std::string& method = request.HTTPMethod();
-    const auto& body = request.HTTPBody();
-    if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else {
-        if (method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+class TransferEngine {
+public:
+    // Made, with its thread, on first use; it lives as long as the process.
+    static TransferEngine& shared() {
+        static TransferEngine* engine = [] {
+            auto* made = new TransferEngine;
+            instance().store(made);
+            return made;
+        }();
+        return *engine;
+    }
+    // Wakes the engine if it runs (nothing to wake otherwise).
+    static void wakeIfRunning() {
+        if (TransferEngine* engine = instance().load()) engine->wake();
+    }
+
+    void submit(TransferJobPtr job) {
+        {
+            std::lock_guard lock(mutex_);
+            arrived_.push_back(std::move(job));
         }
-        if (body || method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+        wake();
+    }
+
+    // A delegate's verdict on a chain, from any thread.
+    void answerTrust(const std::weak_ptr<TransferJob>& weakJob, bool proceed) {
+        auto job = weakJob.lock();
+        if (!job) return;
+        {
+            std::lock_guard lock(mutex_);
+            answers_.emplace_back(std::move(job), proceed);
+        }
+        wake();
+    }
+
+    void wake() { curl_multi_wakeup(multi_); }
+
+private:
+    static std::atomic<TransferEngine*>& instance() {
+        static std::atomic<TransferEngine*> pointer{nullptr};
+        return pointer;
+    }
+
+    TransferEngine() {
+        initializeCurlOnce();
+        multi_ = curl_multi_init();
+        if (!multi_) throw std::runtime_error("libcurl could not start its transfer engine");
+        // A move of the clock wakes the engine, so that time-outs follow a virtual clock too.
+        clockWake_ = detail::WaitPoint::make([this] { wake(); });
+        Thread::make("url-transfers", [this] { run(); })->start();
+    }
+
+    void run() {
+        for (;;) {
+            takeArrivals();
+            startWaitingHops();
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                char* pointer = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
+                auto* job = reinterpret_cast<TransferJob*>(pointer);
+                const CURLcode result = message->data.result;
+                if (auto found = running_.find(job); found != running_.end()) endHop(found->second, result);
+            }
+            watchRunningHops();
+            startWaitingHops();
+            curl_multi_poll(multi_, nullptr, 0, waitMilliseconds(), nullptr);
         }
     }
-    curl_slist* headers = headerList(request);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    if (transfer.events.evaluateTrust) {
-        curl_easy_setopt(easy, CURLOPT_CERTINFO, 1L);
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-    }
-    if (URLSession::isRestrictedToLoopback()) {
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
-        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
+    void takeArrivals() {
+        std::vector<TransferJobPtr> arrived;
+        std::vector<std::pair<TransferJobPtr, bool>> answers;
+        {
+            std::lock_guard lock(mutex_);
+            arrived.swap(arrived_);
+            answers.swap(answers_);
+        }
+        for (auto& job : arrived) {
+            job->transfer.touch();
+            job->transfer.clockGeneration = Clock::generation();
+            prepareHop(job);
+        }
+        for (auto& [job, proceed] : answers) takeVerdict(job, proceed);
     }
 
-    curl_multi_add_handle(multi, easy);
-    {
-        std::lock_guard lock(control.mutex);
-        control.multi = multi;
-    }
-    HopResult hop;
-    WatchedHop watched;
-    const curl_off_t bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
-    bool finished = false;
-    while (!finished) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                hop.result = message->data.result;
-                finished = true;
+    // Checks the hop's request and queues it for a slot, or ends the exchange.
+    void prepareHop(const TransferJobPtr& job) {
+        const URLRequest& request = *job->current;
+        auto parts = URLComponents::fromString(request.URL());
+        if (!parts) return finish(job, failure(request, URLErrorBadURL, "the URL cannot be read"));
+        if (parts->scheme != "http" && parts->scheme != "https")
+            return finish(job, failure(request, URLErrorUnsupportedURL, "only http and https are loaded"));
+        if (URLSession::isRestrictedToLoopback() && !isLoopbackHost(parts->host))
+            return finish(job, failure(request, URLErrorCannotFindHost, "connections are restricted to loopback"));
+        if (job->control->isCancelled()) return finish(job, failure(request, URLErrorCancelled, "cancelled"));
+        job->endpoint = lowercase(endpointOf(*parts));
+        Transfer& transfer = job->transfer;
+        if (transfer.events.challengeTrust && parts->scheme == "https" &&
+            !transfer.trustedEndpoints.count(endpointOf(*parts))) {
+            // A chain seen there before is judged now, so that the hop can go out on a kept
+            // connection; a connection that shows another certificate is judged again.
+            auto share = currentShare();
+            if (auto seen = share->chains.find(endpointOf(*parts)); seen != share->chains.end()) {
+                transfer.trustToJudge = seen->second;
+                return askForVerdict(job);
             }
         }
-        if (finished || transfer.abort != AbortReason::None) break;
-        if (control.isCancelled()) {
-            transfer.abort = AbortReason::Cancelled;
-            break;
-        }
-        if (Clock::generation() != transfer.clockGeneration) {
-            transfer.clockGeneration = Clock::generation();  // a clock was installed or removed: restart the count
-            transfer.touch();
-        }
-        const double now = Clock::now();
-        if (Clock::hasReached(now, transfer.lastActivity + timeout)) {
-            transfer.abort = AbortReason::TimedOut;
-            break;
-        }
-        watched.update(awaitsAnswer(easy, transfer, bodySize), now);
-        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+        waiting_.push_back(job);
     }
-    {
-        std::lock_guard lock(control.mutex);
-        control.multi = nullptr;
+
+    // Hands waiting hops to libcurl, oldest first, while the caps allow.
+    void startWaitingHops() {
+        const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
+        const long total = std::max(1L, URLSession::maximumConnections());
+        if (perHost != appliedPerHost_ || total != appliedTotal_) {
+            // libcurl's own caps count kept connections too and close idle ones to make room.
+            curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
+            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total);
+            appliedPerHost_ = perHost;
+            appliedTotal_ = total;
+        }
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            TransferJobPtr job = *it;
+            if (job->control->isCancelled()) {
+                it = waiting_.erase(it);
+                finish(job, failure(*job->current, URLErrorCancelled, "cancelled"));
+                continue;
+            }
+            if (inUse_ >= total) break;
+            long& forHost = perEndpoint_[job->endpoint];
+            if (forHost >= perHost) {
+                ++it;
+                continue;
+            }
+            ++forHost;
+            ++inUse_;
+            job->holdsSlot = true;
+            it = waiting_.erase(it);
+            startHop(job);
+        }
     }
-    curl_multi_remove_handle(multi, easy);  // mid-exchange, this also drops the connection
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &hop.osErrno);
-    if (hop.result == CURLE_OK && transfer.abort == AbortReason::None) {
-        long status = 0;
-        char* target = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-        if (transfer.answerIsRedirect() && target) {
-            transfer.redirectStatus = status;
-            transfer.redirectTarget = target;
+
+    void releaseSlot(TransferJob& job) {
+        if (!job.holdsSlot) return;
+        job.holdsSlot = false;
+        --inUse_;
+        auto found = perEndpoint_.find(job.endpoint);
+        if (found != perEndpoint_.end() && --found->second <= 0) perEndpoint_.erase(found);
+    }
+
+    std::shared_ptr<TransferShare> currentShare() {
+        AnchorsSetting setting = currentAnchorsSetting();
+        if (!share_ || !(share_->setting == setting)) share_ = std::make_shared<TransferShare>(std::move(setting));
+        return share_;
+    }
+
+    void startHop(const TransferJobPtr& job) {
+        if (!job->easy) job->easy = curl_easy_init();
+        if (!job->easy) {
+            releaseSlot(*job);
+            return finish(job, failure(*job->current, URLErrorUnknown, "libcurl could not start"));
+        }
+        CURL* easy = job->easy;
+        Transfer& transfer = job->transfer;
+        const URLRequest& request = *job->current;
+        transfer.request = job->current.get();
+        transfer.easy = easy;
+        curl_easy_reset(easy);
+        job->errorText[0] = 0;
+        auto share = currentShare();
+        curl_easy_setopt(easy, CURLOPT_SHARE, share->handle);
+        job->share = std::move(share);  // after the handle let go of the one before
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+
+        curl_easy_setopt(easy, CURLOPT_URL, request.URL().c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        // libcurl reads no certificate files of its own: the store built once takes their place.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
+        // libcurl's own cache of a store would keep the first one it saw.
+        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+
+        const std::string& method = request.HTTPMethod();
+        const auto& body = request.HTTPBody();
+        if (method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else {
-            transfer.deliverResponseOnce();
+            if (method == "POST") {
+                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            } else {
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
+            if (body || method == "POST") {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+            }
         }
+        job->bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
+        if (job->headers) curl_slist_free_all(job->headers);
+        job->headers = headerList(request);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
+
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        transfer.seenChains = &job->share->chains;
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+        if (URLSession::isRestrictedToLoopback()) {
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+            curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
+            curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
+        }
+
+        transfer.touch();
+        job->watched = std::make_unique<WatchedHop>();
+        job->watched->update(false, Clock::now());
+        running_[job.get()] = job;
+        curl_multi_add_handle(multi_, easy);
     }
-    hop.errorText = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(hop.result));
-    curl_easy_reset(easy);  // nothing may point at this frame once it is gone; kept connections stay
-    curl_slist_free_all(headers);
-    return hop;
-}
 
-TransferOutcome performTransfer(const URLRequest& request, TransferEvents& events, detail::URLTransferControl& control) {
-    initializeCurlOnce();
-    thread_local ThreadHandles handles;
-    if (!handles.easy) handles.easy = curl_easy_init();
-    if (!handles.multi) handles.multi = curl_multi_init();
-    if (!handles.easy || !handles.multi) return failure(request, URLErrorUnknown, "libcurl could not start");
+    // Cancellation, the clock and time-outs, for every hop libcurl runs.
+    void watchRunningHops() {
+        std::vector<TransferJobPtr> ended;
+        for (auto& [key, job] : running_) {
+            Transfer& transfer = job->transfer;
+            if (job->control->isCancelled()) {
+                transfer.abort = AbortReason::Cancelled;
+                ended.push_back(job);
+                continue;
+            }
+            if (Clock::generation() != transfer.clockGeneration) {
+                transfer.clockGeneration = Clock::generation();  // a clock was installed or removed: restart the count
+                transfer.touch();
+            }
+            curl_off_t sent = 0;
+            curl_easy_getinfo(job->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            if (sent != transfer.sentSoFar) {
+                transfer.sentSoFar = sent;
+                transfer.touch();
+            }
+            const double now = Clock::now();
+            if (Clock::hasReached(now, transfer.lastActivity + job->timeout)) {
+                transfer.abort = AbortReason::TimedOut;
+                ended.push_back(job);
+                continue;
+            }
+            job->watched->update(awaitsAnswer(*job), now);
+        }
+        for (auto& job : ended) endHop(job, CURLE_ABORTED_BY_CALLBACK);
+    }
 
-    const double timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : URLRequest::DefaultTimeoutInterval;
-    std::shared_ptr<URLRequest> current = request.copy();
-    Transfer transfer(*current, events);
-    transfer.easy = handles.easy;
-    transfer.touch();
-    transfer.clockGeneration = Clock::generation();
+    // Whether the whole request went out and its last bytes were counted as activity, while
+    // nothing of the answer came yet: from here on only the answer or the clock moves the time-out.
+    static bool awaitsAnswer(const TransferJob& job) {
+        const Transfer& transfer = job.transfer;
+        if (transfer.answerStarted || transfer.sentSoFar != job.bodySize) return false;
+        long requestSize = 0;
+        curl_easy_getinfo(job.easy, CURLINFO_REQUEST_SIZE, &requestSize);
+        return requestSize > 0;
+    }
 
-    for (int redirects = 0;; ++redirects) {
-        auto parts = URLComponents::fromString(current->URL());
-        if (!parts) return failure(*current, URLErrorBadURL, "the URL cannot be read");
-        if (parts->scheme != "http" && parts->scheme != "https")
-            return failure(*current, URLErrorUnsupportedURL, "only http and https are loaded");
-        if (URLSession::isRestrictedToLoopback() && !isLoopbackHost(parts->host))
-            return failure(*current, URLErrorCannotFindHost, "connections are restricted to loopback");
-        if (control.isCancelled()) return failure(*current, URLErrorCancelled, "cancelled");
+    // Until libcurl's next timer or the earliest time-out on the system clock; a virtual clock's
+    // moves wake the engine themselves.
+    int waitMilliseconds() const {
+        long curlWait = -1;
+        curl_multi_timeout(multi_, &curlWait);
+        double wait = curlWait >= 0 ? static_cast<double>(curlWait) : 3600e3;
+        if (!Clock::isVirtual()) {
+            const double now = Clock::now();
+            for (const auto& [key, job] : running_) {
+                const double left = (job->transfer.lastActivity + job->timeout - now) * 1e3;
+                wait = std::min(wait, std::max(0.0, std::ceil(left)));
+            }
+        }
+        return static_cast<int>(std::min(wait, 3600e3));
+    }
 
-        transfer.request = current.get();
-        HopResult hop = runHop(*current, transfer, handles, control, timeout);
+    // A hop that libcurl finished or the engine stopped: the next hop, a question to the
+    // delegate, or the end of the exchange.
+    void endHop(TransferJobPtr job, CURLcode result) {
+        CURL* easy = job->easy;
+        Transfer& transfer = job->transfer;
+        curl_multi_remove_handle(multi_, easy);  // mid-exchange, this also drops the connection
+        running_.erase(job.get());
+        job->watched.reset();
+        releaseSlot(*job);
+        long osErrno = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        if (result == CURLE_OK && transfer.abort == AbortReason::None) {
+            long status = 0;
+            char* target = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+            if (transfer.answerIsRedirect() && target) {
+                transfer.redirectStatus = status;
+                transfer.redirectTarget = target;
+            } else {
+                transfer.deliverResponseOnce();
+            }
+        }
+        const std::string errorText = job->errorText[0] ? std::string(job->errorText) : std::string(curl_easy_strerror(result));
+        const URLRequest& request = *job->current;
         switch (transfer.abort) {
-            case AbortReason::Cancelled: return failure(*current, URLErrorCancelled, "cancelled");
+            case AbortReason::Cancelled: return finish(job, failure(request, URLErrorCancelled, "cancelled"));
             case AbortReason::TimedOut:
-                return failure(*current, URLErrorTimedOut, "no bytes moved within the time-out");
+                return finish(job, failure(request, URLErrorTimedOut, "no bytes moved within the time-out"));
             case AbortReason::TrustRefused:
-                return failure(*current, URLErrorServerCertificateUntrusted, transfer.abortDetail);
-            case AbortReason::NotLoopback: return failure(*current, URLErrorCannotConnectToHost, transfer.abortDetail);
+                return finish(job, failure(request, URLErrorServerCertificateUntrusted, transfer.abortDetail));
+            case AbortReason::NotLoopback:
+                return finish(job, failure(request, URLErrorCannotConnectToHost, transfer.abortDetail));
             case AbortReason::None: break;
         }
-        if (hop.result != CURLE_OK)
-            return failure(*current, detail::urlErrorCodeForTransferFailure(hop.result, hop.osErrno), hop.errorText);
-        if (!transfer.redirectTarget) break;
-        if (redirects == MaxRedirects) return failure(*current, URLErrorHTTPTooManyRedirects, "too many redirects");
-        current = redirectedRequest(*current, transfer.redirectStatus, *transfer.redirectTarget);
+        if (transfer.trustToJudge) return askForVerdict(job);
+        if (result != CURLE_OK)
+            return finish(job, failure(request, detail::urlErrorCodeForTransferFailure(result, osErrno), errorText));
+        if (!transfer.redirectTarget) {
+            TransferOutcome outcome;
+            outcome.response = transfer.response;
+            outcome.data = std::move(transfer.body);
+            return finish(job, std::move(outcome));
+        }
+        if (job->redirects == MaxRedirects)
+            return finish(job, failure(request, URLErrorHTTPTooManyRedirects, "too many redirects"));
+        ++job->redirects;
+        job->current = redirectedRequest(request, transfer.redirectStatus, *transfer.redirectTarget);
+        transfer.request = job->current.get();
         transfer.startNextHop();
+        prepareHop(job);
     }
-    TransferOutcome outcome;
-    outcome.response = transfer.response;
-    outcome.data = std::move(transfer.body);
-    return outcome;
+
+    // The hop waits, holding no slot and moving no time-out, for the delegate (which may take its time).
+    void askForVerdict(const TransferJobPtr& job) {
+        awaitingVerdict_.insert(job);
+        std::weak_ptr<TransferJob> weakJob = job;
+        job->events.challengeTrust(*job->transfer.trustToJudge,
+                                   [weakJob](bool proceed) { TransferEngine::shared().answerTrust(weakJob, proceed); });
+    }
+
+    void takeVerdict(const TransferJobPtr& job, bool proceed) {
+        if (!awaitingVerdict_.erase(job)) return;
+        Transfer& transfer = job->transfer;
+        const URLRequest& request = *job->current;
+        if (job->control->isCancelled()) return finish(job, failure(request, URLErrorCancelled, "cancelled"));
+        if (!proceed)
+            return finish(job, failure(request, URLErrorServerCertificateUntrusted,
+                                       "the delegate refused the server's certificate"));
+        const ServerTrust& trust = *transfer.trustToJudge;
+        transfer.trustedEndpoints[trust.host() + ":" + std::to_string(trust.port())] = trust.leafCertificateSHA256();
+        transfer.startNextHop();  // the same request again, on a connection whose chain now passes
+        prepareHop(job);
+    }
+
+    void finish(const TransferJobPtr& job, TransferOutcome outcome) {
+        job->watched.reset();
+        TransferCompletion completion = std::move(job->completion);
+        job->completion = nullptr;
+        if (completion) completion(std::move(outcome));
+    }
+
+    CURLM* multi_ = nullptr;
+    std::shared_ptr<detail::WaitPoint> clockWake_;
+
+    std::mutex mutex_;
+    std::vector<TransferJobPtr> arrived_;
+    std::vector<std::pair<TransferJobPtr, bool>> answers_;
+
+    // The engine's thread only.
+    std::deque<TransferJobPtr> waiting_;  // for a slot
+    std::map<TransferJob*, TransferJobPtr> running_;
+    std::set<TransferJobPtr> awaitingVerdict_;
+    std::map<std::string, long> perEndpoint_;
+    long inUse_ = 0;
+    long appliedPerHost_ = -1;
+    long appliedTotal_ = -1;
+    std::shared_ptr<TransferShare> share_;
+};
+
+// Hands an exchange to the engine; `done` runs once, on the engine's thread.
+void submitTransfer(const URLRequest& request, TransferEvents events, std::shared_ptr<detail::URLTransferControl> control,
+                    TransferCompletion done) {
+    TransferEngine::shared().submit(
+        std::make_shared<TransferJob>(request, std::move(events), std::move(control), std::move(done)));
 }
 
 }  // namespace
+
+void detail::URLTransferControl::cancel() {
+    cancelled.store(true);
+    std::shared_ptr<URLAuthenticationChallenge::Answer> pending;
+    {
+        std::lock_guard lock(mutex);
+        pending = std::move(pendingChallenge);
+    }
+    if (pending) pending->give(false);
+    TransferEngine::wakeIfRunning();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The three forms
@@ -859,26 +1193,48 @@ TransferOutcome performTransfer(const URLRequest& request, TransferEvents& event
 std::optional<std::string> URLConnection::sendSynchronousRequest(const URLRequest& request, HTTPURLResponsePtr* response,
                                                                  ErrorPtr* error,
                                                                  const std::function<bool()>& shouldCancel) {
-    detail::URLTransferControl control;
-    control.shouldCancel = shouldCancel;
-    TransferEvents events;
-    TransferOutcome outcome = performTransfer(request, events, control);
-    if (response) *response = outcome.response;
-    if (error) *error = outcome.error;
-    return std::move(outcome.data);
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+        TransferOutcome outcome;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    auto control = std::make_shared<detail::URLTransferControl>();
+    submitTransfer(request, TransferEvents{}, control, [waiter](TransferOutcome outcome) {
+        std::lock_guard lock(waiter->mutex);
+        waiter->outcome = std::move(outcome);
+        waiter->done = true;
+        waiter->condition.notify_all();
+    });
+    std::unique_lock lock(waiter->mutex);
+    while (!waiter->done) {
+        if (!shouldCancel) {
+            waiter->condition.wait(lock);
+            continue;
+        }
+        // The caller's question is asked on the caller's thread, now and then.
+        waiter->condition.wait_for(lock, std::chrono::milliseconds(20));
+        if (waiter->done) break;
+        lock.unlock();
+        if (shouldCancel()) control->cancel();
+        lock.lock();
+    }
+    if (response) *response = waiter->outcome.response;
+    if (error) *error = waiter->outcome.error;
+    return std::move(waiter->outcome.data);
 }
 
 void URLConnection::sendAsynchronousRequest(const URLRequest& request, std::shared_ptr<OperationQueue> queue,
                                             CompletionHandler handler) {
-    auto snapshot = request.copy();
     if (!queue) queue = OperationQueue::mainQueue();
-    dispatch::transferQueue()->async([snapshot, queue, handler = std::move(handler)] {
-        HTTPURLResponsePtr response;
-        ErrorPtr error;
-        auto data = sendSynchronousRequest(*snapshot, &response, &error);
-        if (!handler) return;
-        queue->addOperation([handler, response, data = std::move(data), error] { handler(response, data, error); });
-    });
+    submitTransfer(request, TransferEvents{}, std::make_shared<detail::URLTransferControl>(),
+                   [queue, handler = std::move(handler)](TransferOutcome outcome) {
+                       if (!handler) return;
+                       queue->addOperation([handler, outcome = std::move(outcome)] {
+                           handler(outcome.response, outcome.data, outcome.error);
+                       });
+                   });
 }
 
 URLConnection::URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate)
@@ -904,8 +1260,7 @@ void URLConnection::start() {
         std::lock_guard lock(mutex_);
         if (!queue_) runLoop_ = RunLoop::current().shared();
     }
-    auto self = sharedAs<URLConnection>();
-    dispatch::transferQueue()->async([self] { self->run(); });
+    run();
 }
 
 void URLConnection::cancel() {
@@ -960,50 +1315,51 @@ void URLConnection::drainMessages() {
     }
 }
 
+// Hands the exchange to the transfer engine, whose thread reports through `deliver`.
 void URLConnection::run() {
+    auto self = sharedAs<URLConnection>();
     TransferEvents events;
-    events.didReceiveResponse = [this](const HTTPURLResponsePtr& response) {
-        deliver([response](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveResponse(c, response); }, false);
+    events.didReceiveResponse = [self](const HTTPURLResponsePtr& response) {
+        self->deliver([response](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveResponse(c, response); }, false);
     };
-    events.didReceiveData = [this](std::string_view data) {
-        deliver([data = std::string(data)](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveData(c, data); },
-                false);
+    events.didReceiveData = [self](std::string_view data) {
+        self->deliver([data = std::string(data)](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveData(c, data); },
+                      false);
     };
     bool hasDelegate = false;
     {
         std::lock_guard lock(mutex_);
         hasDelegate = delegate_ != nullptr;
     }
-    if (hasDelegate) events.evaluateTrust = [this](const ServerTrust& trust) {
+    if (hasDelegate) events.challengeTrust = [self](const ServerTrust& trust, std::function<void(bool)> answered) {
+        auto control = self->control_;
         auto answer = std::make_shared<URLAuthenticationChallenge::Answer>();
+        answer->onAnswer = [control, answered = std::move(answered)](bool proceed) {
+            {
+                std::lock_guard lock(control->mutex);
+                control->pendingChallenge.reset();
+            }
+            answered(proceed && !control->cancelled.load());
+        };
         {
-            std::lock_guard lock(control_->mutex);
-            control_->pendingChallenge = answer;
+            std::lock_guard lock(control->mutex);
+            control->pendingChallenge = answer;
         }
-        if (control_->cancelled.load()) answer->give(false);
+        if (control->cancelled.load()) answer->give(false);
         // A challenge that is dropped unanswered (the connection cancelled first) refuses.
         auto challenge = std::make_shared<URLAuthenticationChallenge>(trust, answer);
-        deliver([challenge](URLConnectionDelegate& d, URLConnection& c) {
+        self->deliver([challenge](URLConnectionDelegate& d, URLConnection& c) {
             d.willSendRequestForAuthenticationChallenge(c, challenge);
         }, false);
-        challenge.reset();
-        bool proceed = false;
-        {
-            // Bounded only by the answer or cancellation: the delegate may take its time.
-            std::unique_lock lock(answer->mutex);
-            answer->condition.wait(lock, [&] { return answer->answered; });
-            proceed = answer->proceed;
-        }
-        std::lock_guard lock(control_->mutex);
-        control_->pendingChallenge.reset();
-        return proceed && !control_->cancelled.load();
     };
-    TransferOutcome outcome = performTransfer(*request_, events, *control_);
-    if (outcome.error) {
-        deliver([error = outcome.error](URLConnectionDelegate& d, URLConnection& c) { d.didFailWithError(c, error); }, true);
-    } else {
-        deliver([](URLConnectionDelegate& d, URLConnection& c) { d.didFinishLoading(c); }, true);
-    }
+    submitTransfer(*request_, std::move(events), control_, [self](TransferOutcome outcome) {
+        if (outcome.error) {
+            self->deliver([error = outcome.error](URLConnectionDelegate& d, URLConnection& c) { d.didFailWithError(c, error); },
+                          true);
+        } else {
+            self->deliver([](URLConnectionDelegate& d, URLConnection& c) { d.didFinishLoading(c); }, true);
+        }
+    });
 }
 
 }  // namespace base

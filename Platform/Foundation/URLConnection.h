@@ -5,6 +5,9 @@
 // redirects followed (credentials never carried to another host, scheme or port), and TLS always
 // verified against the trust store of URLSession.
 //
+// Every exchange runs on one transfer engine (one I/O thread), which keeps connections and TLS
+// sessions for reuse and caps how many run at once (URLSession's settings).
+//
 // The request's time-out is an idle time: the exchange fails with URLErrorTimedOut when no byte has
 // moved for that long on the clock, so a virtual clock's advance can drive it.
 
@@ -110,7 +113,7 @@ public:
 
     using CompletionHandler =
         std::function<void(const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const ErrorPtr& error)>;
-    // Runs the exchange on a worker of the transfer queue; the handler runs on `queue`, or the main queue.
+    // Runs the exchange on the transfer engine; the handler runs on `queue`, or the main queue.
     static void sendAsynchronousRequest(const URLRequest& request, std::shared_ptr<OperationQueue> queue,
                                         CompletionHandler handler);
 

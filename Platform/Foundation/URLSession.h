@@ -24,6 +24,16 @@ public:
     // or sent. There is no way back.
     static void restrictToLoopbackForTesting();
     static bool isRestrictedToLoopback();
+
+    // How many exchanges run at once, to one host and port and in all; the rest wait their turn
+    // (their time-outs start when they run). Connections are kept open between exchanges, within
+    // the same caps. A count below 1 goes back to the default.
+    static constexpr long DefaultMaximumConnectionsPerHost = 6;
+    static constexpr long DefaultMaximumConnections = 64;
+    static void setMaximumConnectionsPerHost(long count);
+    static long maximumConnectionsPerHost();
+    static void setMaximumConnections(long count);
+    static long maximumConnections();
 };
 
 }  // namespace base

@@ -89,6 +89,7 @@ bool LocalAppliance::bindTo(const std::string& address) {
     LoopbackServer::Options server;
     server.address = address;
     server.port = Port;
+    server.keepAlive = options_.keepAlive;
     server.identity.emplace(certificate->certificatePath(), certificate->privateKeyPath());
     {
         // The feeds link to this appliance; no request can come before the address is bound.

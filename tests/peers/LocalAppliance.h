@@ -35,6 +35,8 @@ public:
         bool trustedCertificate = true;
         // None: the first free 127.0.0.N (N from 2 on). Set: that address or an exception.
         std::optional<std::string> address;
+        // Connections stay open between requests, as a real appliance's do.
+        bool keepAlive = false;
     };
 
     // Starts at once; makes this process trust local appliances (trustLocalAppliances()).

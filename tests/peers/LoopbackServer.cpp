@@ -97,6 +97,12 @@ LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std:
     }
     if (!server_->is_valid()) throw std::runtime_error("loopback server: cannot start");
     if (!options_.keepAlive) server_->set_keep_alive_max_count(1);
+    if (options_.keepAlive) {
+        server_->set_keep_alive_timeout(1);
+        // An answer's head and body go out as two writes; on a kept connection the second would
+        // wait for the client's delayed acknowledgement.
+        server_->set_tcp_nodelay(true);
+    }
 
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded;
@@ -107,7 +113,7 @@ LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std:
         recorded.body = request.body;
         for (const auto& [name, file] : request.files)
             recorded.parts.push_back(FilePart{file.name, file.filename, file.content_type, file.content});
-        Reply reply = answer(recorded);
+        Reply reply = answer(recorded, request.remote_port);
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) response.set_header(name, value);
         response.set_content(reply.body, reply.contentType);
@@ -147,11 +153,12 @@ void LoopbackServer::setHandler(Handler handler) {
     handler_ = std::move(handler);
 }
 
-Reply LoopbackServer::answer(const RecordedRequest& request) {
+Reply LoopbackServer::answer(const RecordedRequest& request, int clientPort) {
     Handler handler;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
+        clientPorts_.insert(clientPort);
         handler = handler_;
         changed_.notify_all();
     }
@@ -170,6 +177,11 @@ Reply LoopbackServer::answer(const RecordedRequest& request) {
 std::vector<RecordedRequest> LoopbackServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
+}
+
+size_t LoopbackServer::connectionCount() const {
+    std::lock_guard lock(mutex_);
+    return clientPorts_.size();
 }
 
 size_t LoopbackServer::requestCount() const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -73,7 +74,8 @@ public:
         Scheme scheme = Scheme::HTTPS;
         // None: the run's shared authority and server pair.
         std::shared_ptr<TestCertificate> certificate;
-        // Off by default: a kept-alive connection would hold up stop() for seconds.
+        // Off by default: a kept-alive connection would hold up stop() for seconds (for one second
+        // at most when on: the server closes connections idle that long).
         bool keepAlive = false;
         // A loopback address, and a port (0: any free one). A fixed port is not shared with another
         // process: binding it again fails with BindError.
@@ -102,6 +104,8 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
+    // The connections the requests so far came on (told apart by the client's port).
+    size_t connectionCount() const;
     // Real but bounded waits for requests arriving on the server's threads.
     bool waitForRequests(size_t count, double seconds = 10) const;
     size_t heldCount() const;
@@ -111,7 +115,7 @@ public:
     void stop();
 
 private:
-    Reply answer(const RecordedRequest& request);
+    Reply answer(const RecordedRequest& request, int clientPort);
 
     Options options_;
     std::unique_ptr<httplib::Server> server_;
@@ -123,6 +127,7 @@ private:
     mutable std::condition_variable changed_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
+    std::set<int> clientPorts_;
     size_t held_ = 0;
     unsigned long releaseGeneration_ = 0;
     bool stopping_ = false;

@@ -472,6 +472,67 @@ TEST(URLConnection, DelegateCanPinButNeverOverrule) {
     EXPECT_EQ(trusting->error->code(), base::URLErrorServerCertificateUntrusted);
 }
 
+TEST(URLConnection, RequestsToOneHostShareOneKeptConnection) {
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    LoopbackServer server(echoPath, keepingAlive);
+
+    EXPECT_FALSE(send(*base::URLRequest::make(server.baseURL() + "/first")).error);
+    EXPECT_FALSE(send(*base::URLRequest::make(server.baseURL() + "/second")).error);
+    EXPECT_EQ(server.connectionCount(), 1u) << "the second request opened a connection of its own";
+
+    // A delegate on the kept connection is still shown the server's chain, and then the request
+    // goes out on that connection.
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->pin = peers::TestCertificate::shared()->publicKeySHA256();
+    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/third"), delegate);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return delegate->ended; }));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"challenge", "response 200", "data", "finish"}));
+    ASSERT_EQ(delegate->challenges.size(), 1u);
+    ASSERT_FALSE(delegate->challenges[0].certificates().empty());
+    EXPECT_EQ(delegate->challenges[0].certificates()[0], peers::TestCertificate::shared()->certificateDER());
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(server.connectionCount(), 1u);
+}
+
+TEST(URLConnection, ExchangesBeyondTheCapPerHostWaitTheirTurn) {
+    std::atomic<bool> holding{true};
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    LoopbackServer server(
+        [&](const RecordedRequest& request) {
+            Reply reply = echoPath(request);
+            return holding.load() ? reply.hold() : reply;
+        },
+        keepingAlive);
+    base::URLSession::setMaximumConnectionsPerHost(2);
+    constexpr int Count = 5;
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    for (int i = 0; i < Count; ++i) {
+        base::URLConnection::sendAsynchronousRequest(
+            *base::URLRequest::make(server.baseURL() + "/" + std::to_string(i)), nullptr,
+            [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
+                if (error) ++failed;
+                ++answered;
+            });
+    }
+    ASSERT_TRUE(server.waitForHeld(2));
+    ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(2));
+    // Those beyond the cap have not started: they are not under way, and the server saw two.
+    EXPECT_EQ(base::detail::runningURLExchanges().size(), 2u);
+    EXPECT_EQ(server.requestCount(), 2u);
+
+    holding.store(false);
+    server.releaseHeld();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == Count; }));
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(server.requestCount(), static_cast<size_t>(Count));
+    EXPECT_LE(server.connectionCount(), 2u);
+    base::URLSession::setMaximumConnectionsPerHost(0);
+    EXPECT_EQ(base::URLSession::maximumConnectionsPerHost(), base::URLSession::DefaultMaximumConnectionsPerHost);
+}
+
 TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::text("never read").hold(); });
     auto delegate = std::make_shared<RecordingDelegate>();
