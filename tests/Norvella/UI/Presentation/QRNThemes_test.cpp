@@ -330,7 +330,9 @@ TEST_F(QRNThemeTest, ImagesByNameArePNGsOfTheirScaleThreeSizes) {
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->pixelWidth(), c.width) << c.name;
         EXPECT_EQ(image->pixelHeight(), c.height) << c.name;
-        if (c.base) EXPECT_EQ(baseTheme->imageStringForName(c.name), text) << c.name;
+        if (c.base) {
+            EXPECT_EQ(baseTheme->imageStringForName(c.name), text) << c.name;
+        }
     }
     for (const char* unanswered : {"tutorialShakeIphoneImage", "welcomeMessageMask", "phoneFrameImage",
                                    "tutorialBugDescriptionAnnotation", "crossImage.png", ""}) {
