@@ -291,7 +291,9 @@ TEST_F(QRNLogFilesUploaderTest, CopiesCutDuringAPushGoWhenItEndsInBothModes) {
         // Market mode joins them into one packet; QA mode sends each.
         const size_t expected = autoSending ? 3u : 2u;
         ASSERT_EQ(packets().size(), expected) << "the copies cut meanwhile go at once";
-        if (!autoSending) EXPECT_EQ(messagesOf(packets()[1]), base::Value::parse(R"([{"n":2},{"n":3}])"));
+        if (!autoSending) {
+            EXPECT_EQ(messagesOf(packets()[1]), base::Value::parse(R"([{"n":2},{"n":3}])"));
+        }
         for (size_t i = 1; i < expected; ++i) answerPacket(i, statusAnswer("OK"));
         EXPECT_EQ(namesIn(readyFolder()), std::vector<std::string>{});
         EXPECT_EQ(packets().size(), expected);
