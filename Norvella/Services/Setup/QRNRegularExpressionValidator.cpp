@@ -98,7 +98,8 @@ private:
         std::size_t at = 0;
         while (true) {
             std::size_t end = at;
-            while (end < host.size() && isAsciiDigit(host[end])) ++end, ++visited_;
+            // Four digits already refuse the part: a long run of digits is read once, by the host name.
+            while (end < host.size() && end - at < 4 && isAsciiDigit(host[end])) ++end, ++visited_;
             std::size_t digits = end - at;
             if (digits == 0 || digits > 3) return false;
             int value = 0;

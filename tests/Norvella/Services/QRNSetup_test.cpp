@@ -108,6 +108,7 @@ TEST(QRNServerURLValidator, WorkGrowsLinearlyWithTheAddress) {
         {"user parts", "a@b/", ""},
         {"dotted", "a1.", "1"},
         {"wide letters", "\xc3\xbc", ""},
+        {"a long first number", "4", "7.0.02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
