@@ -35,8 +35,6 @@ public:
 
     // The process's FeedbackWindow, made on the first request with the main screen's bounds.
     ui::WindowPtr window() const override;
-    // Kept, but never answered by window().
-    void setWindow(ui::WindowPtr window) { window_ = std::move(window); }
 
     std::shared_ptr<sys::ManagedObjectContext> managedObjectContext() const;
     // Saves the store when it has changes.
@@ -50,7 +48,6 @@ public:
     static void forgetWindowForTesting();
 
 private:
-    ui::WindowPtr window_;
     std::shared_ptr<FeedbackSDK> sdk_;
 };
 
