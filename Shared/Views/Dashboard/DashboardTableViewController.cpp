@@ -80,9 +80,6 @@ DashboardTableViewController::DashboardTableViewController() : ui::TableViewCont
     vkoOnlineCount = dashboardLabel("", 26, dashboardBlue(), gfx::TextAlignment::Center);
     attentionLEDCount = dashboardLabel("", 26, dashboardOrange(), gfx::TextAlignment::Center);
     totalEventsCount = dashboardLabel("", 26, dashboardRed(), gfx::TextAlignment::Center);
-    vkoOnlineCount->setAccessibilityLabel("VKOs Online Count");
-    attentionLEDCount->setAccessibilityLabel("Attention LEDs Count");
-    totalEventsCount->setAccessibilityLabel("Serviceable Events Count");
     manSysLoadingIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
     lParLoadingIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
     manSysPieChart = charts::PieChartView::make();
@@ -104,7 +101,9 @@ DashboardTableViewController::DashboardTableViewController() : ui::TableViewCont
         column->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleLeftMargin |
                                     ui::ViewAutoresizingFlexibleRightMargin);
         counts[i]->setFrame({0, 0, width / 3, 38});
-        captions[i]->setFrame({0, 40, width / 3, 18});
+        captions[i]->setFrame({4, 40, width / 3 - 8, 18});
+        captions[i]->setAdjustsFontSizeToFitWidth(true);
+        captions[i]->setMinimumScaleFactor(0.7);
         for (const auto& label : {counts[i], captions[i]}) {
             label->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
             column->addSubview(label);
@@ -233,6 +232,10 @@ void DashboardTableViewController::createDashboard() {
     vkoOnlineCount->setText(base::format("%i%@%i", online, std::string(" / "), static_cast<int>(list.size())));
     attentionLEDCount->setText(base::format("%i", static_cast<int>(leds)));
     totalEventsCount->setText(base::format("%i", static_cast<int>(events)));
+    // What a screen reader says of each figure; tours find them by it.
+    vkoOnlineCount->setAccessibilityLabel("VKOs online " + vkoOnlineCount->text().value_or(""));
+    attentionLEDCount->setAccessibilityLabel("Attention LEDs " + attentionLEDCount->text().value_or(""));
+    totalEventsCount->setAccessibilityLabel("Serviceable events " + totalEventsCount->text().value_or(""));
     setUpChart(*manSysPieChart);
     setUpChart(*lparPieChart);
     setChartData(*manSysPieChart, systems,

@@ -32,12 +32,14 @@ std::shared_ptr<charts::RingChartView> makeRing(const gfx::Rect& frame, double c
 
 MSOverViewController::MSOverViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
     setStaticSections({{std::string("Performance"), {menuRow("Processor and Memory Plots", true)}},
-                       {std::string("Partitions"), {menuRow("Partitions of this System", false), menuRow("Logical Partitions", true)}},
+                       {std::string("Partitions"), {menuRow("Managed System", false), menuRow("Logical Partitions", true)}},
                        {std::string("Details"), {menuRow("System Information", true)}}});
 }
 
 void MSOverViewController::viewDidLoad() {
     setTitle("Managed System");
+    // The row above the partitions names the system they belong to.
+    if (auto name = system.childNamed("SystemName").text()) staticSections()[1].cells[0]->textLabel()->setText(*name);
     tableView()->setTableHeaderView(ui::View::make({0, 0, view()->bounds().width(), HeaderHeight}));
     firstRing = makeRing({15, 28, 110, 110}, 90, gfx::Color(245 / 255.0, 94 / 255.0, 78 / 255.0));
     secondRing = makeRing({85, 28, 110, 110}, 60, gfx::Color(77 / 255.0, 186 / 255.0, 122 / 255.0));

@@ -135,7 +135,6 @@ void DeltaVKOViewController::viewDidLoad() {
     statusLabel->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     statusLabel->setFont(systemFontOfSize(14));
     statusLabel->setTextAlignment(gfx::TextAlignment::Center);
-    statusLabel->setAccessibilityLabel("Status");
     footer->addSubview(statusLabel);
     table->setTableFooterView(footer);
 
@@ -166,12 +165,14 @@ void DeltaVKOViewController::setFieldsEnabled(bool enabled) {
 void DeltaVKOViewController::showStatusWithMessage(const std::string& message) {
     statusLabel->setTextColor(gfx::Color::darkGrayColor());
     statusLabel->setText(message);
+    statusLabel->setAccessibilityLabel(message);
     base::NotificationCenter::defaultCenter().post(StatusWillShowNotification);
 }
 
 void DeltaVKOViewController::showStatusWithError(const std::string& message) {
     statusLabel->setTextColor(errorRed());
     statusLabel->setText(message);
+    statusLabel->setAccessibilityLabel(message);
     std::weak_ptr<DeltaVKOViewController> weak = std::static_pointer_cast<DeltaVKOViewController>(shared_from_this());
     base::dispatch::after(ErrorDuration, base::dispatch::mainQueue(), [weak] {
         base::NotificationCenter::defaultCenter().post(StatusShouldHideNotification);
