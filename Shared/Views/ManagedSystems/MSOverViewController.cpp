@@ -1,6 +1,6 @@
 #include "Shared/Views/ManagedSystems/MSOverViewController.h"
 
-#include "Shared/Application/UIFont+System.h"
+#include "Shared/Views/FormRows.h"
 #include "Shared/Views/VKOs/VKOOverviewTableViewController.h"
 
 namespace vko {
@@ -8,15 +8,8 @@ namespace vko {
 namespace {
 
 ui::TableViewCellPtr menuRow(const std::string& title, bool opens) {
-    auto cell = ui::TableViewCell::make();
-    cell->textLabel()->setText(title);
-    cell->textLabel()->setFont(systemFontOfSize(17));
-    cell->setAccessibilityLabel(title);
-    if (opens) {
-        cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    } else {
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
+    auto cell = titledRow(title, opens);
+    if (!opens) cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     return cell;
 }
 

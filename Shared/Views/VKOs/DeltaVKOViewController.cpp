@@ -11,6 +11,7 @@
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
+#include "Shared/Views/FormRows.h"
 #include "Shared/Views/HideKeyboardTap.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
@@ -42,20 +43,6 @@ bool isHostName(const std::string& name) {
     }
     // An all-digit last label is an IPv4 address or nothing ("999.1.1.1" is no name).
     return !std::all_of(last.begin(), last.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-ui::TableViewCellPtr editorRow(const std::shared_ptr<ui::TextField>& field, const std::string& placeholder) {
-    auto cell = ui::TableViewCell::make();
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    field->setFrame({15, 5, cell->contentView()->bounds().width() - 30, 34});
-    field->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    field->setPlaceholder(placeholder);
-    field->setAccessibilityLabel(placeholder);
-    field->setFont(systemFontOfSize(16));
-    field->setAutocorrectionType(ui::TextAutocorrectionType::No);
-    field->setAutocapitalizationType(ui::TextAutocapitalizationType::None);
-    cell->contentView()->addSubview(field);
-    return cell;
 }
 
 }  // namespace
@@ -99,8 +86,12 @@ DeltaVKOViewController::DeltaVKOViewController() : ui::TableViewController(ui::T
     passwordField->setSecureTextEntry(true);
     addressField->setKeyboardType(ui::KeyboardType::ASCIICapable);
     setStaticSections({{std::nullopt,
-                        {editorRow(nameField, "Name"), editorRow(addressField, "Address"),
-                         editorRow(usernameField, "User ID"), editorRow(passwordField, "Password")}}});
+                        {textFieldRow(nameField, "Name"), textFieldRow(addressField, "Address"),
+                         textFieldRow(usernameField, "User ID"), textFieldRow(passwordField, "Password")}}});
+    for (const auto& field : {nameField, addressField, usernameField, passwordField}) {
+        field->setAutocorrectionType(ui::TextAutocorrectionType::No);
+        field->setAutocapitalizationType(ui::TextAutocapitalizationType::None);
+    }
 }
 
 void DeltaVKOViewController::viewDidLoad() {
@@ -116,18 +107,9 @@ void DeltaVKOViewController::viewDidLoad() {
     auto fieldDelegate = std::dynamic_pointer_cast<ui::TextFieldDelegate>(self);
     for (const auto& field : {nameField, addressField, usernameField, passwordField}) field->setDelegate(fieldDelegate);
 
-    navigationBar = ui::NavigationBar::make({0, 0, width, BarHeight});
-    auto item = std::make_shared<ui::NavigationItem>();
-    item->setTitle("Add VKO");
-    item->setLeftBarButtonItem(ui::BarButtonItem::makeWithTitle("Cancel", ui::BarButtonItemStyle::Plain, nullptr,
-                                                                [weak](ui::BarButtonItem&) {
-                                                                    if (auto editor = weak.lock()) editor->cancel();
-                                                                }));
-    item->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle("Save", ui::BarButtonItemStyle::Done, nullptr,
-                                                                 [weak](ui::BarButtonItem&) {
-                                                                     if (auto editor = weak.lock()) editor->saveVKO();
-                                                                 }));
-    navigationBar->setItems({item});
+    navigationBar = formSheetBar(
+        width, BarHeight, "Add VKO", [weak] { if (auto editor = weak.lock()) editor->cancel(); },
+        [weak] { if (auto editor = weak.lock()) editor->saveVKO(); });
     table->setTableHeaderView(navigationBar);
 
     auto footer = ui::View::make({0, 0, width, StatusHeight});

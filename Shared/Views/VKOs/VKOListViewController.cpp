@@ -12,6 +12,7 @@
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
+#include "Shared/Views/FormRows.h"
 #include "Shared/Views/SceneHandOff.h"
 #include "Shared/Views/Settings/IntroView.h"
 #include "Shared/Views/Settings/Passcode.h"
@@ -66,12 +67,9 @@ void VKOListViewController::viewDidLoad() {
 
     auto& center = base::NotificationCenter::defaultCenter();
     auto owner = shared_from_this();
-    center.addObserver(
-        owner, [self](const base::Notification& n) { if (auto s = self.lock()) s->keyboardWillShow(n); },
-        ui::KeyboardWillShowNotification);
-    center.addObserver(
-        owner, [self](const base::Notification& n) { if (auto s = self.lock()) s->keyboardWillHide(n); },
-        ui::KeyboardWillHideNotification);
+    observeKeyboard(owner, [self](const base::Notification& n, bool up) {
+        if (auto s = self.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
+    });
     center.addObserver(
         owner, [self](const base::Notification&) { if (auto s = self.lock()) s->hideModalView(); },
         CloseDeltaVKONotification);
@@ -271,14 +269,7 @@ void VKOListViewController::resizeSheet(double height) {
 }
 
 void VKOListViewController::resizeModal(const base::Notification& notification, bool up) {
-    double keyboard = 0;
-    const base::Value& info = notification.userInfo();
-    if (up && info.is_object() && info.contains(ui::KeyboardFrameEndUserInfoKey)) {
-        if (auto end = ui::rectFromValue(info[ui::KeyboardFrameEndUserInfoKey])) {
-            keyboard = view()->convertRectFromView(*end, nullptr).height();
-        }
-    }
-    resizeSheet(SheetHeight + keyboard);
+    resizeSheet(SheetHeight + (up ? keyboardHeightInView(*view(), notification) : 0));
 }
 
 void VKOListViewController::keyboardWillShow(const base::Notification& notification) {

@@ -3,23 +3,11 @@
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/NavigationItem.h"
-#include "Shared/Application/UIFont+System.h"
+#include "Shared/Views/FormRows.h"
 #include "Shared/Application/VKOLog.h"
 
 namespace vko {
 
-namespace {
-
-ui::TableViewCellPtr overviewRow(const std::string& title) {
-    auto cell = ui::TableViewCell::make();
-    cell->textLabel()->setText(title);
-    cell->textLabel()->setFont(systemFontOfSize(17));
-    cell->setAccessibilityLabel(title);
-    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    return cell;
-}
-
-}  // namespace
 
 bool pushScene(ui::ViewController& from, const std::string& identifier,
                const std::function<bool(const ui::ViewControllerPtr& screen)>& handOff) {
@@ -36,10 +24,10 @@ bool pushScene(ui::ViewController& from, const std::string& identifier,
 
 VKOOverviewTableViewController::VKOOverviewTableViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
     setStaticSections({{std::string("Inventory"),
-                        {overviewRow("Managed Systems"), overviewRow("Virtual I/O Servers"),
-                         overviewRow("Logical Partitions"), overviewRow("Resource Groups")}},
-                       {std::string("Events"), {overviewRow("Serviceable Events")}},
-                       {std::string("Console"), {overviewRow("Management Console")}}});
+                        {titledRow("Managed Systems", true), titledRow("Virtual I/O Servers", true),
+                         titledRow("Logical Partitions", true), titledRow("Resource Groups", true)}},
+                       {std::string("Events"), {titledRow("Serviceable Events", true)}},
+                       {std::string("Console"), {titledRow("Management Console", true)}}});
 }
 
 void VKOOverviewTableViewController::viewDidLoad() {

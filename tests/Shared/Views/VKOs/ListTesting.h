@@ -14,6 +14,7 @@
 #include "Shared/Views/VKOs/VKOListCell.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
 #include "tests/Shared/Application/AppTesting.h"
+#include "tests/Shared/Controllers/REST/ConsoleTesting.h"
 #include "tests/peers/LocalAppliance.h"
 #include "tests/peers/MainLoop.h"
 
@@ -76,12 +77,7 @@ protected:
     // A record in the store, as an earlier run left it.
     vko::VKOPtr storeVKO(const std::string& name, const std::string& address, bool demo = false,
                          const std::string& username = "operator", const std::optional<std::string>& password = std::nullopt) {
-        auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
-        record->setName(name);
-        record->setAddress(address);
-        record->setUsername(username);
-        record->setDemo(demo ? 1 : 0);
-        if (password) record->setPassword(password);
+        auto record = console_testing::insertVKO(name, address, demo, username, password);
         EXPECT_TRUE(vko::managedObjectContext()->save());
         return record;
     }
