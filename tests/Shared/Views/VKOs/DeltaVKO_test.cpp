@@ -247,4 +247,25 @@ TEST_F(EditorTest, AnEntryCancelledWhileItsVerificationRunsLeavesNothingBehind) 
     EXPECT_FALSE(vko::savedTokenForAddress(slow.address()));
 }
 
+TEST_F(EditorTest, TwoSavesWhileTheFirstStillVerifiesListOneRecord) {
+    peers::LocalAppliance slow;
+    slow.setSlowLogon(true);
+    launchAndRefresh();
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    fill(form, "Slow VKO", slow.address(), "operator", accepted());
+    form->saveVKO();
+    form->saveVKO();
+    ASSERT_TRUE(slow.waitForHeld(2));
+    slow.setSlowLogon(false);
+    slow.releaseHeld();
+    // Both chains end, each with its version step on the main thread.
+    auto versions = [&] { return std::count(sdk->lines.begin(), sdk->lines.end(), "VKOListViewController: Parsing version"); };
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return versions() == 2; }, 20));
+    host->advance(1);
+    EXPECT_EQ(listedNames(), std::vector<std::string>({"Slow VKO"}));
+    EXPECT_EQ(recordsInContext(), 1u);
+    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Slow VKO"}));
+}
+
 }  // namespace
