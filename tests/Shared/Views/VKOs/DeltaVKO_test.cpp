@@ -57,6 +57,16 @@ protected:
         return peers::runMainLoopUntil([&] { return form->statusLabel->textColor() == vko::errorRed(); }, 20);
     }
     static std::string accepted() { return peers::LocalAppliance::Options().password; }
+    // The editor of a new entry for the appliance, saved once while the appliance holds its logon.
+    std::shared_ptr<vko::DeltaVKOViewController> saveHeldEntry(peers::LocalAppliance& slow) {
+        slow.setSlowLogon(true);
+        launchAndRefresh();
+        auto form = openAdd();
+        if (!form) return nullptr;
+        fill(form, "Slow VKO", slow.address(), "operator", accepted());
+        form->saveVKO();
+        return form;
+    }
 };
 
 TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoSeconds) {
@@ -225,12 +235,8 @@ TEST_F(EditorTest, EditingMovesTheKeychainItemsOnlyOnceTheNewAddressAnswered) {
 
 TEST_F(EditorTest, AnEntryCancelledWhileItsVerificationRunsLeavesNothingBehind) {
     peers::LocalAppliance slow;
-    slow.setSlowLogon(true);
-    launchAndRefresh();
-    auto form = openAdd();
+    auto form = saveHeldEntry(slow);
     ASSERT_TRUE(form);
-    fill(form, "Slow VKO", slow.address(), "operator", accepted());
-    form->saveVKO();
     ASSERT_TRUE(slow.waitForHeld(1));
     form->cancel();
     host->advance(1);
@@ -249,12 +255,8 @@ TEST_F(EditorTest, AnEntryCancelledWhileItsVerificationRunsLeavesNothingBehind) 
 
 TEST_F(EditorTest, TwoSavesWhileTheFirstStillVerifiesListOneRecord) {
     peers::LocalAppliance slow;
-    slow.setSlowLogon(true);
-    launchAndRefresh();
-    auto form = openAdd();
+    auto form = saveHeldEntry(slow);
     ASSERT_TRUE(form);
-    fill(form, "Slow VKO", slow.address(), "operator", accepted());
-    form->saveVKO();
     form->saveVKO();
     ASSERT_TRUE(slow.waitForHeld(2));
     slow.setSlowLogon(false);
