@@ -12,6 +12,7 @@
 #include "Quillory/Shared/Services/QLYCrashController.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "tests/Quillory/Shared/Model/Session/QLYSessionTestSupport.h"
+#include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
 
 #include <thread>
 
@@ -286,6 +287,25 @@ TEST_F(QLYCurrentSessionTest, ARefusedSessionKeyBringsANewLoginAtMostOnceAMinute
     ASSERT_TRUE(waitForPackets(4, session));
     EXPECT_EQ(logins().size(), 3u);
     EXPECT_EQ(packets()[3].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(4));
+}
+
+TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionKey) {
+    qlytest::EnvironmentSwitch debug("QLY_DEBUG", "YES");
+    qlytest::LogLines log;
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(waitForPackets(1, session));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    const std::string key = peers::LocalQAService::sessionKeyNumber(1);
+    int sessionLines = 0, answerLines = 0;
+    for (const auto& text : log.lines()) {
+        EXPECT_EQ(text.find(key), std::string::npos) << text;
+        sessionLines += text.find("session id: <hidden>") != std::string::npos;
+        answerLines += text.find("[RESPONSE]") != std::string::npos && text.find("<hidden>") != std::string::npos;
+    }
+    EXPECT_EQ(sessionLines, 1);
+    EXPECT_GE(answerLines, 2);  // the login's answer and the packet's request
 }
 
 }  // namespace
