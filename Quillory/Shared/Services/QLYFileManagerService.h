@@ -72,9 +72,6 @@ public:
     // initWithBasePath: creates the folder and its log when missing and opens the log. A cut that
     // a killed process left half done is finished or undone first, so no record is sent twice.
     explicit QLYFileManagerService(std::string sessionPath);
-    // A store that only reads and deletes the files of a folder (the attachment uploader's view).
-    struct FilesOnly {};
-    QLYFileManagerService(FilesOnly, std::string sessionPath) : basePath_(std::move(sessionPath)) {}
 
     const std::string& basePath() const { return basePath_; }
     const std::shared_ptr<QLYLogFile>& logFile() const { return logFile_; }

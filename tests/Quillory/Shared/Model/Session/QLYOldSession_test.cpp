@@ -164,9 +164,13 @@ TEST_F(QLYOldSessionTest, LoginErrorsAndRefusedKeys) {
     const std::string dropped = leaveRun("1600000000.000011", 1, true);
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
     auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_EQ(handler->oldSessionHandlers().size(), 1u);
+    // Held on here, the removed session must not push again: its timer stops with it.
+    auto session = handler->oldSessionHandlers()[0];
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
     EXPECT_FALSE(exists(dropped));
-    EXPECT_TRUE(packets().size() == 1u);
+    EXPECT_EQ(packets().size(), 1u);
+    EXPECT_FALSE(session->autosendingTimer());
 }
 
 TEST_F(QLYOldSessionTest, OnlySessionFoldersAreTakenAndOthersAreLeftAlone) {
