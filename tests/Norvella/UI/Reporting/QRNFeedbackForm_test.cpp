@@ -25,21 +25,11 @@ namespace {
 using namespace qrn;
 using namespace wiringtest;
 
-// Landscape as a system whose screen bounds follow the status bar, so that pictures stand upright.
-host::HostOptions deviceOptions(sys::UserInterfaceIdiom idiom, bool landscape) {
-    host::HostOptions options;
-    options.profile.idiom = idiom;
-    options.profile.screenWidth = idiom == sys::UserInterfaceIdiom::Pad ? 768 : 320;
-    options.profile.screenHeight = idiom == sys::UserInterfaceIdiom::Pad ? 1024 : 568;
-    if (landscape) options.profile.systemVersion = "8.0";
-    return options;
-}
-
 // A market-mode injector whose window manager really shows the form, on a headless device.
 class FeedbackFormScene {
 public:
     FeedbackFormScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
-        : host(deviceOptions(idiom, landscape)) {
+        : host(qrntest::headlessDevice(idiom, landscape)) {
         host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
                                                              : ui::InterfaceOrientation::Portrait);
         auto module = std::make_shared<StandInModule<QRNModuleMarket>>();

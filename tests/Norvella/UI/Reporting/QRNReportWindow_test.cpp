@@ -45,22 +45,12 @@ public:
     }
 };
 
-host::HostOptions reportDevice(sys::UserInterfaceIdiom idiom, bool landscape) {
-    host::HostOptions options;
-    options.profile.idiom = idiom;
-    options.profile.screenWidth = idiom == sys::UserInterfaceIdiom::Pad ? 768 : 320;
-    options.profile.screenHeight = idiom == sys::UserInterfaceIdiom::Pad ? 1024 : 568;
-    // Screen bounds that follow the status bar, so that pictures stand upright.
-    if (landscape) options.profile.systemVersion = "8.0";
-    return options;
-}
-
 // A host app's screen (a list of grey rows) under the SDK's window.
 class ReportWindowScene {
 public:
     explicit ReportWindowScene(bool withFeedback = true,
                                sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
-        : host(reportDevice(idiom, landscape)) {
+        : host(qrntest::headlessDevice(idiom, landscape)) {
         host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
                                                              : ui::InterfaceOrientation::Portrait);
         di::setDefaultInjector(di::createInjector(std::make_shared<QRNDefaultModule>()));
