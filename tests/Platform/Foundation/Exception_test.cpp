@@ -54,8 +54,8 @@ TEST(CallStack, SymbolLinesHaveTheirColumns) {
         EXPECT_EQ(lines[i].substr(0, number.size()), number);
         EXPECT_TRUE(std::regex_match(lines[i].substr(number.size()), shape));
     }
-    EXPECT_NE(lines[0].find("probeCallStack"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[addresses.size() - 2].substr(4), "??? " + std::string(32, ' ') + " 0x0000000000000000 0x0 + 0");
+    EXPECT_EQ(lines[0].substr(4, 26), "platform_foundation_tests ") << "the image, without its folder";
+    EXPECT_EQ(lines[addresses.size() - 2].substr(4), "???" + std::string(32, ' ') + " 0x0000000000000000 0x0 + 0");
     EXPECT_EQ(lines.back().substr(4), lines[0].substr(4));
 }
 
