@@ -1,11 +1,12 @@
 // Records per second from a logging call to bytes in the session's log file, beside spdlog's
-// basic file sink writing the same message text.
+// basic file sink writing the same message text, from one thread and from four.
 //
 // The SDK path is the one a host's log call takes: debug information (return addresses, from INFO
-// up), the log record, its dictionary form as compact JSON (symbolising the stack), and the append
-// to the session's log file through the file store. Every record reaches the kernel when the call
-// returns, as the log must survive the app's own crash; spdlog's sink buffers in the process, so a
-// second spdlog figure flushes every record for comparison.
+// up), the log record, its compact JSON (symbolising the stack), and the append to the session's
+// log file through the file store; from four threads the writes take turns, as they do on the
+// main thread. Every record is in the file's pages when the call returns, as the log must survive
+// the app's own crash; spdlog's sink buffers in the process, so a second spdlog figure flushes
+// every record for comparison.
 
 #include "Norvella/Model/QRNDebugInfo.h"
 #include "Norvella/Model/QRNLogObject.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -32,63 +34,94 @@ const std::string Message = "Fetched 6 feeds for appliance demo-1 in 0.412 s (2 
 
 std::filesystem::path workFolder;
 
-// What the log handler and the live session do with one host log call.
-__attribute__((noinline)) void sdkLogCall(qrn::QRNFileManagerService& store, qrn::QRNInternalLogLevel level,
-                                          const std::string& message) {
+// What the log handler and the live session do with one host log call: the caller's part (debug
+// information, the record) and the main thread's (its JSON text, the append).
+__attribute__((noinline)) std::shared_ptr<qrn::QRNLogObject> sdkRecord(qrn::QRNInternalLogLevel level,
+                                                                       const std::string& message) {
     std::shared_ptr<qrn::QRNDebugInfo> debugInfo;
     if (static_cast<std::uint32_t>(level) >= qrn::QRNInternalLogLevelInfo)
         debugInfo = qrn::QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[MSListViewController viewDidLoad]",
                                                           118, "MSListViewController.m");
-    auto record = std::make_shared<qrn::QRNLogObject>(level, qrn::QRNLogTypeDebug, message, std::nullopt, debugInfo);
-    base::Value dictionary = record->dictionaryRepresentation();
-    qrn::QRNDebugLog("Logging object:\n %@", record);
-    if (auto json = qrn::qrn_JSONString(dictionary)) store.appendData(*json);
+    return std::make_shared<qrn::QRNLogObject>(level, qrn::QRNLogTypeDebug, message, std::nullopt, debugInfo);
 }
 
-void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level) {
-    static int sessions = 0;
-    auto store = std::make_shared<qrn::QRNFileManagerService>();
-    store->setupWithTimestamp(std::to_string(++sessions));
+__attribute__((noinline)) void sdkWrite(qrn::QRNFileManagerService& store,
+                                        const std::shared_ptr<qrn::QRNLogObject>& record) {
+    qrn::QRNDebugLog("Logging object:\n %@", record);
+    thread_local std::string json;
+    json.clear();
+    if (record->appendJSONRepresentation(json)) store.appendData(json);
+}
+
+// One session store for all threads of a run; the writes take turns, as on the main thread.
+struct SdkStore {
+    std::mutex mutex;
+    std::shared_ptr<qrn::QRNFileManagerService> store;
     std::uint64_t bytes = 0;
+    int sessions = 0;
+
+    void open() {
+        store = std::make_shared<qrn::QRNFileManagerService>();
+        store->setupWithTimestamp(std::to_string(++sessions));
+    }
+} sdkStore;
+
+void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level) {
+    if (state.thread_index() == 0) {
+        sdkStore.open();
+        sdkStore.bytes = 0;
+    }
     for (auto _ : state) {
-        sdkLogCall(*store, level, Message);
-        if (store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
+        auto record = sdkRecord(level, Message);
+        std::lock_guard lock(sdkStore.mutex);
+        sdkWrite(*sdkStore.store, record);
+        if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
             // Cutting copies for sending is not part of the record path: go on in a fresh session
             // folder (deleting the full log here would stall the file system under the next records).
             state.PauseTiming();
-            bytes += store->logFile()->size();
-            store = std::make_shared<qrn::QRNFileManagerService>();
-            store->setupWithTimestamp(std::to_string(++sessions));
+            sdkStore.bytes += sdkStore.store->logFile()->size();
+            sdkStore.open();
             state.ResumeTiming();
         }
     }
-    bytes += store->logFile()->size();
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    if (state.thread_index() == 0) {
+        std::lock_guard lock(sdkStore.mutex);
+        sdkStore.bytes += sdkStore.store->logFile()->size();
+        state.SetBytesProcessed(static_cast<std::int64_t>(sdkStore.bytes));
+    }
 }
 
 void SDKVerboseLineWithoutDebugInfo(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelVerbose); }
 void SDKInfoLineWithDebugInfo(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelInfo); }
 
+// One logger for all threads of a run (the thread-safe sink).
+std::shared_ptr<spdlog::logger> spdlogLogger;
+
 void runSpdlog(benchmark::State& state, bool flushEveryRecord) {
     auto path = workFolder / (flushEveryRecord ? "spdlog-flushed.txt" : "spdlog.txt");
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path.string(), true);
-    spdlog::logger logger("bench", sink);
-    logger.set_level(spdlog::level::trace);
-    if (flushEveryRecord) logger.flush_on(spdlog::level::trace);
-    for (auto _ : state) logger.trace(Message);
-    logger.flush();
+    if (state.thread_index() == 0) {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
+        spdlogLogger = std::make_shared<spdlog::logger>("bench", sink);
+        spdlogLogger->set_level(spdlog::level::trace);
+        if (flushEveryRecord) spdlogLogger->flush_on(spdlog::level::trace);
+    }
+    for (auto _ : state) spdlogLogger->trace(Message);
     state.SetItemsProcessed(state.iterations());
-    std::filesystem::remove(path);
+    if (state.thread_index() == 0) {
+        spdlogLogger->flush();
+        std::filesystem::remove(path);
+    }
 }
 
 void SpdlogBasicFileSink(benchmark::State& state) { runSpdlog(state, false); }
 void SpdlogBasicFileSinkFlushedPerRecord(benchmark::State& state) { runSpdlog(state, true); }
 
-BENCHMARK(SDKVerboseLineWithoutDebugInfo);
-BENCHMARK(SDKInfoLineWithDebugInfo);
-BENCHMARK(SpdlogBasicFileSink);
-BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord);
+// Per record of all threads together: real time over the records of every thread.
+BENCHMARK(SDKVerboseLineWithoutDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SDKInfoLineWithDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SpdlogBasicFileSink)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord)->Threads(1)->Threads(4)->UseRealTime();
 
 // Keeps each benchmark's time per record for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -119,15 +152,16 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     auto& t = reporter.nanosecondsPerRecord;
-    auto ratio = [&](const char* sdk, const char* baseline) {
+    auto ratio = [&](const std::string& sdk, const std::string& baseline) {
         if (!t.count(sdk) || !t.count(baseline) || t[baseline] <= 0) return;
-        std::printf("ratio %s / %s: %.2f (%.0f ns vs %.0f ns per record)\n", sdk, baseline, t[sdk] / t[baseline],
-                    t[sdk], t[baseline]);
+        std::printf("ratio %s / %s: %.2f (%.0f ns vs %.0f ns per record)\n", sdk.c_str(), baseline.c_str(),
+                    t[sdk] / t[baseline], t[sdk], t[baseline]);
     };
-    ratio("SDKVerboseLineWithoutDebugInfo", "SpdlogBasicFileSink");
-    ratio("SDKInfoLineWithDebugInfo", "SpdlogBasicFileSink");
-    ratio("SDKVerboseLineWithoutDebugInfo", "SpdlogBasicFileSinkFlushedPerRecord");
-    ratio("SDKInfoLineWithDebugInfo", "SpdlogBasicFileSinkFlushedPerRecord");
+    for (const char* threads : {"/real_time/threads:1", "/real_time/threads:4"}) {
+        for (const char* sdk : {"SDKVerboseLineWithoutDebugInfo", "SDKInfoLineWithDebugInfo"})
+            for (const char* baseline : {"SpdlogBasicFileSink", "SpdlogBasicFileSinkFlushedPerRecord"})
+                ratio(std::string(sdk) + threads, std::string(baseline) + threads);
+    }
 
     std::error_code error;
     std::filesystem::remove_all(workFolder, error);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Thread.h"
 
 namespace qrn {
@@ -44,7 +45,9 @@ QRNDebugInfo::QRNDebugInfo(std::vector<void*> returnAddresses, std::optional<std
       lineNumber_(lineText(line)),
       threadName_(std::move(threadName)) {}
 
-std::optional<std::string> QRNDebugInfo::stackTrace() const {
+std::optional<std::string> QRNDebugInfo::stackTrace() const { return symbolisedStackTrace(); }
+
+const std::optional<std::string>& QRNDebugInfo::symbolisedStackTrace() const {
     if (!returnAddresses_) return stackTrace_;
     std::call_once(symbolised_, [this] {
         std::string text;
@@ -60,12 +63,34 @@ std::optional<std::string> QRNDebugInfo::stackTrace() const {
 
 base::Value QRNDebugInfo::dictionaryRepresentation() const {
     base::Value dictionary = base::Value::object();
-    if (auto stack = stackTrace()) dictionary["stacktrace"] = *stack;
+    if (const auto& stack = symbolisedStackTrace()) dictionary["stacktrace"] = *stack;
     if (method_) dictionary["function"] = *method_;
     if (fileName_) dictionary["file"] = *fileName_;
     if (lineNumber_) dictionary["line"] = *lineNumber_;
     if (threadName_) dictionary["thread-name"] = *threadName_;
     return dictionary;
+}
+
+bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
+    const size_t mark = out.size();
+    bool ok = true;
+    char separator = '{';
+    auto field = [&](const char* key, const std::optional<std::string>& value) {
+        if (!value || !ok) return;
+        out += separator;
+        separator = ',';
+        out += key;
+        ok = base::appendJSONString(out, *value);
+    };
+    field("\"stacktrace\":", symbolisedStackTrace());
+    field("\"function\":", method_);
+    field("\"file\":", fileName_);
+    field("\"line\":", lineNumber_);
+    field("\"thread-name\":", threadName_);
+    if (separator == '{') out += '{';
+    out += '}';
+    if (!ok) out.resize(mark);
+    return ok;
 }
 
 }  // namespace qrn

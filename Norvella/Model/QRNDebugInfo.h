@@ -42,8 +42,13 @@ public:
     const std::optional<std::string>& threadName() const { return threadName_; }
 
     base::Value dictionaryRepresentation() const override;
+    // The dictionary form's compact JSON, appended to `out` without building the tree; false (and
+    // `out` unchanged) when a text is not UTF-8.
+    bool appendJSONRepresentation(std::string& out) const;
 
 private:
+    const std::optional<std::string>& symbolisedStackTrace() const;
+
     std::optional<std::vector<void*>> returnAddresses_;
     mutable std::once_flag symbolised_;
     mutable std::optional<std::string> stackTrace_;

@@ -1,5 +1,7 @@
 #include "Norvella/Model/QRNLogObject.h"
 
+#include "Platform/Foundation/JSONWriting.h"
+
 namespace qrn {
 
 QRNLogObject::QRNLogObject(QRNInternalLogLevel level, QRNLogType type, std::optional<std::string> message,
@@ -53,6 +55,33 @@ base::Value QRNLogObject::dictionaryRepresentation() const {
     if (logTag_) data["tag"] = *logTag_;
     dictionary["data"] = std::move(data);
     return dictionary;
+}
+
+bool QRNLogObject::appendJSONRepresentation(std::string& out) const {
+    const size_t mark = out.size();
+    out += "{\"timestamp\":";
+    bool ok = base::appendJSONNumber(out, timestamp());
+    if (auto group = classGroupType()) {
+        out += ",\"group\":";
+        ok = ok && base::appendJSONString(out, *group);
+    }
+    out += ",\"data\":{\"type\":";
+    ok = ok && base::appendJSONString(out, stringFromQRNLogType(logType_));
+    out += ",\"level\":";
+    ok = ok && base::appendJSONString(out, stringFromQRNInternalLogLevel(logLevel_));
+    out += ",\"message\":";
+    ok = ok && base::appendJSONString(out, logMessage_ ? std::string_view(*logMessage_) : std::string_view());
+    if (debugInfo_) {
+        out += ",\"debug_info\":";
+        ok = ok && debugInfo_->appendJSONRepresentation(out);
+    }
+    if (logTag_) {
+        out += ",\"tag\":";
+        ok = ok && base::appendJSONString(out, *logTag_);
+    }
+    out += "}}";
+    if (!ok) out.resize(mark);
+    return ok;
 }
 
 }  // namespace qrn

@@ -51,6 +51,9 @@ public:
 
     double dataObjectWeight() const override;
     base::Value dictionaryRepresentation() const override;
+    // The dictionary form's compact JSON, the very bytes of its dump, appended to `out` without
+    // building the tree; false (and `out` unchanged) when a text is not UTF-8.
+    bool appendJSONRepresentation(std::string& out) const;
 
 protected:
     std::optional<std::string> classGroupType() const override { return groupType(); }

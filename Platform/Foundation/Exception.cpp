@@ -70,44 +70,56 @@ FrameName nameOfFrame(void* frame) {
     return name;
 }
 
-// Names of return addresses seen before: stacks of log records repeat the same call sites, and a
+// A frame's line after its number ("<image> 0x<address> <symbol> + <offset>"), which depends on
+// the address alone.
+std::string frameLineTail(void* frame) {
+    FrameName name = nameOfFrame(frame);
+    return format("%-35s 0x%016lx %@ + %lu", name.image, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(frame)),
+                  name.symbol, static_cast<unsigned long>(name.offset));
+}
+
+// Lines of return addresses seen before: stacks of log records repeat the same call sites, and a
 // lookup in the loaded images costs far more than the rest of a record. Bounded, so code that is
 // loaded and unloaded cannot grow it without end.
-class FrameNameCache {
+class FrameLineCache {
 public:
-    FrameName nameOf(void* frame) {
+    // Appends the frame's line after its number to `line`.
+    void appendTail(void* frame, std::string& line) {
         {
             std::lock_guard lock(mutex_);
-            if (auto found = names_.find(frame); found != names_.end()) return found->second;
+            if (auto found = tails_.find(frame); found != tails_.end()) {
+                line += found->second;
+                return;
+            }
         }
-        FrameName name = nameOfFrame(frame);
+        std::string tail = frameLineTail(frame);
+        line += tail;
         std::lock_guard lock(mutex_);
-        if (names_.size() >= Capacity) names_.clear();
-        names_.emplace(frame, name);
-        return name;
+        if (tails_.size() >= Capacity) tails_.clear();
+        tails_.emplace(frame, std::move(tail));
     }
 
 private:
     static constexpr size_t Capacity = 8192;
     std::mutex mutex_;
-    std::unordered_map<void*, FrameName> names_;
+    std::unordered_map<void*, std::string> tails_;
 };
 
-FrameNameCache& frameNames() {
-    static auto* cache = new FrameNameCache;  // used by exception handlers until the process ends
+FrameLineCache& frameLines() {
+    static auto* cache = new FrameLineCache;  // used by exception handlers until the process ends
     return *cache;
 }
 
 }  // namespace
 
 std::vector<std::string> symbolicateCallStack(const std::vector<void*>& addresses) {
-    std::vector<std::string> lines;
-    lines.reserve(addresses.size());
+    std::vector<std::string> lines(addresses.size());
     for (size_t i = 0; i < addresses.size(); ++i) {
-        FrameName name = frameNames().nameOf(addresses[i]);
-        lines.push_back(format("%-4lu%-35s 0x%016lx %@ + %lu", static_cast<unsigned long>(i), name.image,
-                               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(addresses[i])), name.symbol,
-                               static_cast<unsigned long>(name.offset)));
+        std::string& line = lines[i];
+        line = std::to_string(i);
+        // The number is left-aligned in four columns, as "%-4lu" writes it.
+        if (line.size() < 4) line.append(4 - line.size(), ' ');
+        frameLines().appendTail(addresses[i], line);
     }
     return lines;
 }

@@ -1,10 +1,85 @@
 #include "Platform/Foundation/Value.h"
 
+#include "Platform/Foundation/JSONWriting.h"
+
+#include <cmath>
+
 namespace base {
 
 std::string toJSONString(const Value& value, JSONWriteOptions options) {
     int indent = options == JSONWriteOptions::Pretty ? 2 : -1;
     return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `at` (Unicode's table of well-formed byte
+// sequences), or 0: the compact dump refuses the same bytes.
+size_t jsonWriterSequenceLength(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    auto in = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
+    const unsigned lead = byte(0);
+    if (in(lead, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    if (in(lead, 0xE0, 0xEF)) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(lead, 0xF0, 0xF4)) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool appendJSONString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const size_t mark = out.size();
+    out += '"';
+    size_t plain = 0;  // start of the bytes not copied yet
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const size_t length = jsonWriterSequenceLength(text, i);
+            if (length == 0) {
+                out.resize(mark);
+                return false;
+            }
+            i += length;
+            continue;
+        }
+        out.append(text.data() + plain, i - plain);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0x0F];
+        }
+        plain = ++i;
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+    return true;
+}
+
+bool appendJSONNumber(std::string& out, double number) {
+    if (!std::isfinite(number)) return false;
+    char digits[64];
+    char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, static_cast<size_t>(end - digits));
+    return true;
 }
 
 std::optional<Value> parseJSON(std::string_view text, std::string* error) {

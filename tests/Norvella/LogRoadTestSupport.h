@@ -19,6 +19,7 @@
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLResponse.h"
 #include "tests/peers/MainLoop.h"
+#include "tests/support/RecordLogReading.h"
 
 #include <algorithm>
 #include <atomic>
@@ -155,7 +156,7 @@ inline bool settle(base::VirtualClock& clock, base::OperationQueue& queue) {
 }
 
 inline std::string readFile(const std::string& path) {
-    return base::FileManager::defaultManager()->contentsAtPath(path).value_or("");
+    return testsupport::withoutUnusedLogTail(base::FileManager::defaultManager()->contentsAtPath(path).value_or(""));
 }
 inline bool fileExists(const std::string& path) { return base::FileManager::defaultManager()->fileExistsAtPath(path); }
 inline void writeFile(const std::string& path, const std::string& contents) {

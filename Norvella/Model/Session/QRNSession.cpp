@@ -1,6 +1,7 @@
 #include "Norvella/Model/Session/QRNSession.h"
 
 #include "Norvella/Model/QRNIssue.h"
+#include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/Session/QRNSessionFileManagerService.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
@@ -35,6 +36,16 @@ void QRNSession::awakeFromInjection() {
 
 void QRNSession::logObject(std::shared_ptr<QRNDataObject> object) {
     if (!object || !fileManagerService) return;
+    if (const auto* line = dynamic_cast<const QRNLogObject*>(object.get())) {
+        // Log lines, nearly every record, go to JSON text without a dictionary form in between.
+        thread_local std::string json;
+        json.clear();
+        if (line->appendJSONRepresentation(json)) {
+            QRNDebugLog("Logging object:\n %@", object);
+            fileManagerService->appendData(json);
+            return;
+        }
+    }
     // Taken first, so that an issue's record describes its attachments as they were before the move.
     const base::Value dictionary = object->dictionaryRepresentation();
     if (auto issue = std::dynamic_pointer_cast<QRNIssue>(object)) {

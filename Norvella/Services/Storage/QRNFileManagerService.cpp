@@ -104,9 +104,10 @@ void QRNFileManagerService::prepareOldSessionFileForSending() { markCurrentLogAs
 
 void QRNFileManagerService::openNewLogFile() {
     std::string logPath = logFilePath();
-    writePrivateFile(logPath);
-    addSkipBackupAttributeToItemAtURL(logPath);
+    // The log file creates itself empty and private; only a log left behind needs replacing.
+    if (fileManager->fileExistsAtPath(logPath)) writePrivateFile(logPath);
     logFile_ = std::make_shared<QRNLogFile>(logPath, QRNMaxLogFileSize);
+    addSkipBackupAttributeToItemAtURL(logPath);
 }
 
 void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
@@ -301,7 +302,8 @@ std::string QRNFileManagerService::forceSendIndicatorPath() const { return pathF
 
 void QRNFileManagerService::createForceSendIndicator() {
     std::string path = forceSendIndicatorPath();
-    writePrivateFile(path);
+    // Made once and never removed (every flush asks again): an existing one is already empty.
+    if (!fileManager->fileExistsAtPath(path)) writePrivateFile(path);
     addSkipBackupAttributeToItemAtURL(path);
 }
 

@@ -4,7 +4,13 @@
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/ThreadChecks.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace recordlog {
 
@@ -23,6 +29,13 @@ std::string recordLogFolderOf(const std::string& path) {
 std::string recordLogNameOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::uint64_t CopyBlockSize = 64 * 1024;
+
+std::uint64_t recordLogPageSize() {
+    static const std::uint64_t size = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return size;
 }
 
 // Walks compact JSON objects separated by commas and tells where the last whole one ends.
@@ -79,8 +92,13 @@ RecordLogFile::RecordLogFile(std::string filePath, std::uint64_t maxSize)
     : filePath_(std::move(filePath)), maxLogSize_(maxSize) {
     slices_.reserve(512);
     auto fileManager = base::FileManager::defaultManager();
-    if (!recordLogRegularFileAt(*fileManager, filePath_)) fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
-    fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
+    if (!recordLogRegularFileAt(*fileManager, filePath_)) {
+        // A new log is empty: nothing to flush or rename. Anything else in its place is replaced.
+        int fd = ::open(filePath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
+        if (fd >= 0) fileHandle_ = std::make_shared<base::FileHandle>(fd);
+        else fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
+    }
+    if (!fileHandle_) fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
     if (!fileHandle_) return;
     std::uint64_t length = fileHandle_->seekToEndOfFile();
     readSlices();
@@ -103,7 +121,10 @@ std::uint64_t RecordLogFile::repairTail(std::uint64_t length) {
     for (auto it = slices_.rbegin(); it != slices_.rend(); ++it) {
         if (*it >= length) continue;  // recorded just before a record that never got written
         if (*it == 0) break;
-        if (startsRecord(*it)) {
+        fileHandle_->seekToFileOffset(*it - 1);
+        std::string head = fileHandle_->readDataOfLength(2);
+        if (!head.empty() && head[0] == '\0') continue;  // the same, within the unused tail of a mapping
+        if (head == ",{") {
             start = *it;
         } else {
             // The offsets do not describe this log: trimming from them could cut a record in half.
@@ -123,7 +144,8 @@ std::uint64_t RecordLogFile::repairTail(std::uint64_t length) {
     }
     std::uint64_t end = scanner.sawWholeRecord() ? scanner.lastRecordEnd() : (start > 0 ? start - 1 : 0);
     if (end < length) fileHandle_->truncateFileAtOffset(end);
-    fileHandle_->seekToEndOfFile();
+    fileHandle_->seekToFileOffset(end);
+    allocated_ = end;
 
     slices_.erase(std::remove_if(slices_.begin(), slices_.end(), [end](std::uint64_t p) { return p >= end; }),
                   slices_.end());
@@ -140,21 +162,91 @@ bool RecordLogFile::startsRecord(std::uint64_t offset) {
 void RecordLogFile::appendData(std::string_view record) {
     base::assertMainThread("RecordLogFile::appendData");
     if (!fileHandle_) return;
-    std::uint64_t before = position_;
-    size_t separatorLength = position_ != 0 ? separator_.size() : 0;
-    if (addSliceSize(record.size())) addSliceOnPosition(position_ + separatorLength);
+    std::string_view separator = position_ != 0 ? std::string_view(separator_) : std::string_view();
+    if (addSliceSize(record.size())) addSliceOnPosition(position_ + separator.size());
+    if (separator.size() + record.size() == 0) return;
+    // A young log is written: most are cut and sent before they outgrow a first chunk, and
+    // mapping one would cost more than the writes it saves.
+    if (!writesOnly_ && (window_ || position_ >= FirstChunkSize) && storeInWindow(separator, record)) return;
+    writeRecord(separator, record);
+}
 
+bool RecordLogFile::storeInWindow(std::string_view separator, std::string_view record) {
+    const std::uint64_t end = position_ + separator.size() + record.size();
+    if ((!window_ || end > allocated_) && !moveWindow(end)) return false;
+    char* at = window_ + (position_ - windowStart_);
+    // Everything but the first byte, then the first byte: until that is stored the record begins
+    // with the unused tail's zero, where reopening cuts the log, so a kill never leaves half a
+    // record that reads as a whole one.
+    std::string_view rest = separator.empty() ? record.substr(1) : record;
+    char* restAt = at + 1;
+    if (!separator.empty()) {
+        std::memcpy(restAt, separator.data() + 1, separator.size() - 1);
+        restAt += separator.size() - 1;
+    }
+    std::memcpy(restAt, rest.data(), rest.size());
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    *static_cast<volatile char*>(at) = separator.empty() ? record.front() : separator.front();
+    position_ = end;
+    return true;
+}
+
+bool RecordLogFile::moveWindow(std::uint64_t end) {
+    if (window_) {
+        ::munmap(window_, allocated_ - windowStart_);
+        window_ = nullptr;
+    }
+    const std::uint64_t start = position_ - position_ % recordLogPageSize();
+    std::uint64_t length = std::max(chunkSize_, end - start);
+    length += (recordLogPageSize() - length % recordLogPageSize()) % recordLogPageSize();
+    const int fd = fileHandle_->fileDescriptor();
+    // Blocks are reserved before they are mapped: a store into a hole of a full disk would kill
+    // the process instead of failing.
+    if (start + length > allocated_ &&
+        ::fallocate(fd, 0, static_cast<off_t>(allocated_), static_cast<off_t>(start + length - allocated_)) != 0) {
+        releaseWindow(true);
+        return false;
+    }
+    allocated_ = std::max(allocated_, start + length);
+    void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
+    if (mapped == MAP_FAILED) {
+        releaseWindow(true);
+        return false;
+    }
+#ifdef MADV_POPULATE_WRITE
+    // Readies every page for writing in one call: a first store into each would fault instead.
+    ::madvise(mapped, length, MADV_POPULATE_WRITE);
+#endif
+    window_ = static_cast<char*>(mapped);
+    windowStart_ = start;
+    chunkSize_ = std::min(ChunkSize, chunkSize_ * 2);
+    return true;
+}
+
+void RecordLogFile::releaseWindow(bool forGood) {
+    if (window_) ::munmap(window_, allocated_ - windowStart_);
+    window_ = nullptr;
+    if (allocated_ > position_) fileHandle_->truncateFileAtOffset(position_);
+    allocated_ = position_;
+    fileHandle_->seekToFileOffset(position_);
+    if (forGood) writesOnly_ = true;
+}
+
+void RecordLogFile::writeRecord(std::string_view separator, std::string_view record) {
+    std::uint64_t before = position_;
     // One write for separator and record, so a killed process leaves at most one torn record.
     writeBuffer_.clear();
-    if (separatorLength) writeBuffer_ += separator_;
+    writeBuffer_ += separator;
     writeBuffer_ += record;
     if (fileHandle_->writeData(writeBuffer_)) {
         position_ += writeBuffer_.size();
+        allocated_ = position_;
         return;
     }
     // A short write (a full disk) would leave half a record in the log: take it back out.
     fileHandle_->truncateFileAtOffset(before);
     position_ = fileHandle_->seekToEndOfFile();
+    allocated_ = position_;
     if (!slices_.empty() && slices_.back() >= position_) {
         slices_.pop_back();
         saveSlices();
@@ -198,22 +290,29 @@ bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
     if (fileManager->fileExistsAtPath(path)) fileManager->removeItemAtPath(path);
     if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
     bool saved = false;
-    if (fileManager->writeAtomically(aside, {}, nullptr, PrivateFileMode)) {
-        if (auto copy = base::FileHandle::fileHandleForWritingAtPath(aside)) {
-            bool ok = copy->writeData("[");
-            fileHandle_->seekToFileOffset(start);
-            for (;;) {
-                std::string block = fileHandle_->readDataOfLength(SliceSize);
-                if (block.empty()) break;
-                ok = ok && copy->writeData(block);
-            }
-            ok = ok && copy->writeData("]") && copy->synchronizeFile();
-            copy->closeFile();
-            saved = ok && fileManager->moveItemAtPath(aside, path);
+    // Not flushed to disk: the rename keeps a killed process from leaving half a copy, and the log
+    // it is cut from was never flushed either.
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFileMode);
+    if (fd >= 0) {
+        base::FileHandle copy(fd);
+        // Up to the last record only: beyond it lies the unused tail of the mapping.
+        std::string bytes;
+        bytes.reserve(length - start + 2);
+        bytes += '[';
+        fileHandle_->seekToFileOffset(start);
+        while (bytes.size() - 1 < length - start) {
+            std::string block = fileHandle_->readDataOfLength(
+                std::min<std::uint64_t>(length - start - (bytes.size() - 1), CopyBlockSize));
+            if (block.empty()) break;
+            bytes += block;
         }
-        if (fileManager->fileExistsAtPath(aside)) fileManager->removeItemAtPath(aside);
+        bytes += ']';
+        bool ok = bytes.size() == length - start + 2 && copy.writeData(bytes);
+        copy.closeFile();
+        saved = ok && fileManager->moveItemAtPath(aside, path);
+        if (!saved) fileManager->removeItemAtPath(aside);
     }
-    fileHandle_->seekToEndOfFile();
+    fileHandle_->seekToFileOffset(position_);
     return saved;
 }
 
@@ -255,9 +354,17 @@ void RecordLogFile::readSlices() {
     slices_ = std::move(list);
 }
 
-void RecordLogFile::close() {
+void RecordLogFile::close() { shut(false); }
+
+void RecordLogFile::shut(bool goingAway) {
     if (!fileHandle_) return;
-    saveSlices();
+    if (!goingAway) {
+        releaseWindow(false);
+        saveSlices();
+    } else if (window_) {
+        ::munmap(window_, allocated_ - windowStart_);
+        window_ = nullptr;
+    }
     slices_.clear();
     fileHandle_->closeFile();
     fileHandle_.reset();
@@ -266,7 +373,7 @@ void RecordLogFile::close() {
 
 void RecordLogFile::remove(const std::shared_ptr<RecordLogFile>& logFile) {
     if (!logFile) return;
-    logFile->close();
+    logFile->shut(true);
     auto fileManager = base::FileManager::defaultManager();
     fileManager->removeItemAtPath(logFile->filePath());
     fileManager->removeItemAtPath(logFile->slicesPath());

@@ -5,6 +5,12 @@
 // To find a record boundary near the cap without reading the log, the log remembers "slices":
 // offsets at which records begin, one about every 4 KB of records, kept in a keyed archive beside
 // the log ("<log path>_slices"). Used on the main thread only; no locks.
+//
+// From its first 16 KB on, records are stored through a shared mapping of the file's end, grown in
+// chunks, so an append makes no system call: the pages are the file's own page cache and outlive
+// a killed process as written bytes do. While the log is open the file therefore ends in zeros
+// after the last record; closing cuts them, and so does reopening after a killed process, with a
+// record it left torn. A younger log, and one that cannot be mapped or grown, is written.
 
 #include "Platform/Foundation/FileHandle.h"
 #include "Platform/Foundation/Object.h"
@@ -58,6 +64,16 @@ private:
     std::uint64_t repairTail(std::uint64_t length);
     // Whether a record begins at the offset (just behind a separator); moves the handle.
     bool startsRecord(std::uint64_t offset);
+    // Stores separator and record through the mapping; false when it cannot be mapped.
+    bool storeInWindow(std::string_view separator, std::string_view record);
+    // Maps the file from the page of the log's end on, at least up to `end`, growing it as needed.
+    bool moveWindow(std::uint64_t end);
+    // Unmaps the window and cuts the file's unused tail; appends are writes from then on when
+    // `forGood`.
+    void releaseWindow(bool forGood);
+    void writeRecord(std::string_view separator, std::string_view record);
+    // Closes the file; one going away keeps neither its slices nor its length.
+    void shut(bool goingAway);
 
     std::string filePath_;
     std::uint64_t maxLogSize_;
@@ -70,6 +86,15 @@ private:
     // The file's length, kept so that appends need no seek or stat.
     std::uint64_t position_ = 0;
     std::string writeBuffer_;
+    // The mapped part of the file [windowStart_, allocated_), or none.
+    char* window_ = nullptr;
+    std::uint64_t windowStart_ = 0;
+    // The file's length with its unused tail: where the last chunk ends.
+    std::uint64_t allocated_ = 0;
+    std::uint64_t chunkSize_ = FirstChunkSize;
+    bool writesOnly_ = false;
+    static constexpr std::uint64_t FirstChunkSize = 16 * 1024;
+    static constexpr std::uint64_t ChunkSize = 256 * 1024;
 };
 
 }  // namespace recordlog

@@ -3,6 +3,7 @@
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/QRNScreenshot.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
+#include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Thread.h"
@@ -83,6 +84,56 @@ TEST(QRNRecords, JSONFormsAndWeights) {
         EXPECT_EQ(form["group"], group);
         // Keys compared as sets: their order carries no meaning.
         EXPECT_EQ(nlohmann::json(form["data"]), nlohmann::json(c.data));
+    }
+}
+
+// A log line's JSON written straight from the record is the very text of its dictionary form's dump.
+TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
+    const std::string controls = "a\x01\x08\x09\x0A\x0B\x0C\x0D\x1F\x7F z";
+    auto stack = std::make_shared<QRNDebugInfo>("\t0   app 0x0000000000401000 main + 16\n", "-[A b:]", "A.m", 42,
+                                                "<Thread>{number = 1, name = main}");
+    auto symbolised = QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[MSListViewController viewDidLoad]",
+                                                       118, "MSListViewController.m");
+    struct Case {
+        const char* name;
+        QRNInternalLogLevel level;
+        QRNLogType type;
+        std::optional<std::string> message;
+        std::optional<std::string> tag;
+        std::shared_ptr<QRNDebugInfo> debugInfo;
+    } cases[] = {
+        {"plain verbose line", QRNInternalLogLevelVerbose, QRNLogTypeDebug, "Fetched 6 feeds", std::nullopt, nullptr},
+        {"no message", QRNInternalLogLevelVerbose, QRNLogTypeDebug, std::nullopt, std::nullopt, nullptr},
+        {"empty message and tag", QRNInternalLogLevelWarning, QRNLogTypeMethod, "", "", nullptr},
+        {"non-ASCII", QRNInternalLogLevelError, QRNLogTypeDebug, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+         "\xC3\xA9t\xC3\xA9", nullptr},
+        {"control characters", QRNInternalLogLevelInfo, QRNLogTypeDebug, controls, controls, stack},
+        {"quotes, backslashes, slashes", QRNInternalLogLevelFatal, QRNLogTypeDebug, "say \"hi\" \\ C:\\x / </tag>",
+         "{\"json\":[1]}", nullptr},
+        {"unlisted level and type", static_cast<QRNInternalLogLevel>(3), static_cast<QRNLogType>(7), "u", std::nullopt,
+         nullptr},
+        {"debug info without anything", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt,
+         std::make_shared<QRNDebugInfo>(std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt)},
+        {"symbolised stack", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", "net", symbolised},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRNLogObject record(c.level, c.type, c.message, c.tag, c.debugInfo);
+        auto tree = qrn_JSONString(record.dictionaryRepresentation());
+        ASSERT_TRUE(tree);
+        std::string direct = "prefix";
+        ASSERT_TRUE(record.appendJSONRepresentation(direct));
+        EXPECT_EQ(direct, "prefix" + *tree);
+    }
+
+    // Text that is not UTF-8 has no JSON form either way, and leaves the buffer as it was.
+    for (const char* broken : {"\xC3", "a\xFF" "b", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
+        SCOPED_TRACE(broken);
+        QRNLogObject record(QRNInternalLogLevelInfo, QRNLogTypeDebug, "ok", broken, nullptr);
+        EXPECT_FALSE(qrn_JSONString(record.dictionaryRepresentation()));
+        std::string direct = "prefix";
+        EXPECT_FALSE(record.appendJSONRepresentation(direct));
+        EXPECT_EQ(direct, "prefix");
     }
 }
 

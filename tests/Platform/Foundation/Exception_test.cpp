@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 namespace {
 
 // Where a call to the probe returns to, and the call stack captured inside it.
@@ -32,6 +35,28 @@ TEST(CallStack, StartsAtTheCallerAndSkipsWhatItIsTold) {
     EXPECT_EQ(skipped.stack[0], skipped.returnsTo);
     EXPECT_LE(skipped.stack.size(), 16u);
     EXPECT_LE(base::captureCallStack(0, 1).size(), 1u);
+}
+
+// One line a frame: its number in four columns, the image in 35, the address, the symbol and the
+// offset into it; a frame seen again (a cached name) reads the same.
+TEST(CallStack, SymbolLinesHaveTheirColumns) {
+    auto probe = probeCallStack(0);
+    std::vector<void*> addresses = probe.stack;
+    addresses.push_back(nullptr);
+    addresses.push_back(probe.stack[0]);
+    auto lines = base::symbolicateCallStack(addresses);
+    ASSERT_EQ(lines.size(), addresses.size());
+    const std::regex shape("(\\S.{34}|\\S{35,}) 0x[0-9a-f]{16} .+ \\+ [0-9]+");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::string number = std::to_string(i);
+        number.resize(std::max<size_t>(4, number.size()), ' ');
+        EXPECT_EQ(lines[i].substr(0, number.size()), number);
+        EXPECT_TRUE(std::regex_match(lines[i].substr(number.size()), shape));
+    }
+    EXPECT_EQ(lines[0].substr(4, 26), "platform_foundation_tests ") << "the image, without its folder";
+    EXPECT_EQ(lines[addresses.size() - 2].substr(4), "???" + std::string(32, ' ') + " 0x0000000000000000 0x0 + 0");
+    EXPECT_EQ(lines.back().substr(4), lines[0].substr(4));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Services/Keychain.h"
+#include "tests/support/RecordLogReading.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +36,9 @@ protected:
         return service;
     }
     bool exists(const std::string& path) const { return files->fileExistsAtPath(path); }
-    std::string read(const std::string& path) const { return files->contentsAtPath(path).value_or("<missing>"); }
+    std::string read(const std::string& path) const {
+        return testsupport::withoutUnusedLogTail(files->contentsAtPath(path).value_or("<missing>"));
+    }
     void make(const std::string& path, const std::string& contents = {}) const {
         files->createDirectoryAtPath(path.substr(0, path.rfind('/')));
         ASSERT_TRUE(files->createFileAtPath(path, contents)) << path;
@@ -345,11 +349,16 @@ TEST_F(QRNFileManagerServiceTest, StoredLoginKeepsThePasswordInTheKeychain) {
 TEST_F(QRNFileManagerServiceTest, ALogWhoseCopyCouldNotBeWrittenIsKept) {
     auto service = sessionService();
     service->appendData("{\"a\":1}");
-    base::FileManager::setRenameHookForTesting([](const std::string&, const std::string& target) {
-        return target.find(".partial") == std::string::npos;
-    });
+    // The file-size limit stands in for the full disk: the copy cannot grow past 8 bytes.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     service->markCurrentLogAsReadyToSend(true);
-    base::FileManager::setRenameHookForTesting({});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(service->fullPathsOfReadyToSendFiles().has_value() && !service->fullPathsOfReadyToSendFiles()->empty());
     EXPECT_EQ(read(session + "/_qrnLogsFile.txt"), "{\"a\":1}");
 

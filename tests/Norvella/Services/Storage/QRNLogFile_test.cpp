@@ -3,6 +3,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Value.h"
+#include "tests/support/RecordLogReading.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
     std::string copyPath = home.pathFor("copy.txt");
 
     static std::string read(const std::string& file) {
-        return base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>");
+        return testsupport::withoutUnusedLogTail(base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>"));
     }
     static bool exists(const std::string& file) { return base::FileManager::defaultManager()->fileExistsAtPath(file); }
 

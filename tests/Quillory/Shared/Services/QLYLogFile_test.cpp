@@ -5,6 +5,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Value.h"
 #include "Quillory/Shared/Services/QLYLogFile.h"
+#include "tests/support/RecordLogReading.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class QLYLogFileTest : public testsupport::TempHomeTest {
 protected:
     std::string path = home.pathFor("_qlyLogsFile.txt");
     static std::string read(const std::string& file) {
-        return base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>");
+        return testsupport::withoutUnusedLogTail(base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>"));
     }
 };
 

@@ -1,0 +1,198 @@
+#include "Platform/Components/RecordLog/RecordLogFile.h"
+
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Value.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sched.h>
+#include <string>
+
+namespace recordlog {
+namespace {
+
+constexpr std::uint64_t LargeCap = 64ull * 1024 * 1024;
+
+// Record `index`, about `size` bytes, with what the tail repair must read through: non-ASCII
+// text and escaped quotes, commas and braces inside a string.
+std::string killedLogRecord(std::uint64_t index, size_t size) {
+    std::string head = "{\"i\":" + std::to_string(index) + ",\"m\":\"\xC3\xA4,{\\\"}\",\"p\":\"";
+    return head + std::string(size > head.size() + 2 ? size - head.size() - 2 : 0, 'x') + "\"}";
+}
+
+std::string killedLogBytes(const std::string& path) {
+    return base::FileManager::defaultManager()->contentsAtPath(path).value_or("<missing>");
+}
+
+class RecordLogFileTest : public testsupport::TempHomeTest {
+protected:
+    std::string path = home.pathFor("session.log");
+    std::string copyPath = home.pathFor("copy.json");
+
+    // Reopens the log as the next run does and answers its records in order, checking that the
+    // file holds whole records only and that its copy is the same bytes as a JSON array.
+    std::vector<base::Value> reopenedRecords() {
+        RecordLogFile log(path, LargeCap);
+        const std::string bytes = killedLogBytes(path);
+        EXPECT_EQ(bytes.size(), log.size()) << "the unused tail is cut on reopen";
+        EXPECT_TRUE(log.trimAndSaveAtPath(copyPath));
+        const std::string copy = killedLogBytes(copyPath);
+        EXPECT_EQ(copy, "[" + bytes + "]");
+        auto parsed = base::parseJSON(copy);
+        EXPECT_TRUE(parsed && parsed->is_array()) << copy.substr(0, 120);
+        if (!parsed || !parsed->is_array()) return {};
+        return std::vector<base::Value>(parsed->begin(), parsed->end());
+    }
+};
+
+TEST_F(RecordLogFileTest, OpenLogEndsInZerosThatClosingCuts) {
+    auto log = std::make_shared<RecordLogFile>(path, LargeCap);
+    std::string records;
+    // A young log is written as it grows; from 16 KB on it is mapped.
+    for (std::uint64_t i = 0; i < 20; ++i) {
+        std::string record = killedLogRecord(i, 999);
+        log->appendData(record);
+        records += (i ? "," : "") + record;
+        if (i == 15) EXPECT_EQ(killedLogBytes(path), records);
+    }
+    std::string open = killedLogBytes(path);
+    ASSERT_GT(open.size(), log->size());
+    EXPECT_EQ(open.substr(0, log->size()), records);
+    EXPECT_EQ(open.find_first_not_of('\0', log->size()), std::string::npos);
+    ASSERT_TRUE(log->trimAndSaveAtPath(copyPath));
+    EXPECT_EQ(killedLogBytes(copyPath), "[" + records + "]") << "the copy stops at the last record";
+    log->close();
+    EXPECT_EQ(killedLogBytes(path), records);
+}
+
+TEST_F(RecordLogFileTest, RecordsLargerThanAWindowAndAcrossWindows) {
+    std::vector<size_t> sizes = {100, 20000, 300, 700000, 5, 16384, 16385, 90};
+    {
+        RecordLogFile log(path, LargeCap);
+        for (size_t i = 0; i < sizes.size(); ++i) log.appendData(killedLogRecord(i, sizes[i]));
+    }
+    auto records = reopenedRecords();
+    ASSERT_EQ(records.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(records[i]["i"], i);
+        EXPECT_EQ(records[i]["m"], "\xC3\xA4,{\"}");
+    }
+}
+
+// The records a logging child writes from `first` on: mostly short, now and then one that spans
+// windows.
+class KilledLogRecords {
+public:
+    KilledLogRecords(unsigned seed, std::uint64_t first) : sizes_(seed), next_(first) {}
+    std::string next() {
+        size_t size = sizes_() % 60 == 0 ? 17000 + sizes_() % 23000 : 40 + sizes_() % 600;
+        return killedLogRecord(next_++, size);
+    }
+
+private:
+    std::mt19937 sizes_;
+    std::uint64_t next_;
+};
+
+// A process killed at any moment while it logs: every record whose append had returned is in the
+// file after the next open, which holds whole records only, and logging goes on after them.
+TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
+    auto* returned = static_cast<std::atomic<std::uint64_t>*>(
+        ::mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(returned, MAP_FAILED);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    std::uint64_t kept = 0;
+    std::string expected;  // the log as the next open must find it
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        returned->store(kept);
+        const std::uint64_t target = kept + 1 + random() % 200;
+        const unsigned childSeed = static_cast<unsigned>(random());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecordLogFile log(path, LargeCap);
+            KilledLogRecords records(childSeed, kept);
+            // Bounded, so a child whose parent is gone does not log for ever.
+            for (std::uint64_t i = kept; i < kept + 1000000; ++i) {
+                log.appendData(records.next());
+                returned->store(i + 1, std::memory_order_release);
+            }
+            ::_exit(0);
+        }
+        // Waits for a state, not for a time: the kill lands wherever the child then is.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (returned->load(std::memory_order_acquire) < target && std::chrono::steady_clock::now() < deadline)
+            ::sched_yield();
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child died on its own: " << status;
+        const std::uint64_t returnedCount = returned->load(std::memory_order_acquire);
+        ASSERT_GE(returnedCount, target);
+
+        KilledLogRecords written(childSeed, kept);
+        for (std::uint64_t i = kept; i < returnedCount; ++i) {
+            if (!expected.empty()) expected += ',';
+            expected += written.next();
+        }
+        // The record being stored at the kill may be whole too, though its call had not returned.
+        const std::string oneMore = (expected.empty() ? "" : ",") + written.next();
+
+        RecordLogFile log(path, LargeCap);
+        std::string bytes = killedLogBytes(path);
+        const bool tookOneMore = bytes.size() == expected.size() + oneMore.size();
+        if (tookOneMore) expected += oneMore;
+        ASSERT_EQ(bytes.size(), expected.size()) << "records whose call returned: " << returnedCount;
+        ASSERT_TRUE(bytes == expected);
+        ASSERT_EQ(log.size(), bytes.size());
+        ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
+        ASSERT_TRUE(killedLogBytes(copyPath) == "[" + bytes + "]");
+        kept = returnedCount + (tookOneMore ? 1 : 0);
+    }
+    ::munmap(returned, sizeof(std::atomic<std::uint64_t>));
+    auto records = reopenedRecords();
+    ASSERT_EQ(records.size(), kept);
+    for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]["i"], i);
+}
+
+// A disk that fills up: the log falls back from its mapping to writes and keeps whole records.
+TEST_F(RecordLogFileTest, FullDiskKeepsWholeRecords) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file-size limit stands in for a full disk: growing the file beyond it fails.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{24 * 1024, 24 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            RecordLogFile log(path, LargeCap);
+            for (int i = 0; i < 100; ++i) log.appendData(killedLogRecord(static_cast<std::uint64_t>(i), 999));
+            if (log.size() != 24 * 1000 - 1) ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the log's length after the disk filled up";
+    auto records = reopenedRecords();
+    ASSERT_EQ(records.size(), 24u) << "24 records of 1,000 bytes fit under 24 KB, the 25th does not";
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i]["i"], i);
+}
+
+}  // namespace
+}  // namespace recordlog
