@@ -9,12 +9,27 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/Screen.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace qrn {
 
 namespace {
 constexpr const char* FireSelector = "fire";
+
+// Places a toast so that its frame on screen is the rectangle: under a quarter turn its own
+// bounds are the rectangle's sides swapped.
+void placeToast(ui::View& toast, const gfx::Rect& frame) {
+    gfx::AffineTransform t = toast.transform();
+    if (t.isIdentity()) {
+        toast.setFrame(frame);
+        return;
+    }
+    bool turned = std::abs(t.b) > std::abs(t.a);
+    gfx::Size size = turned ? gfx::Size{frame.size.height, frame.size.width} : frame.size;
+    toast.setBounds({toast.bounds().origin, size});
+    toast.setCenter({frame.midX(), frame.midY()});
+}
 }  // namespace
 
 void QRNToastController::awakeFromInjection() {
@@ -113,7 +128,7 @@ void QRNToastController::presentToastView(const std::shared_ptr<QRNToastView>& t
     ui::View::animateWithDuration(
         ToastAnimationDuration, 0, 0,
         [weakToast, presented] {
-            if (auto shown = weakToast.lock()) shown->setFrame(presented);
+            if (auto shown = weakToast.lock()) placeToast(*shown, presented);
         },
         [weakSelf, weakToast](bool /*finished*/) {
             auto self = weakSelf.lock();
@@ -184,7 +199,7 @@ void QRNToastController::hideVisibleToast() {
     ui::View::animateWithDuration(
         ToastAnimationDuration, 0, 0,
         [weakToast, hidden] {
-            if (auto toast = weakToast.lock()) toast->setFrame(hidden);
+            if (auto toast = weakToast.lock()) placeToast(*toast, hidden);
         },
         [weakSelf, weakToast](bool /*finished*/) {
             auto self = weakSelf.lock();
@@ -235,8 +250,8 @@ void QRNToastController::configureWindowAndVisibleToastFramesForOrientation(ui::
     configuredOrientation_ = orientation;
     if (!visibleToast_) return;
     visibleToast_->setTransform(orientationHandler->toastTransformForOrientation(orientation));
-    visibleToast_->setFrame(hidden ? orientationHandler->frameOfHiddenToastForOrientation(orientation)
-                                   : orientationHandler->frameOfPresentedToastForOrientation(orientation));
+    placeToast(*visibleToast_, hidden ? orientationHandler->frameOfHiddenToastForOrientation(orientation)
+                                      : orientationHandler->frameOfPresentedToastForOrientation(orientation));
 }
 
 }  // namespace qrn
