@@ -5,14 +5,16 @@
 
 namespace qrn {
 
+// Window frames follow the interface here as the screen's bounds do, so the strip at the top of
+// the interface needs neither a turn nor the fixed (portrait) coordinates: given those, a turned
+// interface would put the strip across the middle of the screen.
 gfx::Rect QRNWindowToastOrientationHandler::windowFrameForOrientation(ui::InterfaceOrientation /*orientation*/) const {
-    auto screen = ui::Screen::mainScreen();
-    return screen->convertRectToFixedCoordinateSpace({0, 0, screen->bounds().size.width, windowHeight()});
+    return {0, 0, ui::Screen::mainScreen()->bounds().size.width, windowHeight()};
 }
 
 gfx::AffineTransform QRNWindowToastOrientationHandler::windowTransformForOrientation(
-    ui::InterfaceOrientation orientation) const {
-    return qrn_rotationTransformForOrientation(orientation);
+    ui::InterfaceOrientation /*orientation*/) const {
+    return gfx::AffineTransform::identity();
 }
 
 gfx::AffineTransform QRNWindowToastOrientationHandler::toastTransformForOrientation(

@@ -1,8 +1,8 @@
 #pragma once
 // Where the toast window and its toast lie in each interface orientation (1 portrait, 2 upside
-// down, 3 landscape right, 4 landscape left). From 8.0 on screen bounds follow the interface, so
-// the window turns with it and the toast keeps one frame; before, everything is in portrait screen
-// coordinates and the toast itself turns. The hidden toast lies just beyond the window's edge.
+// down, 3 landscape right, 4 landscape left). From 8.0 on screen bounds and window frames follow
+// the interface, so window and toast keep one frame at the interface's top; before, everything is
+// in portrait screen coordinates and the toast itself turns. The hidden toast lies just beyond the window's edge.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/Geometry.h"

@@ -282,10 +282,14 @@ TEST(QRNToastOrientationHandlers, FramesAndTransformsForEachOrientation) {
         {"7.1", ui::InterfaceOrientation::LandscapeLeft, {0, 0, 85, 568}, {25, 134, 60, 300}, {-60, 134, 60, 300}},
         {"7.1", ui::InterfaceOrientation::Unknown, {0, 0, 85, 568}, {}, {}},
         {"8.0", ui::InterfaceOrientation::Portrait, {0, 0, 320, 85}, {10, 25, 300, 60}, {10, -60, 300, 60}},
+        {"8.0", ui::InterfaceOrientation::LandscapeLeft, {0, 0, 568, 85}, {134, 25, 300, 60}, {134, -60, 300, 60}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + std::to_string(static_cast<int>(c.orientation)));
         categories_testing::SystemVersionScope system(c.version);
+        ui::Application::shared().setStatusBarOrientation(c.orientation == ui::InterfaceOrientation::Unknown
+                                                               ? ui::InterfaceOrientation::Portrait
+                                                               : c.orientation);
         std::shared_ptr<QRNToastOrientationHandlerBase> handler;
         if (std::string(c.version) == "8.0") handler = std::make_shared<QRNWindowToastOrientationHandler>(85, gfx::Size{300, 60});
         else handler = std::make_shared<QRNOldWindowOrientationHandler>(85, gfx::Size{300, 60});
@@ -293,11 +297,12 @@ TEST(QRNToastOrientationHandlers, FramesAndTransformsForEachOrientation) {
         EXPECT_EQ(handler->frameOfPresentedToastForOrientation(c.orientation), c.presented);
         EXPECT_EQ(handler->frameOfHiddenToastForOrientation(c.orientation), c.hidden);
     }
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
     QRNOldWindowOrientationHandler old(85, {300, 60});
     QRNWindowToastOrientationHandler current(85, {300, 60});
     EXPECT_TRUE(old.windowTransformForOrientation(ui::InterfaceOrientation::LandscapeLeft).isIdentity());
     EXPECT_FALSE(old.toastTransformForOrientation(ui::InterfaceOrientation::LandscapeLeft).isIdentity());
-    EXPECT_FALSE(current.windowTransformForOrientation(ui::InterfaceOrientation::LandscapeLeft).isIdentity());
+    EXPECT_TRUE(current.windowTransformForOrientation(ui::InterfaceOrientation::LandscapeLeft).isIdentity());
     EXPECT_TRUE(current.toastTransformForOrientation(ui::InterfaceOrientation::LandscapeLeft).isIdentity());
     EXPECT_TRUE(old.toastTransformForOrientation(ui::InterfaceOrientation::Unknown).isIdentity());
 }
