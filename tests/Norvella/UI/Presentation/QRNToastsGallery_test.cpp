@@ -21,6 +21,7 @@
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
+#include "tests/Norvella/UI/Presentation/GallerySupport.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -78,20 +79,29 @@ protected:
         ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
     }
 
-    void save(const std::string& name) {
-        auto image = ui::snapshotScreen();
-        ASSERT_TRUE(image);
-        std::filesystem::create_directories(SDK_GALLERY_DIR);
-        auto png = image->pngData();
-        std::ofstream(std::string(SDK_GALLERY_DIR) + "/" + name + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        gfx::Color first = image->colorAt(0, image->pixelHeight() - 1);
-        int differing = 0;
-        for (int y = 0; y < image->pixelHeight(); y += 6)
-            for (int x = 0; x < image->pixelWidth(); x += 6)
-                if (!imagetest::near(image->colorAt(x, y), first, 0.05)) ++differing;
-        EXPECT_GT(differing, 100) << name << " looks blank";
+    // Runs the scene on a phone and a pad, upright and turned, each on a fresh application and
+    // injector (the device scope starts a fresh application, which knows no earlier window), with
+    // the picture's name.
+    template <typename Scene>
+    void onEachDevice(const std::string& prefix, Scene scene) {
+        for (const auto& d : devices) {
+            for (bool landscape : {false, true}) {
+                imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
+                    p.idiom = d.idiom;
+                    p.systemVersion = "8.0";
+                    p.screenWidth = d.width;
+                    p.screenHeight = d.height;
+                });
+                di::setDefaultInjector(di::createInjector(std::make_shared<QRNModuleQA>()));
+                ui::Application::shared().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
+                                                                            : ui::InterfaceOrientation::Portrait);
+                scene(prefix + d.name + (landscape ? "-landscape" : "-portrait"));
+                clock.advance(5);
+            }
+        }
     }
+
+    static void save(const std::string& name) { gallerytest::saveScreen(name); }
 
     struct Device {
         const char* name;
@@ -106,75 +116,50 @@ protected:
 };
 
 TEST_F(QRNToastsGallery, TheErrorBannerAndASimpleToastThenAToastOverThem) {
-    for (const auto& d : devices) {
-        for (bool landscape : {false, true}) {
-            imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
-                p.idiom = d.idiom;
-                p.systemVersion = "8.0";
-                p.screenWidth = d.width;
-                p.screenHeight = d.height;
-            });
-            // The device scope starts a fresh application, which knows no earlier toast window.
-            di::setDefaultInjector(di::createInjector(std::make_shared<QRNModuleQA>()));
-            ui::Application::shared().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                                        : ui::InterfaceOrientation::Portrait);
-            // From 8.0 the screen's bounds follow the interface.
-            auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
-            window->setBackgroundColor(norvella_paleSteel());
-            auto screen = ui::View::make(window->bounds());
-            window->addSubview(screen);
-            window->makeKeyAndVisible();
-            QRNErrorPopupView::showInView(screen, std::string("Login failed"),
-                                          std::string("The e-mail address or the password is not right. Check "
-                                                      "both and try again."));
-            auto bubble = QRNSimpleToastView::make("Description must have at least 10 chars.",
-                                                   QRNSimpleToastViewPositionCenter);
-            QRNThemeManager::currentTheme()->themeSimpleToastView(*bubble);
-            bubble->showInView(screen);
-            clock.advance(0.3);
-            save(std::string("error-banner-") + d.name + (landscape ? "-landscape" : "-portrait"));
-            auto toasts = di::defaultInjector()->getObject<QRNToastController>();
-            auto toast = QRNToastView::make(QRNToastStyleNormal);
-            toast->setPromptText(std::string("Logging in to W2R as tester@example.org."));
-            toast->setHintText(std::string("Tap here to change user."));
-            toasts->scheduleToastForPresentation(toast);
-            clock.advance(0.6);
-            save(std::string("toasts-") + d.name + (landscape ? "-landscape" : "-portrait"));
-            clock.advance(5);
-            window->setHidden(true);
-        }
-    }
+    onEachDevice("", [&](const std::string& name) {
+        // From 8.0 the screen's bounds follow the interface.
+        auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window->setBackgroundColor(norvella_paleSteel());
+        auto screen = ui::View::make(window->bounds());
+        window->addSubview(screen);
+        window->makeKeyAndVisible();
+        QRNErrorPopupView::showInView(screen, std::string("Login failed"),
+                                      std::string("The e-mail address or the password is not right. Check "
+                                                  "both and try again."));
+        auto bubble =
+            QRNSimpleToastView::make("Description must have at least 10 chars.", QRNSimpleToastViewPositionCenter);
+        QRNThemeManager::currentTheme()->themeSimpleToastView(*bubble);
+        bubble->showInView(screen);
+        clock.advance(0.3);
+        save("error-banner-" + name);
+        auto toasts = di::defaultInjector()->getObject<QRNToastController>();
+        auto toast = QRNToastView::make(QRNToastStyleNormal);
+        toast->setPromptText(std::string("Logging in to W2R as tester@example.org."));
+        toast->setHintText(std::string("Tap here to change user."));
+        toasts->scheduleToastForPresentation(toast);
+        clock.advance(0.6);
+        save("toasts-" + name);
+        clock.advance(5);
+        window->setHidden(true);
+    });
 }
 
 TEST_F(QRNToastsGallery, AScreenInTheSmallWindowAndAnErrorToast) {
-    for (const auto& d : devices) {
-        for (bool landscape : {false, true}) {
-            imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
-                p.idiom = d.idiom;
-                p.systemVersion = "8.0";
-                p.screenWidth = d.width;
-                p.screenHeight = d.height;
-            });
-            // The device scope starts a fresh application, which knows no earlier toast window.
-            di::setDefaultInjector(di::createInjector(std::make_shared<QRNModuleQA>()));
-            ui::Application::shared().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                                        : ui::InterfaceOrientation::Portrait);
-            auto host = ui::Window::make(ui::Screen::mainScreen()->bounds());
-            host->setBackgroundColor(norvella_blue());
-            host->makeKeyAndVisible();
-            auto manager = di::defaultInjector()->getObject<QRNWindowManager>();
-            manager->showControllerWithJumpInAnimation(std::make_shared<GalleryScreen>());
-            // Kept: a freed controller takes its toast away.
-            auto toasts = di::defaultInjector()->getObject<QRNToastController>();
-            toasts->showErrorToastWithMessage(
-                std::string("Cannot log in to TQD. Please check your connectivity."));
-            clock.advance(0.7);
-            save(std::string("small-window-") + d.name + (landscape ? "-landscape" : "-portrait"));
-            manager->dismissWindow();
-            clock.advance(5);
-            host->setHidden(true);
-        }
-    }
+    onEachDevice("small-window-", [&](const std::string& name) {
+        auto host = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        host->setBackgroundColor(norvella_blue());
+        host->makeKeyAndVisible();
+        auto manager = di::defaultInjector()->getObject<QRNWindowManager>();
+        manager->showControllerWithJumpInAnimation(std::make_shared<GalleryScreen>());
+        // Kept: a freed controller takes its toast away.
+        auto toasts = di::defaultInjector()->getObject<QRNToastController>();
+        toasts->showErrorToastWithMessage(std::string("Cannot log in to TQD. Please check your connectivity."));
+        clock.advance(0.7);
+        save(name);
+        manager->dismissWindow();
+        clock.advance(5);
+        host->setHidden(true);
+    });
 }
 
 }  // namespace
