@@ -21,7 +21,7 @@
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
-#include "tests/Norvella/UI/Presentation/GallerySupport.h"
+#include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -101,7 +101,7 @@ protected:
         }
     }
 
-    static void save(const std::string& name) { gallerytest::saveScreen(name); }
+    static void save(const std::string& name) { qrntest::saveScreenSnapshot(name); }
 
     struct Device {
         const char* name;
