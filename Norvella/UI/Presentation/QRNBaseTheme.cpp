@@ -1,7 +1,10 @@
 #include "Norvella/UI/Presentation/QRNBaseTheme.h"
 
 #include "Norvella/UI/Presentation/QRNThemeArtwork.h"
+#include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNToastView.h"
+#include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewLayout.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewLayout.h"
@@ -49,6 +52,29 @@ void QRNBaseTheme::themeNavigationBar(ui::NavigationBar& bar) {
     bar.setTitleTextAttributes(themeTextAttributes(hintMediumFontWithSize(17), norvella_paleBlack()));
     if (QRNUtilities::systemVersion() >= 70000) bar.setBackgroundImage(qrn_imageWithColor(norvella_white(), {1, 1}));
     qrn_setShadowImage(bar, qrn_imageWithColor(norvella_lightSteel(), {1, 1}));
+}
+
+void QRNBaseTheme::themeToastView(QRNToastView& toast, int style) {
+    toast.layer()->setCornerRadius(2);
+    toast.setTextColor(norvella_white());
+    toast.setCloseImage(qrn_imageNamed("crossImage"));
+    // The current theme's fonts and colours, as the theme in force styles every toast.
+    auto theme = QRNThemeManager::currentTheme();
+    if (!theme) return;
+    toast.setPromptFont(theme->hintRegularFontWithSize(16));
+    toast.setHintFont(theme->hintBoldFontWithSize(12));
+    if (style == QRNToastStyleError) {
+        toast.setNormalBackgroundColor(theme->errorColor());
+        toast.setSelectedBackgroundColor(theme->darkErrorColor());
+    } else if (style == QRNToastStyleNormal) {
+        toast.setNormalBackgroundColor(theme->lightMainColor());
+        toast.setSelectedBackgroundColor(theme->darkMainColor());
+    }
+}
+
+void QRNBaseTheme::themeSimpleToastView(QRNSimpleToastView& toast) {
+    toast.setBackgroundColor(mainTransparentColor());
+    toast.setMessageFont(hintBoldFontWithSize(15));
 }
 
 void QRNBaseTheme::themeTableViewCell(ui::TableViewCell& cell) {

@@ -24,9 +24,12 @@ public:
     }
 
     void themeNavigationBar(ui::NavigationBar& bar) override;
+    // Other styles get no background colour.
+    void themeToastView(QRNToastView& toast, int style) override;
     void themeTableViewCell(ui::TableViewCell& cell) override;
     void themeConfirmBarButtonItem(ui::BarButtonItem& item, ui::BarButtonItemStyle style) override;
     void themeCancelBarButtonItem(ui::BarButtonItem& item, ui::BarButtonItemStyle style) override;
+    void themeSimpleToastView(QRNSimpleToastView& toast) override;
     void themeInfoButton(ui::View& button) override;
     // The same colour for every style, so confirm and cancel items look alike.
     virtual gfx::Color navigationButtonColorForStyle(ui::BarButtonItemStyle style) const;

@@ -27,6 +27,9 @@ class View;
 
 namespace qrn {
 
+class QRNSimpleToastView;
+class QRNToastView;
+
 // The kinds of themeButton: the accept and neutral buttons look the same; other kinds only get
 // the button's height.
 enum QRNButtonType : int { QRNButtonTypeAccept = 0, QRNButtonTypeNeutral = 1 };
@@ -36,12 +39,16 @@ public:
     virtual ~QRNThemeProtocol() = default;
 
     virtual void themeNavigationBar(ui::NavigationBar& bar) = 0;
+    // Fonts, text colour, close image, corner radius and the background colours of a normal (0)
+    // or error (1) toast.
+    virtual void themeToastView(QRNToastView& toast, int style) = 0;
     virtual void themeTableViewCell(ui::TableViewCell& cell) = 0;
     virtual void themeConfirmBarButtonItem(ui::BarButtonItem& item, ui::BarButtonItemStyle style) = 0;
     virtual void themeCancelBarButtonItem(ui::BarButtonItem& item, ui::BarButtonItemStyle style) = 0;
     virtual void themeIssueDescriptionTextView(ui::TextView& textView) = 0;
     virtual void themeScreenShotThumbnailView(ui::View& view) = 0;
     virtual void themeButton(ui::Button& button, int type) = 0;
+    virtual void themeSimpleToastView(QRNSimpleToastView& toast) = 0;
     virtual void themeInfoButton(ui::View& button) = 0;
 
     virtual gfx::Color mainColor() const = 0;

@@ -1,74 +1,257 @@
 #include "Norvella/UI/Presentation/QRNToastController.h"
 
+#include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
+#include "Norvella/Utility/QRNUtilities.h"
+#include "Norvella/Utility/QRNWindow.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ThreadChecks.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Device.h"
+#include "Platform/UIKit/Screen.h"
+
+#include <cmath>
+#include <mutex>
 
 namespace qrn {
 
-QRNToastController::~QRNToastController() {
-    if (hideTimer_) hideTimer_->invalidate();
-    if (queue_) queue_->clear();
+namespace {
+constexpr const char* FireSelector = "fire";
+
+// Places a toast so that its frame on screen is the rectangle: under a quarter turn its own
+// bounds are the rectangle's sides swapped.
+void placeToast(ui::View& toast, const gfx::Rect& frame) {
+    gfx::AffineTransform t = toast.transform();
+    if (t.isIdentity()) {
+        toast.setFrame(frame);
+        return;
+    }
+    bool turned = std::abs(t.b) > std::abs(t.a);
+    gfx::Size size = turned ? gfx::Size{frame.size.height, frame.size.width} : frame.size;
+    toast.setBounds({toast.bounds().origin, size});
+    toast.setCenter({frame.midX(), frame.midY()});
+}
+}  // namespace
+
+void QRNToastController::awakeFromInjection() {
+    if (auto& window = toastViewControllerWindow_) {
+        window->layer()->setAnchorPoint({0.5, 0.5});
+        window->setWindowLevel(QRNOverlayWindowLevel);
+        window->setClipsToBounds(true);
+        window->setScreen(ui::Screen::mainScreen());
+    }
+    handler();
 }
 
-const std::shared_ptr<QRNFifoQueue>& QRNToastController::queue() {
-    if (!queue_) queue_ = std::make_shared<QRNFifoQueue>();
-    return queue_;
+const std::shared_ptr<QRNWindowOrientationHandlerProtocol>& QRNToastController::handler() {
+    if (!toastOrientationHandler_) {
+        gfx::Size toast{ToastWidth, ToastHeight};
+        if (QRNUtilities::systemVersion() >= 80000) {
+            toastOrientationHandler_ = std::make_shared<QRNWindowToastOrientationHandler>(ToastWindowHeight, toast);
+        } else {
+            toastOrientationHandler_ = std::make_shared<QRNOldWindowOrientationHandler>(ToastWindowHeight, toast);
+        }
+    }
+    return toastOrientationHandler_;
+}
+
+QRNToastController::~QRNToastController() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    if (visibleToast_) {
+        visibleToast_->removeTarget(this);
+        visibleToast_->closeButton()->removeTarget(this);
+        visibleToast_->layer()->removeAllAnimations();
+        visibleToast_->removeFromSuperview();
+        if (toastViewControllerWindow_) hideWindowIfEmpty(*toastViewControllerWindow_);
+    }
+    if (ownQueue_) ownQueue_->clear();
+    if (weakSelfTarget_) base::cancelPreviousPerformRequests(weakSelfTarget_.get());
+}
+
+const std::shared_ptr<QRNFifoQueue>& QRNToastController::commonToastQueue() {
+    static std::once_flag once;
+    static std::shared_ptr<QRNFifoQueue>* queue = nullptr;
+    std::call_once(once, [] { queue = new std::shared_ptr<QRNFifoQueue>(std::make_shared<QRNFifoQueue>()); });
+    return *queue;
+}
+
+std::shared_ptr<QRNFifoQueue> QRNToastController::toastQueue() const {
+    return ownQueue_ ? ownQueue_ : commonToastQueue();
 }
 
 void QRNToastController::scheduleToastForPresentation(const std::shared_ptr<QRNToastView>& toast) {
     base::assertMainThread("QRNToastController::scheduleToastForPresentation");
     if (!toast) return;
-    queue()->pushBack(toast);
-    if (!visible_) presentNextToast();
+    toastQueue()->pushBack(toast);
+    if (!visibleToast_) presentNextToast();
 }
 
 std::shared_ptr<QRNToastView> QRNToastController::createToastViewWithMessage(const std::optional<std::string>& message,
                                                                              QRNToastStyle style) {
-    auto toast = std::make_shared<QRNToastView>(style);
-    toast->setPromptText(message);
-    toast->setAccessibilityLabel(message);
+    auto toast = QRNToastView::make(style);
     toast->setUserInteractionEnabled(false);
+    qrn_configureAccessibilityLabel(*toast, message, std::nullopt, ui::AccessibilityTraitNone);
+    toast->setPromptText(message);
+    toast->setTag(0);
     return toast;
 }
 
 void QRNToastController::presentToast(QRNToastContent content) {
     base::assertMainThread("QRNToastController::presentToast");
-    scheduleToastForPresentation(std::make_shared<QRNToastView>(std::move(content)));
+    scheduleToastForPresentation(QRNToastView::make(content));
 }
 
 void QRNToastController::showErrorToastWithMessage(const std::optional<std::string>& message) {
-    auto toast = std::make_shared<QRNToastView>(QRNToastStyleError);
-    toast->setPromptText(message);
-    scheduleToastForPresentation(toast);
+    scheduleToastForPresentation(createToastViewWithMessage(message, QRNToastStyleError));
 }
 
 void QRNToastController::showSuccessToastWithMessage(const std::optional<std::string>& message) {
-    auto toast = std::make_shared<QRNToastView>(QRNToastStyleNormal);
-    toast->setPromptText(message);
-    scheduleToastForPresentation(toast);
+    scheduleToastForPresentation(createToastViewWithMessage(message, QRNToastStyleNormal));
 }
 
 void QRNToastController::presentNextToast() {
-    visible_ = std::dynamic_pointer_cast<QRNToastView>(queue()->popFirst());
-    if (!visible_) return;
-    hideTimer_ = base::Timer::scheduledWithWeakTarget(
-        ToastDisplayTime, false, sharedAs<QRNToastController>(),
-        [](QRNToastController& controller, base::Timer&) { controller.hideVisibleToast(); });
+    // Only the head leaves the queue: a toast scheduled twice is shown twice.
+    auto next = std::dynamic_pointer_cast<QRNToastView>(toastQueue()->takeFirst());
+    if (!next) return;
+    presentToastView(next);
+}
+
+void QRNToastController::presentToastView(const std::shared_ptr<QRNToastView>& toast) {
+    visibleToast_ = toast;
+    state_ = State::Presenting;
+    willShowToast();
+    auto orientation = ui::Application::shared().statusBarOrientation();
+    configureWindowAndVisibleToastFramesForOrientation(orientation, true);
+    if (toastViewControllerWindow_) toastViewControllerWindow_->addSubview(toast);
+    gfx::Rect presented = handler()->frameOfPresentedToastForOrientation(orientation);
+    std::weak_ptr<QRNToastController> weakSelf = sharedAs<QRNToastController>();
+    std::weak_ptr<QRNToastView> weakToast = toast;
+    ui::View::animateWithDuration(
+        ToastAnimationDuration, 0, 0,
+        [weakToast, presented] {
+            if (auto shown = weakToast.lock()) placeToast(*shown, presented);
+        },
+        [weakSelf, weakToast](bool /*finished*/) {
+            auto self = weakSelf.lock();
+            if (self && self->visibleToast_ == weakToast.lock() && self->state_ == State::Presenting) self->didShowToast();
+        });
+}
+
+void QRNToastController::willShowToast() {
+    if (toastViewControllerWindow_) toastViewControllerWindow_->setHidden(false);
+    if (auto observer = delegate()) observer->willShowToastView(*this, *visibleToast_);
+    if (!observing_) {
+        observing_ = true;
+        base::NotificationCenter::defaultCenter().addObserver(sharedAs<QRNToastController>(),
+                                                              &QRNToastController::deviceOrientationDidChange,
+                                                              ui::DeviceOrientationDidChangeNotification);
+    }
+}
+
+void QRNToastController::didShowToast() {
+    state_ = State::Shown;
+    auto self = sharedAs<QRNToastController>();
+    visibleToast_->addTarget(self, &QRNToastController::didPressToastView, ui::ControlEventTouchUpInside);
+    visibleToast_->setIsAccessibilityElement(true);
+    visibleToast_->closeButton()->addTarget(self, &QRNToastController::closeButtonPressed,
+                                            ui::ControlEventTouchUpInside);
+    if (auto observer = delegate()) observer->didShowToastView(*this, *visibleToast_);
+    weakSelfTarget_ = std::make_shared<QRNWeakTarget>();
+    weakSelfTarget_->setTarget(self);
+    weakSelfTarget_->setSelector(QRNWeakTimerFactory::selector(&QRNToastController::hideVisibleToast));
+    std::weak_ptr<QRNWeakTarget> weakTarget = weakSelfTarget_;
+    base::performAfterDelay(
+        weakSelfTarget_, FireSelector,
+        [weakTarget] {
+            if (auto target = weakTarget.lock()) target->fire();
+        },
+        ToastDisplayTime);
+}
+
+void QRNToastController::didPressToastView(ui::Control& /*toast*/) {
+    if (state_ != State::Shown || !visibleToast_) return;
+    auto toast = visibleToast_;
+    toast->runSelectionCallback();
+    if (auto observer = delegate()) observer->didSelectToast(*this, *toast);
+    hideVisibleToast();
 }
 
 void QRNToastController::tapVisibleToast() {
-    if (!visible_ || !visible_->isUserInteractionEnabled()) return;
-    auto toast = visible_;
-    toast->runSelectionCallback();
-    if (visible_ == toast) hideVisibleToast();
+    if (visibleToast_ && visibleToast_->isUserInteractionEnabled()) didPressToastView(*visibleToast_);
+}
+
+void QRNToastController::closeButtonPressed(ui::Control& /*button*/) { hideVisibleToast(); }
+
+void QRNToastController::cancelAutomaticHide() {
+    if (weakSelfTarget_) base::cancelPreviousPerformRequests(weakSelfTarget_.get());
 }
 
 void QRNToastController::hideVisibleToast() {
-    if (hideTimer_) hideTimer_->invalidate();
-    hideTimer_ = nullptr;
-    auto toast = std::move(visible_);
-    visible_ = nullptr;
-    if (toast) toast->runDidHideCallback();
-    if (!visible_) presentNextToast();
+    if (state_ != State::Shown || !visibleToast_) return;
+    state_ = State::Hiding;
+    cancelAutomaticHide();
+    willHideToast();
+    auto orientation = toastViewControllerWindow_
+                           ? static_cast<ui::InterfaceOrientation>(toastViewControllerWindow_->tag())
+                           : configuredOrientation_;
+    gfx::Rect hidden = handler()->frameOfHiddenToastForOrientation(orientation);
+    std::weak_ptr<QRNToastController> weakSelf = sharedAs<QRNToastController>();
+    std::weak_ptr<QRNToastView> weakToast = visibleToast_;
+    ui::View::animateWithDuration(
+        ToastAnimationDuration, 0, 0,
+        [weakToast, hidden] {
+            if (auto toast = weakToast.lock()) placeToast(*toast, hidden);
+        },
+        [weakSelf, weakToast](bool /*finished*/) {
+            auto self = weakSelf.lock();
+            if (self && self->visibleToast_ == weakToast.lock() && self->state_ == State::Hiding) self->didHideToast();
+        });
+}
+
+void QRNToastController::willHideToast() {
+    if (auto observer = delegate()) observer->willHideToast(*this, *visibleToast_);
+}
+
+void QRNToastController::didHideToast() {
+    auto toast = visibleToast_;
+    toast->runDidHideCallback();
+    if (auto observer = delegate()) observer->didHideToast(*this, *toast);
+    toast->removeTarget(this);
+    toast->closeButton()->removeTarget(this);
+    toast->removeFromSuperview();
+    visibleToast_ = nullptr;
+    state_ = State::Idle;
+    if (toastViewControllerWindow_) hideWindowIfEmpty(*toastViewControllerWindow_);
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    observing_ = false;
+    presentNextToast();
+}
+
+void QRNToastController::hideWindowIfEmpty(QRNToastWindow& window) {
+    for (const auto& subview : window.subviews()) {
+        if (std::dynamic_pointer_cast<QRNToastView>(subview)) return;
+    }
+    window.setFrame({});
+    window.setHidden(true);
+}
+
+void QRNToastController::deviceOrientationDidChange(const base::Notification& /*notification*/) {
+    if (state_ != State::Shown) return;
+    configureWindowAndVisibleToastFramesForOrientation(ui::Application::shared().statusBarOrientation(), false);
+}
+
+void QRNToastController::configureWindowAndVisibleToastFramesForOrientation(ui::InterfaceOrientation orientation,
+                                                                            bool hidden) {
+    const auto& orientationHandler = handler();
+    if (auto& window = toastViewControllerWindow_) {
+        window->setTransform(orientationHandler->windowTransformForOrientation(orientation));
+        window->setFrame(orientationHandler->windowFrameForOrientation(orientation));
+        window->setTag(static_cast<long>(orientation));
+    }
+    configuredOrientation_ = orientation;
+    if (!visibleToast_) return;
+    visibleToast_->setTransform(orientationHandler->toastTransformForOrientation(orientation));
+    placeToast(*visibleToast_, hidden ? orientationHandler->frameOfHiddenToastForOrientation(orientation)
+                                      : orientationHandler->frameOfPresentedToastForOrientation(orientation));
 }
 
 }  // namespace qrn

@@ -75,8 +75,9 @@ TEST(QRNErrorHandlers, TheQAOneRunsTheCallbackOnlyOnceTheErrorToastHides) {
         EXPECT_EQ(toast->style(), QRNToastStyleError);
         EXPECT_EQ(toast->promptText(), c.text);
         EXPECT_FALSE(toast->isUserInteractionEnabled()) << "only its display time hides it";
+        clock.advance(QRNToastController::ToastAnimationDuration);
         toasts->tapVisibleToast();
-        clock.advance(QRNToastController::ToastDisplayTime - 0.1);
+        clock.advance(QRNToastController::ToastDisplayTime + QRNToastController::ToastAnimationDuration - 0.1);
         EXPECT_EQ(calls, 0);
         clock.advance(0.1);
         EXPECT_EQ(calls, 1);

@@ -234,7 +234,7 @@ TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerLeadsToTheLoginOfTheFirstThatApplies
             EXPECT_EQ(visibleToast(), (ToastSeen{QRNToastStyleNormal, std::string("Logging in to W2R as kept@example.com."),
                                                  std::string("Tap here to change user.")}));
             EXPECT_THAT(logins(), IsEmpty()) << "not before the toast hides";
-            clock.advance(QRNToastController::ToastDisplayTime);
+            clock.advance(QRNToastController::ToastLifetime);
             ASSERT_EQ(logins().size(), 1u);
             EXPECT_EQ(logins()[0].email, "kept@example.com");
             EXPECT_EQ(logins()[0].password, "kept-secret");
@@ -254,9 +254,10 @@ TEST_F(QRNQALoginFlowTest, TappingTheChangeUserToastShowsTheLoginScreenInsteadOf
     answerIdentify({{"users", base::Value::array()}});
     ASSERT_TRUE(visibleToast());
     EXPECT_EQ(visibleToast()->prompt, "Logging in to BETA as kept@example.com.");
+    clock.advance(QRNToastController::ToastAnimationDuration);
     module->toasts->tapVisibleToast();
     EXPECT_THAT(screens(), ElementsAre("credentials"));
-    clock.advance(QRNToastController::ToastDisplayTime);
+    clock.advance(QRNToastController::ToastLifetime);
     EXPECT_THAT(logins(), IsEmpty()) << "the tester asked for another user";
 }
 
@@ -365,6 +366,7 @@ TEST_F(QRNQALoginFlowTest, FailuresEndAsErrorToasts) {
         ASSERT_EQ(screen->results.size(), 1u) << "the waiting screen hears it first";
         EXPECT_EQ(visibleToast(), (ToastSeen{QRNToastStyleError, c.prompt, c.hint}));
         EXPECT_EQ(loginStored(), c.keepsStoredLogin);
+        clock.advance(QRNToastController::ToastAnimationDuration);
         module->toasts->tapVisibleToast();
         EXPECT_EQ(screens(), c.hint ? std::vector<std::string>{"credentials"} : std::vector<std::string>{});
         TearDown();
@@ -394,7 +396,7 @@ TEST_F(QRNQALoginFlowTest, OfflineStartIdentifiesWhenTheNetworkReturns) {
                                          std::nullopt}));
     module->reachability->setStatus(sys::ReachableViaWiFi);
     EXPECT_EQ(identifies().size(), 1u);
-    clock.advance(QRNToastController::ToastDisplayTime);
+    clock.advance(QRNToastController::ToastLifetime);
     EXPECT_EQ(visibleToast(), (ToastSeen{QRNToastStyleNormal, std::string("Reconnected to the network."), std::nullopt}));
 }
 
@@ -483,8 +485,9 @@ TEST_F(QRNQALoginFlowTest, TheStandAloneLoginHandlerMakesTheSameChoice) {
         auto delegate = std::make_shared<RecordingLoginHandlerDelegate>();
         loginHandler->setDelegate(delegate);
         loginHandler->attemptToLogin();
+        clock.advance(QRNToastController::ToastAnimationDuration);
         if (c.tap) module->toasts->tapVisibleToast();
-        clock.advance(QRNToastController::ToastDisplayTime);
+        clock.advance(QRNToastController::ToastLifetime);
         EXPECT_EQ(delegate->calls, c.calls);
         TearDown();
     }
