@@ -84,11 +84,16 @@ void QRNZEVPasswordLoginViewLayout::layoutSubviewsWithSeparator(bool separator, 
         version.setFrame({M, logo.frame().maxY() + g, vw, versionHeight});
     } else {
         version.setTextAlignment(gfx::TextAlignment::Right);
-        version.setFrame({W - M - vw, std::round(logo.frame().minY() + logo.bounds().size.height / 2 - vh / 2), vw,
-                          versionHeight});
+        // Centred on a hidden logo the collapsed label would sit above the top edge and pull the
+        // form out of sight with it.
+        double versionTop = hidden ? logo.frame().minY()
+                                   : std::round(logo.frame().minY() + logo.bounds().size.height / 2 - vh / 2);
+        version.setFrame({W - M - vw, versionTop, vw, versionHeight});
     }
 
-    box.setFrame({M, version.frame().maxY() + (alignHeaderHorizontally ? G : g), CW, c});
+    double boxTop = version.frame().maxY() + (alignHeaderHorizontally ? G : g);
+    if (hidden && boxTop < g) boxTop = g;
+    box.setFrame({M, boxTop, CW, c});
     auto& button = *view->loginButton();
     button.setFrame({M, box.frame().maxY() + 12, CW, 40});
 
