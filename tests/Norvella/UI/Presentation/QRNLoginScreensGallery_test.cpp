@@ -72,9 +72,11 @@ protected:
             for (bool landscape : {false, true}) {
                 imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
                     p.idiom = d.idiom;
-                    p.screenWidth = landscape ? d.height : d.width;
-                    p.screenHeight = landscape ? d.width : d.height;
+                    p.screenWidth = d.width;
+                    p.screenHeight = d.height;
                     p.screenScale = 2;
+                    // The screen follows the interface, so a landscape screen is a wide window.
+                    p.systemVersion = "8.0";
                 });
                 ui::Application::shared().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
                                                                             : ui::InterfaceOrientation::Portrait);
