@@ -467,3 +467,102 @@ TEST(QRNLoginCredentialsParts, TheDividerLinesStopFivePointsFromTheLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QRNPasscodeLoginLayout, InsetsAreFractionsOfTheViewRoundedToWholePoints) {
+    EXPECT_EQ(QRNInsetsForViewSizeFromRelativeInsets({320, 480}, 0.08f, 0.06f, 0.03f, 0.06f),
+              gfx::EdgeInsets(38, 19, 14, 19));
+    EXPECT_EQ(QRNInsetsForViewSizeFromRelativeInsets({480, 320}, 0.08f, 0.15f, 0.02f, 0.15f),
+              gfx::EdgeInsets(26, 72, 6, 72));
+}
+
+class QRNPasscodeScreensTest : public QRNCredentialsLoginTest {};
+
+TEST_F(QRNPasscodeScreensTest, TheColumnMovesUpByTheMissingRoomAndTheVersionStaysDown) {
+    build();
+    auto layout = std::make_shared<QRNPasscodeLoginViewLayout>();
+    auto passcode = QRNPasscodeLoginView::make(layout);
+    passcode->setFrame({0, 0, 320, 480});
+    passcode->layoutIfNeeded();
+    EXPECT_EQ(passcode->titleLabel()->frame().minY(), 38);
+    EXPECT_EQ(passcode->titleLabel()->frame().minX(), 29);
+    EXPECT_EQ(passcode->loginButton()->frame().minY(), passcode->credentialsView()->frame().maxY() + 15);
+    double versionTop = passcode->versionLabel()->frame().minY();
+    passcode->makeSpaceForKeyboardWithHeight(400);
+    passcode->layoutIfNeeded();
+    EXPECT_LT(passcode->titleLabel()->frame().minY(), 38);
+    EXPECT_EQ(passcode->versionLabel()->frame().minY(), versionTop);
+    // A layout given another view moves nothing.
+    auto other = QRNPasswordLoginView::make(std::make_shared<QRNPasscodeLoginViewLayout>());
+    auto before = other->loginButton()->frame();
+    other->setFrame({0, 0, 320, 480});
+    other->layoutIfNeeded();
+    EXPECT_EQ(other->loginButton()->frame(), before);
+}
+
+TEST_F(QRNPasscodeScreensTest, TheForgotPasscodeControlsAreAtMost350WideAndTheInfoFadesUnderTheKeyboard) {
+    build();
+    auto forgot = QRNForgotPasscodeView::make(std::make_shared<QRNForgotPasscodeViewLayout>());
+    struct Case {
+        double width, control;
+    } cases[] = {{320, 288}, {768, 350}};
+    for (const auto& c : cases) {
+        forgot->setFrame({0, 0, c.width, 568});
+        forgot->layoutIfNeeded();
+        EXPECT_EQ(forgot->requestPasscodeButton()->frame().size, gfx::Size(c.control, 45)) << c.width;
+        EXPECT_EQ(forgot->emailTextField()->frame().size, gfx::Size(c.control, 45)) << c.width;
+        EXPECT_EQ(forgot->infoText()->frame().minX(), forgot->requestPasscodeButton()->frame().minX());
+    }
+    EXPECT_EQ(forgot->separatorView()->frame().minY(), 32) << "wider than high";
+    forgot->setFrame({0, 0, 320, 568});
+    forgot->layoutIfNeeded();
+    EXPECT_EQ(forgot->separatorView()->frame().minY(), 44);
+    EXPECT_EQ(forgot->infoText()->alpha(), 1);
+    forgot->makeSpaceForKeyboardWithHeight(450);
+    forgot->layoutIfNeeded();
+    EXPECT_EQ(forgot->infoText()->alpha(), 0);
+    EXPECT_LE(forgot->requestPasscodeButton()->frame().maxY() + 10, 568 - 450);
+    forgot->makeSpaceForKeyboardWithHeight(0);
+    forgot->layoutIfNeeded();
+    EXPECT_EQ(forgot->infoText()->alpha(), 1);
+}
+
+TEST_F(QRNPasscodeScreensTest, TheRecoveryButtonShowsOnlyWithAResetAddressAndOpensTheForgotScreen) {
+    class PasscodeTheme : public QRNZEVTheme {
+    public:
+        std::string loginViewClass() const override { return "QRNPasscodeLoginView"; }
+        std::shared_ptr<QRNViewLayout> layoutForCredentialsLoginView() const override {
+            return std::make_shared<QRNPasscodeLoginViewLayout>();
+        }
+    };
+    class Endpoints : public base::Object, public QRNEndpointProviding {
+    public:
+        std::optional<std::string> endpointForName(const std::string& name) const override {
+            return name == "regenerate-passcode-url" ? std::optional<std::string>("/device/reset/") : std::nullopt;
+        }
+    };
+    settings->setServerURL(std::string("https://127.0.0.1:9"));
+    for (bool address : {false, true}) {
+        SCOPED_TRACE(address);
+        module = std::make_shared<logintest::LoginScreensModule>(settings);
+        injector = di::createInjector(module);
+        theme.emplace(injector);
+        QRNThemeManager::setCurrentTheme(injector->getObject<PasscodeTheme>());
+        auto shown = injector->getObject<QRNCredentialsLoginViewController>();
+        shown->resetPasscodeService = injector->getObject<QRNResetPasscodeService>(
+            address ? std::static_pointer_cast<QRNEndpointProviding>(std::make_shared<Endpoints>()) : nullptr);
+        module->windowManager->showControllerWithJumpInAnimation(shown);
+        auto passcode = std::dynamic_pointer_cast<QRNPasscodeLoginView>(shown->loginView());
+        ASSERT_TRUE(passcode);
+        EXPECT_EQ(passcode->passcodeRecoveryButton()->isHidden(), !address);
+        if (!address) continue;
+        passcode->passcodeRecoveryButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        auto forgot = std::dynamic_pointer_cast<QRNForgotPasscodeViewController>(shown->presentedViewController());
+        ASSERT_TRUE(forgot);
+        EXPECT_EQ(forgot->windowManager, module->windowManager) << "made by the object factory";
+        EXPECT_EQ(forgot->delegate.lock(), std::dynamic_pointer_cast<QRNForgotPasscodeViewControllerDelegate>(shown));
+    }
+}
+
+}  // namespace
