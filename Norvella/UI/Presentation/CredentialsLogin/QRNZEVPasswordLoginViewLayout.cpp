@@ -1,9 +1,6 @@
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNZEVPasswordLoginViewLayout.h"
 
-#include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/UI/Presentation/QRNThemeManager.h"
-#include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
-#include "Norvella/UI/Presentation/UIColor+QRNZEVColorPalette.h"
+#include "Norvella/UI/Presentation/QRNZEVLoginChrome.h"
 #include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
 
 #include <cmath>
@@ -26,14 +23,9 @@ double QRNLoginColumnMargin(double width) {
 
 void QRNZEVPasswordLoginViewLayout::configureView(ui::View& view) {
     QRNViewLayout::configureView(view);
-    topSeparator_ = ui::View::make({0, 0, 0, 7});
-    topSeparator_->setBackgroundColor(norvella_zev_blue());
+    topSeparator_ = QRNZEVLoginTopSeparator();
     view.addSubview(topSeparator_);
-    footerLabel_ = ui::Label::make();
-    footerLabel_->setText(QRNLocalizedString("ZEV Footer"));
-    if (auto theme = QRNThemeManager::currentTheme()) footerLabel_->setFont(theme->hintRegularFontWithSize(12));
-    footerLabel_->setTextColor(norvella_steel());
-    footerLabel_->sizeToFit();
+    footerLabel_ = QRNZEVLoginFooterLabel();
     view.addSubview(footerLabel_);
 }
 

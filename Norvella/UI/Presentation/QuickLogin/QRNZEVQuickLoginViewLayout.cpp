@@ -2,8 +2,8 @@
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNZEVLoginChrome.h"
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
-#include "Norvella/UI/Presentation/UIColor+QRNZEVColorPalette.h"
 #include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
 #include "Norvella/Utility/Categories/NSException+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
@@ -106,14 +106,9 @@ void QRNZEVQuickLoginViewLayout::configureView(ui::View& view) {
         quick->headerView()->setBackgroundColor(norvella_white());
         quick->headerView()->setAlignCenterHorizontally(false);
     }
-    topSeparator_ = ui::View::make({0, 0, 0, 7});
-    topSeparator_->setBackgroundColor(norvella_zev_blue());
+    topSeparator_ = QRNZEVLoginTopSeparator();
     view.addSubview(topSeparator_);
-    footerLabel_ = ui::Label::make();
-    footerLabel_->setText(QRNLocalizedString("ZEV Footer"));
-    if (auto theme = QRNThemeManager::currentTheme()) footerLabel_->setFont(theme->hintRegularFontWithSize(12));
-    footerLabel_->setTextColor(norvella_steel());
-    footerLabel_->sizeToFit();
+    footerLabel_ = QRNZEVLoginFooterLabel();
     view.addSubview(footerLabel_);
 }
 

@@ -120,14 +120,7 @@ protected:
         EXPECT_TRUE(ok) << "no screen; window calls: " << ::testing::PrintToString(module->windowManager->calls);
         return shown;
     }
-    bool waitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (peers::runMainLoopUntil(condition, 0.05)) return true;
-            clock.advance(0.001);
-        }
-        return condition();
-    }
+    bool waitFor(const std::function<bool()>& condition) { return peers::runMainLoopAndClockUntil(clock, condition); }
     std::vector<std::string> loginsSent() const {
         std::vector<std::string> credentials;
         for (const auto& request : service.requests(Endpoint::Login)) credentials.push_back(request.header("Authorization").value_or("(none)"));
