@@ -13,6 +13,7 @@
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
+#include "Shared/Views/VKOs/ApplianceRefresh.h"
 #include "tests/peers/LocalAppliance.h"
 
 #include <libxml/parser.h>
@@ -149,19 +150,6 @@ void await(const promise::Promise<T>& p) {
     done.wait(lock, [&] { return settled; });
 }
 
-// The refresh chain of the appliance list, without its screen steps: token, six feeds, counting.
-promise::Promise<std::string> refresh(const std::shared_ptr<vko::RESTHandler>& client, const vko::VKOPtr& record) {
-    return client->login(record, true)
-        .then([client, record](const vko::Token& token) {
-            record->setIsOnline(true);
-            return client->fetchAllDataForVKO(record, token);
-        })
-        .then([client, record](const vko::RestData& data) {
-            record->setRestData(data);
-            return client->processInformationForVKO(record);
-        });
-}
-
 // The process's threads, from /proc.
 long threadCount() {
     std::ifstream status("/proc/self/status");
@@ -177,7 +165,7 @@ double refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::ve
     for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
     auto start = Clock::now();
     std::vector<promise::Promise<std::string>> chains;
-    for (const auto& record : records) chains.push_back(refresh(client, record));
+    for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
     auto all = promise::join(chains);
     await(all);
     double elapsed = seconds(Clock::now() - start);

@@ -11,7 +11,10 @@
 #include "Shared/Views/Settings/LoginViewController.h"
 #include "Shared/Views/Settings/PasswordCreationViewController.h"
 #include "Shared/Views/Settings/SettingsViewController.h"
+#include "Shared/Views/Dashboard/DashboardTableViewController.h"
+#include "Shared/Views/VKOs/DeltaVKOViewController.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
+#include "Shared/Views/VKOs/VKOOverviewTableViewController.h"
 
 namespace vko {
 
@@ -42,12 +45,19 @@ void registerMainStoryboard() {
         registerPlainScene<OpenSourceViewController>(board);
         registerPlainScene<ZEVLicenseViewController>(board);
         registerPlainScene<VersionViewController>(board);
+        // The appliance list's editor and menu, and the dashboard tab.
+        registerPlainScene<DeltaVKOViewController>(board);
+        registerPlainScene<VKOOverviewTableViewController>(board);
+        registerPlainScene<DashboardTableViewController>(board);
         board.registerScene(MainViewScene, [](ui::Storyboard& b) {
             auto list = b.instantiateViewControllerWithIdentifier(VKOListViewController::SceneIdentifier);
             auto navigation = ui::NavigationController::make(list);
             auto item = std::make_shared<ui::TabBarItem>("VKOs", bundleImageNamed("tab-vkos"), 0);
             navigation->setTabBarItem(item);
-            return ui::TabBarController::make({navigation});
+            auto dashboard = ui::NavigationController::make(
+                b.instantiateViewControllerWithIdentifier(DashboardTableViewController::SceneIdentifier));
+            dashboard->setTabBarItem(std::make_shared<ui::TabBarItem>("Dashboard", bundleImageNamed("tab-dashboard"), 1));
+            return ui::TabBarController::make({navigation, dashboard});
         });
         board.registerSegue(LoginViewController::SceneIdentifier, ShowMainViewSegue,
                             {MainViewScene, ui::SegueKind::Custom, showInWindowOfSource});

@@ -230,6 +230,21 @@ void tabIcon(gfx::Context& c) {
     for (int i = 0; i < 3; ++i) c.fill(gfx::Path::roundedRect({2, 3 + i * 7.0, 21, 5}, 1.5));
 }
 
+void dashboardTabIcon(gfx::Context& c) {
+    c.setFillColor(gfx::Color::blackColor());
+    // A pie with one slice pulled out.
+    gfx::Path pie;
+    pie.moveTo({12, 13});
+    pie.addArc({12, 13}, 10, 0, 4.7, true);
+    pie.close();
+    c.fill(pie);
+    gfx::Path slice;
+    slice.moveTo({14, 11});
+    slice.addArc({14, 11}, 10, 4.85, 6.15, true);
+    slice.close();
+    c.fill(slice);
+}
+
 struct Picture {
     const char* file;
     gfx::Size size;
@@ -252,6 +267,7 @@ int main(int argc, char** argv) {
         {"ts5.png", {Side, Side}, 1, true, page5},       {"ts6.png", {Side, Side}, 1, true, page6},
         {"logo@2x.png", {220, 64}, 2, false, logo},      {"arrow@2x.png", {9, 15}, 2, false, arrow},
         {"tab-vkos@2x.png", {25, 25}, 2, false, tabIcon},
+        {"tab-dashboard@2x.png", {25, 25}, 2, false, dashboardTabIcon},
     };
     for (const auto& picture : pictures) {
         auto context = gfx::Context::makeBitmap(picture.size, picture.scale, picture.opaque);

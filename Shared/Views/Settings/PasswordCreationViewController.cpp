@@ -6,26 +6,12 @@
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
 #include "Shared/Application/UIFont+System.h"
+#include "Shared/Views/FormRows.h"
 #include "Shared/Views/HideKeyboardTap.h"
 #include "Shared/Views/Settings/Passcode.h"
 
 namespace vko {
 
-namespace {
-
-ui::TableViewCellPtr passcodeRow(const std::shared_ptr<ui::TextField>& field, const std::string& placeholder) {
-    auto cell = ui::TableViewCell::make();
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    field->setFrame({15, 5, cell->contentView()->bounds().width() - 30, 34});
-    field->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    field->setPlaceholder(placeholder);
-    field->setAccessibilityLabel(placeholder);
-    field->setFont(systemFontOfSize(16));
-    cell->contentView()->addSubview(field);
-    return cell;
-}
-
-}  // namespace
 
 PasswordCreationViewController::PasswordCreationViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {
     oldPassword = ui::TextField::make();
@@ -37,8 +23,8 @@ PasswordCreationViewController::PasswordCreationViewController() : ui::TableView
     note->textLabel()->setFont(systemFontOfSize(12));
     note->textLabel()->setTextColor(gfx::Color::grayColor());
     setStaticSections({{std::nullopt,
-                        {passcodeRow(oldPassword, "Current passcode"), passcodeRow(updatePassword, "New passcode"),
-                         passcodeRow(verifyPassword, "Repeat new passcode"), note}}});
+                        {textFieldRow(oldPassword, "Current passcode"), textFieldRow(updatePassword, "New passcode"),
+                         textFieldRow(verifyPassword, "Repeat new passcode"), note}}});
 }
 
 void PasswordCreationViewController::viewDidLoad() {
@@ -52,19 +38,10 @@ void PasswordCreationViewController::viewDidLoad() {
     for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setDelegate(delegate);
     setPasswordIsStored(hasStoredPasscode());
 
-    navigationBar = ui::NavigationBar::make({0, 0, width, BarHeight});
-    auto item = std::make_shared<ui::NavigationItem>();
-    item->setTitle("Set Password");
     std::weak_ptr<PasswordCreationViewController> weak = self;
-    item->setLeftBarButtonItem(ui::BarButtonItem::makeWithTitle("Cancel", ui::BarButtonItemStyle::Plain, nullptr,
-                                                                [weak](ui::BarButtonItem&) {
-                                                                    if (auto form = weak.lock()) form->cancel();
-                                                                }));
-    item->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle("Save", ui::BarButtonItemStyle::Done, nullptr,
-                                                                 [weak](ui::BarButtonItem&) {
-                                                                     if (auto form = weak.lock()) form->savePW();
-                                                                 }));
-    navigationBar->setItems({item});
+    navigationBar = formSheetBar(
+        width, BarHeight, "Set Password", [weak] { if (auto form = weak.lock()) form->cancel(); },
+        [weak] { if (auto form = weak.lock()) form->savePW(); });
     table->setTableHeaderView(navigationBar);
     navigationBar->topItem()->setTitle("Set Password");
 

@@ -8,6 +8,7 @@
 #include "Platform/UIKit/TabBarController.h"
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/UIFont+System.h"
+#include "Shared/Views/FormRows.h"
 #include "Shared/Views/Settings/IntroView.h"
 #include "Shared/Views/Settings/Passcode.h"
 #include "Shared/Views/Settings/PasswordCreationViewController.h"
@@ -16,22 +17,13 @@ namespace vko {
 
 namespace {
 
-ui::TableViewCellPtr settingsRow(const std::string& title, bool disclosure) {
-    auto cell = ui::TableViewCell::make();
-    cell->textLabel()->setText(title);
-    cell->textLabel()->setFont(systemFontOfSize(17));
-    cell->setAccessibilityLabel(title);
-    if (disclosure) cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    return cell;
-}
-
 // The about rows, by row of section 1 (row 0 is the intro).
 constexpr const char* AboutScenes[] = {"versionViewController", "openSourceViewController", "ZEVLicenseViewController"};
 
 }  // namespace
 
 SettingsViewController::SettingsViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
-    auto requireRow = settingsRow("Require Passcode", false);
+    auto requireRow = titledRow("Require Passcode", false);
     requireRow->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     passwordSwitch = ui::Switch::make();
     passwordSwitch->setFrame({0, 0, 51, 31});
@@ -52,8 +44,8 @@ SettingsViewController::SettingsViewController() : ui::TableViewController(ui::T
 
     setStaticSections({{std::string("Passcode"), {requireRow, passwordCell}},
                        {std::string("About"),
-                        {settingsRow("Intro", true), settingsRow("Release Notes", true),
-                         settingsRow("Open Source Licenses", true), settingsRow("ZEV License", true)}}});
+                        {titledRow("Intro", true), titledRow("Release Notes", true),
+                         titledRow("Open Source Licenses", true), titledRow("ZEV License", true)}}});
 }
 
 SettingsViewController::~SettingsViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -73,12 +65,9 @@ void SettingsViewController::viewDidLoad() {
         ui::ControlEventValueChanged);
     auto& center = base::NotificationCenter::defaultCenter();
     auto owner = shared_from_this();
-    center.addObserver(
-        owner, [self](const base::Notification& n) { if (auto s = self.lock()) s->keyboardWillShow(n); },
-        ui::KeyboardWillShowNotification);
-    center.addObserver(
-        owner, [self](const base::Notification& n) { if (auto s = self.lock()) s->keyboardWillHide(n); },
-        ui::KeyboardWillHideNotification);
+    observeKeyboard(owner, [self](const base::Notification& n, bool up) {
+        if (auto s = self.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
+    });
     center.addObserver(
         owner, [self](const base::Notification& n) { if (auto s = self.lock()) s->hideModalView(n); },
         ClosePasswordCreationViewNotification);
@@ -147,15 +136,7 @@ void SettingsViewController::didSelectRowAtIndexPath(ui::TableView& table, const
 }
 
 void SettingsViewController::resizeModal(const base::Notification& notification, bool up) {
-    const base::Value& info = notification.userInfo();
-    double keyboard = 0;
-    if (info.contains(ui::KeyboardFrameEndUserInfoKey)) {
-        // In this screen's own coordinates: in a turned interface the window's are still the
-        // device's upright ones, where the keyboard's height is the screen's width.
-        if (auto end = ui::rectFromValue(info[ui::KeyboardFrameEndUserInfoKey])) {
-            keyboard = view()->window() ? view()->convertRectFromView(*end, nullptr).height() : end->height();
-        }
-    }
+    double keyboard = keyboardHeightInView(*view(), notification);
     auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
     if (!semimodal::semiModalViewController(self)) return;
     double height = passwordIsStored() ? SheetHeightWithPasscode : SheetHeightWithoutPasscode;

@@ -11,6 +11,8 @@
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/Settings/Passcode.h"
+#include "tests/peers/ApplianceCertificate.h"
+#include "tests/peers/LocalAppliance.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/TestCertificate.h"
 #include "tests/support/TempHome.h"
@@ -46,12 +48,13 @@ protected:
     }
 
     // Plays the tour on the program; its exit code.
-    int play(const std::string& name, const std::string& tour) {
+    int play(const std::string& name, const std::string& tour, std::string anchors = {}) {
+        if (anchors.empty()) anchors = peers::TestCertificate::shared()->authorityPath();
         std::string script = home.pathFor(name + ".txt");
         std::ofstream(script) << tour;
         shots = home.pathFor(name);
-        std::string command = "ORVENDA_BUNDLE='" + bundle + "' ORVENDA_EXTRA_CA_FILE='" +
-                              peers::TestCertificate::shared()->authorityPath() + "' QRN_DEBUG=NO '" MYVKO_PROGRAM
+        std::string command = "ORVENDA_BUNDLE='" + bundle + "' ORVENDA_EXTRA_CA_FILE='" + anchors +
+                              "' QRN_DEBUG=NO '" MYVKO_PROGRAM
                               "' --script '" + script + "' --snapshot-dir '" + shots + "' --home '" + appHome +
                               "' > '" + home.pathFor(name + ".log") + "' 2>&1";
         int status = std::system(command.c_str());
@@ -190,6 +193,110 @@ expect "Demo VKO"
         EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "10.1.1.1"));
         EXPECT_FALSE(vko::savedTokenForAddress("10.1.1.1"));
         EXPECT_FALSE(vko::hasStoredPasscode());
+        return true;
+    });
+    EXPECT_TRUE(fs::exists(shots + "/001-wait.png"));
+}
+
+TEST_F(MyvkoTour, TheListShowsEachOutcomeTheEditorAddsOnlyWhatAnswersAndTheDashboardSumsThemUp) {
+    peers::LocalAppliance lab, spare, refusing;
+    auto allOperating = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
+    std::string feed = allOperating.value_or("");
+    for (const char* state : {">error<", ">incomplete<"}) {
+        for (size_t at = feed.find(state); at != std::string::npos; at = feed.find(state)) feed.replace(at, std::string(state).size(), ">operating<");
+    }
+    lab.setFeedBody("ManagedSystem", feed);
+    const std::string accepted = peers::LocalAppliance::Options().password;
+    // The program trusts the appliances' authority and the QA service's, from one file.
+    std::string anchors = home.pathFor("anchors.pem");
+    {
+        std::ofstream out(anchors);
+        out << std::ifstream(peers::TestCertificate::shared()->authorityPath()).rdbuf();
+        out << std::ifstream(peers::ApplianceCertificate::authorityPath()).rdbuf();
+    }
+    ASSERT_TRUE(inAppHome([&] {
+        auto context = vko::managedObjectContext();
+        auto store = [&](const char* name, const std::string& address, long long demo, const char* password) {
+            auto record = context->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+            record->setName(std::string(name));
+            record->setAddress(address);
+            record->setUsername(std::string("operator"));
+            record->setDemo(demo);
+            if (password) record->setPassword(std::string(password));
+        };
+        store("Lab VKO", lab.address(), 0, accepted.c_str());
+        store("Demo VKO", "127.0.0.1", 1, nullptr);
+        store("Old VKO", refusing.address(), 0, "wrong");
+        auto defaults = base::UserDefaults::standard();
+        defaults->setBool(true, vko::InitialLoadKey);
+        defaults->setBool(true, vko::ShowedPreviewKey);
+        defaults->synchronize();
+        return context->save();
+    }));
+    std::string tour = R"(wait 2
+expect "Lab VKO state Good"
+expect "Lab VKO LEDs 2"
+expect "Lab VKO events 3"
+expect "Lab VKO version V7R7.9.0.0"
+expect "Demo VKO state Error"
+expect "Old VKO state Offline"
+expect "Old VKO version N/A"
+tap "Add VKO"
+wait 1
+tap "Name"
+type "Twin VKO"
+wait 0.5
+tap "Address"
+type "LAB"
+wait 0.5
+tap "User ID"
+type "operator"
+wait 0.5
+tap "Password"
+type "other"
+wait 0.5
+tap "Save"
+wait 0.5
+expect "VKO has already been added"
+wait 2
+tap "Cancel"
+wait 1
+tap "Add VKO"
+wait 1
+tap "Name"
+type "Spare VKO"
+wait 0.5
+tap "Address"
+type "SPARE"
+wait 0.5
+tap "User ID"
+type "operator"
+wait 0.5
+tap "Password"
+type "PASSWORD"
+tap "Save"
+wait 2
+expect "Spare VKO state Error"
+swipe "Old VKO" left
+wait 0.5
+tap "Delete"
+wait 1
+tap 240,545
+wait 3
+expect "VKOs online 3 / 3"
+expect "Serviceable events 9"
+)";
+    auto put = [&tour](const std::string& key, const std::string& value) { tour.replace(tour.find(key), key.size(), value); };
+    put("LAB", lab.address());
+    put("SPARE", spare.address());
+    put("PASSWORD", accepted);
+    ASSERT_EQ(play("appliances", tour, anchors), 0) << logOf("appliances");
+    EXPECT_EQ(storedNames(), std::vector<std::string>({"Lab VKO", "Demo VKO", "Spare VKO"}));
+    inAppHome([&] {
+        EXPECT_EQ(sys::Keychain::passwordForService(vko::AppliancePasswordService, lab.address()), accepted)
+            << "the refused twin left the first one's password";
+        EXPECT_EQ(sys::Keychain::passwordForService(vko::AppliancePasswordService, spare.address()), accepted);
+        EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, refusing.address()));
         return true;
     });
     EXPECT_TRUE(fs::exists(shots + "/001-wait.png"));

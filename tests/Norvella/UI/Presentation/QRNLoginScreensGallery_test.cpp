@@ -13,8 +13,8 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Rendering.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
-#include "tests/Norvella/UI/Presentation/GalleryPicture.h"
 #include "tests/Norvella/UI/Presentation/LoginScreensTestSupport.h"
+#include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -112,7 +112,10 @@ protected:
             checkInside(window, *subview, file);
         }
     }
-    void save(const std::string& name) { gallerytest::saveScreenPicture(clock, name); }
+    void save(const std::string& name) {
+        clock.advance(0.3);
+        qrntest::saveScreenSnapshot(name);
+    }
 
     qrntest::EditionStrings strings;
     base::VirtualClock clock{1700000000.0};

@@ -23,7 +23,7 @@
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Window.h"
-#include "tests/Norvella/UI/Presentation/GalleryPicture.h"
+#include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -132,7 +132,10 @@ protected:
     }
 
     // Writes the screen and checks it is not one flat colour.
-    void save(const std::string& name) { gallerytest::saveScreenPicture(clock, name); }
+    void save(const std::string& name) {
+        clock.advance(0.3);
+        qrntest::saveScreenSnapshot(name);
+    }
 
     std::shared_ptr<di::Injector> previous = di::defaultInjector();
     base::VirtualClock clock;

@@ -23,6 +23,19 @@
 
 namespace console_testing {
 
+// A new record in the app's context (not saved), its password in the keychain.
+inline vko::VKOPtr insertVKO(const std::string& name, const std::string& address, bool demo = false,
+                             const std::string& username = "operator",
+                             const std::optional<std::string>& password = std::nullopt) {
+    auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+    record->setName(name);
+    record->setAddress(address);
+    record->setUsername(username);
+    record->setDemo(demo ? 1 : 0);
+    if (password) record->setPassword(password);
+    return record;
+}
+
 class ConsoleTest : public testsupport::TempHomeTest {
 protected:
     void SetUp() override {
@@ -45,13 +58,7 @@ protected:
     // A new record in the app's context (not saved).
     vko::VKOPtr makeVKO(const std::string& name, const std::string& address, bool demo = false,
                         const std::string& username = "operator", const std::optional<std::string>& password = std::nullopt) {
-        auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
-        record->setName(name);
-        record->setAddress(address);
-        record->setUsername(username);
-        record->setDemo(demo ? 1 : 0);
-        if (password) record->setPassword(password);
-        return record;
+        return insertVKO(name, address, demo, username, password);
     }
 
     // A record for a local appliance, with the credentials it accepts.

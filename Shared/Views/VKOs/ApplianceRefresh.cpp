@@ -1,0 +1,46 @@
+#include "Shared/Views/VKOs/ApplianceRefresh.h"
+
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Services/Keychain.h"
+
+namespace vko {
+
+promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandler>& client, const VKOPtr& record) {
+    return client->login(record, true)
+        .then([client, record](const Token& token) {
+            record->setIsOnline(true);
+            return client->fetchAllDataForVKO(record, token);
+        })
+        .then([client, record](const RestData& feeds) {
+            record->setRestData(feeds);
+            return client->processInformationForVKO(record);
+        });
+}
+
+std::string versionFromManagementConsole(const VKO& record) {
+    xml::Element info;
+    if (auto feed = record.restDataEntry("ManagementConsole"); feed && !feed->isNA()) {
+        info = feed->root().childNamed("entry").childNamed("content").childNamed("ManagementConsole").childNamed("VersionInfo");
+    }
+    auto part = [&info](const char* name) { return info.childNamed(name).text(); };
+    return base::format("V%@R%@.%@.%@.%@", part("Version"), part("Release"), part("Maintenance"), part("Minor"),
+                        part("ServicePackName"));
+}
+
+bool addressInUseByOther(const std::string& address, const VKOPtr& except) {
+    for (const auto& other : RESTHandler::sharedInstance()->vkoList()) {
+        if (other != except && other->address() == address) return true;
+    }
+    return false;
+}
+
+void removeKeychainItemsUnlessShared(const std::string& address, const VKOPtr& except) {
+    if (addressInUseByOther(address, except)) return;
+    sys::Keychain::deletePasswordForService(AppliancePasswordService, address);
+    removeSavedTokenForAddress(address);
+}
+
+void postFetchDidEnd() { base::NotificationCenter::defaultCenter().post(VKOFetchDidEndNotification); }
+
+}  // namespace vko

@@ -1,0 +1,70 @@
+#pragma once
+// DeltaVKOViewController: the form that adds an appliance or edits one (scene "deltaVKO"): name,
+// address, user ID and password, shown by the appliance list as a sheet. Save checks the fields
+// and that no other appliance has the address, then verifies the entry with the list's refresh
+// chain (logon, feeds, counting, version); only an appliance that answered is written, listed and
+// saved, and the sheet closes. Until then the record keeps what it had: the chain runs on a copy,
+// and the password stored for the new address is put back when the verification fails or the
+// editor was cancelled meanwhile. A status line under the fields tells what happens; the list
+// sizes the sheet for it ("StatusWillShow", "StatusShouldHide") and closes it ("CloseDeltaVKO").
+
+#include "Platform/Services/ManagedObjectContext.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/NavigationBar.h"
+#include "Platform/UIKit/TableViewController.h"
+#include "Platform/UIKit/TextField.h"
+#include "Shared/Views/SceneHandOff.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vko {
+
+// A host name, an IPv4 address or an IPv6 address (bare or in brackets); nothing else (no path,
+// user, port or spaces).
+bool isApplianceAddress(const std::string& address);
+
+class DeltaVKOViewController : public ui::TableViewController, public ui::TextFieldDelegate, public ApplianceScene {
+public:
+    static constexpr const char* SceneIdentifier = "deltaVKO";
+    static constexpr double BarHeight = 44;
+    static constexpr double RowHeight = 44;
+    static constexpr double StatusHeight = 42;
+    // How long an error stays before the sheet hides it.
+    static constexpr double ErrorDuration = 2.0;
+
+    DeltaVKOViewController();
+
+    void viewDidLoad() override;
+
+    void saveVKO();
+    void cancel();
+    bool fieldsValidate();
+    void hideKeyboardOnTouch();
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+    void showStatusWithMessage(const std::string& message);
+    void showStatusWithError(const std::string& message);
+
+    bool hasCreated = false;
+    bool creatingInstance = false;
+    std::shared_ptr<ui::TextField> nameField;
+    std::shared_ptr<ui::TextField> addressField;
+    std::shared_ptr<ui::TextField> usernameField;
+    std::shared_ptr<ui::TextField> passwordField;
+    std::shared_ptr<ui::NavigationBar> navigationBar;
+    std::shared_ptr<ui::Label> statusLabel;
+
+private:
+    struct Verification;
+    void setFieldsEnabled(bool enabled);
+    void verificationSucceeded(const std::shared_ptr<Verification>& verification);
+    void verificationFailed(const std::shared_ptr<Verification>& verification, const std::string& reason,
+                            const std::string& description);
+
+    bool cancelled_ = false;
+    // The copies that verifications run on.
+    std::shared_ptr<sys::ManagedObjectContext> scratch_;
+};
+
+}  // namespace vko

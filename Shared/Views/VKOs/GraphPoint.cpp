@@ -1,0 +1,7 @@
+#include "Shared/Views/VKOs/GraphPoint.h"
+
+namespace vko {
+
+GraphPoint::GraphPoint() : time(base::Date::now()) {}
+
+}  // namespace vko

@@ -1,0 +1,273 @@
+// The appliance editor: its checks before anything is written, the verification that decides
+// whether an entry is saved, the keychain items of the addresses involved, and the sheet's heights.
+#include "Shared/Application/UIColor+Tarno.h"
+#include "tests/Shared/Views/VKOs/ListTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using list_testing::ListTest;
+
+TEST(ApplianceAddressTest, OnlyHostNamesAndAddressesPass) {
+    struct Case {
+        const char* address;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"vko.lab.example", true}, {"vko-7", true},        {"10.1.2.3", true},        {"fe80::1", true},
+        {"[2001:db8::7]", true},   {"lab.example.", true}, {"", false},               {"vko/rest", false},
+        {"admin@vko", false},      {"vko:12443", false},   {"vko lab", false},        {"999.1.1.1", false},
+        {"-vko", false},           {"vko..lab", false},    {"[10.1.2.3]", false},     {"vko?x=1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vko::isApplianceAddress(c.address), c.accepted) << c.address;
+}
+
+class EditorTest : public ListTest {
+protected:
+    std::shared_ptr<vko::DeltaVKOViewController> openAdd() {
+        list()->addVKO();
+        host->advance(1);
+        return editor();
+    }
+    std::shared_ptr<vko::DeltaVKOViewController> openEdit(const std::string& name) {
+        auto cell = rowNamed(name);
+        if (!cell) return nullptr;
+        cell->showSwipe(swipe::Side::Right, false);
+        cell->tapButton(swipe::Side::Right, 1);
+        host->advance(1);
+        return editor();
+    }
+    static void fill(const std::shared_ptr<vko::DeltaVKOViewController>& form, const std::string& name,
+                     const std::string& address, const std::string& user, const std::string& pw) {
+        form->nameField->setText(name);
+        form->addressField->setText(address);
+        form->usernameField->setText(user);
+        form->passwordField->setText(pw);
+    }
+    static bool fieldsEnabled(const std::shared_ptr<vko::DeltaVKOViewController>& form) {
+        return form->nameField->isEnabled() && form->addressField->isEnabled() && form->usernameField->isEnabled() &&
+               form->passwordField->isEnabled();
+    }
+    static size_t recordsInContext() {
+        return vko::managedObjectContext()->fetchAll(vko::VKO::EntityName).value_or(std::vector<sys::ManagedObjectPtr>{}).size();
+    }
+    // Until the verification has ended with an error on the status line.
+    bool waitForError(const std::shared_ptr<vko::DeltaVKOViewController>& form) {
+        return peers::runMainLoopUntil([&] { return form->statusLabel->textColor() == vko::errorRed(); }, 20);
+    }
+    static std::string accepted() { return peers::LocalAppliance::Options().password; }
+    // The editor of a new entry for the appliance, saved once while the appliance holds its logon.
+    std::shared_ptr<vko::DeltaVKOViewController> saveHeldEntry(peers::LocalAppliance& slow) {
+        slow.setSlowLogon(true);
+        launchAndRefresh();
+        auto form = openAdd();
+        if (!form) return nullptr;
+        fill(form, "Slow VKO", slow.address(), "operator", accepted());
+        form->saveVKO();
+        return form;
+    }
+};
+
+TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoSeconds) {
+    storeVKO("Lab", "10.1.1.1", false, "operator", std::string("lab-pw"));
+    launch();
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* password;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Empty", "10.2.2.2", "", "Please enter all fields"},
+        {"Path", "10.2.2.2/rest", "pw", "Please enter a host name or an IP address"},
+        {"User", "admin@10.2.2.2", "pw", "Please enter a host name or an IP address"},
+        {"Port", "10.2.2.2:12443", "pw", "Please enter a host name or an IP address"},
+        {"Spaces", "vko lab", "pw", "Please enter a host name or an IP address"},
+        {"Duplicate", "10.1.1.1", "other-pw", "VKO has already been added"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = openAdd();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+        EXPECT_TRUE(form->creatingInstance);
+        fill(form, c.name, c.address, "operator", c.password);
+        form->saveVKO();
+        EXPECT_EQ(form->statusLabel->text(), c.error);
+        EXPECT_EQ(form->statusLabel->textColor(), vko::errorRed());
+        EXPECT_FALSE(fieldsEnabled(form));
+        host->advance(1.9);
+        EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus);
+        host->advance(0.5);
+        EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightAfterStatus);
+        EXPECT_TRUE(fieldsEnabled(form));
+        EXPECT_FALSE(form->hasCreated);
+        form->cancel();
+        host->advance(1);
+        EXPECT_FALSE(editor());
+        EXPECT_EQ(listedNames(), std::vector<std::string>({"Lab"}));
+        EXPECT_EQ(recordsInContext(), 1u);
+        EXPECT_EQ(password("10.1.1.1"), "lab-pw") << "the other appliance keeps its password";
+        EXPECT_EQ(password("10.2.2.2"), "(none)");
+    }
+}
+
+TEST_F(EditorTest, TheSheetGrowsByTheKeyboardAndBack) {
+    launch();
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(host->tap(form->addressField));
+    host->advance(1);
+    double keyboard = host->application().keyboardFrame().height();
+    ASSERT_GT(keyboard, 0);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight + keyboard);
+    EXPECT_TRUE(form->textFieldShouldReturn(*form->addressField));
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    form->cancel();
+    host->advance(1);
+}
+
+TEST_F(EditorTest, AnAnsweringApplianceIsListedSavedAndShownComplete) {
+    peers::LocalAppliance appliance;
+    launchAndRefresh();
+    ASSERT_TRUE(list()->tableView->isHidden());
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    fill(form, "Lab VKO", appliance.address(), "operator", accepted());
+    form->saveVKO();
+    EXPECT_EQ(form->statusLabel->text(), "verifying...");
+    EXPECT_EQ(form->statusLabel->textColor(), gfx::Color::darkGrayColor());
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return listedNames() == std::vector<std::string>({"Lab VKO"}); }, 20));
+    EXPECT_EQ(form->statusLabel->text(), "gathering data...");
+    host->advance(1);
+    EXPECT_FALSE(editor()) << "closed by CloseDeltaVKO";
+    auto record = vko::RESTHandler::sharedInstance()->vkoList()[0];
+    EXPECT_TRUE(record->completedFetch());
+    EXPECT_TRUE(record->isOnline());
+    EXPECT_EQ(record->version(), "V7R7.9.0.0");
+    EXPECT_EQ(record->demo(), 0);
+    EXPECT_EQ(password(appliance.address()), accepted());
+    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Lab VKO"}));
+    EXPECT_FALSE(list()->tableView->isHidden()) << "the first appliance shows the table";
+    auto cell = rowNamed("Lab VKO");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->statusLabel->text(), "Error");
+    EXPECT_FALSE(cell->statusActivityIndicator->isAnimating());
+    EXPECT_TRUE(std::find(sdk->lines.begin(), sdk->lines.end(), "DeltaVKOViewController instantiation") != sdk->lines.end());
+}
+
+TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
+    peers::LocalAppliance appliance;
+    launchAndRefresh();
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    fill(form, "Lab VKO", appliance.address(), "operator", "wrong");
+    form->saveVKO();
+    ASSERT_TRUE(waitForError(form));
+    EXPECT_EQ(form->statusLabel->text(), promise::Reason().localizedDescription()) << "a refused logon has no error";
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_EQ(recordsInContext(), 0u);
+    EXPECT_EQ(password(appliance.address()), "(none)") << "the tried password does not stay";
+    EXPECT_TRUE(std::any_of(sdk->lines.begin(), sdk->lines.end(),
+                            [](const std::string& line) { return line.ends_with(" - > saveVKO:"); }));
+    host->advance(2.1);
+    EXPECT_TRUE(fieldsEnabled(form));
+    form->passwordField->setText(accepted());
+    form->saveVKO();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !listedNames().empty(); }, 20));
+    host->advance(1);
+    EXPECT_EQ(listedNames(), std::vector<std::string>({"Lab VKO"}));
+    EXPECT_EQ(recordsInContext(), 1u);
+    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Lab VKO"}));
+}
+
+TEST_F(EditorTest, EditingMovesTheKeychainItemsOnlyOnceTheNewAddressAnswered) {
+    peers::LocalAppliance first, second;
+    storeVKO(first, "Lab VKO");
+    storeVKO("Demo VKO", vko::DemoVKOAddress, true);
+    launchAndRefresh();
+    ASSERT_TRUE(vko::savedTokenForAddress(first.address()));
+
+    // A wrong password for the new address: the record keeps all it had.
+    auto form = openEdit("Lab VKO");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->navigationBar->topItem()->title(), "Edit VKO");
+    EXPECT_EQ(form->addressField->text(), first.address());
+    EXPECT_EQ(form->passwordField->text(), accepted());
+    EXPECT_FALSE(form->creatingInstance);
+    fill(form, "Renamed", second.address(), "operator", "wrong");
+    form->saveVKO();
+    ASSERT_TRUE(waitForError(form));
+    auto record = vko::RESTHandler::sharedInstance()->vkoList()[0];
+    EXPECT_EQ(record->name(), "Lab VKO");
+    EXPECT_EQ(record->address(), first.address());
+    EXPECT_EQ(password(first.address()), accepted());
+    EXPECT_TRUE(vko::savedTokenForAddress(first.address()));
+    EXPECT_EQ(password(second.address()), "(none)");
+
+    // The right one: the record moves, and the first address keeps nothing.
+    host->advance(2.1);
+    form->passwordField->setText(accepted());
+    form->saveVKO();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return record->address() == second.address(); }, 20));
+    host->advance(1);
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(listedNames(), std::vector<std::string>({"Renamed", "Demo VKO"})) << "it keeps its place";
+    EXPECT_EQ(password(first.address()), "(none)");
+    EXPECT_FALSE(vko::savedTokenForAddress(first.address()));
+    EXPECT_EQ(password(second.address()), accepted());
+    EXPECT_TRUE(vko::savedTokenForAddress(second.address()));
+    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Renamed", "Demo VKO"}));
+
+    // The demo saved unchanged stays the demo, answered from the bundle.
+    auto demo = openEdit("Demo VKO");
+    ASSERT_TRUE(demo);
+    fill(demo, "Demo VKO", vko::DemoVKOAddress, "demo", "demo");
+    demo->saveVKO();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return demo->statusLabel->text() == "gathering data..."; }, 20));
+    host->advance(1);
+    EXPECT_FALSE(editor());
+    EXPECT_TRUE(vko::RESTHandler::sharedInstance()->vkoList()[1]->isDemo());
+    EXPECT_EQ(listedNames(), std::vector<std::string>({"Renamed", "Demo VKO"}));
+}
+
+TEST_F(EditorTest, AnEntryCancelledWhileItsVerificationRunsLeavesNothingBehind) {
+    peers::LocalAppliance slow;
+    auto form = saveHeldEntry(slow);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(slow.waitForHeld(1));
+    form->cancel();
+    host->advance(1);
+    EXPECT_FALSE(editor());
+    slow.setSlowLogon(false);
+    slow.releaseHeld();
+    // The chain ends with the six feeds; its last step runs on the main thread after them.
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return slow.requestsTo("uom/Group").size() == 1; }, 20));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return password(slow.address()) == "(none)"; }, 20));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_EQ(recordsInContext(), 0u);
+    EXPECT_TRUE(namesOnDisk().empty());
+    EXPECT_FALSE(vko::savedTokenForAddress(slow.address()));
+}
+
+TEST_F(EditorTest, TwoSavesWhileTheFirstStillVerifiesListOneRecord) {
+    peers::LocalAppliance slow;
+    auto form = saveHeldEntry(slow);
+    ASSERT_TRUE(form);
+    form->saveVKO();
+    ASSERT_TRUE(slow.waitForHeld(2));
+    slow.setSlowLogon(false);
+    slow.releaseHeld();
+    // Both chains end, each with its version step on the main thread.
+    auto versions = [&] { return std::count(sdk->lines.begin(), sdk->lines.end(), "VKOListViewController: Parsing version"); };
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return versions() == 2; }, 20));
+    host->advance(1);
+    EXPECT_EQ(listedNames(), std::vector<std::string>({"Slow VKO"}));
+    EXPECT_EQ(recordsInContext(), 1u);
+    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Slow VKO"}));
+}
+
+}  // namespace
