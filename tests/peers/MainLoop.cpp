@@ -60,4 +60,13 @@ bool waitForExchangesToSeeTheClock(double seconds) {
         seconds);
 }
 
+bool runMainLoopAndClockUntil(base::VirtualClock& clock, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (runMainLoopUntil(condition, 0.05)) return true;
+        clock.advance(0.001);
+    }
+    return condition();
+}
+
 }  // namespace peers

@@ -6,10 +6,18 @@
 #include <cstddef>
 #include <functional>
 
+namespace base {
+class VirtualClock;
+}
+
 namespace peers {
 
 // Main thread only. Answers whether the condition came true within `seconds` of real time.
 bool runMainLoopUntil(const std::function<bool()>& condition, double seconds = 10);
+
+// Main thread only. The same, letting the virtual clock creep by a millisecond between short runs,
+// for waits whose other side reads the clock (time-stamps, retry delays); 20 seconds of real time.
+bool runMainLoopAndClockUntil(base::VirtualClock& clock, const std::function<bool()>& condition);
 
 // Main thread only. Runs the main run loop until every block posted to it before the call has run:
 // whatever another thread handed over before it finished has then arrived.

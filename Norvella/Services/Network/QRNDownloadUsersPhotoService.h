@@ -31,7 +31,7 @@ public:
 
     // downloadUserPhotoFrom:userIndex: — a cached avatar reaches the delegate before this returns;
     // otherwise the download is sent and its answer arrives later.
-    void downloadUserPhotoFrom(const std::string& photoURL, unsigned long index);
+    virtual void downloadUserPhotoFrom(const std::string& photoURL, unsigned long index);
     void receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) override;
 
     std::shared_ptr<QRNDownloadPhotoProtocol> userPhotoDelegate() const { return userPhotoDelegate_.lock(); }

@@ -30,7 +30,7 @@ public:
     // requestResetPasscodeForEmail:completion: — the completion gets YES once the server accepted
     // the request, NO when it failed or could not be made (no address, no endpoint, no server),
     // always later on the main thread.
-    void requestResetPasscodeForEmail(const std::optional<std::string>& email, Completion completion);
+    virtual void requestResetPasscodeForEmail(const std::optional<std::string>& email, Completion completion);
     // The server address and the endpoint path joined with exactly one "/"; none without either.
     std::optional<std::string> resetPasscodeStringURL() const;
 

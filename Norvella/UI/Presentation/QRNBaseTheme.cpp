@@ -1,5 +1,6 @@
 #include "Norvella/UI/Presentation/QRNBaseTheme.h"
 
+#include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"
 #include "Norvella/UI/Presentation/QRNThemeArtwork.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
@@ -194,6 +195,11 @@ gfx::FontPtr QRNBaseTheme::hintLightFontWithSize(double size) const {
 gfx::FontPtr QRNBaseTheme::hintRegularFontWithSize(double size) const { return fontNamed("HelveticaNeue", size); }
 gfx::FontPtr QRNBaseTheme::hintMediumFontWithSize(double size) const { return fontNamed("HelveticaNeue-Medium", size); }
 gfx::FontPtr QRNBaseTheme::hintBoldFontWithSize(double size) const { return fontNamed("HelveticaNeue-Bold", size); }
+
+void QRNBaseTheme::themeCredentialsView(ui::View& credentialsView) {
+    if (auto* box = dynamic_cast<QRNLoginCredentialsView*>(&credentialsView))
+        box->passwordTextField()->setKeyboardType(ui::KeyboardType::ASCIICapable);
+}
 
 std::string QRNBaseTheme::loginViewClass() const {
     return settings && settings->withRovik() ? "QRNPasswordLoginView" : "QRNPasswordAndAnonymusLoginView";

@@ -31,6 +31,8 @@ public:
     void themeCancelBarButtonItem(ui::BarButtonItem& item, ui::BarButtonItemStyle style) override;
     void themeSimpleToastView(QRNSimpleToastView& toast) override;
     void themeInfoButton(ui::View& button) override;
+    // The password field takes the ASCII-capable keyboard.
+    void themeCredentialsView(ui::View& credentialsView) override;
     // The same colour for every style, so confirm and cancel items look alike.
     virtual gfx::Color navigationButtonColorForStyle(ui::BarButtonItemStyle style) const;
     void themeIssueDescriptionTextView(ui::TextView& textView) override;

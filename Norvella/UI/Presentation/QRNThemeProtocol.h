@@ -50,6 +50,8 @@ public:
     virtual void themeButton(ui::Button& button, int type) = 0;
     virtual void themeSimpleToastView(QRNSimpleToastView& toast) = 0;
     virtual void themeInfoButton(ui::View& button) = 0;
+    // The e-mail/password box of the credentials login views (a QRNLoginCredentialsView).
+    virtual void themeCredentialsView(ui::View& credentialsView) = 0;
 
     virtual gfx::Color mainColor() const = 0;
     virtual gfx::Color lightMainColor() const = 0;

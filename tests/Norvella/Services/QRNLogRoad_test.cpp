@@ -100,14 +100,7 @@ protected:
     }
 
     // Runs the main loop (and lets the clock creep) until the condition holds; bounded in real time.
-    bool waitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (peers::runMainLoopUntil(condition, 0.05)) return true;
-            clock.advance(0.001);
-        }
-        return condition();
-    }
+    bool waitFor(const std::function<bool()>& condition) { return peers::runMainLoopAndClockUntil(clock, condition); }
     // Until the upload queue has nothing left, without moving the clock.
     void drain() {
         auto running = controller();

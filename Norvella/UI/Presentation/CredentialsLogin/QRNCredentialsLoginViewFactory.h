@@ -1,0 +1,22 @@
+#pragma once
+// Makes the login view the current theme names (loginViewClass), built around the theme's
+// layoutForCredentialsLoginView. A class that is not a login view (one with a layout, the logging
+// parts and keyboard room) stops the screen's set-up. Main thread only.
+
+#include "Norvella/UI/Presentation/CredentialsLogin/QRNBaseCredentialsView.h"
+#include "Norvella/UI/Presentation/QRNThemeProtocol.h"
+#include "Platform/Foundation/Object.h"
+
+#include <memory>
+
+namespace qrn {
+
+class QRNCredentialsLoginViewFactory : public base::Object {
+public:
+    // createLoginViewForCurrentTheme: raises "NSInternalInconsistencyException" for a class name
+    // that is not a login view.
+    virtual std::shared_ptr<QRNBaseCredentialsView> createLoginViewForCurrentTheme(
+        const std::shared_ptr<QRNThemeProtocol>& theme);
+};
+
+}  // namespace qrn

@@ -1,0 +1,51 @@
+#include "Norvella/UI/Presentation/QRNLoginScreens.h"
+
+namespace qrn {
+
+std::shared_ptr<QRNCredentialsLoginViewController> QRNShowCredentialsLoginScreen(
+    const di::ObjectFactory& factory, QRNWindowManager& windowManager, std::shared_ptr<QRNLoginDescriptor> loginDescriptor,
+    std::shared_ptr<QRNEndpointProviding> endpointProvider, std::weak_ptr<QRNLoginViewControllerDelegate> delegate) {
+    auto screen = factory.getObject<QRNCredentialsLoginViewController>();
+    if (!screen) return nullptr;
+    screen->loginDescriptor = std::move(loginDescriptor);
+    screen->resetPasscodeService = factory.getObject<QRNResetPasscodeService>(std::move(endpointProvider));
+    screen->delegate = std::move(delegate);
+    windowManager.showControllerWithJumpInAnimation(screen);
+    return screen;
+}
+
+std::shared_ptr<QRNQuickLoginViewController> QRNShowQuickLoginScreen(
+    const di::ObjectFactory& factory, QRNWindowManager& windowManager,
+    const std::vector<std::shared_ptr<QRNUserDataModel>>& users, std::shared_ptr<QRNLoginDescriptor> loginDescriptor,
+    std::weak_ptr<QRNLoginViewControllerDelegate> delegate) {
+    auto screen = factory.getObject<QRNQuickLoginViewController>(users);
+    if (!screen) return nullptr;
+    screen->loginDescriptor = std::move(loginDescriptor);
+    screen->delegate = std::move(delegate);
+    windowManager.showControllerWithJumpInAnimation(screen);
+    return screen;
+}
+
+std::shared_ptr<QRNTestCyclesViewController> QRNShowTestCyclesScreen(
+    const di::ObjectFactory& factory, QRNWindowManager& windowManager,
+    const std::vector<std::shared_ptr<QRNTestCycle>>& testCycles,
+    std::shared_ptr<QRNTestCyclesViewControllerDelegate> delegate) {
+    if (testCycles.empty()) return nullptr;
+    auto screen = factory.getObject<QRNTestCyclesViewController>(testCycles);
+    if (!screen) return nullptr;
+    screen->testCyclesDelegate = std::move(delegate);
+    windowManager.showControllerWithJumpInAnimation(screen);
+    return screen;
+}
+
+std::shared_ptr<QRNOfflineTestCycleViewController> QRNShowOfflineTestCycleScreen(
+    const di::ObjectFactory& factory, QRNWindowManager& windowManager,
+    std::weak_ptr<QRNOfflineTestCycleViewControllerDelegate> delegate) {
+    auto screen = factory.getObject<QRNOfflineTestCycleViewController>();
+    if (!screen) return nullptr;
+    screen->delegate = std::move(delegate);
+    windowManager.showControllerWithJumpInAnimation(screen);
+    return screen;
+}
+
+}  // namespace qrn

@@ -1,0 +1,151 @@
+#pragma once
+// Fixtures of the login-screen tests: a window manager that records what it is asked and puts the
+// screen it shows into a real window, an error banner that records what it shows, a login
+// delegate that records the attempts, and a module that binds them over the default module.
+
+#include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/UI/Presentation/CredentialsLogin/QRNTutorialLink.h"
+#include "Norvella/UI/Presentation/QRNErrorPopupPresenter.h"
+#include "Norvella/UI/Presentation/QRNImageFactory.h"
+#include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNToastController.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
+#include "Norvella/UI/Presentation/QRNZEVTheme.h"
+#include "Norvella/Wiring/QRNDefaultModule.h"
+#include "Platform/Components/Injection/Injector.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Format.h"
+#include "Platform/Services/Reachability.h"
+#include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/ViewController.h"
+#include "Platform/UIKit/Window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace logintest {
+
+// Shows a screen as the root of one window of the screen's size; "jump in" and "dismiss" are
+// recorded by the shown controller's class.
+class RecordingWindowManager : public qrn::QRNWindowManager {
+public:
+    bool isWindowDisplayed() const override { return window_ && !window_->isHidden(); }
+    void showControllerWithJumpInAnimation(base::ObjectPtr controller) override { show("jump in", controller); }
+    void showControllerWithFlashAnimation(base::ObjectPtr controller) override { show("flash", controller); }
+    void dismissWindow() override {
+        calls.push_back("dismiss");
+        if (window_) window_->setHidden(true);
+        window_.reset();
+        root_.reset();
+    }
+    const std::shared_ptr<ui::Window>& window() const { return window_; }
+    const ui::ViewControllerPtr& root() const { return root_; }
+
+    std::vector<std::string> calls;
+
+private:
+    void show(const std::string& how, const base::ObjectPtr& controller) {
+        calls.push_back(how + " " + (controller ? controller->className() : std::string("(null)")));
+        root_ = std::dynamic_pointer_cast<ui::ViewController>(controller);
+        if (!window_) window_ = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window_->setRootViewController(root_);
+        window_->makeKeyAndVisible();
+        window_->layoutIfNeeded();
+    }
+    std::shared_ptr<ui::Window> window_;
+    ui::ViewControllerPtr root_;
+};
+
+struct PopupShown {
+    std::optional<std::string> title, info;
+    double duration;
+    bool operator==(const PopupShown&) const = default;
+};
+inline void PrintTo(const PopupShown& p, std::ostream* os) {
+    *os << "{" << p.title.value_or("(none)") << " | " << p.info.value_or("(none)") << " | " << p.duration << "}";
+}
+
+// Draws the plain banner too, so pictures show it.
+class RecordingErrorPopup : public qrn::QRNErrorPopupPresenter {
+public:
+    ui::ViewPtr showInView(const ui::ViewPtr& view, const std::optional<std::string>& title,
+                           const std::optional<std::string>& info, double duration) override {
+        shown.push_back({title, info, duration});
+        last = QRNErrorPopupPresenter::showInView(view, title, info, duration);
+        return last;
+    }
+    void hideInView(const ui::ViewPtr& view) override {
+        ++hidden;
+        QRNErrorPopupPresenter::hideInView(view);
+    }
+    std::vector<PopupShown> shown;
+    ui::ViewPtr last;
+    int hidden = 0;
+};
+
+class RecordingLoginDelegate : public base::Object, public qrn::QRNLoginViewControllerDelegate {
+public:
+    void attemptToLoginWithEmail(const base::ObjectPtr&, const std::optional<std::string>& email,
+                                 const std::optional<std::string>& password) override {
+        attempts.push_back(base::format("%@ / %@", email.value_or("(null)"), password.value_or("(null)")));
+    }
+    void credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(const base::ObjectPtr&) override {
+        attempts.push_back("anonymous");
+    }
+    std::vector<std::string> attempts;
+};
+
+class DueWelcomeMessage : public qrn::QRNWelcomeMessageHandling {
+public:
+    bool shouldPresentMessage(const std::shared_ptr<qrn::QRNWelcomeMessage>&) override { return due; }
+    void markWelcomeMessageAsPresented(const std::shared_ptr<qrn::QRNWelcomeMessage>&) override { ++marked; }
+    bool due = true;
+    int marked = 0;
+};
+
+class LoginScreensModule : public qrn::QRNDefaultModule {
+public:
+    explicit LoginScreensModule(const std::shared_ptr<qrn::QRNInternalSettings>& settings) { setSettings(settings); }
+    void configure() override {
+        QRNDefaultModule::configure();
+        registerSingleton<qrn::QRNImageFactory>();
+        bindToClass<qrn::QRNWindowManager>(windowManager);
+        bindToClass<qrn::QRNErrorPopupPresenter>(errorPopup);
+        bindToClass<qrn::QRNToastController>(toasts);
+        bindToClass<sys::Reachability>(reachability);
+        bindToClass<qrn::QRNWelcomeMessageHandling>(welcomeMessages);
+    }
+    std::shared_ptr<RecordingWindowManager> windowManager = std::make_shared<RecordingWindowManager>();
+    std::shared_ptr<RecordingErrorPopup> errorPopup = std::make_shared<RecordingErrorPopup>();
+    std::shared_ptr<qrn::QRNToastController> toasts = std::make_shared<qrn::QRNToastController>();
+    std::shared_ptr<sys::FakeReachability> reachability = [] {
+        auto fake = std::make_shared<sys::FakeReachability>();
+        fake->setStatus(sys::ReachableViaWiFi);
+        return fake;
+    }();
+    std::shared_ptr<DueWelcomeMessage> welcomeMessages = std::make_shared<DueWelcomeMessage>();
+};
+
+// The edition's theme for the settings, built by the injector, and the injector as the default
+// one, installed while it lives.
+class ThemeScope {
+public:
+    explicit ThemeScope(const std::shared_ptr<di::Injector>& injector) : previous_(di::defaultInjector()) {
+        // Theme images come through the default injector's image factory.
+        di::setDefaultInjector(injector);
+        auto theme = injector->getObject<qrn::QRNZEVTheme>();
+        qrn::QRNThemeManager::setCurrentTheme(theme);
+        base::FileManager::defaultManager()->createDirectoryAtPath(qrn::QRNImageFactory().imagesFolderPath());
+    }
+    ~ThemeScope() {
+        qrn::QRNThemeManager::setCurrentTheme(nullptr);
+        di::setDefaultInjector(previous_);
+    }
+
+private:
+    std::shared_ptr<di::Injector> previous_;
+};
+
+}  // namespace logintest
