@@ -7,6 +7,10 @@
 #include "Platform/UIKit/TabBarItem.h"
 #include "Platform/UIKit/Window.h"
 #include "Shared/Application/BundleImage.h"
+#include "Shared/Views/Details/MCViewController.h"
+#include "Shared/Views/Details/MSDetailViewController.h"
+#include "Shared/Views/Details/PartitionDetailViewControllers.h"
+#include "Shared/Views/Plots/KPXViewController.h"
 #include "Shared/Views/Settings/AboutViewControllers.h"
 #include "Shared/Views/Settings/LoginViewController.h"
 #include "Shared/Views/Settings/PasswordCreationViewController.h"
@@ -42,6 +46,12 @@ void registerMainStoryboard() {
         registerPlainScene<OpenSourceViewController>(board);
         registerPlainScene<ZEVLicenseViewController>(board);
         registerPlainScene<VersionViewController>(board);
+        // The detail, console-information and performance screens.
+        registerPlainScene<MSDetailViewController>(board);
+        registerPlainScene<LPDetailViewController>(board);
+        registerPlainScene<ZUMRDetailViewController>(board);
+        registerPlainScene<MCViewController>(board);
+        registerPlainScene<KPXViewController>(board);
         board.registerScene(MainViewScene, [](ui::Storyboard& b) {
             auto list = b.instantiateViewControllerWithIdentifier(VKOListViewController::SceneIdentifier);
             auto navigation = ui::NavigationController::make(list);
