@@ -6,6 +6,7 @@
 #include "tests/peers/LocalAppliance.h"
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
 
 namespace {
 
@@ -108,17 +109,23 @@ TEST_F(ConsoleScreen, ThePublicationTimeReadsItsZAsALetter) {
         const char* published;
         bool shown;
     } cases[] = {{"2015-03-04T10:20:30.000Z", true}, {"2015-03-04T10:20:30Z", false}, {"yesterday", false}};
-    for (const auto& c : cases) {
-        screen->parseTimeStampFromXML(xml::Element::parse(std::string("<feed><entry><published>") + c.published +
-                                                          "</published></entry></feed>"));
-        EXPECT_EQ(screen->headerTitle(), "Management Console");
-        if (c.shown) {
-            EXPECT_NE(screen->headerSubtitle().find("10:20"), std::string::npos) << screen->headerSubtitle();
-            EXPECT_NE(screen->headerSubtitle().find("2015"), std::string::npos) << screen->headerSubtitle();
-        } else {
-            EXPECT_EQ(screen->headerSubtitle(), "") << c.published;
+    // The device's zone does not move the clock time: the Z is no zone.
+    std::unique_ptr<icu::TimeZone> deviceZone(icu::TimeZone::createDefault());
+    for (const char* zone : {"UTC", "Asia/Kolkata", "America/Los_Angeles"}) {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
+        for (const auto& c : cases) {
+            screen->parseTimeStampFromXML(xml::Element::parse(std::string("<feed><entry><published>") + c.published +
+                                                              "</published></entry></feed>"));
+            EXPECT_EQ(screen->headerTitle(), "Management Console");
+            if (c.shown) {
+                EXPECT_NE(screen->headerSubtitle().find("10:20"), std::string::npos) << zone << " " << screen->headerSubtitle();
+                EXPECT_NE(screen->headerSubtitle().find("2015"), std::string::npos) << zone << " " << screen->headerSubtitle();
+            } else {
+                EXPECT_EQ(screen->headerSubtitle(), "") << c.published;
+            }
         }
     }
+    icu::TimeZone::setDefault(*deviceZone);
 }
 
 }  // namespace

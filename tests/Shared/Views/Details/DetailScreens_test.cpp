@@ -75,6 +75,10 @@ TEST_F(DetailScreens, TheManagedSystemShowsItsFourSectionsSplitAtEveryColon) {
         EXPECT_TRUE(logged(line)) << line;
     EXPECT_EQ(screen->tableView()->separatorInset(), (gfx::EdgeInsets{0, 10, 0, 15}));
     snapshot("managedSystemInfo");
+    auto table = screen->tableView();
+    table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().size.height)});
+    host->advance(0.5);
+    snapshot("managedSystemInfo-scrolled");
 }
 
 TEST_F(DetailScreens, AManagedSystemWithoutItsValuesShowsNullAndItsReferenceRowDoesNothing) {
