@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Thread.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/NavigationItem.h"
@@ -79,6 +80,7 @@ protected:
         vko::setLogSink([this](const std::string& message, const char*, int, const char*) {
             std::lock_guard lock(logMutex_);
             logged_.push_back(message);
+            if (!base::Thread::isMainThread()) loggedOffMain_.push_back(message);
         });
         host = std::make_unique<host::HeadlessHost>();
         window = ui::Window::make(ui::Screen::mainScreen()->bounds());
@@ -192,6 +194,11 @@ protected:
         std::lock_guard lock(logMutex_);
         return logged_;
     }
+    // How often the line was logged on another thread than the main one.
+    size_t loggedOffMain(const std::string& line) const {
+        std::lock_guard lock(logMutex_);
+        return static_cast<size_t>(std::count(loggedOffMain_.begin(), loggedOffMain_.end(), line));
+    }
     bool loggedLine(const std::string& line) const {
         auto lines = logged();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -203,6 +210,7 @@ protected:
 private:
     mutable std::mutex logMutex_;
     std::vector<std::string> logged_;
+    std::vector<std::string> loggedOffMain_;
 };
 
 }  // namespace list_testing

@@ -106,13 +106,20 @@ TEST_F(MSList, AFailedOwnFetchLogsAndShowsNoContentAndThePullEndsItsSpinnerAtOnc
     EXPECT_FALSE(record->restData()) << "no dictionary made for a failed feed";
 
     appliance.setFailingFeed("ManagedSystem", false);
-    screen->tableView->setHidden(false);
     screen->refreshTable(*screen->refreshControl);
     EXPECT_FALSE(screen->refreshControl->isRefreshing()) << "ended at once, before the fetch";
     ASSERT_TRUE(settled(*screen));
     EXPECT_TRUE(showsContent(*screen));
     EXPECT_FALSE(names(*screen->tableView).empty());
     EXPECT_TRUE(record->restDataEntry("ManagedSystem")) << "a dictionary made for the fetched feed";
+
+    // A pull on the list itself fetches again.
+    size_t fetched = appliance.requestsTo("uom/ManagedSystem").size();
+    host->drag({160, 200}, {160, 520});
+    ASSERT_TRUE(settled(*screen));
+    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem").size(), fetched + 1);
+    EXPECT_FALSE(screen->refreshControl->isRefreshing());
+    EXPECT_TRUE(showsContent(*screen));
 }
 
 TEST_F(MSList, TheSearchMatchesNamesIgnoringCaseAndATapInTheResultsOpensTheMenuOfThatSystem) {

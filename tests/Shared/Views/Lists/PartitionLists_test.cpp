@@ -69,7 +69,14 @@ TEST_F(PartitionLists, ALocalApplianceGroupsBySystemAndAnUnknownSystemGetsASecti
     EXPECT_EQ(taggedTexts(table, 2, vko::LPNameTag), (Texts{"batch-17", "test-lnx"}));
     EXPECT_EQ(taggedTexts(table, 3, vko::LPNameTag), Texts{"archive"}) << "a failed lookup does not lose the partition";
     EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 6u) << "one lookup per partition";
+    EXPECT_EQ(loggedOffMain("LPListViewController: Fetching stored link"), 6u) << "the lookups never hold up the screen";
     snapshot("logical-partitions");
+
+    // A pull groups anew, off the main thread too.
+    screen->refreshTable(*screen->refreshControl);
+    ASSERT_TRUE(settled(*screen));
+    EXPECT_EQ(sectionTitles(table).size(), 4u);
+    EXPECT_EQ(loggedOffMain("LPListViewController: Fetching stored link"), 12u);
 
     // A search over two systems: each match under its own system, groups without one gone.
     search(*screen, "WEB-PROD");
