@@ -68,8 +68,9 @@ void rovikMasterViewController::commitEditingStyle(ui::TableView& tableView, ui:
 }
 
 void rovikMasterViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
-    if (!isPad() || !detailViewController_) return;
-    if (auto object = objectAt(indexPath)) detailViewController_->setDetailItem(object);
+    auto detail = detailViewController_.lock();
+    if (!isPad() || !detail) return;
+    if (auto object = objectAt(indexPath)) detail->setDetailItem(object);
 }
 
 void rovikMasterViewController::prepareForSegue(ui::StoryboardSegue& segue, const base::ObjectPtr&) {

@@ -16,7 +16,7 @@ class rovikMasterViewController : public ui::TableViewController {
 public:
     const std::vector<base::ObjectPtr>& objects() const { return objects_; }
     // Beside the list on a pad; none on a phone.
-    const std::shared_ptr<rovikDetailViewController>& detailViewController() const { return detailViewController_; }
+    std::shared_ptr<rovikDetailViewController> detailViewController() const { return detailViewController_.lock(); }
     void setDetailViewController(std::shared_ptr<rovikDetailViewController> detail) {
         detailViewController_ = std::move(detail);
     }
@@ -43,7 +43,9 @@ private:
     base::ObjectPtr objectAt(const ui::IndexPath& indexPath) const;
 
     std::vector<base::ObjectPtr> objects_;
-    std::shared_ptr<rovikDetailViewController> detailViewController_;
+    // The split view owns the detail screen; holding it here too would close a cycle through the
+    // detail's popover, which holds this list.
+    std::weak_ptr<rovikDetailViewController> detailViewController_;
 };
 
 }  // namespace mirelo

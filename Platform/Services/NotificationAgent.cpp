@@ -95,10 +95,11 @@ void NotificationAgent::start() {
             base::log(base::format("notification agent: no session bus (%s)", error->message));
             g_error_free(error);
         }
+        guint subscription = 0;
         if (connection) {
             // Only the notification service itself may tell of a picked action.
             auto* keep = new std::weak_ptr<NotificationAgent>(weak);
-            g_dbus_connection_signal_subscribe(
+            subscription = g_dbus_connection_signal_subscribe(
                 connection, NotificationsName, NotificationsName, "ActionInvoked", NotificationsPath, nullptr,
                 G_DBUS_SIGNAL_FLAGS_NONE,
                 [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
@@ -117,6 +118,11 @@ void NotificationAgent::start() {
         }
         connected.set_value(connection);
         g_main_loop_run(bus->loop);
+        // The subscription's data is freed from this context once unsubscribed: run it here
+        // before the context goes, or the data outlives the agent.
+        if (subscription) g_dbus_connection_signal_unsubscribe(connection, subscription);
+        while (g_main_context_iteration(bus->context, FALSE)) {
+        }
         g_main_context_pop_thread_default(bus->context);
     });
     bus_->connection = ready.get();

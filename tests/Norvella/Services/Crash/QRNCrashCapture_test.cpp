@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,10 @@
 namespace crashflow_test {
 
 [[gnu::noinline]] void writeThroughNull() {
-    volatile int* volatile target = nullptr;
-    *target = 7;
+    // An address in the unmapped first page, not null: a null store is stopped by the
+    // undefined-behaviour checker of sanitized builds before the signal is raised.
+    volatile std::uintptr_t address = 64;
+    *reinterpret_cast<volatile int*>(address) = 7;
 }
 
 volatile int depthLimit = INT32_MAX;

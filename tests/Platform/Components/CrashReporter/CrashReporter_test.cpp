@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,10 @@
 namespace crash_test {
 
 [[gnu::noinline]] void crashBySegmentationFault() {
-    volatile int* volatile target = nullptr;
-    *target = 42;
+    // An address in the unmapped first page, not null: a null store is stopped by the
+    // undefined-behaviour checker of sanitized builds before the signal is raised.
+    volatile std::uintptr_t address = 64;
+    *reinterpret_cast<volatile int*>(address) = 42;
 }
 
 [[gnu::noinline]] void crashByAbort() { std::abort(); }
