@@ -16,6 +16,13 @@
 #include "Shared/Views/Settings/PasswordCreationViewController.h"
 #include "Shared/Views/Settings/SettingsViewController.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
+// The inventory lists of one appliance.
+#include "Shared/Views/LogicalPartitions/LPListViewController.h"
+#include "Shared/Views/ManagedSystems/MSListViewController.h"
+#include "Shared/Views/ResourceGroups/RGListViewController.h"
+#include "Shared/Views/ServiceableEvents/SEDetailViewController.h"
+#include "Shared/Views/ServiceableEvents/SEListViewController.h"
+#include "Shared/Views/ZUMR/ZUMRViewController.h"
 
 namespace vko {
 
@@ -46,6 +53,13 @@ void registerMainStoryboard() {
         registerPlainScene<OpenSourceViewController>(board);
         registerPlainScene<ZEVLicenseViewController>(board);
         registerPlainScene<VersionViewController>(board);
+        // The inventory lists of one appliance.
+        registerPlainScene<MSListViewController>(board);
+        registerPlainScene<LPListViewController>(board);
+        registerPlainScene<SEListViewController>(board);
+        registerPlainScene<SEDetailViewController>(board);
+        registerPlainScene<ZUMRViewController>(board);
+        registerPlainScene<RGListViewController>(board);
         // The detail, console-information and performance screens.
         registerPlainScene<MSDetailViewController>(board);
         registerPlainScene<LPDetailViewController>(board);

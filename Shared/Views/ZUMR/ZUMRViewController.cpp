@@ -1,0 +1,121 @@
+#include "Shared/Views/ZUMR/ZUMRViewController.h"
+
+#include "Platform/UIKit/Label.h"
+#include "Shared/Application/BundleImage.h"
+#include "Shared/Application/UIColor+Tarno.h"
+#include "Shared/Application/UIFont+System.h"
+#include "Shared/Views/Lists/FeedEntries.h"
+#include "Shared/Views/Lists/StateColours.h"
+
+namespace vko {
+
+namespace {
+
+ui::TableViewCellPtr makeServerCell(const std::string& identifier) {
+    auto cell = swipe::SwipeTableCell::make(ui::TableViewCellStyle::Default, identifier);
+    auto name = ui::Label::make({15, 14, 180, 22});
+    name->setTag(ZUMRNameTag);
+    name->setFont(systemFontOfSize(16));
+    name->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
+    auto state = ui::Label::make({195, 14, 110, 22});
+    state->setTag(ZUMRStateTag);
+    state->setFont(systemFontOfSize(14));
+    state->setTextAlignment(gfx::TextAlignment::Right);
+    state->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin);
+    cell->contentView()->addSubview(name);
+    cell->contentView()->addSubview(state);
+    return cell;
+}
+
+}  // namespace
+
+std::vector<SwipeButtonLook> serverSwipeButtons(const std::string& state) {
+    if (state == "not activated") return {{"check", tarnoLightGreen()}};
+    return {{"check", tarnoBlue()}, {"fav", errorRed()}};
+}
+
+ZUMRViewController::ZUMRViewController()
+    : FeedListViewController(Settings{.screenName = "ZUMRViewController",
+                                      .headerTitle = "Virtual IO Servers",
+                                      .feedType = "VirtualIOServer",
+                                      .zone = PublishedZone::UTC,
+                                      .createsRestData = false,
+                                      .hasOhCrabLabel = true}) {}
+
+FeedListViewController::Builder ZUMRViewController::contentBuilder() {
+    auto record = vko;
+    return [record](const xml::Element& root) -> Applier {
+        auto groups = groupBySystem(root, "VirtualIOServer", record, "ZUMRViewController");
+        return [groups](FeedListViewController& screen) { static_cast<ZUMRViewController&>(screen).partitions = groups; };
+    };
+}
+
+void ZUMRViewController::resetLists() {
+    partitions.clear();
+    filteredPartitions.clear();
+}
+
+void ZUMRViewController::registerCells(ui::TableView& table) { table.registerCellBuilder(CellIdentifier, makeServerCell); }
+
+void ZUMRViewController::filterContentForSearchText(const std::string& text, const std::string&) {
+    filteredPartitions = filterGroupsByPartitionName(partitions, text);
+}
+
+const std::vector<xml::Element>* ZUMRViewController::sectionGroup(const ui::TableView& table, long section) const {
+    const auto& groups = isSearchResultsTable(table) ? filteredPartitions : partitions;
+    if (section < 0 || section >= static_cast<long>(groups.size())) return nullptr;
+    return &groups[static_cast<size_t>(section)].second;
+}
+
+long ZUMRViewController::numberOfSectionsInTableView(ui::TableView& table) {
+    return static_cast<long>((isSearchResultsTable(table) ? filteredPartitions : partitions).size());
+}
+
+long ZUMRViewController::numberOfRowsInSection(ui::TableView& table, long section) {
+    auto group = sectionGroup(table, section);
+    return group ? static_cast<long>(group->size()) : 0;
+}
+
+std::optional<std::string> ZUMRViewController::titleForHeaderInSection(ui::TableView& table, long section) {
+    const auto& groups = isSearchResultsTable(table) ? filteredPartitions : partitions;
+    if (section < 0 || section >= static_cast<long>(groups.size())) return std::nullopt;
+    return groups[static_cast<size_t>(section)].first;
+}
+
+ui::TableViewCellPtr ZUMRViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<swipe::SwipeTableCell>(
+        table.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath));
+    auto group = sectionGroup(table, indexPath.section);
+    if (!cell || !group || indexPath.row < 0 || indexPath.row >= static_cast<long>(group->size())) return cell;
+    const auto& server = (*group)[static_cast<size_t>(indexPath.row)];
+    std::string name = textAt(server, "PartitionName");
+    std::string state = textAt(server, "PartitionState");
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->viewWithTag(ZUMRNameTag))) label->setText(name);
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->viewWithTag(ZUMRStateTag))) {
+        label->setText(state);
+        label->setTextColor(partitionStateColor(state));
+    }
+    std::vector<swipe::SwipeButtonPtr> buttons;
+    for (const auto& look : serverSwipeButtons(state)) {
+        buttons.push_back(swipe::SwipeButton::make(bundleImageNamed(look.imageName), look.background));
+    }
+    cell->setLeftButtons(std::move(buttons));
+    cell->leftSwipeSettings().transition = swipe::Transition::Static;
+    cell->leftExpansion().buttonIndex = 0;
+    cell->setDelegate(sharedAs<swipe::SwipeTableCellDelegate>());
+    cell->setAccessibilityLabel(name);
+    cell->setHidden(false);
+    return cell;
+}
+
+double ZUMRViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return RowHeight; }
+
+void ZUMRViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto group = sectionGroup(table, indexPath.section);
+    if (group && indexPath.row >= 0 && indexPath.row < static_cast<long>(group->size())) {
+        pushScene(*this, "zumrDetail", {.rootXML = (*group)[static_cast<size_t>(indexPath.row)]});
+    }
+    table.deselectRowAtIndexPath(indexPath, true);
+}
+
+}  // namespace vko
