@@ -21,6 +21,14 @@ base::Value detailSection(const std::vector<std::string>& rows) {
     return section;
 }
 
+base::Value modelAndSerialSection(const xml::Element& model) {
+    return detailSection({
+        detailRow("Serial Number:%@", model.childNamed("SerialNumber")),
+        detailRow("Machine Type:%@", model.childNamed("MachineType")),
+        detailRow("Model:%@", model.childNamed("Model")),
+    });
+}
+
 DetailTableViewController::DetailTableViewController(std::string cellIdentifier, std::vector<std::string> headers)
     : cellIdentifier_(std::move(cellIdentifier)), headers_(std::move(headers)) {}
 

@@ -23,6 +23,8 @@ std::string detailRow(const char* format, const xml::Element& element);
 std::vector<std::string> detailRowPieces(const std::string& rowText);
 // {"data": rows}.
 base::Value detailSection(const std::vector<std::string>& rows);
+// The serial number, machine type and model of a MachineTypeModelAndSerialNumber element.
+base::Value modelAndSerialSection(const xml::Element& model);
 
 class DetailTableViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,

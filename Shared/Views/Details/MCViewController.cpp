@@ -1,10 +1,12 @@
 #include "Shared/Views/Details/MCViewController.h"
 
-#include "Platform/Foundation/Date.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
-#include "Shared/Views/Details/HeaderTitle.h"
+#include "Shared/Views/Lists/FeedTimestamp.h"
+#include "Shared/Views/Lists/HeaderTitleView.h"
+
+#include <algorithm>
 
 namespace vko {
 
@@ -46,16 +48,14 @@ void MCViewController::viewDidLoad() {
     DetailTableViewController::viewDidLoad();
     tableData_ = base::Value::array();
     setCustomNavigationBar();
-    setHeaderTitle("Management Console", "updating...");
+    setHeaderTitle("Management Console", UpdatingSubtitle);
     fetchSystemInformation();
 }
 
-void MCViewController::setCustomNavigationBar() { installHeaderTitle(*this); }
+void MCViewController::setCustomNavigationBar() { vko::setCustomNavigationBar(*this); }
 
 void MCViewController::setHeaderTitle(const std::string& title, const std::string& subtitle) {
-    headerTitle_ = title;
-    headerSubtitle_ = subtitle;
-    showHeaderTitle(*this, title, subtitle);
+    vko::setHeaderTitle(*this, title, subtitle);
 }
 
 void MCViewController::fetchSystemInformation() {
@@ -92,19 +92,7 @@ void MCViewController::fetchSystemInformation() {
 }
 
 void MCViewController::parseTimeStampFromXML(const xml::Element& root) {
-    auto published = root.childNamed("entry").childNamed("published").text();
-    base::DateFormatter parser;
-    parser.setDateFormat("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'");
-    parser.setLocale("en_US_POSIX");
-    auto date = published ? parser.dateFromString(*published) : std::nullopt;
-    std::string shown;
-    if (date) {
-        base::DateFormatter display;
-        display.setDateStyle(base::DateFormatterStyle::Medium);
-        display.setTimeStyle(base::DateFormatterStyle::Short);
-        shown = display.stringFromDate(*date);
-    }
-    setHeaderTitle("Management Console", shown);
+    setHeaderTitle("Management Console", publishedTimeOfFeed(root, PublishedZone::Device));
 }
 
 void MCViewController::populateTableViewFromXML(const xml::Element& root) {
@@ -114,12 +102,7 @@ void MCViewController::populateTableViewFromXML(const xml::Element& root) {
     VKOLog("MCViewController: Fetching Main items");
     tableData_.push_back(detailSection({detailRow("Console Name:%@", console.childNamed("ManagementConsoleName"))}));
     VKOLog("MCViewController: Fetching MTSM");
-    auto model = console.childNamed("MachineTypeModelAndSerialNumber");
-    tableData_.push_back(detailSection({
-        detailRow("Serial Number:%@", model.childNamed("SerialNumber")),
-        detailRow("Machine Type:%@", model.childNamed("MachineType")),
-        detailRow("Model:%@", model.childNamed("Model")),
-    }));
+    tableData_.push_back(modelAndSerialSection(console.childNamed("MachineTypeModelAndSerialNumber")));
     VKOLog("MCViewController: Fetching processor information");
     auto version = console.childNamed("VersionInfo");
     tableData_.push_back(detailSection({

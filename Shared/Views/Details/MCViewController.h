@@ -7,6 +7,7 @@
 #include "Platform/UIKit/ActivityIndicatorView.h"
 #include "Platform/UIKit/Label.h"
 #include "Shared/Controllers/REST/VKO.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 #include "Shared/Views/Details/DetailTableViewController.h"
 
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace vko {
 
-class MCViewController : public DetailTableViewController {
+class MCViewController : public DetailTableViewController, public SceneInputsReceiver {
 public:
     static constexpr const char* SceneIdentifier = "managementConsoleView";
     static constexpr const char* CellIdentifier = "mcInformation";
@@ -26,11 +27,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
+    void receiveSceneInputs(const SceneInputs& inputs) override { vko = inputs.vko; }
 
     void setCustomNavigationBar();
     void setHeaderTitle(const std::string& title, const std::string& subtitle);
-    const std::string& headerTitle() const { return headerTitle_; }
-    const std::string& headerSubtitle() const { return headerSubtitle_; }
 
     void fetchSystemInformation();
     // Appends the three sections of the feed's first entry and shows the table.
@@ -42,9 +42,6 @@ public:
     std::weak_ptr<ui::Label> contentLabel;
     std::weak_ptr<ui::ActivityIndicatorView> fetchingActivityIndicator;
 
-private:
-    std::string headerTitle_;
-    std::string headerSubtitle_;
 };
 
 }  // namespace vko

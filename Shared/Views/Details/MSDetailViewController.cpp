@@ -59,12 +59,7 @@ void MSDetailViewController::populateSystemDetails() {
         detailRow("Attention LED On:%@", system.childNamed("PhysicalSystemAttentionLEDState")),
     }));
     VKOLog("DeltaVKOViewController: Fetching MTSM");
-    auto model = system.childNamed("MachineTypeModelAndSerialNumber");
-    tableData_.push_back(detailSection({
-        detailRow("Serial Number:%@", model.childNamed("SerialNumber")),
-        detailRow("Machine Type:%@", model.childNamed("MachineType")),
-        detailRow("Model:%@", model.childNamed("Model")),
-    }));
+    tableData_.push_back(modelAndSerialSection(system.childNamed("MachineTypeModelAndSerialNumber")));
     VKOLog("DeltaVKOViewController: Fetching Processor Information");
     tableData_.push_back(detailSection({detailRow(
         "Available Processing Units:%@",

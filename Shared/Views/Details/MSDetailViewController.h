@@ -4,6 +4,7 @@
 // the maker's online documentation of that code in the system browser.
 
 #include "Shared/Views/Details/DetailTableViewController.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ inline constexpr const char* ReferenceCodeDocumentationKey = "VKOReferenceCodeDo
 // would leave the base's host.
 std::optional<std::string> referenceCodeDocumentationURL(const std::string& base, const std::string& code);
 
-class MSDetailViewController : public DetailTableViewController {
+class MSDetailViewController : public DetailTableViewController, public SceneInputsReceiver {
 public:
     static constexpr const char* SceneIdentifier = "managedSystemInfo";
     static constexpr const char* CellIdentifier = "msInformation";
@@ -31,6 +32,8 @@ public:
     void populateSystemDetails();
     // The reference-code row opens its documentation; every row is deselected.
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    void receiveSceneInputs(const SceneInputs& inputs) override { rootXML = inputs.rootXML; }
 
     xml::Element rootXML;
 

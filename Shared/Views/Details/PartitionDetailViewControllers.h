@@ -3,15 +3,18 @@
 // (scene "zumrDetail"): one section, "Main Information", with the name, ID and type.
 
 #include "Shared/Views/Details/DetailTableViewController.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 
 namespace vko {
 
-class PartitionDetailViewController : public DetailTableViewController {
+class PartitionDetailViewController : public DetailTableViewController, public SceneInputsReceiver {
 public:
     static constexpr const char* CellIdentifier = "lparInfo";
 
     void viewDidLoad() override;
     void populatePartitionDetails();
+
+    void receiveSceneInputs(const SceneInputs& inputs) override { rootXML = inputs.rootXML; }
 
     xml::Element rootXML;
 

@@ -4,8 +4,10 @@
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
-#include "Shared/Views/Details/HeaderTitle.h"
+#include "Shared/Views/Lists/HeaderTitleView.h"
 #include "Shared/Views/Plots/KPXPlot.h"
+
+#include <algorithm>
 
 namespace vko {
 
@@ -105,7 +107,7 @@ void KPXViewController::viewDidLoad() {
     if (auto segments = typeSegmentedControl.lock())
         segments->addTarget(sharedAs<KPXViewController>(), &KPXViewController::selectedSegmentedIndex, ui::ControlEventValueChanged);
     setCustomNavigationBar();
-    setHeaderTitle(screenTitle(), "updating...");
+    setHeaderTitle(screenTitle(), UpdatingSubtitle);
     startLoadingIndicators();
     fetchKPXData();
 
@@ -135,17 +137,25 @@ void KPXViewController::viewDidLoad() {
     chart->animateX(2.5, charts::Easing::EaseInOutQuart);
 }
 
+void KPXViewController::receiveSceneInputs(const SceneInputs& inputs) {
+    vko = inputs.vko;
+    systemID = inputs.systemID.value_or("");
+    sysName = inputs.sysName;
+}
+
 void KPXViewController::selectedSegmentedIndex(ui::Control&) {
     startLoadingIndicators();
     fetchKPXData();
 }
 
-void KPXViewController::setCustomNavigationBar() { installHeaderTitle(*this); }
+void KPXViewController::setCustomNavigationBar() {
+    vko::setCustomNavigationBar(*this);
+    // Two dates with their times are wider than the title view: the subtitle shrinks to fit them.
+    if (auto subtitle = headerSubtitleLabel(*this)) subtitle->setMinimumScaleFactor(0.7);
+}
 
 void KPXViewController::setHeaderTitle(const std::string& title, const std::string& subtitle) {
-    headerTitle_ = title;
-    headerSubtitle_ = subtitle;
-    showHeaderTitle(*this, title, subtitle);
+    vko::setHeaderTitle(*this, title, subtitle);
 }
 
 void KPXViewController::fetchKPXData() {

@@ -13,6 +13,7 @@
 #include "Platform/UIKit/SegmentedControl.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Shared/Controllers/REST/VKO.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 
 #include <memory>
 #include <optional>
@@ -20,19 +21,18 @@
 
 namespace vko {
 
-class KPXViewController : public ui::ViewController, public charts::ChartViewDelegate {
+class KPXViewController : public ui::ViewController, public charts::ChartViewDelegate, public SceneInputsReceiver {
 public:
     static constexpr const char* SceneIdentifier = "kpxDataView";
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
+    void receiveSceneInputs(const SceneInputs& inputs) override;
 
     void selectedSegmentedIndex(ui::Control& sender);
     void setCustomNavigationBar();
     void setHeaderTitle(const std::string& title, const std::string& subtitle);
-    const std::string& headerTitle() const { return headerTitle_; }
-    const std::string& headerSubtitle() const { return headerSubtitle_; }
 
     void fetchKPXData();
     // A metrics time, such as "2024-03-05T09:03:30.000+01:00"; none when it does not read as one.
@@ -58,8 +58,6 @@ public:
 private:
     std::string screenTitle() const { return sysName.value_or(""); }
 
-    std::string headerTitle_;
-    std::string headerSubtitle_;
     // The captions beside the three values.
     std::shared_ptr<ui::Label> captions_[3];
 };

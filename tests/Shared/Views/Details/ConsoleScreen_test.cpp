@@ -26,6 +26,12 @@ protected:
     std::shared_ptr<vko::MCViewController> show(const vko::VKOPtr& record) {
         return push<vko::MCViewController>("managementConsoleView", [&](auto& screen) { screen.vko = record; });
     }
+    // An appliance whose refresh ended without storing a feed (one that was offline).
+    std::shared_ptr<vko::MCViewController> showCompletedWithoutFeeds() {
+        auto offline = makeRecord("Offline", "127.0.0.9", false);
+        offline->setCompletedFetch(true);
+        return show(offline);
+    }
     static bool tableShown(const vko::MCViewController& screen) { return !screen.tableView()->isHidden(); }
 };
 
@@ -34,7 +40,7 @@ TEST_F(ConsoleScreen, TheDemoConsoleIsFetchedWhileItsRefreshRunsAndStoredForTheO
     demo->setRestData(vko::RestData{});
     auto screen = show(demo);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->headerTitle(), "Management Console");
+    EXPECT_EQ(headerTitleOf(*screen), "Management Console");
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return tableShown(*screen); }));
     const std::vector<ShownRow> expected = {
         {"Main Information", "Console Name", "demo-console", Accessory::None, Selection::Default},
@@ -45,8 +51,8 @@ TEST_F(ConsoleScreen, TheDemoConsoleIsFetchedWhileItsRefreshRunsAndStoredForTheO
         {"Version Information", "Build Level", "2403051015", Accessory::None, Selection::Default},
     };
     EXPECT_EQ(shownRows(*screen), expected);
-    EXPECT_NE(screen->headerSubtitle(), "updating...");
-    EXPECT_FALSE(screen->headerSubtitle().empty()) << "the feed's publication time";
+    EXPECT_NE(headerSubtitleOf(*screen), "updating...");
+    EXPECT_FALSE(headerSubtitleOf(*screen).empty()) << "the feed's publication time";
     EXPECT_TRUE(screen->fetchingActivityIndicator.lock()->isAnimating()) << "success leaves the indicator alone";
     EXPECT_TRUE(screen->contentLabel.lock()->isHidden());
     auto stored = demo->restDataEntry("ManagementConsole");
@@ -57,16 +63,14 @@ TEST_F(ConsoleScreen, TheDemoConsoleIsFetchedWhileItsRefreshRunsAndStoredForTheO
 }
 
 TEST_F(ConsoleScreen, ACompletedRefreshWithoutTheFeedShowsNullRowsAndAFailedOneSaysNA) {
-    auto offline = makeRecord("Offline", "127.0.0.9", false);
-    offline->setCompletedFetch(true);
-    auto screen = show(offline);
+    auto screen = showCompletedWithoutFeeds();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(tableShown(*screen));
     EXPECT_EQ(detailsOf(shownRows(*screen)),
               (std::vector<std::string>{"Console Name:(null)", "Serial Number:(null)", "Machine Type:(null)", "Model:(null)",
                                         "Version:V(null)R(null).(null).(null).(null)", "Build Level:(null)"}));
-    EXPECT_EQ(screen->headerTitle(), "Management Console");
-    EXPECT_EQ(screen->headerSubtitle(), "");
+    EXPECT_EQ(headerTitleOf(*screen), "Management Console");
+    EXPECT_EQ(headerSubtitleOf(*screen), "");
     EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 3), "");
 
     auto failed = makeRecord("Failed", "127.0.0.9", false);
@@ -74,8 +78,8 @@ TEST_F(ConsoleScreen, ACompletedRefreshWithoutTheFeedShowsNullRowsAndAFailedOneS
     failed->setCompletedFetch(true);
     auto na = show(failed);
     ASSERT_TRUE(na);
-    EXPECT_EQ(na->headerTitle(), "Console Data");
-    EXPECT_EQ(na->headerSubtitle(), "N/A");
+    EXPECT_EQ(headerTitleOf(*na), "Console Data");
+    EXPECT_EQ(headerSubtitleOf(*na), "N/A");
     EXPECT_FALSE(tableShown(*na));
     EXPECT_EQ(na->tableView()->numberOfSections(), 0);
 }
@@ -90,8 +94,8 @@ TEST_F(ConsoleScreen, AFailedFetchShowsTheEmptyStateAndKeepsUpdating) {
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return !screen->contentLabel.lock()->isHidden(); }));
     EXPECT_FALSE(screen->fetchingActivityIndicator.lock()->isAnimating());
     EXPECT_FALSE(tableShown(*screen));
-    EXPECT_EQ(screen->headerTitle(), "Management Console");
-    EXPECT_EQ(screen->headerSubtitle(), "updating...");
+    EXPECT_EQ(headerTitleOf(*screen), "Management Console");
+    EXPECT_EQ(headerSubtitleOf(*screen), "updating...");
     EXPECT_FALSE(record->restDataEntry("ManagementConsole")) << "nothing is stored for a failed fetch";
     EXPECT_EQ(appliance.requestsTo("uom/ManagementConsole").size(), 1u);
     bool errorLogged = false;
@@ -101,9 +105,7 @@ TEST_F(ConsoleScreen, AFailedFetchShowsTheEmptyStateAndKeepsUpdating) {
 }
 
 TEST_F(ConsoleScreen, ThePublicationTimeReadsItsZAsALetter) {
-    auto offline = makeRecord("Offline", "127.0.0.9", false);
-    offline->setCompletedFetch(true);
-    auto screen = show(offline);
+    auto screen = showCompletedWithoutFeeds();
     ASSERT_TRUE(screen);
     struct Case {
         const char* published;
@@ -116,12 +118,12 @@ TEST_F(ConsoleScreen, ThePublicationTimeReadsItsZAsALetter) {
         for (const auto& c : cases) {
             screen->parseTimeStampFromXML(xml::Element::parse(std::string("<feed><entry><published>") + c.published +
                                                               "</published></entry></feed>"));
-            EXPECT_EQ(screen->headerTitle(), "Management Console");
+            EXPECT_EQ(headerTitleOf(*screen), "Management Console");
             if (c.shown) {
-                EXPECT_NE(screen->headerSubtitle().find("10:20"), std::string::npos) << zone << " " << screen->headerSubtitle();
-                EXPECT_NE(screen->headerSubtitle().find("2015"), std::string::npos) << zone << " " << screen->headerSubtitle();
+                EXPECT_NE(headerSubtitleOf(*screen).find("10:20"), std::string::npos) << zone << " " << headerSubtitleOf(*screen);
+                EXPECT_NE(headerSubtitleOf(*screen).find("2015"), std::string::npos) << zone << " " << headerSubtitleOf(*screen);
             } else {
-                EXPECT_EQ(screen->headerSubtitle(), "") << c.published;
+                EXPECT_EQ(headerSubtitleOf(*screen), "") << c.published;
             }
         }
     }

@@ -1,8 +1,9 @@
 // A tour from the appliance list to each detail, console and performance screen of the demo
-// appliance, as their openers push them, and back: each screen is snapshot on the way.
+// appliance, pushed with the inputs their openers give, and back: each screen is snapshot on the way.
 #include "Shared/Views/Details/MCViewController.h"
 #include "Shared/Views/Details/MSDetailViewController.h"
 #include "Shared/Views/Details/PartitionDetailViewControllers.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 #include "Shared/Views/Plots/KPXViewController.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
 #include "tests/Shared/Views/Details/ScreenTesting.h"
@@ -30,32 +31,26 @@ TEST_F(ScreenTest, TheDemoApplianceReachesEveryConsoleScreenFromTheList) {
 
     struct Stop {
         const char* scene;
-        std::function<void(ui::ViewController&)> setUp;
+        vko::SceneInputs inputs;
         // Until the screen shows what it came for.
         std::function<bool(ui::ViewController&)> ready;
     } tour[] = {
-        {"managementConsoleView", [&](auto& s) { dynamic_cast<vko::MCViewController&>(s).vko = demo; },
+        {"managementConsoleView", {.vko = demo},
          [](auto& s) { return !dynamic_cast<vko::MCViewController&>(s).tableView()->isHidden(); }},
-        {"managedSystemInfo", [&](auto& s) { dynamic_cast<vko::MSDetailViewController&>(s).rootXML = system; },
-         [](auto& s) { return s.title() == "Halden-01"; }},
-        {"kpxDataView",
-         [&](auto& s) {
-             auto& kpx = dynamic_cast<vko::KPXViewController&>(s);
-             kpx.vko = demo;
-             kpx.systemID = systemID;
-             kpx.sysName = system.childNamed("SystemName").text();
-         },
+        {"managedSystemInfo", {.rootXML = system}, [](auto& s) { return s.title() == "Halden-01"; }},
+        {"kpxDataView", {.vko = demo, .sysName = system.childNamed("SystemName").text(), .systemID = systemID},
          [](auto& s) { return !dynamic_cast<vko::KPXViewController&>(s).chartView.lock()->data().isEmpty(); }},
-        {"logicalPartitionsDetail", [&](auto& s) { dynamic_cast<vko::LPDetailViewController&>(s).rootXML = partition; },
+        {"logicalPartitionsDetail", {.rootXML = partition},
          [](auto& s) { return dynamic_cast<vko::LPDetailViewController&>(s).tableView()->numberOfRowsInSection(0) == 3; }},
-        {"zumrDetail", [&](auto& s) { dynamic_cast<vko::ZUMRDetailViewController&>(s).rootXML = server; },
+        {"zumrDetail", {.rootXML = server},
          [](auto& s) { return dynamic_cast<vko::ZUMRDetailViewController&>(s).tableView()->numberOfRowsInSection(0) == 3; }},
     };
     int step = 0;
     for (const auto& stop : tour) {
         SCOPED_TRACE(stop.scene);
-        auto screen = push<ui::ViewController>(stop.scene, stop.setUp);
+        auto screen = vko::pushScene(*list, stop.scene, stop.inputs);
         ASSERT_TRUE(screen);
+        host->advance(1);
         EXPECT_EQ(nav->topViewController(), screen);
         ASSERT_TRUE(peers::runMainLoopUntil([&] { return stop.ready(*screen); }));
         host->advance(4);  // the chart's build-up ends

@@ -6,13 +6,18 @@
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/TableViewCell.h"
 #include "Shared/Views/Details/DetailTableViewController.h"
+#include "Shared/Views/Lists/HeaderTitleView.h"
 #include "Shared/Views/Settings/Passcode.h"
 #include "tests/Shared/Application/AppTesting.h"
 #include "tests/peers/MainLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +96,16 @@ protected:
         record->setUsername(username);
         if (password) record->setPassword(password);
         return record;
+    }
+
+    // The two lines of the screen's navigation title view.
+    static std::string headerTitleOf(ui::ViewController& screen) {
+        auto label = vko::headerTitleLabel(screen);
+        return label ? label->text().value_or("") : "<no title view>";
+    }
+    static std::string headerSubtitleOf(ui::ViewController& screen) {
+        auto label = vko::headerSubtitleLabel(screen);
+        return label ? label->text().value_or("") : "<no title view>";
     }
 
     bool logged(const std::string& line) const {

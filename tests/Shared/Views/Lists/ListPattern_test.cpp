@@ -1,9 +1,11 @@
 // The pieces every list screen shares: the two-line title, the feed's publishing time, the state
 // colours and pictures, and the opening of scenes by identifier.
 #include "Shared/Application/UIColor+Tarno.h"
+#include "Shared/Views/Details/MSDetailViewController.h"
 #include "Shared/Views/Lists/FeedTimestamp.h"
 #include "Shared/Views/Lists/StateColours.h"
 #include "Shared/Views/ManagedSystems/MSListViewController.h"
+#include "Shared/Views/Plots/KPXViewController.h"
 #include "Shared/Views/ResourceGroups/RGListViewController.h"
 #include "Shared/Views/ZUMR/ZUMRViewController.h"
 #include "tests/Shared/Views/Lists/ListTesting.h"
@@ -145,21 +147,33 @@ TEST_F(ListTest, TheTitleViewHasTwoShrinkingCentredLines) {
     EXPECT_EQ(subtitle->text(), "updating...");
 }
 
-TEST_F(ListTest, OpeningAnUnregisteredSceneIsRefusedWithALogLine) {
+TEST_F(ListTest, TheMenuOpensTheSystemsDetailAndPlotAndAnUnregisteredSceneIsRefused) {
     auto record = demoVKO();
     completeWithDemoFeeds(record);
     auto screen = open<vko::MSListViewController>(vko::MSListViewController::SceneIdentifier, {.vko = record});
     ASSERT_TRUE(screen);
     ASSERT_FALSE(screen->MSList.empty());
-    for (long item : {0L, 1L}) {
-        screen->openMenuItem(item, screen->MSList[0]);
-        host->advance(0.5);
-        EXPECT_EQ(navigation->topViewController(), screen) << "item " << item;
-    }
-    EXPECT_TRUE(loggedLine("MSListViewController: the scene \"managedSystemInfo\" is not available: "
-                           "Storyboard (Main) doesn't contain a view controller with identifier 'managedSystemInfo'"))
+    const auto& system = screen->MSList[0];
+    screen->openMenuItem(0, system);
+    host->advance(0.5);
+    auto detail = std::dynamic_pointer_cast<vko::MSDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->rootXML.childNamed("SystemName").text(), system.childNamed("SystemName").text());
+    navigation->popViewControllerAnimated(false);
+    screen->openMenuItem(1, system);
+    host->advance(0.5);
+    auto plot = std::dynamic_pointer_cast<vko::KPXViewController>(navigation->topViewController());
+    ASSERT_TRUE(plot);
+    EXPECT_EQ(plot->vko, record);
+    EXPECT_EQ(plot->sysName, system.childNamed("SystemName").text());
+    EXPECT_EQ(plot->systemID, system.childWithPath("Metadata.Atom.AtomID").text().value_or("?"));
+    navigation->popViewControllerAnimated(false);
+
+    EXPECT_FALSE(vko::pushScene(*screen, "noSuchScene", {.vko = record}));
+    EXPECT_TRUE(loggedLine("MSListViewController: the scene \"noSuchScene\" is not available: "
+                           "Storyboard (Main) doesn't contain a view controller with identifier 'noSuchScene'"))
         << ::testing::PrintToString(logged());
-    screen->openMenuItem(7, screen->MSList[0]);
+    screen->openMenuItem(7, system);
     EXPECT_EQ(navigation->topViewController(), screen);
 }
 

@@ -1,6 +1,7 @@
 // The two lists grouped by managed system: logical partitions and virtual I/O servers, on the demo
 // and on a local appliance that names each system through its quick property.
 #include "Shared/Application/UIColor+Tarno.h"
+#include "Shared/Views/Details/PartitionDetailViewControllers.h"
 #include "Shared/Views/LogicalPartitions/LPListViewController.h"
 #include "Shared/Views/ZUMR/ZUMRViewController.h"
 #include "tests/Shared/Views/Lists/ListTesting.h"
@@ -119,7 +120,7 @@ TEST_F(PartitionLists, OpenedForOneSystemItShowsThatSystemAloneOrAnEmptySection)
     EXPECT_EQ(empty->tableView->numberOfRowsInSection(0), 0);
 }
 
-TEST_F(PartitionLists, ATapOpensTheDetailOfThatPartitionOrIsRefusedWithoutTheScene) {
+TEST_F(PartitionLists, ATapOpensTheDetailOfThatPartition) {
     peers::LocalAppliance appliance;
     auto record = localVKO(appliance);
     nameSystems(appliance);
@@ -128,9 +129,10 @@ TEST_F(PartitionLists, ATapOpensTheDetailOfThatPartitionOrIsRefusedWithoutTheSce
     ASSERT_TRUE(screen);
     ASSERT_TRUE(host->tap(screen->tableView->cellForRowAtIndexPath({0, 1})));
     host->advance(1);
-    EXPECT_EQ(navigation->topViewController(), screen) << "no detail scene yet";
-    EXPECT_TRUE(loggedLine("LPListViewController: the scene \"logicalPartitionsDetail\" is not available: Storyboard (Main) "
-                           "doesn't contain a view controller with identifier 'logicalPartitionsDetail'"));
+    auto detail = std::dynamic_pointer_cast<vko::LPDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->rootXML.name(), "LogicalPartition");
+    EXPECT_TRUE(detail->rootXML.childNamed("PartitionName").text());
     EXPECT_FALSE(screen->tableView->indexPathForSelectedRow());
 }
 

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using screen_testing::ScreenTest;
@@ -171,7 +176,7 @@ protected:
 TEST_F(KPXScreen, TheDemoPlotsProcessorsThenMemoryWhenTheSegmentChanges) {
     auto screen = show(makeRecord("Demo VKO", "127.0.0.1", true));
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->headerTitle(), "") << "opened without a name";
+    EXPECT_EQ(headerTitleOf(*screen), "") << "opened without a name";
     ASSERT_TRUE(plotted(*screen, "Total Processors"));
     auto chart = screen->chartView.lock();
     EXPECT_FALSE(chart->isHidden());
@@ -180,10 +185,10 @@ TEST_F(KPXScreen, TheDemoPlotsProcessorsThenMemoryWhenTheSegmentChanges) {
     EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>{"16.00", "11.50", "3.25"}));
     EXPECT_EQ(chart->noDataText(), "No performance data available.");
     EXPECT_FALSE(chart->rightAxis().enabled);
-    const std::string subtitle = screen->headerSubtitle();
+    const std::string subtitle = headerSubtitleOf(*screen);
     EXPECT_NE(subtitle.find(" - "), std::string::npos) << subtitle;
     EXPECT_EQ(subtitle.find("(null)"), std::string::npos) << subtitle;
-    EXPECT_EQ(screen->headerTitle(), "");
+    EXPECT_EQ(headerTitleOf(*screen), "");
     host->advance(4);
     snapshot("kpxDataView");
 
@@ -202,15 +207,15 @@ TEST_F(KPXScreen, TheDemoPlotsProcessorsThenMemoryWhenTheSegmentChanges) {
 TEST_F(KPXScreen, AnUnreadableTimeShowsNullAndTheNameIsTheTitle) {
     auto screen = show(makeRecord("Demo VKO", "127.0.0.1", true), std::string("Halden-01"));
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->headerTitle(), "Halden-01");
+    EXPECT_EQ(headerTitleOf(*screen), "Halden-01");
     ASSERT_TRUE(plotted(*screen, "Total Processors"));
     auto document = base::parseJSON(R"({"systemUtil":{"utilInfo":{"startTimeStamp":"soon","endTimeStamp":"2024-03-05T09:15:00.000+01:00"},
                                         "utilSamples":[]}})");
     ASSERT_TRUE(document);
     screen->showMetrics(*document);
-    EXPECT_EQ(screen->headerTitle(), "Halden-01");
-    EXPECT_EQ(screen->headerSubtitle().rfind("(null) - ", 0), 0u) << screen->headerSubtitle();
-    EXPECT_NE(screen->headerSubtitle(), "(null) - (null)");
+    EXPECT_EQ(headerTitleOf(*screen), "Halden-01");
+    EXPECT_EQ(headerSubtitleOf(*screen).rfind("(null) - ", 0), 0u) << headerSubtitleOf(*screen);
+    EXPECT_NE(headerSubtitleOf(*screen), "(null) - (null)");
     EXPECT_TRUE(screen->chartView.lock()->data().xLabels.empty());
     EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>{"16.00", "11.50", "3.25"})) << "no last sample: labels kept";
 }
@@ -226,9 +231,9 @@ TEST_F(KPXScreen, ARejectedDocumentShowsDashesAndAnEmptySubtitle) {
     ASSERT_TRUE(token.isFulfilled());
     auto screen = show(record, std::string("Halden-01"));
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->headerSubtitle(), "updating...");
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return screen->headerSubtitle().empty(); }));
-    EXPECT_EQ(screen->headerTitle(), "Halden-01");
+    EXPECT_EQ(headerSubtitleOf(*screen), "updating...");
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return headerSubtitleOf(*screen).empty(); }));
+    EXPECT_EQ(headerTitleOf(*screen), "Halden-01");
     EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>(3, "-")));
     auto chart = screen->chartView.lock();
     EXPECT_FALSE(chart->isHidden());
