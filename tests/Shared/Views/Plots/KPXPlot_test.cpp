@@ -229,9 +229,15 @@ TEST_F(KPXScreen, ARejectedDocumentShowsDashesAndAnEmptySubtitle) {
     auto token = vko::RESTHandler::sharedInstance()->login(record, true);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return !token.isPending(); }));
     ASSERT_TRUE(token.isFulfilled());
-    auto screen = show(record, std::string("Halden-01"));
+    auto screen = std::dynamic_pointer_cast<vko::KPXViewController>(
+        ui::Storyboard::storyboardWithName(vko::MainStoryboardName)->instantiateViewControllerWithIdentifier("kpxDataView"));
     ASSERT_TRUE(screen);
+    screen->receiveSceneInputs({.vko = record, .sysName = "Halden-01", .systemID = "6018366c-f658-47a7-9ed3-4fe53a096533"});
+    screen->view();
+    // The answer reaches the main thread only once its run loop runs.
     EXPECT_EQ(headerSubtitleOf(*screen), "updating...");
+    EXPECT_TRUE(screen->chartView.lock()->isHidden());
+    navigation()->pushViewController(screen, true);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return headerSubtitleOf(*screen).empty(); }));
     EXPECT_EQ(headerTitleOf(*screen), "Halden-01");
     EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>(3, "-")));
