@@ -46,75 +46,44 @@ void setTaggedText(const ui::TableViewCellPtr& cell, long tag, const std::string
 }  // namespace
 
 LPListViewController::LPListViewController()
-    : FeedListViewController(Settings{.screenName = "LPListViewController",
-                                      .headerTitle = "Logical Partitions",
-                                      .feedType = "LogicalPartition"}) {}
+    : GroupedFeedListViewController(Settings{.screenName = "LPListViewController",
+                                             .headerTitle = "Logical Partitions",
+                                             .feedType = "LogicalPartition"},
+                                    "LogicalPartition", "logicalPartitionsDetail") {}
 
 void LPListViewController::receiveSceneInputs(const SceneInputs& inputs) {
-    FeedListViewController::receiveSceneInputs(inputs);
+    GroupedFeedListViewController::receiveSceneInputs(inputs);
     partitionName = inputs.partitionName;
 }
 
 void LPListViewController::viewDidLoad() {
     // The demo names no systems: it always shows all its partitions.
     if (vko && vko->isDemo()) partitionName.reset();
-    FeedListViewController::viewDidLoad();
-}
-
-FeedListViewController::Builder LPListViewController::contentBuilder() {
-    auto record = vko;
-    return [record](const xml::Element& root) -> Applier {
-        auto groups = groupBySystem(root, "LogicalPartition", record, "LPListViewController");
-        return [groups](FeedListViewController& screen) { static_cast<LPListViewController&>(screen).partitions = groups; };
-    };
-}
-
-void LPListViewController::resetLists() {
-    partitions.clear();
-    filteredPartitions.clear();
+    GroupedFeedListViewController::viewDidLoad();
 }
 
 void LPListViewController::registerCells(ui::TableView& table) { table.registerCellBuilder(CellIdentifier, makePartitionCell); }
 
-void LPListViewController::filterContentForSearchText(const std::string& text, const std::string&) {
-    filteredPartitions = filterGroupsByPartitionName(partitions, text);
-}
-
-const SystemGroups& LPListViewController::groupsOf(const ui::TableView& table) const {
-    return isSearchResultsTable(table) ? filteredPartitions : partitions;
-}
-
 const std::vector<xml::Element>* LPListViewController::sectionGroup(const ui::TableView& table, long section) const {
-    const auto& groups = groupsOf(table);
-    if (partitionName) return groupNamed(groups, *partitionName);
-    if (section < 0 || section >= static_cast<long>(groups.size())) return nullptr;
-    return &groups[static_cast<size_t>(section)].second;
+    if (partitionName) return groupNamed(groupsOf(table), *partitionName);
+    return GroupedFeedListViewController::sectionGroup(table, section);
 }
 
 long LPListViewController::numberOfSectionsInTableView(ui::TableView& table) {
-    return partitionName ? 1 : static_cast<long>(groupsOf(table).size());
-}
-
-long LPListViewController::numberOfRowsInSection(ui::TableView& table, long section) {
-    auto group = sectionGroup(table, section);
-    return group ? static_cast<long>(group->size()) : 0;
+    return partitionName ? 1 : GroupedFeedListViewController::numberOfSectionsInTableView(table);
 }
 
 std::optional<std::string> LPListViewController::titleForHeaderInSection(ui::TableView& table, long section) {
-    const auto& groups = groupsOf(table);
-    if (partitionName && groupNamed(groups, *partitionName)) return *partitionName;
-    if (groups.empty()) return std::string("Demo VKO");
-    // A system without partitions of its own is still named, not another system's name.
-    if (partitionName) return *partitionName;
-    if (section < 0 || section >= static_cast<long>(groups.size())) return std::nullopt;
-    return groups[static_cast<size_t>(section)].first;
+    // A system without partitions of its own is still named, never by another system's name.
+    if (partitionName) return groupsOf(table).empty() ? std::string("Demo VKO") : *partitionName;
+    return GroupedFeedListViewController::titleForHeaderInSection(table, section);
 }
 
 ui::TableViewCellPtr LPListViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath);
-    auto group = sectionGroup(table, indexPath.section);
-    if (!cell || !group || indexPath.row < 0 || indexPath.row >= static_cast<long>(group->size())) return cell;
-    const auto& partition = (*group)[static_cast<size_t>(indexPath.row)];
+    auto element = elementAt(table, indexPath);
+    if (!cell || !element) return cell;
+    const auto& partition = *element;
     setTaggedText(cell, LPNameTag, textAt(partition, "PartitionName"));
     setTaggedText(cell, LPTypeTag, textAt(partition, "PartitionType"));
     setTaggedText(cell, LPReferenceCodeTag, textAt(partition, "ReferenceCode"));
@@ -129,13 +98,5 @@ ui::TableViewCellPtr LPListViewController::cellForRowAtIndexPath(ui::TableView& 
 }
 
 double LPListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return RowHeight; }
-
-void LPListViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto group = sectionGroup(table, indexPath.section);
-    if (group && indexPath.row >= 0 && indexPath.row < static_cast<long>(group->size())) {
-        pushScene(*this, "logicalPartitionsDetail", {.rootXML = (*group)[static_cast<size_t>(indexPath.row)]});
-    }
-    table.deselectRowAtIndexPath(indexPath, true);
-}
 
 }  // namespace vko

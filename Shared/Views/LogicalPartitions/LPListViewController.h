@@ -4,8 +4,7 @@
 // partitions alone. Rows show name, type, state (in its colour) and reference code; a search by
 // name; a tap opens the partition's detail.
 
-#include "Shared/Views/Lists/FeedListViewController.h"
-#include "Shared/Views/Lists/SystemGroups.h"
+#include "Shared/Views/Lists/GroupedFeedListViewController.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +14,7 @@ namespace vko {
 // The row's labels, by tag.
 enum LPCellTag : long { LPNameTag = 44, LPTypeTag = 45, LPStateTag = 46, LPReferenceCodeTag = 47 };
 
-class LPListViewController : public FeedListViewController {
+class LPListViewController : public GroupedFeedListViewController {
 public:
     static constexpr const char* SceneIdentifier = "logicalPartitionsView";
     static constexpr const char* CellIdentifier = "logicalPartition";
@@ -26,28 +25,19 @@ public:
     void receiveSceneInputs(const SceneInputs& inputs) override;
     void viewDidLoad() override;
     void fetchLogicalPartitions() { fetchFirst(); }
-    void filterContentForSearchText(const std::string& text, const std::string& scope) override;
 
+    // Opened for one system: that system's group alone, in one section.
     long numberOfSectionsInTableView(ui::TableView& tableView) override;
-    long numberOfRowsInSection(ui::TableView& tableView, long section) override;
     std::optional<std::string> titleForHeaderInSection(ui::TableView& tableView, long section) override;
     ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // The managed system whose partitions are shown; none shows every system.
     std::optional<std::string> partitionName;
-    SystemGroups partitions;
-    SystemGroups filteredPartitions;
 
 protected:
-    Builder contentBuilder() override;
-    void resetLists() override;
     void registerCells(ui::TableView& table) override;
-
-private:
-    const SystemGroups& groupsOf(const ui::TableView& table) const;
-    const std::vector<xml::Element>* sectionGroup(const ui::TableView& table, long section) const;
+    const std::vector<xml::Element>* sectionGroup(const ui::TableView& table, long section) const override;
 };
 
 }  // namespace vko

@@ -35,59 +35,22 @@ std::vector<SwipeButtonLook> serverSwipeButtons(const std::string& state) {
 }
 
 ZUMRViewController::ZUMRViewController()
-    : FeedListViewController(Settings{.screenName = "ZUMRViewController",
-                                      .headerTitle = "Virtual IO Servers",
-                                      .feedType = "VirtualIOServer",
-                                      .zone = PublishedZone::UTC,
-                                      .createsRestData = false,
-                                      .hasOhCrabLabel = true}) {}
-
-FeedListViewController::Builder ZUMRViewController::contentBuilder() {
-    auto record = vko;
-    return [record](const xml::Element& root) -> Applier {
-        auto groups = groupBySystem(root, "VirtualIOServer", record, "ZUMRViewController");
-        return [groups](FeedListViewController& screen) { static_cast<ZUMRViewController&>(screen).partitions = groups; };
-    };
-}
-
-void ZUMRViewController::resetLists() {
-    partitions.clear();
-    filteredPartitions.clear();
-}
+    : GroupedFeedListViewController(Settings{.screenName = "ZUMRViewController",
+                                             .headerTitle = "Virtual IO Servers",
+                                             .feedType = "VirtualIOServer",
+                                             .zone = PublishedZone::UTC,
+                                             .createsRestData = false,
+                                             .hasOhCrabLabel = true},
+                                    "VirtualIOServer", "zumrDetail") {}
 
 void ZUMRViewController::registerCells(ui::TableView& table) { table.registerCellBuilder(CellIdentifier, makeServerCell); }
-
-void ZUMRViewController::filterContentForSearchText(const std::string& text, const std::string&) {
-    filteredPartitions = filterGroupsByPartitionName(partitions, text);
-}
-
-const std::vector<xml::Element>* ZUMRViewController::sectionGroup(const ui::TableView& table, long section) const {
-    const auto& groups = isSearchResultsTable(table) ? filteredPartitions : partitions;
-    if (section < 0 || section >= static_cast<long>(groups.size())) return nullptr;
-    return &groups[static_cast<size_t>(section)].second;
-}
-
-long ZUMRViewController::numberOfSectionsInTableView(ui::TableView& table) {
-    return static_cast<long>((isSearchResultsTable(table) ? filteredPartitions : partitions).size());
-}
-
-long ZUMRViewController::numberOfRowsInSection(ui::TableView& table, long section) {
-    auto group = sectionGroup(table, section);
-    return group ? static_cast<long>(group->size()) : 0;
-}
-
-std::optional<std::string> ZUMRViewController::titleForHeaderInSection(ui::TableView& table, long section) {
-    const auto& groups = isSearchResultsTable(table) ? filteredPartitions : partitions;
-    if (section < 0 || section >= static_cast<long>(groups.size())) return std::nullopt;
-    return groups[static_cast<size_t>(section)].first;
-}
 
 ui::TableViewCellPtr ZUMRViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<swipe::SwipeTableCell>(
         table.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath));
-    auto group = sectionGroup(table, indexPath.section);
-    if (!cell || !group || indexPath.row < 0 || indexPath.row >= static_cast<long>(group->size())) return cell;
-    const auto& server = (*group)[static_cast<size_t>(indexPath.row)];
+    auto element = elementAt(table, indexPath);
+    if (!cell || !element) return cell;
+    const auto& server = *element;
     std::string name = textAt(server, "PartitionName");
     std::string state = textAt(server, "PartitionState");
     if (auto label = std::dynamic_pointer_cast<ui::Label>(cell->viewWithTag(ZUMRNameTag))) label->setText(name);
@@ -109,13 +72,5 @@ ui::TableViewCellPtr ZUMRViewController::cellForRowAtIndexPath(ui::TableView& ta
 }
 
 double ZUMRViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return RowHeight; }
-
-void ZUMRViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto group = sectionGroup(table, indexPath.section);
-    if (group && indexPath.row >= 0 && indexPath.row < static_cast<long>(group->size())) {
-        pushScene(*this, "zumrDetail", {.rootXML = (*group)[static_cast<size_t>(indexPath.row)]});
-    }
-    table.deselectRowAtIndexPath(indexPath, true);
-}
 
 }  // namespace vko

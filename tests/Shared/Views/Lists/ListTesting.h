@@ -17,10 +17,9 @@
 #include "tests/Shared/Application/AppTesting.h"
 #include "tests/peers/LocalAppliance.h"
 #include "tests/peers/MainLoop.h"
+#include "tests/support/PinnedZone.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <algorithm>
 #include <memory>
@@ -30,27 +29,7 @@
 
 namespace list_testing {
 
-// The process's ICU locale and time zone, pinned for one test and put back after it.
-class PinnedZone {
-public:
-    PinnedZone(const char* locale, const char* zone)
-        : locale_(icu::Locale::getDefault()), zone_(icu::TimeZone::createDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(locale), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
-    }
-    ~PinnedZone() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(locale_, status);
-        icu::TimeZone::adoptDefault(zone_);
-    }
-    PinnedZone(const PinnedZone&) = delete;
-    PinnedZone& operator=(const PinnedZone&) = delete;
-
-private:
-    icu::Locale locale_;
-    icu::TimeZone* zone_;
-};
+using PinnedZone = testsupport::PinnedZone;
 
 // The texts of the tagged label of every row of a section.
 inline std::vector<std::string> taggedTexts(ui::TableView& table, long section, long tag) {
@@ -93,29 +72,21 @@ protected:
     }
 
     // A record of the demo appliance, or of a local appliance (its token saved by a logon).
-    vko::VKOPtr demoVKO() {
+    static vko::VKOPtr makeVKO(const std::string& name, const std::string& address, bool demo) {
         auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
-        record->setName(std::string("Demo VKO"));
-        record->setAddress(std::string("127.0.0.1"));
-        record->setDemo(1);
+        record->setName(name);
+        record->setAddress(address);
+        record->setDemo(demo ? 1 : 0);
         return record;
     }
+    vko::VKOPtr demoVKO() { return makeVKO("Demo VKO", "127.0.0.1", true); }
     // An appliance with no saved token: its link lookups answer nothing, without a request.
-    vko::VKOPtr tokenlessVKO() {
-        auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
-        record->setName(std::string("Lab"));
-        record->setAddress(std::string("127.0.0.1"));
-        record->setDemo(0);
-        return record;
-    }
+    vko::VKOPtr tokenlessVKO() { return makeVKO("Lab", "127.0.0.1", false); }
     vko::VKOPtr localVKO(const peers::LocalAppliance& appliance) {
-        auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+        auto record = makeVKO("Local", appliance.address(), false);
         peers::LocalAppliance::Options accepted;
-        record->setName(std::string("Local"));
-        record->setAddress(appliance.address());
         record->setUsername(accepted.username);
         record->setPassword(accepted.password);
-        record->setDemo(0);
         auto token = vko::RESTHandler::sharedInstance()->login(record, true);
         EXPECT_TRUE(peers::runMainLoopUntil([&] { return !token.isPending(); }, 15));
         EXPECT_TRUE(token.isFulfilled());
