@@ -4,9 +4,9 @@
 #include "Shared/Views/Details/MCViewController.h"
 #include "tests/Shared/Views/Details/ScreenTesting.h"
 #include "tests/peers/LocalAppliance.h"
+#include "tests/support/PinnedZone.h"
 
 #include <gtest/gtest.h>
-#include <unicode/timezone.h>
 
 namespace {
 
@@ -112,9 +112,8 @@ TEST_F(ConsoleScreen, ThePublicationTimeReadsItsZAsALetter) {
         bool shown;
     } cases[] = {{"2015-03-04T10:20:30.000Z", true}, {"2015-03-04T10:20:30Z", false}, {"yesterday", false}};
     // The device's zone does not move the clock time: the Z is no zone.
-    std::unique_ptr<icu::TimeZone> deviceZone(icu::TimeZone::createDefault());
     for (const char* zone : {"UTC", "Asia/Kolkata", "America/Los_Angeles"}) {
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
+        testsupport::PinnedZone pinned("en_US", zone);
         for (const auto& c : cases) {
             screen->parseTimeStampFromXML(xml::Element::parse(std::string("<feed><entry><published>") + c.published +
                                                               "</published></entry></feed>"));
@@ -127,7 +126,6 @@ TEST_F(ConsoleScreen, ThePublicationTimeReadsItsZAsALetter) {
             }
         }
     }
-    icu::TimeZone::setDefault(*deviceZone);
 }
 
 }  // namespace
