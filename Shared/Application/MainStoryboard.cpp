@@ -7,6 +7,10 @@
 #include "Platform/UIKit/TabBarItem.h"
 #include "Platform/UIKit/Window.h"
 #include "Shared/Application/BundleImage.h"
+#include "Shared/Views/Details/MCViewController.h"
+#include "Shared/Views/Details/MSDetailViewController.h"
+#include "Shared/Views/Details/PartitionDetailViewControllers.h"
+#include "Shared/Views/Plots/KPXViewController.h"
 #include "Shared/Views/Settings/AboutViewControllers.h"
 #include "Shared/Views/Settings/LoginViewController.h"
 #include "Shared/Views/Settings/PasswordCreationViewController.h"
@@ -15,6 +19,13 @@
 #include "Shared/Views/VKOs/DeltaVKOViewController.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
 #include "Shared/Views/VKOs/VKOOverviewTableViewController.h"
+// The inventory lists of one appliance.
+#include "Shared/Views/LogicalPartitions/LPListViewController.h"
+#include "Shared/Views/ManagedSystems/MSListViewController.h"
+#include "Shared/Views/ResourceGroups/RGListViewController.h"
+#include "Shared/Views/ServiceableEvents/SEDetailViewController.h"
+#include "Shared/Views/ServiceableEvents/SEListViewController.h"
+#include "Shared/Views/ZUMR/ZUMRViewController.h"
 
 namespace vko {
 
@@ -49,6 +60,19 @@ void registerMainStoryboard() {
         registerPlainScene<DeltaVKOViewController>(board);
         registerPlainScene<VKOOverviewTableViewController>(board);
         registerPlainScene<DashboardTableViewController>(board);
+        // The inventory lists of one appliance.
+        registerPlainScene<MSListViewController>(board);
+        registerPlainScene<LPListViewController>(board);
+        registerPlainScene<SEListViewController>(board);
+        registerPlainScene<SEDetailViewController>(board);
+        registerPlainScene<ZUMRViewController>(board);
+        registerPlainScene<RGListViewController>(board);
+        // The detail, console-information and performance screens.
+        registerPlainScene<MSDetailViewController>(board);
+        registerPlainScene<LPDetailViewController>(board);
+        registerPlainScene<ZUMRDetailViewController>(board);
+        registerPlainScene<MCViewController>(board);
+        registerPlainScene<KPXViewController>(board);
         board.registerScene(MainViewScene, [](ui::Storyboard& b) {
             auto list = b.instantiateViewControllerWithIdentifier(VKOListViewController::SceneIdentifier);
             auto navigation = ui::NavigationController::make(list);

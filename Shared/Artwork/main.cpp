@@ -1,5 +1,6 @@
 // Draws the console app's pictures into its bundle folder at build time: the six first-run intro
-// pages "ts1" to "ts6", the logo of the passcode screen, the settings row's arrow and the tab icon.
+// pages "ts1" to "ts6", the logo of the passcode screen, the settings row's arrow and the tab icon;
+// the inventory lists' status pictures, swipe glyphs, group colour tags and no-data picture.
 // Usage: vko_artwork OUTPUT_FOLDER
 //
 // The intro pages are square: the overlay fills the screen with them, so what matters sits in the
@@ -245,6 +246,83 @@ void dashboardTabIcon(gfx::Context& c) {
     c.fill(slice);
 }
 
+// ---- The inventory lists' pictures ----
+
+// A managed system's status: a red disc with a bar (bad state), an amber disc with a dot (LED on),
+// or both halves.
+void statusDisc(gfx::Context& c, bool state, bool led) {
+    const gfx::Color amber = gfx::Color::rgb(0xF39C12);
+    if (state && led) {
+        dot(c, 12, 12, 11, amber);
+        c.setFillColor(Red);
+        gfx::Path half;
+        half.moveTo({12, 1});
+        half.addArc({12, 12}, 11, -M_PI / 2, M_PI / 2, true);
+        half.close();
+        c.fill(half);
+    } else {
+        dot(c, 12, 12, 11, state ? Red : amber);
+    }
+    c.setFillColor(White);
+    c.fillRect({10.5, 5, 3, 9});
+    c.fillRect({10.5, 16, 3, 3});
+}
+void msStateError(gfx::Context& c) { statusDisc(c, true, false); }
+void msLedError(gfx::Context& c) { statusDisc(c, false, true); }
+void msBothError(gfx::Context& c) { statusDisc(c, true, true); }
+
+void checkGlyph(gfx::Context& c) {
+    c.setStrokeColor(White);
+    c.setLineWidth(3);
+    c.setLineCap(gfx::LineCap::Round);
+    c.beginPath();
+    c.moveTo(6, 15);
+    c.addLineTo(12, 21);
+    c.addLineTo(24, 8);
+    c.strokePath();
+}
+
+void favGlyph(gfx::Context& c) {
+    gfx::Path star;
+    for (int i = 0; i < 10; ++i) {
+        double radius = i % 2 == 0 ? 12 : 5;
+        double angle = -M_PI / 2 + i * M_PI / 5;
+        double x = 15 + radius * std::cos(angle);
+        double y = 16 + radius * std::sin(angle);
+        if (i == 0) {
+            star.moveTo({x, y});
+        } else {
+            star.lineTo({x, y});
+        }
+    }
+    star.close();
+    c.setFillColor(White);
+    c.fill(star);
+}
+
+template <unsigned RGB>
+void groupTag(gfx::Context& c) {
+    roundRect(c, {0, 0, 8, 51}, 3, gfx::Color::rgb(RGB));
+}
+
+// An empty tray under a cloud: nothing to show.
+void noData(gfx::Context& c) {
+    const gfx::Color grey = gfx::Color::withWhite(0.78);
+    dot(c, 30, 28, 14, grey);
+    dot(c, 46, 22, 18, grey);
+    dot(c, 60, 30, 12, grey);
+    c.fillRect({30, 28, 30, 14});
+    c.setStrokeColor(grey);
+    c.setLineWidth(4);
+    c.setLineCap(gfx::LineCap::Round);
+    c.beginPath();
+    c.moveTo(12, 56);
+    c.addLineTo(22, 72);
+    c.addLineTo(58, 72);
+    c.addLineTo(68, 56);
+    c.strokePath();
+}
+
 struct Picture {
     const char* file;
     gfx::Size size;
@@ -268,6 +346,22 @@ int main(int argc, char** argv) {
         {"logo@2x.png", {220, 64}, 2, false, logo},      {"arrow@2x.png", {9, 15}, 2, false, arrow},
         {"tab-vkos@2x.png", {25, 25}, 2, false, tabIcon},
         {"tab-dashboard@2x.png", {25, 25}, 2, false, dashboardTabIcon},
+        // The inventory lists.
+        {"ms_stateerror@2x.png", {24, 24}, 2, false, msStateError},
+        {"ms_lederror@2x.png", {24, 24}, 2, false, msLedError},
+        {"ms_botherror@2x.png", {24, 24}, 2, false, msBothError},
+        {"check@2x.png", {30, 30}, 2, false, checkGlyph},
+        {"fav@2x.png", {30, 30}, 2, false, favGlyph},
+        {"rg_cyan@2x.png", {8, 51}, 2, false, groupTag<0x00BCD4>},
+        {"rg_green@2x.png", {8, 51}, 2, false, groupTag<0x50B048>},
+        {"rg_red@2x.png", {8, 51}, 2, false, groupTag<0xE32226>},
+        {"rg_purple@2x.png", {8, 51}, 2, false, groupTag<0x8E44AD>},
+        {"rg_blue@2x.png", {8, 51}, 2, false, groupTag<0x4274B9>},
+        {"rg_grey@2x.png", {8, 51}, 2, false, groupTag<0x919191>},
+        {"rg_yellow@2x.png", {8, 51}, 2, false, groupTag<0xFFC81D>},
+        {"rg_orange@2x.png", {8, 51}, 2, false, groupTag<0xF39C12>},
+        {"rg_pink@2x.png", {8, 51}, 2, false, groupTag<0xE91E8C>},
+        {"nodata@2x.png", {80, 80}, 2, false, noData},
     };
     for (const auto& picture : pictures) {
         auto context = gfx::Context::makeBitmap(picture.size, picture.scale, picture.opaque);

@@ -34,7 +34,7 @@ ui::TableViewCellPtr plainRow() {
     return cell;
 }
 
-void addStateCount(StateCounts& counts, const std::optional<std::string>& state) {
+void addStateCount(StateTally& counts, const std::optional<std::string>& state) {
     // An entry without a state names no slice.
     if (!state) return;
     for (auto& [text, count] : counts) {
@@ -46,7 +46,7 @@ void addStateCount(StateCounts& counts, const std::optional<std::string>& state)
     counts.emplace_back(*state, 1);
 }
 
-void countStates(const Feed& feed, const char* kind, const char* stateName, StateCounts& counts) {
+void countStates(const Feed& feed, const char* kind, const char* stateName, StateTally& counts) {
     for (const auto& entry : feed.root().childrenNamed("entry")) {
         addStateCount(counts, entry.childNamed("content").childNamed(kind).childNamed(stateName).text());
     }
@@ -202,7 +202,7 @@ void DashboardTableViewController::createDashboard() {
     int online = 0;
     long leds = 0;
     long events = 0;
-    StateCounts systems, partitions;
+    StateTally systems, partitions;
     auto list = RESTHandler::sharedInstance()->vkoList();
     for (const auto& record : list) {
         if (record->isOnline()) ++online;
@@ -264,7 +264,7 @@ void DashboardTableViewController::setUpChart(charts::PieChartView& chart) {
     legend.yOffset = 18;
 }
 
-void DashboardTableViewController::setChartData(charts::PieChartView& chart, const StateCounts& counts,
+void DashboardTableViewController::setChartData(charts::PieChartView& chart, const StateTally& counts,
                                                 const std::vector<gfx::Color>& colors, double fontSize) {
     charts::ChartData data;
     charts::DataSet set;

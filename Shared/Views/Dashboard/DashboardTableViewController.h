@@ -18,7 +18,7 @@
 namespace vko {
 
 // Counts by state text, in the order the texts were first met.
-using StateCounts = std::vector<std::pair<std::string, int>>;
+using StateTally = std::vector<std::pair<std::string, int>>;
 
 class DashboardTableViewController : public ui::TableViewController, public charts::ChartViewDelegate {
 public:
@@ -54,7 +54,7 @@ private:
     bool allFetchesEnded() const;
     std::vector<std::shared_ptr<ui::Label>> labels() const;
     void setUpChart(charts::PieChartView& chart);
-    void setChartData(charts::PieChartView& chart, const StateCounts& counts, const std::vector<gfx::Color>& colors,
+    void setChartData(charts::PieChartView& chart, const StateTally& counts, const std::vector<gfx::Color>& colors,
                       double fontSize);
 
     bool waiting_ = false;

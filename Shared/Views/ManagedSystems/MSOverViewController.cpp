@@ -41,30 +41,15 @@ void MSOverViewController::viewDidLoad() {
 }
 
 void MSOverViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto record = vko;
-    auto element = system;
     if (indexPath.section == 0 && indexPath.row == 0) {
-        pushScene(*this, "kpxDataView", [record, element](const ui::ViewControllerPtr& screen) {
-            auto target = std::dynamic_pointer_cast<SystemMetricsScene>(screen);
-            if (!target) return false;
-            target->vko = record;
-            target->systemID = element.childNamed("Metadata").childNamed("Atom").childNamed("AtomID").text();
-            return true;
-        });
+        pushScene(*this, "kpxDataView",
+                  SceneInputs{.vko = vko,
+                              .systemID = system.childNamed("Metadata").childNamed("Atom").childNamed("AtomID").text()});
     } else if (indexPath.section == 1 && indexPath.row == 1) {
-        pushScene(*this, "logicalPartitionsView", [record, element](const ui::ViewControllerPtr& screen) {
-            auto target = std::dynamic_pointer_cast<PartitionListScene>(screen);
-            if (!target) return false;
-            target->vko = record;
-            target->partitionName = element.childNamed("SystemName").text();
-            return true;
-        });
+        pushScene(*this, "logicalPartitionsView",
+                  SceneInputs{.vko = vko, .partitionName = system.childNamed("SystemName").text()});
     } else if (indexPath.section == 2 && indexPath.row == 0) {
-        pushScene(*this, "managedSystemInfo", [element](const ui::ViewControllerPtr& screen) {
-            auto target = std::dynamic_pointer_cast<InventoryDetailScene>(screen);
-            if (target) target->rootXML = element;
-            return target != nullptr;
-        });
+        pushScene(*this, "managedSystemInfo", SceneInputs{.rootXML = system});
     }
     table.deselectRowAtIndexPath(indexPath, true);
 }

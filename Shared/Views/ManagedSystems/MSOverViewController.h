@@ -6,21 +6,27 @@
 #include "Platform/Components/Charts/RingChartView.h"
 #include "Platform/Components/XML/Element.h"
 #include "Platform/UIKit/TableViewController.h"
-#include "Shared/Views/SceneHandOff.h"
+#include "Shared/Controllers/REST/VKO.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 
 #include <memory>
 
 namespace vko {
 
-class MSOverViewController : public ui::TableViewController, public ApplianceScene {
+class MSOverViewController : public ui::TableViewController, public SceneInputsReceiver {
 public:
     static constexpr double HeaderHeight = 150;
 
     MSOverViewController();
 
+    void receiveSceneInputs(const SceneInputs& inputs) override {
+        vko = inputs.vko;
+        system = inputs.rootXML;
+    }
     void viewDidLoad() override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
+    VKOPtr vko;
     // The `ManagedSystem` element of an entry of the appliance's "ManagedSystem" feed.
     xml::Element system;
     std::shared_ptr<charts::RingChartView> firstRing;

@@ -13,7 +13,7 @@
 #include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/TableViewController.h"
 #include "Platform/UIKit/TextField.h"
-#include "Shared/Views/SceneHandOff.h"
+#include "Shared/Controllers/REST/VKO.h"
 
 #include <memory>
 #include <optional>
@@ -25,7 +25,7 @@ namespace vko {
 // user, port or spaces).
 bool isApplianceAddress(const std::string& address);
 
-class DeltaVKOViewController : public ui::TableViewController, public ui::TextFieldDelegate, public ApplianceScene {
+class DeltaVKOViewController : public ui::TableViewController, public ui::TextFieldDelegate {
 public:
     static constexpr const char* SceneIdentifier = "deltaVKO";
     static constexpr double BarHeight = 44;
@@ -35,6 +35,9 @@ public:
     static constexpr double ErrorDuration = 2.0;
 
     DeltaVKOViewController();
+
+    // The appliance edited; none for a new one.
+    VKOPtr vko;
 
     void viewDidLoad() override;
 

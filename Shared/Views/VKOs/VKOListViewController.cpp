@@ -13,7 +13,7 @@
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/FormRows.h"
-#include "Shared/Views/SceneHandOff.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 #include "Shared/Views/Settings/IntroView.h"
 #include "Shared/Views/Settings/Passcode.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"
@@ -209,13 +209,7 @@ void VKOListViewController::didSelectRowAtIndexPath(ui::TableView& table, const 
     if (indexPath.row < 0 || indexPath.row >= static_cast<long>(list.size())) return;
     const auto& record = list[static_cast<size_t>(indexPath.row)];
     if (!record->completedFetch() || !record->isOnline()) return;
-    auto menu = instantiateScene(storyboard(), MenuScene);
-    auto scene = std::dynamic_pointer_cast<ApplianceScene>(menu);
-    auto nav = navigationController();
-    if (scene && nav) {
-        scene->vko = record;
-        nav->pushViewController(menu, true);
-    }
+    pushScene(*this, MenuScene, SceneInputs{.vko = record});
     table.deselectRowAtIndexPath(indexPath, true);
 }
 
@@ -254,7 +248,7 @@ void VKOListViewController::deleteRecordAt(const ui::IndexPath& indexPath) {
 void VKOListViewController::addVKO() { presentEditor(nullptr); }
 
 void VKOListViewController::presentEditor(const VKOPtr& record) {
-    auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(instantiateScene(storyboard(), EditorScene));
+    auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(instantiateScene(storyboard(), EditorScene, className()));
     if (!editor) return;
     editor->vko = record;
     semimodal::Options options;

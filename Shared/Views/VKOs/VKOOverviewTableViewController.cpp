@@ -8,20 +8,6 @@
 
 namespace vko {
 
-
-bool pushScene(ui::ViewController& from, const std::string& identifier,
-               const std::function<bool(const ui::ViewControllerPtr& screen)>& handOff) {
-    auto nav = from.navigationController();
-    auto screen = instantiateScene(from.storyboard(), identifier);
-    if (!nav || !screen) return false;
-    if (!handOff(screen)) {
-        VKOLog("The screen of %@ takes nothing of what is handed on", identifier);
-        return false;
-    }
-    nav->pushViewController(screen, true);
-    return true;
-}
-
 VKOOverviewTableViewController::VKOOverviewTableViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
     setStaticSections({{std::string("Inventory"),
                         {titledRow("Managed Systems", true), titledRow("Virtual I/O Servers", true),
@@ -49,12 +35,7 @@ std::optional<std::string> VKOOverviewTableViewController::sceneForRow(const ui:
 
 void VKOOverviewTableViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     if (auto scene = sceneForRow(indexPath)) {
-        auto record = vko;
-        pushScene(*this, *scene, [record](const ui::ViewControllerPtr& screen) {
-            auto target = std::dynamic_pointer_cast<ApplianceScene>(screen);
-            if (target) target->vko = record;
-            return target != nullptr;
-        });
+        pushScene(*this, *scene, SceneInputs{.vko = vko});
     }
     table.deselectRowAtIndexPath(indexPath, true);
 }

@@ -1,8 +1,7 @@
 #include "Platform/Foundation/Date.h"
+#include "tests/support/PinnedZone.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,25 +17,7 @@ using Style = base::DateFormatterStyle;
 
 constexpr double kNovember14 = 1700000000.123;  // 2023-11-14 22:13:20.123 UTC
 
-// The process's ICU locale and time zone, switched for one test and put back after it.
-class ProcessSettings {
-public:
-    ProcessSettings(const char* locale, const char* zone)
-        : locale_(icu::Locale::getDefault()), zone_(icu::TimeZone::createDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(locale), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
-    }
-    ~ProcessSettings() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(locale_, status);
-        icu::TimeZone::adoptDefault(zone_);
-    }
-
-private:
-    icu::Locale locale_;
-    icu::TimeZone* zone_;
-};
+using ProcessSettings = testsupport::PinnedZone;
 
 class DateNow : public ::testing::Test {
 protected:

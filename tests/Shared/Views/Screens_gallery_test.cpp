@@ -4,13 +4,13 @@
 #include "Platform/Components/XML/Element.h"
 #include "Shared/Views/Dashboard/DashboardTableViewController.h"
 #include "Shared/Views/ManagedSystems/MSOverViewController.h"
-#include "tests/Shared/Views/VKOs/ListTesting.h"
+#include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ScreensGallery : public list_testing::ListTest {
+class ScreensGallery : public appliance_testing::ApplianceListTest {
 protected:
     void shoot(const std::string& name) {
         ASSERT_TRUE(base::FileManager::defaultManager()->createDirectoryAtPath(VKO_GALLERY_DIR, true));
@@ -21,7 +21,7 @@ protected:
 
 TEST_F(ScreensGallery, ListEditorMenusAndDashboardOnAPhone) {
     peers::LocalAppliance good, refusing;
-    good.setFeedBody("ManagedSystem", list_testing::allOperatingManagedSystems());
+    good.setFeedBody("ManagedSystem", appliance_testing::allOperatingManagedSystems());
     storeVKO(good, "Lab VKO");
     storeVKO("Demo VKO", vko::DemoVKOAddress, true);
     storeVKO("Old VKO", refusing.address(), false, "operator", std::string("wrong"));

@@ -2,7 +2,7 @@
 // failed feeds, state texts, the colour lists and the chart rows' heights.
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/Dashboard/DashboardTableViewController.h"
-#include "tests/Shared/Views/VKOs/ListTesting.h"
+#include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 namespace {
 
-using list_testing::demoEntryCount;
-using list_testing::demoTexts;
+using appliance_testing::demoEntryCount;
+using appliance_testing::demoTexts;
 
 // Counts of each text in first-met order, each count times `copies`.
-vko::StateCounts expectedCounts(const std::vector<std::vector<std::string>>& feeds) {
-    vko::StateCounts counts;
+vko::StateTally expectedCounts(const std::vector<std::vector<std::string>>& feeds) {
+    vko::StateTally counts;
     for (const auto& texts : feeds) {
         for (const auto& text : texts) {
             auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == text; });
@@ -29,8 +29,8 @@ vko::StateCounts expectedCounts(const std::vector<std::vector<std::string>>& fee
     return counts;
 }
 
-vko::StateCounts chartCounts(const charts::PieChartView& chart) {
-    vko::StateCounts counts;
+vko::StateTally chartCounts(const charts::PieChartView& chart) {
+    vko::StateTally counts;
     const auto& data = chart.data();
     if (data.dataSets.empty()) return counts;
     for (const auto& entry : data.dataSets[0].entries) {
@@ -39,7 +39,7 @@ vko::StateCounts chartCounts(const charts::PieChartView& chart) {
     return counts;
 }
 
-class DashboardTest : public list_testing::ListTest {
+class DashboardTest : public appliance_testing::ApplianceListTest {
 protected:
     std::shared_ptr<vko::DashboardTableViewController> showDashboard() {
         auto tabs = rootAs<ui::TabBarController>();

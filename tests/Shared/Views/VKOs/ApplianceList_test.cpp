@@ -4,17 +4,17 @@
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"
 #include "Shared/Views/VKOs/VKOOverviewTableViewController.h"
-#include "tests/Shared/Views/VKOs/ListTesting.h"
+#include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using list_testing::ListTest;
+using appliance_testing::ApplianceListTest;
 
-int demoEventCount() { return list_testing::demoEntryCount("ServiceableEvent.xml"); }
+int demoEventCount() { return appliance_testing::demoEntryCount("ServiceableEvent.xml"); }
 int demoLEDCount() {
-    auto states = list_testing::demoTexts("ManagedSystem.xml", "PhysicalSystemAttentionLEDState");
+    auto states = appliance_testing::demoTexts("ManagedSystem.xml", "PhysicalSystemAttentionLEDState");
     return static_cast<int>(std::count(states.begin(), states.end(), "true"));
 }
 
@@ -43,7 +43,7 @@ TEST(VKOListCellTest, TheTwoLooksSwitchOnlyTheCountersArrowAndIndicators) {
     for (const auto& label : {cell->nameLabel, cell->addressLabel, cell->versionLabel}) EXPECT_FALSE(label->isHidden());
 }
 
-TEST_F(ListTest, EachRowFollowsItsRecordsFetchState) {
+TEST_F(ApplianceListTest, EachRowFollowsItsRecordsFetchState) {
     launchAndRefresh();
     auto screen = list();
     ASSERT_TRUE(screen);
@@ -119,9 +119,9 @@ TEST_F(ListTest, EachRowFollowsItsRecordsFetchState) {
     vko::RESTHandler::sharedInstance()->setVkoList({});
 }
 
-TEST_F(ListTest, TheRefreshReadsEveryApplianceAtOnceGoodErrorOfflineAndAFailedConsoleFeed) {
+TEST_F(ApplianceListTest, TheRefreshReadsEveryApplianceAtOnceGoodErrorOfflineAndAFailedConsoleFeed) {
     peers::LocalAppliance good, noConsole, refusing;
-    good.setFeedBody("ManagedSystem", list_testing::allOperatingManagedSystems());
+    good.setFeedBody("ManagedSystem", appliance_testing::allOperatingManagedSystems());
     noConsole.setFailingFeed("ManagementConsole");
     noConsole.setFailingFeed("ServiceableEvent");
     storeVKO(good, "Good VKO");
@@ -171,7 +171,7 @@ TEST_F(ListTest, TheRefreshReadsEveryApplianceAtOnceGoodErrorOfflineAndAFailedCo
     EXPECT_FALSE(screen->tableView->indexPathForSelectedRow());
 }
 
-TEST_F(ListTest, DeletingRemovesRowStoreAndKeychainItemsButNotThoseOfAnAddressStillInUse) {
+TEST_F(ApplianceListTest, DeletingRemovesRowStoreAndKeychainItemsButNotThoseOfAnAddressStillInUse) {
     peers::LocalAppliance appliance;
     storeVKO(appliance, "First");
     // An older store may hold two records of one address.
@@ -202,7 +202,7 @@ TEST_F(ListTest, DeletingRemovesRowStoreAndKeychainItemsButNotThoseOfAnAddressSt
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 0);
 }
 
-TEST_F(ListTest, ThePullSpinsEveryRowAgainAndEndsTheControlAtOnce) {
+TEST_F(ApplianceListTest, ThePullSpinsEveryRowAgainAndEndsTheControlAtOnce) {
     peers::LocalAppliance slow;
     storeVKO(slow, "Slow VKO");
     storeVKO("Demo VKO", vko::DemoVKOAddress, true);
@@ -231,7 +231,7 @@ TEST_F(ListTest, ThePullSpinsEveryRowAgainAndEndsTheControlAtOnce) {
     EXPECT_FALSE(rowNamed("Slow VKO")->statusActivityIndicator->isAnimating());
 }
 
-TEST_F(ListTest, AnEmptyListHidesTheTableAndStartsNoChain) {
+TEST_F(ApplianceListTest, AnEmptyListHidesTheTableAndStartsNoChain) {
     launchAndRefresh();
     EXPECT_TRUE(list()->tableView->isHidden());
     EXPECT_TRUE(std::find(sdk->lines.begin(), sdk->lines.end(), "VKOListViewController: Refreshing data from REST") !=

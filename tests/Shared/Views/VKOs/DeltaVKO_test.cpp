@@ -1,13 +1,13 @@
 // The appliance editor: its checks before anything is written, the verification that decides
 // whether an entry is saved, the keychain items of the addresses involved, and the sheet's heights.
 #include "Shared/Application/UIColor+Tarno.h"
-#include "tests/Shared/Views/VKOs/ListTesting.h"
+#include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using list_testing::ListTest;
+using appliance_testing::ApplianceListTest;
 
 TEST(ApplianceAddressTest, OnlyHostNamesAndAddressesPass) {
     struct Case {
@@ -23,7 +23,7 @@ TEST(ApplianceAddressTest, OnlyHostNamesAndAddressesPass) {
     for (const auto& c : cases) EXPECT_EQ(vko::isApplianceAddress(c.address), c.accepted) << c.address;
 }
 
-class EditorTest : public ListTest {
+class EditorTest : public ApplianceListTest {
 protected:
     std::shared_ptr<vko::DeltaVKOViewController> openAdd() {
         list()->addVKO();

@@ -3,18 +3,18 @@
 #include "Platform/Components/XML/Element.h"
 #include "Shared/Views/ManagedSystems/MSOverViewController.h"
 #include "Shared/Views/VKOs/VKOOverviewTableViewController.h"
-#include "tests/Shared/Views/VKOs/ListTesting.h"
+#include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using list_testing::ListTest;
+using appliance_testing::ApplianceListTest;
 
-class MenuTest : public ListTest {
+class MenuTest : public ApplianceListTest {
 protected:
     void SetUp() override {
-        ListTest::SetUp();
+        ApplianceListTest::SetUp();
         launch();
         record = storeVKO("Lab VKO", "10.1.1.1");
     }
@@ -75,9 +75,9 @@ TEST_F(MenuTest, TheApplianceMenuOpensEachDataScreenWithItsAppliance) {
         }
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->sceneIdentifier(), c.scene);
-        auto target = std::dynamic_pointer_cast<vko::ApplianceScene>(opened);
+        auto target = std::dynamic_pointer_cast<appliance_testing::StandInScreen>(opened);
         ASSERT_TRUE(target);
-        EXPECT_EQ(target->vko, record);
+        EXPECT_EQ(target->inputs.vko, record);
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(MenuTest, AMissingSceneOrOneThatTakesNoApplianceIsNotPushed) {
     ui::Storyboard::registerStoryboard("Sparse", [](ui::Storyboard& board) {
         board.registerScene(vko::VKOOverviewTableViewController::SceneIdentifier,
                             [](ui::Storyboard&) { return std::make_shared<vko::VKOOverviewTableViewController>(); });
-        board.registerScene("zumrView", [](ui::Storyboard&) { return std::make_shared<list_testing::UnrelatedScreen>(); });
+        board.registerScene("zumrView", [](ui::Storyboard&) { return std::make_shared<appliance_testing::UnrelatedScreen>(); });
     });
     auto menu = pushMenu<vko::VKOOverviewTableViewController>(ui::Storyboard::storyboardWithName("Sparse"),
                                                               vko::VKOOverviewTableViewController::SceneIdentifier);
@@ -129,23 +129,23 @@ TEST_F(MenuTest, TheSystemMenuHandsOnItsSystemAndShowsTwoRings) {
         EXPECT_EQ(ring.view->countingLabel()->text(), base::format("%.0f%%", ring.current));
     }
 
-    auto plots = std::dynamic_pointer_cast<list_testing::StandInMetrics>(select(*menu, {0, 0}));
+    auto plots = std::dynamic_pointer_cast<appliance_testing::StandInMetrics>(select(*menu, {0, 0}));
     ASSERT_TRUE(plots);
     EXPECT_EQ(plots->sceneIdentifier(), "kpxDataView");
-    EXPECT_EQ(plots->vko, record);
-    EXPECT_EQ(plots->systemID, list_testing::demoTexts("ManagedSystem.xml", "AtomID")[0]);
+    EXPECT_EQ(plots->inputs.vko, record);
+    EXPECT_EQ(plots->inputs.systemID, appliance_testing::demoTexts("ManagedSystem.xml", "AtomID")[0]);
 
-    auto partitions = std::dynamic_pointer_cast<list_testing::StandInScreen>(select(*menu, {1, 1}));
+    auto partitions = std::dynamic_pointer_cast<appliance_testing::StandInScreen>(select(*menu, {1, 1}));
     ASSERT_TRUE(partitions);
     EXPECT_EQ(partitions->sceneIdentifier(), "logicalPartitionsView");
-    EXPECT_EQ(partitions->vko, record);
-    EXPECT_EQ(partitions->partitionName, "Halden-01");
+    EXPECT_EQ(partitions->inputs.vko, record);
+    EXPECT_EQ(partitions->inputs.partitionName, "Halden-01");
 
-    auto detail = std::dynamic_pointer_cast<list_testing::StandInScreen>(select(*menu, {2, 0}));
+    auto detail = std::dynamic_pointer_cast<appliance_testing::StandInScreen>(select(*menu, {2, 0}));
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->sceneIdentifier(), "managedSystemInfo");
-    EXPECT_EQ(detail->rootXML.name(), "ManagedSystem");
-    EXPECT_EQ(detail->rootXML.childNamed("SystemName").text(), "Halden-01");
+    EXPECT_EQ(detail->inputs.rootXML.name(), "ManagedSystem");
+    EXPECT_EQ(detail->inputs.rootXML.childNamed("SystemName").text(), "Halden-01");
 
     EXPECT_FALSE(select(*menu, {1, 0}));
     EXPECT_FALSE(select(*menu, {0, 1}));

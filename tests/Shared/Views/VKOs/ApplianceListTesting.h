@@ -8,7 +8,7 @@
 #include "Platform/Services/Keychain.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/Storyboard.h"
-#include "Shared/Views/SceneHandOff.h"
+#include "Shared/Views/Lists/SceneInputs.h"
 #include "Shared/Views/Settings/Passcode.h"
 #include "Shared/Views/VKOs/DeltaVKOViewController.h"
 #include "Shared/Views/VKOs/VKOListCell.h"
@@ -26,14 +26,15 @@
 #include <string>
 #include <vector>
 
-namespace list_testing {
+namespace appliance_testing {
 
 // A screen that takes what the menus hand on, standing in for the screens of other folders.
-class StandInScreen : public ui::ViewController, public vko::PartitionListScene, public vko::InventoryDetailScene {
+class StandInScreen : public ui::ViewController, public vko::SceneInputsReceiver {
 public:
-    std::optional<std::string> systemID;
+    void receiveSceneInputs(const vko::SceneInputs& given) override { inputs = given; }
+    vko::SceneInputs inputs;
 };
-class StandInMetrics : public ui::ViewController, public vko::SystemMetricsScene {};
+class StandInMetrics : public StandInScreen {};
 // A screen that takes nothing.
 class UnrelatedScreen : public ui::ViewController {};
 
@@ -61,7 +62,7 @@ inline int demoEntryCount(const std::string& file) {
     return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
-class ListTest : public app_testing::AppTest {
+class ApplianceListTest : public app_testing::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -144,4 +145,4 @@ protected:
     }
 };
 
-}  // namespace list_testing
+}  // namespace appliance_testing

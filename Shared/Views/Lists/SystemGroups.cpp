@@ -1,0 +1,60 @@
+#include "Shared/Views/Lists/SystemGroups.h"
+
+#include "Platform/Foundation/Text.h"
+#include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/RESTHandler.h"
+#include "Shared/Views/Lists/FeedEntries.h"
+
+namespace vko {
+
+namespace {
+
+std::vector<xml::Element>& groupFor(SystemGroups& groups, const std::string& name) {
+    for (auto& group : groups) {
+        if (group.first == name) return group.second;
+    }
+    return groups.emplace_back(name, std::vector<xml::Element>{}).second;
+}
+
+}  // namespace
+
+SystemGroups groupBySystem(const xml::Element& feedRoot, std::string_view type, const VKOPtr& vko,
+                           const std::string& screenName) {
+    VKOLog("%@: Seperating partitions", screenName);
+    SystemGroups groups;
+    auto client = RESTHandler::sharedInstance();
+    for (const auto& entry : feedRoot.childrenNamed("entry")) {
+        VKOLog("%@: Fetching partition", screenName);
+        auto element = entry.childNamed("content").childNamed(type);
+        if (!element) continue;
+        VKOLog("%@: Fetching stored link", screenName);
+        auto href = element.childNamed("AssociatedManagedSystem").attributeNamed("href");
+        std::optional<std::string> name;
+        if (href) name = client->fetchDataFromAtomLink(base::format("%@/quick/SystemName", *href), vko);
+        groupFor(groups, name ? *name : UnknownSystemName).push_back(element);
+    }
+    return groups;
+}
+
+SystemGroups filterGroupsByPartitionName(const SystemGroups& groups, const std::string& text) {
+    SystemGroups filtered;
+    for (const auto& [name, elements] : groups) {
+        std::vector<xml::Element> matches;
+        for (const auto& element : elements) {
+            if (base::contains(textAt(element, "PartitionName"), text, base::CaseSensitivity::Insensitive)) {
+                matches.push_back(element);
+            }
+        }
+        if (!matches.empty()) filtered.emplace_back(name, std::move(matches));
+    }
+    return filtered;
+}
+
+const std::vector<xml::Element>* groupNamed(const SystemGroups& groups, const std::string& name) {
+    for (const auto& group : groups) {
+        if (group.first == name) return &group.second;
+    }
+    return nullptr;
+}
+
+}  // namespace vko
