@@ -1,6 +1,7 @@
 #include "Platform/UIKit/TextView.h"
 
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
@@ -64,6 +65,7 @@ void TextView::insertText(const std::string& text) {
         text_ += text;
     }
     setNeedsDisplay();
+    postTextDidChange();
 }
 
 void TextView::deleteBackward() {
@@ -76,6 +78,11 @@ void TextView::deleteBackward() {
         text_ = base::utf16SubstringTo(text_, last.location);
     }
     setNeedsDisplay();
+    postTextDidChange();
+}
+
+void TextView::postTextDidChange() {
+    base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, weak_from_this().lock());
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event* event) {

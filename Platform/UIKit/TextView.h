@@ -13,6 +13,9 @@
 
 namespace ui {
 
+// Posted by a text view (the object) after typed text changed it; text set from code posts nothing.
+inline constexpr const char* TextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
+
 class TextView : public View {
 public:
     explicit TextView(const gfx::Rect& frame = {});
@@ -54,6 +57,7 @@ public:
 
 private:
     gfx::TextStyle textStyle() const;
+    void postTextDidChange();
 
     std::string text_;
     std::optional<gfx::AttributedString> attributedText_;

@@ -15,10 +15,12 @@
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNShakeGestureHandler.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
-#include "Norvella/UI/Reporting/QRNFeedbackViewController.h"
+#include "Norvella/UI/Reporting/SimpleFeedback/QRNFeedbackViewController.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Norvella/Wiring/QRNStartModeModules.h"
 #include "Platform/Components/Injection/Injectable.h"
+#include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Window.h"
 
 #include <algorithm>
 #include <memory>
@@ -156,16 +158,51 @@ public:
     void cancel() override { note("network cancelled"); }
 };
 
-// An SDK window may be set as shown; shown controllers are kept.
+// An SDK window may be set as shown; shown controllers are kept. With `presenting` on, a shown
+// controller really goes into a window above the app (and a dismissal hides it), so that tests can
+// tap it and render it.
 class RecordingWindowManager : public qrn::QRNWindowManager {
 public:
     bool isWindowDisplayed() const override { return displayed; }
     void showControllerWithJumpInAnimation(base::ObjectPtr controller) override {
         shown.push_back(std::dynamic_pointer_cast<qrn::QRNFeedbackViewController>(controller));
+        present(controller);
         note("jump-in");
     }
+    void showControllerWithFlashAnimation(base::ObjectPtr controller) override {
+        flashed.push_back(controller);
+        present(controller);
+        note("flash");
+    }
+    void dismissWindow() override {
+        ++dismissals;
+        if (window) {
+            window->setHidden(true);
+            window->setRootViewController(nullptr);
+        }
+        displayed = false;
+        note("dismiss");
+    }
+
     bool displayed = false;
+    bool presenting = false;
     std::vector<std::shared_ptr<qrn::QRNFeedbackViewController>> shown;
+    std::vector<base::ObjectPtr> flashed;
+    int dismissals = 0;
+    ui::WindowPtr window;
+
+private:
+    void present(const base::ObjectPtr& controller) {
+        if (!presenting) return;
+        auto screen = std::dynamic_pointer_cast<ui::ViewController>(controller);
+        if (!screen) return;
+        if (!window) window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window->setFrame(ui::Screen::mainScreen()->bounds());
+        window->setWindowLevel(ui::WindowLevelAlert);
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        displayed = true;
+    }
 };
 
 // A migration task that notes its run; "failing" ones end with an error.

@@ -30,6 +30,8 @@ public:
 
     LocalQAService();
     explicit LocalQAService(Options options);
+    // Stops the server first: its thread answers from the members below.
+    ~LocalQAService() { server_.stop(); }
 
     // What the SDK's server address setting takes: scheme, host, port and prefix, no trailing "/".
     std::string serverURL() const;

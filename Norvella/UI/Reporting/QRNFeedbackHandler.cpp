@@ -3,7 +3,7 @@
 #include "Norvella/Model/QRNFeedbackComposer.h"
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/UI/Reporting/QRNFeedbackViewController.h"
+#include "Norvella/UI/Reporting/SimpleFeedback/QRNFeedbackViewController.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 
 namespace qrn {
@@ -27,6 +27,8 @@ bool QRNFeedbackHandler::showFeedbackComposerWithTitle(const std::optional<std::
     QRNDebugLog("%@", QRNLocalizedString("Showing feedback screen"));
 
     auto controller = make<QRNFeedbackViewController>(factory);
+    if (!controller->windowManager) controller->windowManager = windowManager;
+    controller->feedbackSender = weakAs<QRNFeedbackHandler>();
     controller->setFeedbackTitle(composer->title);
     controller->setFeedbackPlaceholder(composer->feedbackPlaceholder);
     if (windowManager) windowManager->showControllerWithJumpInAnimation(controller);

@@ -20,6 +20,12 @@ std::shared_ptr<QLYDebugInfo> QLYDebugInfo::debugInfoWithStackTrace(const std::v
     return info;
 }
 
+std::shared_ptr<QLYDebugInfo> QLYDebugInfo::debugInfoWithStackTraceText(std::string stackTrace) {
+    auto info = std::make_shared<QLYDebugInfo>();
+    info->stackTrace_ = std::move(stackTrace);
+    return info;
+}
+
 base::Value QLYDebugInfo::dictionaryRepresentation() const {
     base::Value dictionary = base::Value::object();
     const std::pair<const char*, const std::optional<std::string>*> fields[] = {

@@ -17,6 +17,8 @@ public:
     static std::shared_ptr<QLYDebugInfo> debugInfoWithStackTrace(const std::vector<void*>& stackTrace,
                                                                  std::optional<std::string> method, int line,
                                                                  std::optional<std::string> fileName);
+    // A record whose stack trace is a text made elsewhere (a crash log); no method, line or file.
+    static std::shared_ptr<QLYDebugInfo> debugInfoWithStackTraceText(std::string stackTrace);
 
     const std::optional<std::string>& stackTrace() const { return stackTrace_; }
     const std::optional<std::string>& method() const { return method_; }

@@ -1,9 +1,22 @@
 #include "Quillory/Shared/Services/QLYFileManagerService.h"
 
 #include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/KeyedArchiver.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Services/Keychain.h"
 #include "Quillory/Shared/Model/QLYAttachment.h"
+#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Model/QLYSessionDescriptor.h"
+#include "Quillory/Shared/Model/QLYSettings.h"
+#include "Quillory/Shared/Utility/QLYDebugLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
 
 namespace qly {
 
@@ -21,15 +34,326 @@ public:
 };
 
 void registerArchivedObjects() {
-    static const bool registered =
+    static std::once_flag once;
+    std::call_once(once, [] {
         base::ArchiverRegistry::shared().registerClass<QLYArchivedObjects>("QLYArchivedObjects");
-    (void)registered;
-    QLYRegisterAttachmentArchiveClasses();
+        QLYRegisterAttachmentArchiveClasses();
+        QLYRegisterLoginDescriptorArchiveClass();
+        QLYRegisterTestCycleArchiveClass();
+        QLYRegisterSettingsArchiveClasses();
+    });
+}
+
+base::FileManager& qlyFiles() { return *base::FileManager::defaultManager(); }
+
+bool qlyStartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+bool qlyEndsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool qlyArchiveObjectAt(const base::ObjectPtr& object, const std::string& path) {
+    registerArchivedObjects();
+    if (!base::KeyedArchiver::archiveRootObject(object, path)) return false;
+    QLYFileManagerService::addSkipBackupAttributeToItemAtURL(path);
+    return true;
+}
+
+base::ObjectPtr qlyUnarchiveObjectAt(const std::string& path) {
+    registerArchivedObjects();
+    return base::KeyedUnarchiver::unarchiveObjectWithFile(path);
+}
+
+// The seconds a packet name starts with (its cut time), for oldest-first order.
+double qlyPacketTime(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return std::strtod(path.c_str() + (slash == std::string::npos ? 0 : slash + 1), nullptr);
 }
 
 }  // namespace
 
+// ---- The base folder
+
 std::string QLYFileManagerService::quilloryBasePath() { return base::documentsDirectory() + "/" + BaseFolderName; }
+
+std::string QLYFileManagerService::quilloryTemp() { return quilloryBasePath() + "/" + TempFolderName; }
+
+std::string QLYFileManagerService::basePathForTimestamp(const std::string& timestamp) {
+    return quilloryBasePath() + "/" + timestamp;
+}
+
+bool QLYFileManagerService::isSessionFolderName(const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos || name.size() - dot - 1 != 6) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i != dot && (name[i] < '0' || name[i] > '9')) return false;
+    return true;
+}
+
+std::vector<std::string> QLYFileManagerService::storedSessionsPaths() {
+    std::vector<std::string> names;
+    const std::string base = quilloryBasePath();
+    auto entries = qlyFiles().contentsOfDirectoryAtPath(base);
+    if (!entries) return names;
+    for (const auto& name : *entries)
+        if (isSessionFolderName(name) && qlyFiles().isDirectoryAtPath(base + "/" + name)) names.push_back(name);
+    return names;
+}
+
+void QLYFileManagerService::cleanupForPath(const std::string& path) { qlyFiles().removeItemAtPath(path); }
+
+bool QLYFileManagerService::archiveObjectToBaseFile(const base::ObjectPtr& object, const std::string& fileName) {
+    qlyFiles().createDirectoryAtPath(quilloryBasePath(), true);
+    return qlyArchiveObjectAt(object, quilloryBasePath() + "/" + fileName);
+}
+
+base::ObjectPtr QLYFileManagerService::unarchiveObjectFromBaseFile(const std::string& fileName) {
+    return qlyUnarchiveObjectAt(quilloryBasePath() + "/" + fileName);
+}
+
+std::optional<base::Value> QLYFileManagerService::conditionFilters() {
+    return base::KeyedUnarchiver::unarchiveValueWithFile(quilloryBasePath() + "/" + ConditionFiltersFileName);
+}
+
+void QLYFileManagerService::saveConditionFilters(const base::Value& filters) {
+    qlyFiles().createDirectoryAtPath(quilloryBasePath(), true);
+    const std::string path = quilloryBasePath() + "/" + ConditionFiltersFileName;
+    if (base::KeyedArchiver::archiveRootValue(filters, path)) addSkipBackupAttributeToItemAtURL(path);
+}
+
+std::optional<std::vector<base::ObjectPtr>> QLYFileManagerService::testCycles() {
+    auto root = std::dynamic_pointer_cast<QLYArchivedObjects>(unarchiveObjectFromBaseFile(TestCyclesFileName));
+    if (!root) return std::nullopt;
+    return root->objects;
+}
+
+void QLYFileManagerService::saveTestCycles(const std::vector<base::ObjectPtr>& cycles) {
+    auto root = std::make_shared<QLYArchivedObjects>();
+    root->objects = cycles;
+    archiveObjectToBaseFile(root, TestCyclesFileName);
+}
+
+bool QLYFileManagerService::addSkipBackupAttributeToItemAtURL(const std::string& path) {
+    return qlyFiles().attributesOfItemAtPath(path).has_value();
+}
+
+// ---- The saved login
+
+std::string QLYFileManagerService::loginDescriptorPath() { return quilloryBasePath() + "/" + LoginDescriptorFileName; }
+
+bool QLYFileManagerService::archiveLoginDescriptor(const std::shared_ptr<QLYLoginDescriptor>& descriptor) {
+    if (!descriptor) return false;
+    registerArchivedObjects();
+    qlyFiles().createDirectoryAtPath(quilloryBasePath(), true);
+    return base::KeyedArchiver::archiveRootObject(descriptor, loginDescriptorPath());
+}
+
+std::shared_ptr<QLYLoginDescriptor> QLYFileManagerService::unarchiveLoginDescriptor() {
+    return std::dynamic_pointer_cast<QLYLoginDescriptor>(qlyUnarchiveObjectAt(loginDescriptorPath()));
+}
+
+bool QLYFileManagerService::loginDescriptorAvailable() {
+    if (!qlyFiles().fileExistsAtPath(loginDescriptorPath())) return false;
+    auto descriptor = unarchiveLoginDescriptor();
+    return descriptor && descriptor->password().has_value();
+}
+
+void QLYFileManagerService::removeLoginDescriptor() {
+    if (auto descriptor = unarchiveLoginDescriptor(); descriptor && descriptor->userEmail())
+        sys::Keychain::deletePasswordForService(QLYLoginDescriptor::KeychainService, *descriptor->userEmail());
+    qlyFiles().removeItemAtPath(loginDescriptorPath());
+}
+
+// ---- One session folder
+
+QLYFileManagerService::QLYFileManagerService(std::string sessionPath) : basePath_(std::move(sessionPath)) {
+    QLYLog("Creating FileManagerService with path: %@", basePath_);
+    qlyFiles().createDirectoryAtPath(basePath_, true);
+    finishInterruptedCuts();
+    auto attributes = qlyFiles().attributesOfItemAtPath(logFilePath());
+    if (!attributes || !attributes->isRegularFile) {
+        createEmptyFile(logFilePath());
+    }
+    logFile_ = std::make_shared<QLYLogFile>(logFilePath(), QLYLogFile::MaxLogSize);
+}
+
+void QLYFileManagerService::createEmptyFile(const std::string& path) const {
+    qlyFiles().writeAtomically(path, {}, nullptr, SessionFileMode);
+    addSkipBackupAttributeToItemAtURL(path);
+}
+
+void QLYFileManagerService::openLogFile() {
+    createEmptyFile(logFilePath());
+    logFile_ = std::make_shared<QLYLogFile>(logFilePath(), QLYLogFile::MaxLogSize);
+}
+
+void QLYFileManagerService::finishInterruptedCuts() {
+    auto entries = qlyFiles().contentsOfDirectoryAtPath(readyToSendPath());
+    if (!entries) return;
+    auto log = qlyFiles().attributesOfItemAtPath(logFilePath());
+    // A cut removes its log before the packet takes its name: while the records are still in the
+    // log, the packet beside it is a copy that must not go as well.
+    const bool recordsStillInLog = log && log->size > 0;
+    for (const auto& name : *entries) {
+        const std::string path = readyToSendPath() + "/" + name;
+        if (qlyStartsWith(name, PendingPacketPrefix)) {
+            if (recordsStillInLog) qlyFiles().removeItemAtPath(path);
+            else qlyFiles().moveItemAtPath(path, readyToSendPath() + "/" + name.substr(std::string_view(PendingPacketPrefix).size()));
+        } else if (name[0] == '.' && qlyEndsWith(name, ".partial")) {
+            qlyFiles().removeItemAtPath(path);
+        }
+    }
+}
+
+void QLYFileManagerService::appendData(std::string_view bytes) {
+    if (logFile_) logFile_->appendData(bytes);
+}
+
+void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
+    if (!qlyFiles().fileExistsAtPath(logFilePath())) return;
+    const std::string folder = readyToSendPath();
+    if (!qlyFiles().isDirectoryAtPath(folder)) {
+        qlyFiles().removeItemAtPath(folder);
+        qlyFiles().createDirectoryAtPath(folder, true);
+    }
+    if (logFile_ && logFile_->size() != 0) {
+        // Cuts within one microsecond (a virtual clock stands still) must not share a name.
+        double stamp = base::Clock::wallNow();
+        std::string name;
+        do {
+            name = base::format("%f", stamp) + LogFileName;
+            stamp += 0.000001;
+        } while (qlyFiles().fileExistsAtPath(folder + "/" + name));
+        const std::string pending = folder + "/" + PendingPacketPrefix + name;
+        if (!logFile_->trimAndSaveAtPath(pending)) {
+            // Without a packet (a full disk) the log is all there is of its records: it stays.
+            QLYLog("QLY - couldn't write the packet %@; the log is kept", name);
+            return;
+        }
+        QLYLogFile::remove(logFile_);
+        logFile_.reset();
+        if (startNewLog) openLogFile();
+        qlyFiles().moveItemAtPath(pending, folder + "/" + name);
+        dropOldestPacketsBeyondCap();
+        return;
+    }
+    if (!startNewLog) {
+        if (logFile_) QLYLogFile::remove(logFile_);
+        qlyFiles().removeItemAtPath(logFilePath());
+        qlyFiles().removeItemAtPath(logFilePath() + "_slices");
+        logFile_.reset();
+    }
+}
+
+void QLYFileManagerService::dropOldestPacketsBeyondCap() const {
+    auto packets = fullPathsOfReadyToSendFiles();
+    if (!packets || packets->size() <= MaxReadyToSendFiles) return;
+    for (size_t i = 0; i + MaxReadyToSendFiles < packets->size(); ++i) {
+        QLYLog("More than %lu packets wait to be sent; dropping the oldest, %@",
+               static_cast<unsigned long>(MaxReadyToSendFiles), (*packets)[i]);
+        qlyFiles().removeItemAtPath((*packets)[i]);
+    }
+}
+
+bool QLYFileManagerService::shouldPrepareFileForSending() const { return logSize() > QLYLogFile::MaxLogSize; }
+
+bool QLYFileManagerService::isLogEmpty() const { return logSize() == 0; }
+
+std::optional<std::vector<std::string>> QLYFileManagerService::fullPathsOfReadyToSendFiles() const {
+    const std::string folder = readyToSendPath();
+    base::ErrorPtr error;
+    auto entries = qlyFiles().contentsOfDirectoryAtPath(folder, &error);
+    if (!entries) {
+        if (error && error->code() != ENOENT)
+            QLYLog("Encountered an error while listing files at directory: %@, error: %@", folder, error->description());
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    for (const auto& name : *entries) {
+        if (name.empty() || name[0] == '.') continue;
+        std::string path = folder + "/" + name;
+        if (!qlyFiles().isDirectoryAtPath(path)) paths.push_back(std::move(path));
+    }
+    if (paths.empty()) return std::nullopt;
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const std::string& a, const std::string& b) { return qlyPacketTime(a) < qlyPacketTime(b); });
+    return paths;
+}
+
+bool QLYFileManagerService::canRestoreSessionKey() const { return isFileExist(std::string(SessionKeyFileName)); }
+
+void QLYFileManagerService::saveSessionKey(const std::string& sessionKey) {
+    cachedSessionKey_.reset();
+    archiveValue(sessionKey, SessionKeyFileName);
+}
+
+void QLYFileManagerService::forgetSessionKey() {
+    cachedSessionKey_.reset();
+    deleteFile(SessionKeyFileName);
+}
+
+std::optional<std::string> QLYFileManagerService::restoredSessionKey() {
+    if (!cachedSessionKey_) {
+        auto stored = unarchiveValueFromFile(SessionKeyFileName);
+        if (stored && stored->is_string()) cachedSessionKey_ = stored->get<std::string>();
+    }
+    return cachedSessionKey_;
+}
+
+bool QLYFileManagerService::archiveObject(const base::ObjectPtr& object, const std::string& fileName) const {
+    auto path = pathForFile(fileName);
+    return path && qlyArchiveObjectAt(object, *path);
+}
+
+base::ObjectPtr QLYFileManagerService::unarchiveObjectFromFile(const std::string& fileName) const {
+    auto path = pathForFile(fileName);
+    return path ? qlyUnarchiveObjectAt(*path) : nullptr;
+}
+
+bool QLYFileManagerService::archiveValue(const base::Value& value, const std::string& fileName) const {
+    auto path = pathForFile(fileName);
+    if (!path || !base::KeyedArchiver::archiveRootValue(value, *path)) return false;
+    addSkipBackupAttributeToItemAtURL(*path);
+    return true;
+}
+
+std::optional<base::Value> QLYFileManagerService::unarchiveValueFromFile(const std::string& fileName) const {
+    auto path = pathForFile(fileName);
+    return path ? base::KeyedUnarchiver::unarchiveValueWithFile(*path) : std::nullopt;
+}
+
+std::optional<std::vector<base::ObjectPtr>> QLYFileManagerService::unarchiveObjectsFromFile(
+    const std::string& fileName) const {
+    auto root = std::dynamic_pointer_cast<QLYArchivedObjects>(unarchiveObjectFromFile(fileName));
+    if (!root) return std::nullopt;
+    return root->objects;
+}
+
+bool QLYFileManagerService::archiveObjects(const std::vector<base::ObjectPtr>& objects,
+                                           const std::string& fileName) const {
+    auto root = std::make_shared<QLYArchivedObjects>();
+    root->objects = objects;
+    return archiveObject(root, fileName);
+}
+
+bool QLYFileManagerService::isFileExist(const std::optional<std::string>& fileName) const {
+    if (!fileName) return false;
+    auto path = pathForFile(*fileName);
+    return path && qlyFiles().fileExistsAtPath(*path);
+}
+
+void QLYFileManagerService::moveFileFrom(const std::string& from, const std::string& to) const {
+    qlyFiles().moveItemAtPath(from, to);
+}
+
+bool QLYFileManagerService::deleteFileAtPath(const std::string& path) const {
+    if (!qlyFiles().attributesOfItemAtPath(path)) return false;
+    base::ErrorPtr error;
+    if (qlyFiles().removeItemAtPath(path, &error)) return true;
+    QLYLog("QLY - couldn't remove file at path %@, error details: %@", path,
+           error ? error->description() : std::string("(null)"));
+    return false;
+}
 
 std::optional<std::string> QLYFileManagerService::pathForFile(const std::string& fileName) const {
     // Names come from the server's answers too: never a path out of the session folder.
@@ -41,31 +365,37 @@ std::optional<std::string> QLYFileManagerService::pathForFile(const std::string&
 
 std::optional<std::string> QLYFileManagerService::contentsOfFile(const std::string& fileName) const {
     auto path = pathForFile(fileName);
-    return path ? base::FileManager::defaultManager()->contentsAtPath(*path) : std::nullopt;
+    return path ? qlyFiles().contentsAtPath(*path) : std::nullopt;
 }
 
 void QLYFileManagerService::deleteFile(const std::string& fileName) const {
-    if (auto path = pathForFile(fileName)) base::FileManager::defaultManager()->removeItemAtPath(*path);
+    if (auto path = pathForFile(fileName)) qlyFiles().removeItemAtPath(*path);
 }
 
-std::optional<std::vector<base::ObjectPtr>> QLYFileManagerService::unarchiveObjectsFromFile(
-    const std::string& fileName) const {
-    registerArchivedObjects();
-    auto path = pathForFile(fileName);
-    if (!path) return std::nullopt;
-    auto root = base::KeyedUnarchiver::unarchiveObjectOfClassWithFile<QLYArchivedObjects>(*path);
-    if (!root) return std::nullopt;
-    return root->objects;
+void QLYFileManagerService::createMemoryWarningIndicator() const { createEmptyFile(memoryIndicatorPath()); }
+
+void QLYFileManagerService::removeMemoryWarningIndicator() const { qlyFiles().removeItemAtPath(memoryIndicatorPath()); }
+
+bool QLYFileManagerService::memoryWarningIndicatorExists() const {
+    return qlyFiles().fileExistsAtPath(memoryIndicatorPath());
 }
 
-bool QLYFileManagerService::archiveObjects(const std::vector<base::ObjectPtr>& objects,
-                                           const std::string& fileName) const {
-    registerArchivedObjects();
-    auto path = pathForFile(fileName);
-    if (!path) return false;
-    auto root = std::make_shared<QLYArchivedObjects>();
-    root->objects = objects;
-    return base::KeyedArchiver::archiveRootObject(root, *path);
+void QLYFileManagerService::touchMemoryWarningIndicator() const {
+    if (memoryWarningIndicatorExists()) qlyFiles().setModificationDate(memoryIndicatorPath(), base::Clock::wallNow());
 }
+
+std::optional<double> QLYFileManagerService::memoryIndicatorLastModificationDate() const {
+    auto attributes = qlyFiles().attributesOfItemAtPath(memoryIndicatorPath());
+    if (!attributes) return std::nullopt;
+    return attributes->modificationDate;
+}
+
+void QLYFileManagerService::createForceSendIndicator() const { createEmptyFile(forceSendIndicatorPath()); }
+
+bool QLYFileManagerService::forceSendIndicatorExists() const {
+    return qlyFiles().fileExistsAtPath(forceSendIndicatorPath());
+}
+
+void QLYFileManagerService::invalidateHandle() { logFile_.reset(); }
 
 }  // namespace qly

@@ -1,5 +1,7 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
+
 namespace qly {
 
 void QLYPostNotificationNow(const std::string& name, const base::ObjectPtr& object, base::Value userInfo) {
@@ -10,6 +12,12 @@ void QLYPostNotificationNow(const std::string& name, const base::ObjectPtr& obje
 void QLYPostNotificationWhenIdle(const std::string& name, const base::ObjectPtr& object, base::Value userInfo) {
     base::NotificationQueue::defaultQueue().enqueue(base::Notification::make(name, object, std::move(userInfo)),
                                                     base::PostingStyle::WhenIdle);
+}
+
+void QLYPostApplicationException(const base::Exception& exception) {
+    base::NotificationCenter::defaultCenter().post(
+        QLYApplicationExceptionOccuredNotification, std::make_shared<QLYExceptionHolder>(exception),
+        base::Value{{"exception", {{"name", exception.name()}, {"reason", exception.reason()}}}});
 }
 
 }  // namespace qly

@@ -2,6 +2,7 @@
 // The named notifications by which the older edition's components meet without references to
 // each other, their user-info keys, and the two queued posting styles they use.
 
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/NotificationQueue.h"
 
 #include <string>
@@ -37,5 +38,19 @@ void QLYPostNotificationNow(const std::string& name, const base::ObjectPtr& obje
 // "Queue, idle": goes out when the calling thread's run loop next waits (main thread only).
 void QLYPostNotificationWhenIdle(const std::string& name, const base::ObjectPtr& object = nullptr,
                                  base::Value userInfo = nullptr);
+
+// The sender of QLYApplicationExceptionOccuredNotification: the exception itself (the user info's
+// "exception" holds its name and reason for readers that only see values).
+class QLYExceptionHolder : public base::Object {
+public:
+    explicit QLYExceptionHolder(base::Exception exception) : exception_(std::move(exception)) {}
+    const base::Exception& exception() const { return exception_; }
+
+private:
+    base::Exception exception_;
+};
+
+// Posts QLYApplicationExceptionOccuredNotification for the exception on the calling thread.
+void QLYPostApplicationException(const base::Exception& exception);
 
 }  // namespace qly

@@ -3,9 +3,11 @@
 // the environment variable QLY_DEBUG is "YES" (read anew for every line). Any thread.
 
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Value.h"
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,14 @@ template <typename... Args>
 void QLYNetLog(std::string_view format, const Args&... args) {
     if (QLYDebugLogEnabled()) QLYDebugLogWithPrefix("[NET]", base::format(format, args...));
 }
+
+// What debug lines show of a secret (a session key): never the secret itself.
+inline constexpr const char* QLYHiddenSecret = "<hidden>";
+std::string QLYMaskedSecret(const std::optional<std::string>& secret);
+// The value with every "session_key", at any depth, shown as QLYHiddenSecret.
+base::Value QLYMaskedForLog(const base::Value& value);
+// A JSON text for a debug line, masked as above; text that is no JSON shows only its length.
+std::string QLYMaskedJSONText(const std::optional<std::string>& text);
 
 // The Euclidean distance of two points.
 double QLYDistanceBetweenPoints(const gfx::Point& first, const gfx::Point& second);

@@ -93,10 +93,19 @@ TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
     EXPECT_TRUE(host.application().isKeyboardVisible());
     EXPECT_EQ(notes, std::vector<std::string>{ui::KeyboardWillShowNotification});
 
+    std::vector<const base::Object*> changed;
+    base::NotificationCenter::defaultCenter().addObserver(
+        observer, [&changed](const base::Notification& n) { changed.push_back(n.object().get()); },
+        ui::TextViewTextDidChangeNotification);
     EXPECT_TRUE(host.typeText("Hi 😀"));
     EXPECT_EQ(view->text(), "Hi 😀");
     EXPECT_TRUE(host.deleteBackward());
     EXPECT_EQ(view->text(), "Hi ") << "the surrogate pair goes as one";
+    EXPECT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back(), view.get()) << "typing and deleting post the change with the view";
+    const size_t typed = changed.size();
+    view->setText("from code");
+    EXPECT_EQ(changed.size(), typed) << "text set from code posts nothing";
 
     view->setEditable(false);
     EXPECT_FALSE(view->isFirstResponder());

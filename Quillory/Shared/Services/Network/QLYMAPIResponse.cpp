@@ -17,8 +17,8 @@ QLYMAPIResponse::QLYMAPIResponse(const std::optional<std::string>& data, const b
     const bool success = status >= 200 && status <= 299;
     if (expectsJSON) {
         if (base::isValidUTF8(*data)) {
-            QLYLog("%@", *data);
             responseContent_ = base::parseJSON(*data);
+            QLYLog("%@", QLYMaskedJSONText(*data));
         }
         if (!responseContent_ || !responseContent_->is_object()) {
             errorMessage_ = QLYInternalServerError;
@@ -40,9 +40,10 @@ std::shared_ptr<QLYMAPIResponse> QLYMAPIResponse::refusedWithErrorMessage(const 
 
 std::string QLYMAPIResponse::description() const {
     std::optional<std::string> content;
-    if (responseContent_) content = base::toJSONString(*responseContent_);
-    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content,
-                        requestContent_);
+    if (responseContent_) content = base::toJSONString(QLYMaskedForLog(*responseContent_));
+    std::optional<std::string> request;
+    if (requestContent_) request = QLYMaskedJSONText(*requestContent_);
+    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content, request);
 }
 
 }  // namespace qly

@@ -38,7 +38,7 @@ public:
     const std::optional<std::string>& requestContent() const { return requestContent_; }
     void setRequestContent(std::optional<std::string> content) { requestContent_ = std::move(content); }
 
-    // "[RESPONSE] error: %@, responseContent: %@, requestContent: %@"
+    // "[RESPONSE] error: %@, responseContent: %@, requestContent: %@", session keys masked.
     std::string description() const override;
 
 private:

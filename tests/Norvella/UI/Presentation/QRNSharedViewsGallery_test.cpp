@@ -23,6 +23,7 @@
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Window.h"
+#include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -133,18 +134,7 @@ protected:
     // Writes the screen and checks it is not one flat colour.
     void save(const std::string& name) {
         clock.advance(0.3);
-        auto image = ui::snapshotScreen();
-        ASSERT_TRUE(image);
-        std::filesystem::create_directories(SDK_GALLERY_DIR);
-        auto png = image->pngData();
-        std::ofstream(std::string(SDK_GALLERY_DIR) + "/" + name + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        gfx::Color first = image->colorAt(0, image->pixelHeight() - 1);
-        int differing = 0;
-        for (int y = 0; y < image->pixelHeight(); y += 6)
-            for (int x = 0; x < image->pixelWidth(); x += 6)
-                if (!imagetest::near(image->colorAt(x, y), first, 0.05)) ++differing;
-        EXPECT_GT(differing, 100) << name << " looks blank";
+        qrntest::saveScreenSnapshot(name);
     }
 
     std::shared_ptr<di::Injector> previous = di::defaultInjector();

@@ -14,6 +14,7 @@
 #include "Quillory/Shared/Utility/QLYAppSpecificUDID.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
+#include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +26,8 @@ namespace {
 
 using qly::QLYUtilities;
 
-// Collects the platform log's lines while it lives.
-struct LogLines {
-    LogLines() {
-        base::setLogHook([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogLines() { base::setLogHook(nullptr); }
-    std::vector<std::string> lines;
-};
-
-struct EnvironmentSwitch {
-    EnvironmentSwitch(const char* name, const char* value) : name(name) {
-        if (value) base::setEnvironmentVariable(name, value);
-        else base::unsetEnvironmentVariable(name);
-    }
-    ~EnvironmentSwitch() { base::unsetEnvironmentVariable(name); }
-    std::string name;
-};
+using qlytest::EnvironmentSwitch;
+using qlytest::LogLines;
 
 TEST(QLYDebugLog, PrintsOnlyWhileTheSwitchIsYES) {
     struct Case {
@@ -58,7 +44,7 @@ TEST(QLYDebugLog, PrintsOnlyWhileTheSwitchIsYES) {
         LogLines log;
         qly::QLYLog("Starting %d", 3);
         qly::QLYNetLog("sent %@", 4);
-        EXPECT_EQ(log.lines, c.expected) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(log.lines(), c.expected) << (c.value ? c.value : "(unset)");
     }
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// The report-type chooser's buttons: the large picture-over-title button of a report kind, and
+// the thin bordered button whose border follows its title colour.
+
+#include "Platform/UIKit/Control.h"
+
+#include <memory>
+#include <string>
+
+namespace qrn {
+
+class QRNReportTypeButton : public ui::Button {
+public:
+    // The theme image of that name, recoloured with the highlight colour when highlighted; the
+    // title in upper case under it.
+    QRNReportTypeButton(const gfx::Rect& frame, const std::string& imageName, const gfx::Color& highlightedColor,
+                        const std::string& title, const std::string& accessibilityHint);
+    // With the picture stacked over the title, 10 points apart.
+    static std::shared_ptr<QRNReportTypeButton> make(const gfx::Rect& frame, const std::string& imageName,
+                                                     const gfx::Color& highlightedColor, const std::string& title,
+                                                     const std::string& accessibilityHint);
+};
+
+class QRNBorderedButton : public ui::Button {
+public:
+    QRNBorderedButton();
+    static std::shared_ptr<QRNBorderedButton> make() { return std::make_shared<QRNBorderedButton>(); }
+
+    const gfx::Color& color() const { return color_; }
+    void setColor(const gfx::Color& color);
+    const gfx::Color& highlightedColor() const { return highlightedColor_; }
+    void setHighlightedColor(const gfx::Color& color);
+    double borderWidth() const;
+    void setBorderWidth(double width);
+
+    void setHighlighted(bool highlighted) override;
+
+private:
+    void updateBorderColor();
+
+    gfx::Color color_ = gfx::Color::whiteColor();
+    gfx::Color highlightedColor_ = gfx::Color::whiteColor();
+};
+
+}  // namespace qrn

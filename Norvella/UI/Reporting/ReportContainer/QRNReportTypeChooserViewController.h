@@ -1,0 +1,56 @@
+#pragma once
+// The report-type chooser: "Report a Bug", "Give Feedback", Cancel (and the info button when the
+// theme shows one). It tells its delegate what was chosen.
+
+#include "Norvella/UI/Presentation/QRNBaseViewController.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserView.h"
+#include "Platform/Components/Injection/Injector.h"
+
+#include <memory>
+
+namespace qrn {
+
+class QRNReportTypeChooserViewController;
+
+class QRNReportingViewControllerDelegate {
+public:
+    virtual ~QRNReportingViewControllerDelegate() = default;
+    virtual void reportingViewControllerDidSelectBug(QRNReportTypeChooserViewController& controller) = 0;
+    virtual void reportingViewControllerDidSelectFeedback(QRNReportTypeChooserViewController& controller) = 0;
+    virtual void reportingViewControllerDidCancel(QRNReportTypeChooserViewController& controller) = 0;
+    virtual void reportingViewControllerDidTapInfoButton(QRNReportTypeChooserViewController& controller) = 0;
+};
+
+class QRNReportTypeChooserViewController : public QRNBaseViewController {
+public:
+    static di::Requirements injectionRequires() {
+        return di::Requirements::inherit<QRNBaseViewController>(
+            {di::property("factory", &QRNReportTypeChooserViewController::factory)});
+    }
+
+    // The buttons appear this long after the chooser is on screen.
+    static constexpr double ButtonsAppearanceDelay = 0.3;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    bool shouldAutorotate() const override { return false; }
+    unsigned supportedInterfaceOrientations() const override { return supportedInterfaceOrientationsMask; }
+
+    std::shared_ptr<QRNReportTypeChooserView> reportTypeChooserView();
+
+    void didTapBugButton(ui::Control& sender);
+    void didTapFeedbackButton(ui::Control& sender);
+    void didTapCancelButton(ui::Control& sender);
+    // The info button takes no second tap until the tutorial it opened is gone.
+    void didTapInfoButton(ui::Control& sender);
+    // What the tutorial opened from the info button calls when it is gone.
+    void tutorialDismissed();
+
+    std::weak_ptr<QRNReportingViewControllerDelegate> delegate;
+    std::shared_ptr<di::ObjectFactory> factory;
+    gfx::ImagePtr backgroundImage;
+    unsigned supportedInterfaceOrientationsMask = 0;
+};
+
+}  // namespace qrn

@@ -1,0 +1,248 @@
+// The simple feedback form on a headless phone and pad: the keyboard after half a second, the
+// placeholder, the length limits of Send (UTF-16 units, nothing trimmed) with the refusal on a pad
+// and on a phone, Cancel, and the bar's height; then the form rendered for a person to look at.
+
+#include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
+#include "Norvella/UI/Reporting/SimpleFeedback/QRNFeedbackViewController.h"
+#include "Norvella/Wiring/QRNStartModeModules.h"
+#include "Platform/Components/Toast/Toast.h"
+#include "Platform/Host/HeadlessHost.h"
+#include "Platform/UIKit/NavigationItem.h"
+#include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/Norvella/UI/SnapshotSupport.h"
+#include "tests/Norvella/WiringTestSupport.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qrn;
+using namespace wiringtest;
+
+// A market-mode injector whose window manager really shows the form, on a headless device.
+class FeedbackFormScene {
+public:
+    FeedbackFormScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
+        : host(qrntest::headlessDevice(idiom, landscape)) {
+        host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
+                                                             : ui::InterfaceOrientation::Portrait);
+        auto module = std::make_shared<StandInModule<QRNModuleMarket>>();
+        module->setSettings(settings);
+        injector = di::createInjector(module);
+        handler = injector->getObject<QRNFeedbackHandling>();
+        windows = injector->getObject<RecordingWindowManager>();
+        windows->presenting = true;
+        session = injector->getObject<RecordingSession>();
+    }
+    ~FeedbackFormScene() {
+        if (windows->window) windows->window->setHidden(true);
+    }
+
+    std::shared_ptr<QRNFeedbackViewController> open(std::optional<std::string> title = std::nullopt,
+                                                    std::optional<std::string> placeholder = std::nullopt) {
+        handler->showFeedbackComposerWithTitle(std::move(title), std::move(placeholder));
+        return windows->shown.empty() ? nullptr : windows->shown.back();
+    }
+    std::vector<std::shared_ptr<QRNIssue>> issues() const {
+        std::vector<std::shared_ptr<QRNIssue>> found;
+        for (const auto& object : session->objects())
+            if (auto issue = std::dynamic_pointer_cast<QRNIssue>(object)) found.push_back(issue);
+        return found;
+    }
+    bool tapBarButton(const std::string& label) {
+        auto view = host.application().viewWithAccessibilityLabel(label);
+        return view && host.tap(view);
+    }
+
+    qrntest::EditionStrings strings;
+    host::HeadlessHost host;
+    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
+    std::shared_ptr<di::Injector> injector;
+    std::shared_ptr<QRNFeedbackHandling> handler;
+    std::shared_ptr<RecordingWindowManager> windows;
+    std::shared_ptr<RecordingSession> session;
+};
+
+class QRNFeedbackForm : public testsupport::TempHomeTest {};
+
+TEST_F(QRNFeedbackForm, OpensWithItsTextsAndTheKeyboardHalfASecondLater) {
+    FeedbackFormScene scene;
+    auto form = scene.open();
+    ASSERT_TRUE(form);
+    auto view = form->feedbackView();
+    ASSERT_TRUE(view && view->window()) << "the form is on screen";
+    EXPECT_EQ(form->feedbackTitle(), "Feedback");
+    EXPECT_EQ(view->feedbackTextView()->placeholder(), "Write your feedback here");
+    EXPECT_EQ(scene.host.application().viewWithAccessibilityLabel("Feedback View"), view);
+    EXPECT_TRUE(scene.host.application().viewWithAccessibilityLabel("Feedback Message"));
+
+    scene.host.advance(0.4);
+    EXPECT_FALSE(view->feedbackTextView()->isFirstResponder());
+    scene.host.advance(0.1);
+    EXPECT_TRUE(view->feedbackTextView()->isFirstResponder());
+    EXPECT_TRUE(scene.host.application().isKeyboardVisible());
+
+    // A second request while the form is up shows nothing more.
+    scene.windows->displayed = true;
+    scene.open();
+    EXPECT_EQ(scene.windows->shown.size(), 1u);
+}
+
+TEST_F(QRNFeedbackForm, ThePlaceholderFollowsTypedTextAndTextSetFromCode) {
+    FeedbackFormScene scene;
+    auto form = scene.open();
+    auto textView = form->feedbackView()->feedbackTextView();
+    auto label = textView->placeHolderLabel();
+    scene.host.advance(0.5);
+    EXPECT_EQ(label->alpha(), 1);
+    EXPECT_TRUE(scene.host.typeText("H"));
+    EXPECT_EQ(label->alpha(), 0) << "gone at the first character";
+    EXPECT_TRUE(scene.host.deleteBackward());
+    EXPECT_EQ(label->alpha(), 1) << "back when the text is deleted";
+    textView->setText("from code");
+    EXPECT_EQ(label->alpha(), 0);
+    textView->setText("");
+    EXPECT_EQ(label->alpha(), 1);
+
+    // Another text view's typing leaves this one's placeholder alone.
+    auto other = ui::TextView::make({0, 300, 100, 40});
+    form->view()->addSubview(other);
+    ASSERT_TRUE(other->becomeFirstResponder());
+    EXPECT_TRUE(scene.host.typeText("x"));
+    EXPECT_EQ(label->alpha(), 1);
+    EXPECT_EQ(textView->subviews().front(), label) << "the placeholder stays behind the text";
+}
+
+TEST_F(QRNFeedbackForm, SendChecksTheLengthInUTF16UnitsWithoutTrimming) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> refusal;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";  // outside the BMP: two units
+    const std::vector<Case> cases = {
+        {"", "Your feedback is too short"},
+        {"a", "Your feedback is too short"},
+        {"ab", std::nullopt},
+        {"  ", std::nullopt},
+        {emoji, std::nullopt},
+        {std::string(1000, 'x'), std::nullopt},
+        {std::string(1001, 'x'), "Your feedback is too long"},
+        {std::string(999, 'x') + emoji, "Your feedback is too long"},
+    };
+    for (auto idiom : {sys::UserInterfaceIdiom::Phone, sys::UserInterfaceIdiom::Pad}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(idiom == sys::UserInterfaceIdiom::Pad ? "pad, " : "phone, ") +
+                         std::to_string(c.text.size()) + " bytes");
+            FeedbackFormScene scene(idiom);
+            auto form = scene.open();
+            ASSERT_TRUE(form);
+            auto view = form->feedbackView();
+            scene.host.advance(0.5);
+            if (!c.text.empty()) ASSERT_TRUE(scene.host.typeText(c.text));
+            const double fullHeight = view->feedbackTextView()->frame().size.height;
+            ASSERT_TRUE(scene.tapBarButton("Send"));
+
+            auto issues = scene.issues();
+            if (!c.refusal) {
+                ASSERT_EQ(issues.size(), 1u);
+                EXPECT_EQ(issues[0]->issueType(), QRNIssueTypeFeedback);
+                EXPECT_EQ(issues[0]->issueMessage(), c.text);
+                EXPECT_EQ(scene.windows->dismissals, 1);
+                continue;
+            }
+            EXPECT_TRUE(issues.empty());
+            EXPECT_EQ(scene.windows->dismissals, 0) << "the form stays";
+            EXPECT_EQ(view->feedbackTextView()->text(), c.text) << "with its text";
+            if (idiom == sys::UserInterfaceIdiom::Pad) {
+                EXPECT_EQ(view->errorLabel()->text(), c.refusal);
+                const double error = view->errorLabel()->frame().size.height;
+                EXPECT_GT(error, 0);
+                EXPECT_EQ(view->errorLabel()->frame().origin.y, view->bounds().size.height - error);
+                EXPECT_EQ(view->feedbackTextView()->frame().size.height, fullHeight - error);
+                EXPECT_FALSE(toast::toastInView(view));
+            } else {
+                auto bubble = toast::toastInView(view);
+                ASSERT_TRUE(bubble);
+                EXPECT_EQ(bubble->messageLabel()->text(), c.refusal);
+                EXPECT_EQ(bubble->accessibilityLabel(), "Need Description Toast");
+                EXPECT_EQ(bubble->accessibilityHint(), c.refusal);
+                EXPECT_EQ(view->errorLabel()->frame().size.height, 0) << "a phone's layout does not change";
+                EXPECT_EQ(view->feedbackTextView()->frame().size.height, fullHeight);
+            }
+        }
+    }
+}
+
+TEST_F(QRNFeedbackForm, CancelClosesTheFormAndLogsNothingAndTheNextFormIsEmpty) {
+    FeedbackFormScene scene;
+    auto form = scene.open("", "");
+    EXPECT_EQ(form->feedbackTitle(), "") << "an empty title is kept";
+    scene.host.advance(0.5);
+    ASSERT_TRUE(scene.host.typeText("half a thought"));
+    ASSERT_TRUE(scene.tapBarButton("Cancel"));
+    EXPECT_EQ(scene.windows->dismissals, 1);
+    EXPECT_TRUE(scene.issues().empty());
+    auto next = scene.open();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, form);
+    EXPECT_EQ(next->feedbackView()->feedbackTextView()->text(), "");
+}
+
+TEST_F(QRNFeedbackForm, TheBarIsLowOnlyOnAPhoneHeldSidewaysAndKeepsItsHeight) {
+    struct Case {
+        sys::UserInterfaceIdiom idiom;
+        bool landscape;
+        double barHeight;
+    };
+    for (const Case c : {Case{sys::UserInterfaceIdiom::Phone, false, 45}, Case{sys::UserInterfaceIdiom::Phone, true, 30},
+                         Case{sys::UserInterfaceIdiom::Pad, false, 45}, Case{sys::UserInterfaceIdiom::Pad, true, 45}}) {
+        FeedbackFormScene scene(c.idiom, c.landscape);
+        auto view = scene.open()->feedbackView();
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->navigationBar()->frame().size.height, c.barHeight);
+        EXPECT_EQ(view->feedbackTextView()->frame().origin.y, c.barHeight);
+        EXPECT_EQ(view->navigationBar()->frame().size.width, view->bounds().size.width);
+        if (c.landscape && c.idiom == sys::UserInterfaceIdiom::Phone) {
+            scene.host.application().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+            view->setNeedsLayout();
+            view->layoutIfNeeded();
+            EXPECT_EQ(view->navigationBar()->frame().size.height, 30) << "not recomputed on rotation";
+        }
+    }
+}
+
+TEST_F(QRNFeedbackForm, RenderedOnPhonesAndPads) {
+    struct Shot {
+        const char* name;
+        sys::UserInterfaceIdiom idiom;
+        bool landscape;
+        const char* typed;
+    };
+    const Shot shots[] = {
+        {"feedback-form-phone-portrait", sys::UserInterfaceIdiom::Phone, false, nullptr},
+        {"feedback-form-phone-landscape", sys::UserInterfaceIdiom::Phone, true, "Love the new dashboard"},
+        {"feedback-form-pad-portrait", sys::UserInterfaceIdiom::Pad, false, "x"},
+        {"feedback-form-pad-landscape", sys::UserInterfaceIdiom::Pad, true, "The appliance list is fast now"},
+        {"feedback-form-phone-too-short", sys::UserInterfaceIdiom::Phone, false, "x"},
+    };
+    for (const auto& shot : shots) {
+        FeedbackFormScene scene(shot.idiom, shot.landscape);
+        scene.open();
+        scene.host.advance(0.6);
+        if (shot.typed) scene.host.typeText(shot.typed);
+        // One character is refused: the pad's red line, the phone's bubble.
+        if (shot.typed && std::string(shot.typed).size() == 1) {
+            scene.tapBarButton("Send");
+            scene.host.advance(0.3);
+        }
+        qrntest::saveScreenSnapshot(shot.name);
+    }
+}
+
+}  // namespace

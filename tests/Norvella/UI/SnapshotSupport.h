@@ -1,0 +1,46 @@
+#pragma once
+// Screens of the SDK on headless devices, rendered for a person to look at: the whole screen as
+// PNG into the build folder's "gallery/sdk", and a check that the picture holds more than one flat
+// colour.
+
+#include "Platform/Graphics/Image.h"
+#include "Platform/Host/HeadlessHost.h"
+#include "Platform/UIKit/Rendering.h"
+#include "tests/Norvella/Utility/ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace qrntest {
+
+// A headless phone (320 x 568) or pad (768 x 1024). Held sideways it runs a system whose screen
+// bounds follow the status bar, so that its pictures stand upright; the caller turns the bar.
+inline host::HostOptions headlessDevice(sys::UserInterfaceIdiom idiom, bool landscape) {
+    host::HostOptions options;
+    options.profile.idiom = idiom;
+    options.profile.screenWidth = idiom == sys::UserInterfaceIdiom::Pad ? 768 : 320;
+    options.profile.screenHeight = idiom == sys::UserInterfaceIdiom::Pad ? 1024 : 568;
+    if (landscape) options.profile.systemVersion = "8.0";
+    return options;
+}
+
+// Writes the screen as "<name>.png" and fails the test when it looks blank.
+inline void saveScreenSnapshot(const std::string& name) {
+    auto image = ui::snapshotScreen();
+    ASSERT_TRUE(image) << name;
+    std::filesystem::create_directories(SDK_GALLERY_DIR);
+    auto png = image->pngData();
+    std::ofstream(std::string(SDK_GALLERY_DIR) + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    gfx::Color first = image->colorAt(0, image->pixelHeight() - 1);
+    int differing = 0;
+    for (int y = 0; y < image->pixelHeight(); y += 6)
+        for (int x = 0; x < image->pixelWidth(); x += 6)
+            if (!imagetest::near(image->colorAt(x, y), first, 0.05)) ++differing;
+    EXPECT_GT(differing, 100) << name << " looks blank";
+}
+
+}  // namespace qrntest

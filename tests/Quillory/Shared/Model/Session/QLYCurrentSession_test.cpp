@@ -1,0 +1,311 @@
+// The current session against the local QA service on the virtual clock: weights and the
+// threshold, the level filter, cuts by size, flush, retries after server errors, the background,
+// a crash, and a refused session key.
+
+#include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Thread.h"
+#include "Platform/Services/Keychain.h"
+#include "Quillory/Shared/Model/QLYIssue.h"
+#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Services/Network/QLYRequests.h"
+#include "Quillory/Shared/Services/QLYCrashController.h"
+#include "Quillory/Shared/Services/QLYNotifications.h"
+#include "tests/Quillory/Shared/Model/Session/QLYSessionTestSupport.h"
+#include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
+
+#include <thread>
+
+namespace {
+
+using namespace qly;
+using namespace qlysessiontest;
+using base::Value;
+
+class QLYCurrentSessionTest : public SessionTest {};
+
+TEST_F(QLYCurrentSessionTest, CreatesItsFolderAndIndicatorAndArchivesTheRun) {
+    auto session = currentSession();
+    const std::string folder = QLYFileManagerService::basePathForTimestamp("1700000000.250000");
+    EXPECT_EQ(session->basePath(), folder);
+    for (const char* file : {"_qlyLogsFile.txt", "memoryIndicator.indicator", "QLYApplicationInfoFileName.txt",
+                             "QLYApplicationInitialConditionsFileName.txt"})
+        EXPECT_TRUE(exists(folder + "/" + file)) << file;
+    EXPECT_FALSE(exists(folder + "/forceSend.indicator"));
+    EXPECT_FALSE(exists(folder + "/ready_to_send"));
+    EXPECT_EQ(session->logsWeightTreshold(), QLYCurrentSession::UnreachableWeightThreshold);
+    ASSERT_TRUE(session->settings());
+    EXPECT_EQ(session->settings()->applicationId(), "app-key-1234");
+    EXPECT_EQ(session->fileManager()->unarchiveValueFromFile(QLYApplicationInitialConditionsFileName),
+              (Value{{"device", "test"}}));
+
+    // The indicator's time follows the run every 2 s.
+    base::FileManager::defaultManager()->setModificationDate(session->fileManager()->memoryIndicatorPath(), 1000);
+    clock.advance(2.0);
+    EXPECT_NEAR(*session->fileManager()->memoryIndicatorLastModificationDate(), clock.wallNow(), 1.0);
+}
+
+TEST_F(QLYCurrentSessionTest, WeightsDecideWhenAPacketIsCutAndPushed) {
+    auto session = currentSession();
+    // Before the login answer nothing reaches the threshold.
+    for (int i = 0; i < 50; ++i) session->logObject(line(QLYLogLevelError, "early " + std::to_string(i)));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+    EXPECT_EQ(session->currentSessionLogsWeight(), 200.0);
+
+    ASSERT_TRUE(logIn(session));
+    ASSERT_TRUE(waitForPackets(1, session));
+    EXPECT_EQ(messagesOf(packets()[0]).size(), 50u);
+    auto body = *packets()[0].json();
+    EXPECT_EQ(body["session_key"], peers::LocalQAService::sessionKeyNumber(1));
+    EXPECT_EQ(body["force_processing"], false);
+    EXPECT_FALSE(body.contains("rv_test_cycle_id"));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());  // answered: deleted
+
+    // Twelve ERROR lines (48) stay, the thirteenth (52) goes; a CRASH issue weighs nothing.
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("crash"), QLYIssueTypeCrash, QLYIssue::Attachments{}));
+    for (int i = 0; i < 12; ++i) session->logObject(line(QLYLogLevelError, "e" + std::to_string(i)));
+    EXPECT_EQ(session->currentSessionLogsWeight(), 48.0);
+    EXPECT_EQ(packets().size(), 1u);
+    session->logObject(line(QLYLogLevelError, "e12"));
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(messagesOf(packets()[1]).size(), 14u);
+    EXPECT_EQ(session->currentSessionLogsWeight(), 0.0);
+
+    // One reported problem (51) goes alone.
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("problem"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(waitForPackets(3, session));
+    EXPECT_EQ(messagesOf(packets()[2]), (std::vector<std::string>{"problem"}));
+    EXPECT_EQ(recordsOf(packets()[2]).size(), 1u);
+}
+
+TEST_F(QLYCurrentSessionTest, TheServersLevelDropsLowerLinesButNeverIssuesOrConditions) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session, QLYLogLevelWarning));
+    struct Case {
+        std::shared_ptr<QLYDataObject> record;
+        bool kept;
+    } cases[] = {
+        {line(QLYLogLevelVerbose, "verbose"), false},
+        {line(QLYLogLevelInfo, "info"), false},
+        {line(QLYLogLevelWarning, "warning"), true},
+        {line(QLYLogLevelFatal, "fatal"), true},
+        {std::make_shared<QLYIssue>(nullptr, std::string("crash"), QLYIssueTypeCrash, QLYIssue::Attachments{}), true},
+        {std::make_shared<QLYConditionObject>(Value{{"power", {{"level", 1}}}}), true},
+    };
+    size_t kept = 0;
+    for (const auto& c : cases) {
+        const auto before = session->fileManager()->logSize();
+        QLYPostNotificationNow(QLYLogDataObjectNotification, c.record);
+        EXPECT_EQ(session->fileManager()->logSize() > before, c.kept) << c.record->description();
+        kept += c.kept;
+    }
+    EXPECT_EQ(kept, 4u);
+}
+
+TEST_F(QLYCurrentSessionTest, RecordsFromOtherThreadsAreWrittenOnTheMainThreadInOrder) {
+    auto session = currentSession();
+    std::thread writer([] {
+        for (int i = 0; i < 30; ++i) QLYPostNotificationNow(QLYLogDataObjectNotification, line(QLYLogLevelInfo, std::to_string(i)));
+    });
+    writer.join();
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    auto logged = base::parseJSON("[" + readFile(session->fileManager()->logFile()->filePath()) + "]");
+    ASSERT_TRUE(logged && logged->size() == 30u);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ((*logged)[i]["data"]["message"], std::to_string(i));
+}
+
+TEST_F(QLYCurrentSessionTest, ALogAboutToOutgrowAPacketIsCutFirstSoNoRecordIsDropped) {
+    auto session = currentSession();
+    const std::string padding(10000, 'p');
+    int count = 0;
+    while (readyFiles(*session->fileManager()).empty()) session->logObject(line(QLYLogLevelInfo, std::to_string(count++) + padding));
+    // The record that would have taken the log past 819,200 bytes starts the new log.
+    auto packet = readyFiles(*session->fileManager());
+    ASSERT_EQ(packet.size(), 1u);
+    const std::string text = readFile(packet[0]);
+    EXPECT_LE(text.size(), QLYLogFile::MaxLogSize + 2);
+    auto records = base::parseJSON(text);
+    ASSERT_TRUE(records && records->is_array());
+    EXPECT_EQ(records->size(), static_cast<size_t>(count - 1));
+    EXPECT_EQ((*records)[0]["data"]["message"], "0" + padding);
+    auto rest = base::parseJSON("[" + readFile(session->fileManager()->logFile()->filePath()) + "]");
+    ASSERT_TRUE(rest && rest->size() == 1u);
+    EXPECT_EQ((*rest)[0]["data"]["message"], std::to_string(count - 1) + padding);
+}
+
+TEST_F(QLYCurrentSessionTest, FlushRecordsTheMarkerAndPushesForced) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    const std::string folder = session->basePath();
+    QLYPostNotificationNow(QLYLogFlushNotification);  // empty log: nothing
+    EXPECT_FALSE(exists(folder + "/forceSend.indicator"));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+
+    session->logObject(line(QLYLogLevelInfo, "before flush"));
+    // From another thread the flush runs on the main thread, which is served meanwhile.
+    std::atomic<bool> flushed{false};
+    std::thread other([&] {
+        QLYPostNotificationNow(QLYLogFlushNotification);
+        flushed = true;
+    });
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return flushed.load(); }));
+    other.join();
+    EXPECT_TRUE(exists(folder + "/forceSend.indicator"));
+    ASSERT_TRUE(waitForPackets(1, session));
+    auto body = *packets()[0].json();
+    EXPECT_EQ(body["force_processing"], true);
+    auto records = recordsOf(packets()[0]);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["data"]["message"], "before flush");
+    EXPECT_EQ(records[1]["group"], "CONDITION");
+    EXPECT_EQ(records[1]["data"], (Value{{"custom", {{"quillory", "flush"}}}}));
+}
+
+TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Seconds) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(waitForPackets(1, session));
+    EXPECT_EQ(session->retryCount(), 1);
+    ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 120.0);
+
+    clock.advance(120.0);
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(packets()[1].json()->at("packet_id"), packets()[0].json()->at("packet_id"));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+    EXPECT_EQ(session->retryCount(), 0);
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
+}
+
+TEST_F(QLYCurrentSessionTest, APushFromAnotherTriggerStopsTheArmedTimer) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    session->logObject(line(QLYLogLevelInfo, "one"));
+    session->pushData();  // nothing ready: the 60 s timer is armed
+    auto armed = session->autosendingTimer();
+    ASSERT_TRUE(armed && armed->isValid());
+    base::Application::shared().enterBackground();  // another push
+    EXPECT_FALSE(armed->isValid());
+    base::Application::shared().enterForeground();
+    // Only one timer is left however often pushes start.
+    for (int i = 0; i < 5; ++i) session->pushData();
+    EXPECT_EQ(base::Application::shared().backgroundTaskCount(), 0u);
+    EXPECT_TRUE(session->autosendingTimer()->isValid());
+}
+
+TEST_F(QLYCurrentSessionTest, TheBackgroundRemovesTheIndicatorAndPushesInABackgroundTask) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    session->logObject(line(QLYLogLevelInfo, "one"));
+    session->fileManager()->prepareFileForSending();
+    const std::string indicator = session->fileManager()->memoryIndicatorPath();
+    base::Application::shared().enterBackground();
+    EXPECT_FALSE(exists(indicator));
+    EXPECT_NE(session->backgroundTaskId(), base::InvalidBackgroundTask);
+    ASSERT_TRUE(waitForPackets(1, session));
+    EXPECT_EQ(session->backgroundTaskId(), base::InvalidBackgroundTask);
+    base::Application::shared().enterForeground();
+    EXPECT_TRUE(exists(indicator));
+    base::Application::shared().terminate();
+    EXPECT_FALSE(exists(indicator));
+}
+
+TEST_F(QLYCurrentSessionTest, AnUncaughtExceptionLeavesAReportAndTheForceSendIndicator) {
+    auto session = currentSession();
+    QLYPostApplicationException(base::Exception("Different format", "Unknown format"));
+    const std::string folder = session->basePath();
+    EXPECT_TRUE(exists(folder + "/forceSend.indicator"));
+    EXPECT_FALSE(exists(folder + "/memoryIndicator.indicator"));
+    EXPECT_TRUE(session->crashController()->crashReporter()->hasPendingCrashReport());
+}
+
+TEST_F(QLYCurrentSessionTest, LoginAnswersAreReportedByNotification) {
+    auto session = currentSession();
+    std::vector<std::string> heard;
+    std::optional<Value> failure;
+    auto listener = std::make_shared<base::Object>();
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.addObserver(listener, [&](const base::Notification& n) { heard.push_back(n.name()); }, QLYApplicationUpdateAvailableNotification);
+    center.addObserver(listener, [&](const base::Notification& n) { heard.push_back(n.name()); failure = n.userInfo(); },
+                       QLYSessionHandleFailedToLogin);
+    session->runSessionWithUserEmail("tester@example.com", "secret");
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, (std::vector<std::string>{QLYApplicationUpdateAvailableNotification}));
+    ASSERT_TRUE(session->sessionDescriptor());
+    auto login = *logins()[0].json();
+    EXPECT_EQ(login["timestamp"], "1700000000.250000");
+    EXPECT_EQ(login["initial_condition"], (Value{{"device", "test"}}));
+    EXPECT_EQ(login["application_key"], "app-key-1234");
+
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_APPLICATION"));
+    session->runSessionWithUserEmail("tester@example.com", "secret");
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[1], QLYSessionHandleFailedToLogin);
+    EXPECT_EQ(failure, (Value{{QLYSessionHandleLoginErrorKey, "BAD_APPLICATION"}}));
+    center.removeObserver(listener.get());
+}
+
+TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
+    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("tester@example.com", "secret")));
+    ASSERT_TRUE(QLYFileManagerService::loginDescriptorAvailable());
+    auto session = currentSession();
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    session->runSessionWithUserEmail("tester@example.com", "secret");
+    ASSERT_TRUE(peers::runMainLoopUntil([] { return !QLYFileManagerService::loginDescriptorAvailable(); }));
+    EXPECT_FALSE(exists(QLYFileManagerService::loginDescriptorPath()));
+    EXPECT_FALSE(sys::Keychain::passwordForService("Quillory", "tester@example.com"));
+}
+
+TEST_F(QLYCurrentSessionTest, ARefusedSessionKeyBringsANewLoginAtMostOnceAMinute) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    auto problem = [] { return std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}); };
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
+    session->logObject(problem());
+    // The refused key goes; a new login brings the next one and the packet goes again with it.
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(logins().size(), 2u);
+    EXPECT_EQ(packets()[1].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(2));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+
+    // Refused again within the minute: the login waits for the minute to pass.
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
+    session->logObject(problem());
+    ASSERT_TRUE(waitForPackets(3, session));
+    EXPECT_FALSE(session->fileManager()->canRestoreSessionKey());
+    // A request queued behind the answer has come back, so a login sent at the answer has arrived.
+    auto sentinel = std::make_shared<QLYUsersIdentifyService>();
+    sentinel->loginWithInfo(*runSettings());
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !qa.requests(Endpoint::Identify).empty(); }));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_EQ(logins().size(), 2u);
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    ASSERT_TRUE(waitForPackets(4, session));
+    EXPECT_EQ(logins().size(), 3u);
+    EXPECT_EQ(packets()[3].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(4));
+}
+
+TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionKey) {
+    qlytest::EnvironmentSwitch debug("QLY_DEBUG", "YES");
+    qlytest::LogLines log;
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(waitForPackets(1, session));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    const std::string key = peers::LocalQAService::sessionKeyNumber(1);
+    int sessionLines = 0, answerLines = 0;
+    for (const auto& text : log.lines()) {
+        EXPECT_EQ(text.find(key), std::string::npos) << text;
+        sessionLines += text.find("session id: <hidden>") != std::string::npos;
+        answerLines += text.find("[RESPONSE]") != std::string::npos && text.find("<hidden>") != std::string::npos;
+    }
+    EXPECT_EQ(sessionLines, 1);
+    EXPECT_GE(answerLines, 2);  // the login's answer and the packet's request
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The older edition's file store: a session folder's layout, cuts of the log into packets (for the
+// current and for an earlier session), cuts a killed process left half done, the cap on waiting
+// packets, the session key, the indicators, the base folder's archives and the saved login.
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Services/Keychain.h"
+#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Model/QLYSessionDescriptor.h"
+#include "Quillory/Shared/Services/QLYFileManagerService.h"
+#include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qly;
+using base::Value;
+
+class QLYFileManagerServiceTest : public testsupport::TempHomeTest {
+protected:
+    std::shared_ptr<QLYFileManagerService> store() { return std::make_shared<QLYFileManagerService>(folder); }
+    static std::string read(const std::string& path) {
+        return base::FileManager::defaultManager()->contentsAtPath(path).value_or("<missing>");
+    }
+    static bool exists(const std::string& path) { return base::FileManager::defaultManager()->fileExistsAtPath(path); }
+    std::vector<std::string> ready(const QLYFileManagerService& service) const {
+        return service.fullPathsOfReadyToSendFiles().value_or(std::vector<std::string>{});
+    }
+
+    base::VirtualClock clock{1700000000.5};
+    std::shared_ptr<base::FileManager> files = base::FileManager::defaultManager();
+    std::string base = QLYFileManagerService::quilloryBasePath();
+    std::string folder = QLYFileManagerService::basePathForTimestamp("1700000000.500000");
+};
+
+TEST_F(QLYFileManagerServiceTest, ANewSessionFolderHoldsAnEmptyPrivateLog) {
+    EXPECT_EQ(base, home.path() + "/Documents/Quillory");
+    EXPECT_EQ(QLYFileManagerService::quilloryTemp(), base + "/.temp");
+    auto service = store();
+    EXPECT_EQ(service->basePath(), folder);
+    EXPECT_EQ(*files->contentsOfDirectoryAtPath(folder), (std::vector<std::string>{"_qlyLogsFile.txt"}));
+    EXPECT_EQ(files->attributesOfItemAtPath(folder + "/_qlyLogsFile.txt")->permissions, 0600u);
+    EXPECT_TRUE(service->isLogEmpty());
+    service->appendData("{\"a\":1}");
+    service->appendData("{\"b\":2}");
+    EXPECT_EQ(read(folder + "/_qlyLogsFile.txt"), "{\"a\":1},{\"b\":2}");
+    EXPECT_EQ(service->logSize(), 15u);
+    EXPECT_FALSE(service->shouldPrepareFileForSending());
+    // Reopened, the log goes on after its records.
+    service.reset();
+    service = store();
+    service->appendData("{\"c\":3}");
+    EXPECT_EQ(read(folder + "/_qlyLogsFile.txt"), "{\"a\":1},{\"b\":2},{\"c\":3}");
+
+    EXPECT_FALSE(service->pathForFile("../escape"));
+    EXPECT_FALSE(service->isFileExist(std::nullopt));
+    EXPECT_TRUE(service->isFileExist(std::string("_qlyLogsFile.txt")));
+    EXPECT_FALSE(service->deleteFileAtPath(folder + "/missing"));
+}
+
+TEST_F(QLYFileManagerServiceTest, SessionFolderNames) {
+    struct Case {
+        const char* name;
+        bool session;
+    } cases[] = {{"1400000000.123456", true}, {"1.000000", true},          {"1400000000.12345", false},
+                 {".123456", false},          {"1400000000.1234567", false}, {"14000a0000.123456", false},
+                 {"1400000000-123456", false}, {"1400000000.123456.", false}, {"", false},
+                 {".temp", false},            {"notes", false}};
+    for (const auto& c : cases) EXPECT_EQ(QLYFileManagerService::isSessionFolderName(c.name), c.session) << c.name;
+    EXPECT_TRUE(QLYFileManagerService::storedSessionsPaths().empty());  // no base folder yet
+}
+
+TEST_F(QLYFileManagerServiceTest, CutsOfTheCurrentAndOfAnEarlierSession) {
+    // An empty log: the current session keeps it open and cuts nothing; an earlier one drops it.
+    auto service = store();
+    service->prepareFileForSending();
+    EXPECT_TRUE(exists(folder + "/_qlyLogsFile.txt"));
+    EXPECT_TRUE(ready(*service).empty());
+    service->prepareOldSessionFileForSending();
+    EXPECT_FALSE(exists(folder + "/_qlyLogsFile.txt"));
+    EXPECT_FALSE(exists(folder + "/_qlyLogsFile.txt_slices"));
+    EXPECT_TRUE(ready(*service).empty());
+
+    // A 900,000-byte log: the packet holds the newest records that fit, from a record's start.
+    service = store();
+    const std::string padding(8990, 'x');
+    for (int i = 0; service->logSize() < 900000; ++i)
+        service->appendData("{\"i\":" + std::to_string(i) + ",\"p\":\"" + padding + "\"}");
+    EXPECT_TRUE(service->shouldPrepareFileForSending());
+    service->prepareFileForSending();
+    auto packets = ready(*service);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0], folder + "/ready_to_send/1700000000.500000_qlyLogsFile.txt");
+    const std::string packet = read(packets[0]);
+    EXPECT_LE(packet.size(), QLYLogFile::MaxLogSize + 2);
+    auto records = base::parseJSON(packet);
+    ASSERT_TRUE(records && records->is_array() && !records->empty());
+    EXPECT_EQ(packet.substr(0, 6), "[{\"i\":");
+    EXPECT_TRUE(service->isLogEmpty());
+    EXPECT_EQ(read(folder + "/_qlyLogsFile.txt"), "");
+    // Nothing half-written is left beside the packet.
+    EXPECT_EQ(files->contentsOfDirectoryAtPath(folder + "/ready_to_send")->size(), 1u);
+
+    // Two cuts at one instant (the clock stands still) keep both packets, oldest listed first.
+    service->appendData("{\"second\":1}");
+    service->prepareFileForSending();
+    packets = ready(*service);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(read(packets[1]), "[{\"second\":1}]");
+}
+
+TEST_F(QLYFileManagerServiceTest, ACutAKilledProcessLeftHalfDoneIsFinishedOrUndone) {
+    const std::string pending = folder + "/ready_to_send/.pending_1700000000.400000_qlyLogsFile.txt";
+    const std::string promoted = folder + "/ready_to_send/1700000000.400000_qlyLogsFile.txt";
+    struct Case {
+        const char* what;
+        std::optional<std::string> log;  // none: no log file
+        bool packetKept;
+    } cases[] = {
+        {"killed before the log was removed: the log still has the records", std::string("{\"a\":1}"), false},
+        {"killed after the log was removed", std::nullopt, true},
+        {"killed after the new empty log was made", std::string(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files->removeItemAtPath(folder);
+        files->createDirectoryAtPath(folder + "/ready_to_send", true);
+        files->createFileAtPath(pending, "[{\"a\":1}]");
+        files->createFileAtPath(folder + "/ready_to_send/..stale.partial", "[{\"a\"");
+        if (c.log) files->createFileAtPath(folder + "/_qlyLogsFile.txt", *c.log);
+        auto service = store();
+        EXPECT_FALSE(exists(pending));
+        EXPECT_FALSE(exists(folder + "/ready_to_send/..stale.partial"));
+        EXPECT_EQ(exists(promoted), c.packetKept);
+        EXPECT_EQ(ready(*service).size(), c.packetKept ? 1u : 0u);
+        EXPECT_EQ(read(folder + "/_qlyLogsFile.txt"), c.log.value_or(""));
+    }
+}
+
+TEST_F(QLYFileManagerServiceTest, WaitingPacketsAreCappedOldestFirst) {
+    qlytest::EnvironmentSwitch debug("QLY_DEBUG", "YES");
+    qlytest::LogLines log;
+    auto service = store();
+    const size_t cuts = QLYFileManagerService::MaxReadyToSendFiles + 3;
+    for (size_t i = 0; i < cuts; ++i) {
+        service->appendData("{\"cut\":" + std::to_string(i) + "}");
+        service->prepareFileForSending();
+        clock.advance(1.0);
+    }
+    auto packets = ready(*service);
+    ASSERT_EQ(packets.size(), QLYFileManagerService::MaxReadyToSendFiles);
+    EXPECT_EQ(read(packets.front()), "[{\"cut\":3}]");
+    EXPECT_EQ(read(packets.back()), "[{\"cut\":" + std::to_string(cuts - 1) + "}]");
+    int dropped = 0;
+    for (const auto& text : log.lines()) dropped += text.find("dropping the oldest") != std::string::npos;
+    EXPECT_EQ(dropped, 3);
+}
+
+TEST_F(QLYFileManagerServiceTest, ListingTheWaitingPackets) {
+    auto service = store();
+    EXPECT_FALSE(service->fullPathsOfReadyToSendFiles());  // no folder
+    files->createDirectoryAtPath(folder + "/ready_to_send/folder", true);
+    EXPECT_FALSE(service->fullPathsOfReadyToSendFiles());  // nothing but a folder
+    for (const char* name : {"1700000002.000000_qlyLogsFile.txt", ".hidden", "1699999999.500000_qlyLogsFile.txt"})
+        files->createFileAtPath(folder + "/ready_to_send/" + name, "[]");
+    EXPECT_EQ(ready(*service), (std::vector<std::string>{folder + "/ready_to_send/1699999999.500000_qlyLogsFile.txt",
+                                                         folder + "/ready_to_send/1700000002.000000_qlyLogsFile.txt"}));
+}
+
+TEST_F(QLYFileManagerServiceTest, SessionKeyAndIndicators) {
+    auto service = store();
+    EXPECT_FALSE(service->canRestoreSessionKey());
+    EXPECT_FALSE(service->restoredSessionKey());
+    service->saveSessionKey("key-1");
+    EXPECT_TRUE(service->canRestoreSessionKey());
+    EXPECT_EQ(service->restoredSessionKey(), "key-1");
+    EXPECT_EQ(store()->restoredSessionKey(), "key-1");  // read back by another store
+    service->forgetSessionKey();
+    EXPECT_FALSE(service->restoredSessionKey());
+    EXPECT_FALSE(exists(folder + "/savedSessionKey.txt"));
+
+    EXPECT_FALSE(service->memoryIndicatorLastModificationDate());
+    service->touchMemoryWarningIndicator();  // none to touch: none is made
+    EXPECT_FALSE(service->memoryWarningIndicatorExists());
+    service->createMemoryWarningIndicator();
+    EXPECT_EQ(read(service->memoryIndicatorPath()), "");
+    files->setModificationDate(service->memoryIndicatorPath(), 1600000000);
+    clock.advance(30);
+    service->touchMemoryWarningIndicator();
+    EXPECT_NEAR(*service->memoryIndicatorLastModificationDate(), 1700000030.5, 1.0);
+    service->removeMemoryWarningIndicator();
+    EXPECT_FALSE(service->memoryWarningIndicatorExists());
+    EXPECT_FALSE(service->forceSendIndicatorExists());
+    service->createForceSendIndicator();
+    EXPECT_EQ(service->forceSendIndicatorPath(), folder + "/forceSend.indicator");
+    EXPECT_TRUE(service->forceSendIndicatorExists());
+
+    service->invalidateHandle();
+    EXPECT_FALSE(service->logFile());
+    QLYFileManagerService::cleanupForPath(folder);
+    EXPECT_FALSE(exists(folder));
+}
+
+TEST_F(QLYFileManagerServiceTest, BaseFolderArchivesAndTheSavedLogin) {
+    QLYFileManagerService::saveConditionFilters({{"power", true}});
+    EXPECT_EQ(QLYFileManagerService::conditionFilters(), (Value{{"power", true}}));
+    QLYFileManagerService::saveTestCycles({QLYTestCycle::testCycleWithName(std::string("Smoke"), Value(7))});
+    auto cycles = QLYFileManagerService::testCycles();
+    ASSERT_TRUE(cycles && cycles->size() == 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<QLYTestCycle>(cycles->front())->name(), "Smoke");
+
+    EXPECT_FALSE(QLYFileManagerService::loginDescriptorAvailable());
+    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("t@example.com", "pw")));
+    // The password is in the keychain only, never in the archive.
+    EXPECT_EQ(read(base + "/user.loginDescriptor").find("pw\""), std::string::npos);
+    EXPECT_EQ(sys::Keychain::passwordForService("Quillory", "t@example.com"), "pw");
+    auto saved = QLYFileManagerService::unarchiveLoginDescriptor();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->userEmail(), "t@example.com");
+    EXPECT_EQ(saved->password(), "pw");
+    EXPECT_TRUE(QLYFileManagerService::loginDescriptorAvailable());
+    // Without its keychain item the login is not available.
+    sys::Keychain::deletePasswordForService("Quillory", "t@example.com");
+    EXPECT_FALSE(QLYFileManagerService::loginDescriptorAvailable());
+    QLYFileManagerService::removeLoginDescriptor();
+    EXPECT_FALSE(exists(base + "/user.loginDescriptor"));
+}
+
+}  // namespace
