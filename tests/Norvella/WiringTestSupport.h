@@ -176,12 +176,13 @@ public:
     }
     void dismissWindow() override {
         ++dismissals;
-        if (window) {
-            window->setHidden(true);
-            window->setRootViewController(nullptr);
-        }
-        displayed = false;
+        hide();
         note("dismiss");
+    }
+    void dismissWindowWithMoveOut() override {
+        ++moveOuts;
+        hide();
+        note("move-out");
     }
 
     bool displayed = false;
@@ -189,9 +190,17 @@ public:
     std::vector<std::shared_ptr<qrn::QRNFeedbackViewController>> shown;
     std::vector<base::ObjectPtr> flashed;
     int dismissals = 0;
+    int moveOuts = 0;
     ui::WindowPtr window;
 
 private:
+    void hide() {
+        if (window) {
+            window->setHidden(true);
+            window->setRootViewController(nullptr);
+        }
+        displayed = false;
+    }
     void present(const base::ObjectPtr& controller) {
         if (!presenting) return;
         auto screen = std::dynamic_pointer_cast<ui::ViewController>(controller);

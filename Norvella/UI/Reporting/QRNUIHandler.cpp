@@ -56,8 +56,7 @@ void QRNUIHandler::reportControllerContainerDismissWithCancel(QRNReportControlle
 }
 
 void QRNUIHandler::reportControllerContainerDismissWithSuccess(QRNReportControllerContainer&) {
-    // The window manager offers the fade-out only, as yet; the move-out comes with it.
-    if (windowManager) windowManager->dismissWindow();
+    if (windowManager) windowManager->dismissWindowWithMoveOut();
 }
 
 }  // namespace qrn

@@ -302,4 +302,40 @@ expect "Serviceable events 9"
     EXPECT_TRUE(fs::exists(shots + "/001-wait.png"));
 }
 
+TEST_F(MyvkoTour, AShakeOpensTheFeedbackFormWhoseSendLogsTheFeedback) {
+    ASSERT_EQ(play("feedback", R"(wait 1.5
+expect "Intro"
+tap "Skip"
+wait 0.6
+expect "Demo VKO"
+shake
+wait 1
+expect "Feedback View"
+tap "Send"
+wait 0.3
+expect "Need Description Toast"
+wait 2.5
+type "The appliance list reads well"
+wait 0.3
+tap "Send"
+wait 1
+shake
+wait 1
+expect "Feedback View"
+tap "Cancel"
+wait 1
+expect "Demo VKO"
+)"),
+              0)
+        << logOf("feedback");
+    EXPECT_TRUE(fs::exists(shots + "/008-expect.png")) << "the form's snapshot";
+    // Market mode pushes once an issue is logged: the feedback reaches the service.
+    ASSERT_TRUE(service.waitForRequests(2, 1));
+    bool sent = false;
+    for (const auto& request : service.requests(peers::LocalQAService::Endpoint::Messages))
+        sent = sent || (request.body.find("FEEDBACK") != std::string::npos &&
+                        request.body.find("The appliance list reads well") != std::string::npos);
+    EXPECT_TRUE(sent) << "the feedback in a messages packet";
+}
+
 }  // namespace

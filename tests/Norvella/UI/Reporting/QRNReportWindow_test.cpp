@@ -299,7 +299,8 @@ TEST_F(QRNReportWindow, ChoosingABugCrossFadesToReportProblemWhoseSendLogsTheIss
     ASSERT_TRUE(issue);
     EXPECT_EQ(issue->issueType(), QRNIssueTypeProblem);
     EXPECT_EQ(issue->attachments().size(), 1u);
-    EXPECT_EQ(scene.windows->dismissals, 1);
+    EXPECT_EQ(scene.windows->moveOuts, 1) << "a sent report moves the window out";
+    EXPECT_EQ(scene.windows->dismissals, 0);
     EXPECT_FALSE(composer->isActive());
     EXPECT_TRUE(composer->attachments().empty());
 }
