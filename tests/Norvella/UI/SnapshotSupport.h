@@ -16,6 +16,15 @@
 
 namespace qrntest {
 
+// The devices every gallery draws on.
+struct GalleryDevice {
+    const char* name;
+    sys::UserInterfaceIdiom idiom;
+    double width, height;
+};
+inline constexpr GalleryDevice GalleryDevices[] = {{"phone", sys::UserInterfaceIdiom::Phone, 320, 568},
+                                                   {"pad", sys::UserInterfaceIdiom::Pad, 768, 1024}};
+
 // A headless phone (320 x 568) or pad (768 x 1024). Held sideways it runs a system whose screen
 // bounds follow the status bar, so that its pictures stand upright; the caller turns the bar.
 inline host::HostOptions headlessDevice(sys::UserInterfaceIdiom idiom, bool landscape) {

@@ -64,12 +64,7 @@ protected:
     // Every screen on both devices in both orientations.
     void render(const std::string& name, const std::function<void(di::ObjectFactory&, QRNWindowManager&)>& show,
                 bool rovik = false, bool passcode = false) {
-        struct Device {
-            const char* name;
-            sys::UserInterfaceIdiom idiom;
-            double width, height;
-        } devices[] = {{"phone", sys::UserInterfaceIdiom::Phone, 320, 568}, {"pad", sys::UserInterfaceIdiom::Pad, 768, 1024}};
-        for (const auto& d : devices) {
+        for (const auto& d : qrntest::GalleryDevices) {
             for (bool landscape : {false, true}) {
                 imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
                     p.idiom = d.idiom;

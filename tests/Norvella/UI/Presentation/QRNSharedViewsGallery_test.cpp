@@ -142,12 +142,7 @@ protected:
 };
 
 TEST_F(QRNSharedViewsGallery, ButtonsAndSharedViewsOnPhonesAndPads) {
-    struct Device {
-        const char* name;
-        sys::UserInterfaceIdiom idiom;
-        double width, height;
-    } devices[] = {{"phone", sys::UserInterfaceIdiom::Phone, 320, 568}, {"pad", sys::UserInterfaceIdiom::Pad, 768, 1024}};
-    for (const auto& d : devices) {
+    for (const auto& d : qrntest::GalleryDevices) {
         for (bool landscape : {false, true}) {
             for (bool loading : {false, true}) {
                 imagetest::DeviceScope device([&](sys::DeviceProfile& p) {

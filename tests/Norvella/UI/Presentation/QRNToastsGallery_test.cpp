@@ -84,7 +84,7 @@ protected:
     // the picture's name.
     template <typename Scene>
     void onEachDevice(const std::string& prefix, Scene scene) {
-        for (const auto& d : devices) {
+        for (const auto& d : qrntest::GalleryDevices) {
             for (bool landscape : {false, true}) {
                 imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
                     p.idiom = d.idiom;
@@ -103,13 +103,6 @@ protected:
 
     static void save(const std::string& name) { qrntest::saveScreenSnapshot(name); }
 
-    struct Device {
-        const char* name;
-        sys::UserInterfaceIdiom idiom;
-        double width, height;
-    };
-    static constexpr Device devices[] = {{"phone", sys::UserInterfaceIdiom::Phone, 320, 568},
-                                         {"pad", sys::UserInterfaceIdiom::Pad, 768, 1024}};
 
     std::shared_ptr<di::Injector> previous = di::defaultInjector();
     base::VirtualClock clock;
