@@ -338,4 +338,45 @@ expect "Demo VKO"
     EXPECT_TRUE(sent) << "the feedback in a messages packet";
 }
 
+TEST_F(MyvkoTour, TheDemoAppliancesMenusReachTheConsoleTheSystemItsPlotsAndAPartition) {
+    // The action sheet's choices and the bare back arrow carry no labels: they are tapped by place.
+    ASSERT_EQ(play("screens", R"(wait 1.5
+tap "Skip"
+wait 3
+tap "Demo VKO"
+wait 1
+tap "Management Console"
+wait 2
+expect "Version"
+tap 22,41
+wait 1
+tap "Managed Systems"
+wait 2
+tap "Halden-01"
+wait 1
+tap 160,375
+wait 1
+expect "IP Address"
+tap 22,41
+wait 1
+tap "Halden-01"
+wait 1
+tap 160,425
+wait 2
+tap 22,41
+wait 1
+tap "Halden-01"
+wait 1
+tap 160,475
+wait 2
+tap "web-prod-01"
+wait 1
+expect "Name"
+expect "Type"
+)"),
+              0)
+        << logOf("screens");
+    EXPECT_TRUE(fs::exists(shots + "/023-wait.png")) << "the plots' snapshot";
+}
+
 }  // namespace
