@@ -338,8 +338,9 @@ expect "Demo VKO"
     EXPECT_TRUE(sent) << "the feedback in a messages packet";
 }
 
-TEST_F(MyvkoTour, TheDemoAppliancesMenusReachTheConsoleTheSystemItsPlotsAndAPartition) {
-    // The action sheet's choices and the bare back arrow carry no labels: they are tapped by place.
+TEST_F(MyvkoTour, TheDemoAppliancesMenusReachEveryConsoleScreen) {
+    // The console, a system's detail and plots, a partition's and a server's detail. The action
+    // sheet's choices and the bare back arrow carry no labels: they are tapped by place.
     ASSERT_EQ(play("screens", R"(wait 1.5
 tap "Skip"
 wait 3
@@ -373,6 +374,17 @@ tap "web-prod-01"
 wait 1
 expect "Name"
 expect "Type"
+tap 22,41
+wait 1
+tap 22,41
+wait 1
+tap 22,41
+wait 1
+tap "Virtual I/O Servers"
+wait 2
+tap "io-server-a1"
+wait 1
+expect "ID"
 )"),
               0)
         << logOf("screens");
