@@ -4,6 +4,7 @@
 // store, and an AppDelegate whose SDK calls are recorded instead of made.
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/AlertController.h"
@@ -119,6 +120,13 @@ protected:
         return alert;
     }
     static std::shared_ptr<base::UserDefaults> defaults() { return base::UserDefaults::standard(); }
+
+    // The screen now as build/gallery/vko/<name>.png, for a person to look at.
+    void saveGalleryPicture(const std::string& name) {
+        ASSERT_TRUE(base::FileManager::defaultManager()->createDirectoryAtPath(VKO_GALLERY_DIR, true)) << name;
+        base::ErrorPtr error;
+        EXPECT_TRUE(host->writeSnapshot(std::string(VKO_GALLERY_DIR) + "/" + name + ".png", &error)) << name;
+    }
 
     std::shared_ptr<RecordingSDK> sdk = std::make_shared<RecordingSDK>();
     std::shared_ptr<vko::AppDelegate> delegate = std::make_shared<vko::AppDelegate>();

@@ -12,11 +12,7 @@ namespace {
 
 class ScreensGallery : public appliance_testing::ApplianceListTest {
 protected:
-    void shoot(const std::string& name) {
-        ASSERT_TRUE(base::FileManager::defaultManager()->createDirectoryAtPath(VKO_GALLERY_DIR, true));
-        base::ErrorPtr error;
-        EXPECT_TRUE(host->writeSnapshot(std::string(VKO_GALLERY_DIR) + "/" + name + ".png", &error)) << name;
-    }
+    void shoot(const std::string& name) { saveGalleryPicture(name); }
 };
 
 TEST_F(ScreensGallery, ListEditorMenusAndDashboardOnAPhone) {

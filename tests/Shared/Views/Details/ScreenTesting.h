@@ -112,11 +112,7 @@ protected:
         return std::find(sdk->lines.begin(), sdk->lines.end(), line) != sdk->lines.end();
     }
 
-    // The PNG of the screen now, under the build folder's gallery, for a person to look at.
-    void snapshot(const std::string& name) {
-        std::filesystem::create_directories(VKO_GALLERY_DIR);
-        EXPECT_TRUE(host->writeSnapshot(std::string(VKO_GALLERY_DIR) + "/" + name + ".png")) << name;
-    }
+    void snapshot(const std::string& name) { saveGalleryPicture(name); }
 };
 
 }  // namespace screen_testing

@@ -153,12 +153,10 @@ protected:
     }
     ui::TableView& results(vko::FeedListViewController& screen) { return *screen.searchController->searchResultsTableView(); }
 
-    // Writes the window to build/gallery/vko/<name>.png.
+    // Writes the window to build/gallery/vko/<name>.png once its animations ended.
     void snapshot(const std::string& name) {
         host->advance(0.5);
-        std::string folder = std::string(VKO_GALLERY_DIR);
-        base::FileManager::defaultManager()->createDirectoryAtPath(folder, true);
-        EXPECT_TRUE(host->writeSnapshot(folder + "/" + name + ".png")) << name;
+        saveGalleryPicture(name);
     }
 
     std::vector<std::string> logged() const {
