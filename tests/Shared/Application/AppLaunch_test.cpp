@@ -8,6 +8,7 @@
 #include "Shared/Views/Settings/Passcode.h"
 #include "Shared/Views/VKOs/VKOListViewController.h"
 #include "tests/Shared/Application/AppTesting.h"
+#include "tests/peers/MainLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,15 @@ TEST_F(AppTest, ThePasscodeGateShowsANewPasscodeScreenAtEveryActivationWhileOneI
 
 TEST_F(AppTest, TerminationSavesTheStore) {
     launch();
-    // The first start's demo record is not saved yet.
-    EXPECT_TRUE(namesOnDisk().empty());
+    // The demo's refresh saves the store when it ends; a change made after it is left unsaved.
+    auto list = vko::RESTHandler::sharedInstance()->vkoList();
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return list[0]->completedFetch(); }, 20));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    list[0]->setName(std::string("Renamed VKO"));
+    EXPECT_NE(namesOnDisk(), std::vector<std::string>({"Renamed VKO"}));
     host->application().terminate();
-    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({vko::DemoVKOName}));
+    EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Renamed VKO"}));
     EXPECT_FALSE(vko::managedObjectContext()->hasChanges());
 }
 
