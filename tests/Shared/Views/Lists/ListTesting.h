@@ -67,6 +67,16 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
+        // A screen the test pushed last may still be grouping its feed on a worker that logs into
+        // this fixture: every list on the stack settles before the fixture goes.
+        if (navigation) {
+            for (const auto& controller : navigation->viewControllers()) {
+                if (auto list = std::dynamic_pointer_cast<vko::FeedListViewController>(controller)) {
+                    EXPECT_TRUE(settled(*list)) << "a list's fetch never ended";
+                }
+            }
+            navigation.reset();
+        }
         window.reset();
         AppTest::TearDown();
     }
