@@ -184,12 +184,15 @@ TEST_F(QRNReportWindow, TheFirstScreenFollowsTheRequestTheSwitchedOffKindsAndARe
             EXPECT_TRUE(scene.sounds->played.empty());
             continue;
         }
-        auto screen = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(scene.screen());
-        if (!screen) continue;
-        ASSERT_TRUE(screen->issueComposer());
-        EXPECT_TRUE(screen->issueComposer()->isEnabled());
-        EXPECT_TRUE(screen->issueComposer()->isActive());
-        EXPECT_EQ(screen->issueComposer()->attachments().size(), 1u) << "the window's screenshot is in the report";
+        std::shared_ptr<QRNIssueComposer> composer;
+        if (auto screen = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(scene.screen())) composer = screen->issueComposer();
+        if (auto screen = std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(scene.screen()))
+            composer = screen->issueComposer();
+        if (screenKind(scene.screen()) == "chooser") continue;
+        ASSERT_TRUE(composer);
+        EXPECT_TRUE(composer->isEnabled());
+        EXPECT_TRUE(composer->isActive());
+        EXPECT_EQ(composer->attachments().size(), 1u) << "the window's screenshot is in the report";
     }
 }
 
