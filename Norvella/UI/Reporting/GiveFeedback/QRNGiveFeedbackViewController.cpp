@@ -44,7 +44,11 @@ bool QRNGiveFeedbackViewController::editMode() const {
 
 void QRNGiveFeedbackViewController::setEditMode(bool editMode) {
     if (QRNDeviceIsIPad()) return;
-    if (auto button = cancelButton()) button->setTitle(QRNLocalizedString(editMode ? "Back" : "Cancel"));
+    auto button = cancelButton();
+    if (!button) return;
+    button->setTitle(QRNLocalizedString(editMode ? "Back" : "Cancel"));
+    // The renamed button is sized afresh; the bar places it again.
+    containerView_->navigationBar()->setNeedsLayout();
 }
 
 // ---- set-up ----

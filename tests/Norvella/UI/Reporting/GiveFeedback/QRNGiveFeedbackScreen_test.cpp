@@ -241,6 +241,9 @@ TEST_F(QRNGiveFeedbackScreen, CancelDiscardsButOnAPhoneFirstOnlyClosesTheKeyboar
         ASSERT_TRUE(scene.tapLabel("Problem Description"));
         ASSERT_TRUE(scene.host.typeText("Half a thought"));
         EXPECT_EQ(screen->cancelButton()->title(), c.titleWhileEditing);
+        auto bar = screen->containerView()->navigationBar();
+        bar->layoutIfNeeded();
+        EXPECT_EQ(screen->cancelButton()->view()->frame().midY(), bar->bounds().midY()) << "the renamed button stays in the bar";
         EXPECT_EQ(composer->attachments().size(), 1u) << "the switch alone removes nothing";
 
         ASSERT_TRUE(scene.tapLabel(c.titleWhileEditing));
