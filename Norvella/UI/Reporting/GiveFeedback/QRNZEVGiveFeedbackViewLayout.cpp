@@ -10,6 +10,15 @@
 namespace qrn {
 
 namespace {
+// The view's whole-point size, the keyboard's margin and the separator width.
+struct QRNZEVFeedbackMetrics {
+    double W, H, m, sw;
+};
+QRNZEVFeedbackMetrics qrnZEVFeedbackMetrics(const QRNGiveFeedbackView& view) {
+    return {std::trunc(view.bounds().size.width), std::trunc(view.bounds().size.height), view.containerBottomMargin(),
+            QRNViewFactory::separatorWidth()};
+}
+
 // The description ends at the line above the rows, or above the keyboard when that is higher.
 double qrnZEVDescriptionHeight(double separatorTop, double height, double margin) {
     return separatorTop < height - margin ? separatorTop : height - margin;
@@ -19,10 +28,7 @@ double qrnZEVDescriptionHeight(double separatorTop, double height, double margin
 void QRNZEVGiveFeedbackViewLayout::layoutSubviewsHorizontally() {
     auto view = feedbackView();
     if (!view) return;
-    const double W = std::trunc(view->bounds().size.width);
-    const double H = std::trunc(view->bounds().size.height);
-    const double m = view->containerBottomMargin();
-    const double sw = QRNViewFactory::separatorWidth();
+    const auto [W, H, m, sw] = qrnZEVFeedbackMetrics(*view);
     auto& line = *view->horizontalSeparatorView();
     line.setAlpha(1);
     view->verticalSeparatorView()->setAlpha(0);
@@ -42,10 +48,7 @@ void QRNZEVGiveFeedbackViewLayout::layoutSubviewsHorizontally() {
 void QRNZEVGiveFeedbackViewLayout::layoutSubviewsVertically() {
     auto view = feedbackView();
     if (!view) return;
-    const double W = std::trunc(view->bounds().size.width);
-    const double H = std::trunc(view->bounds().size.height);
-    const double m = view->containerBottomMargin();
-    const double sw = QRNViewFactory::separatorWidth();
+    const auto [W, H, m, sw] = qrnZEVFeedbackMetrics(*view);
     view->horizontalSeparatorView()->setAlpha(0);
     auto& line = *view->verticalSeparatorView();
     line.setAlpha(1);

@@ -2,22 +2,10 @@
 // touches, the checks of Send, Cancel and Back, the keyboard's margin, the full-screen preview
 // there and back; then the screen rendered on a phone and a pad both ways for a person to look at.
 
-#include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
-#include "Norvella/UI/Presentation/QRNThemeManager.h"
-#include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
-#include "Norvella/UI/Reporting/QRNUIHandler.h"
-#include "Norvella/Wiring/QRNDefaultModule.h"
-#include "Norvella/Wiring/QRNStartModeModules.h"
-#include "Platform/Foundation/FileManager.h"
-#include "Platform/Foundation/Text.h"
-#include "Platform/Host/HeadlessHost.h"
-#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationItem.h"
-#include "tests/Norvella/NorvellaTestSupport.h"
-#include "tests/Norvella/UI/SnapshotSupport.h"
-#include "tests/Norvella/WiringTestSupport.h"
+#include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -32,51 +20,11 @@ namespace {
 using namespace qrn;
 using namespace wiringtest;
 
-// The QA module with the real UI handler over the stand-ins.
-class GiveFeedbackWindowModule : public StandInModule<QRNModuleQA> {
-public:
-    void configure() override {
-        StandInModule<QRNModuleQA>::configure();
-        bindClassToProtocol<QRNUIHandler, QRNUIHandling>();
-    }
-};
-
-// A host app's screen (coloured rows) with the feedback report window opened over it.
-class GiveFeedbackScene {
+// The report window opened on Give Feedback.
+class GiveFeedbackScene : public reportwindowtest::ReportWindowScene {
 public:
     explicit GiveFeedbackScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
-        : host(qrntest::headlessDevice(idiom, landscape)) {
-        host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                             : ui::InterfaceOrientation::Portrait);
-        di::setDefaultInjector(di::createInjector(std::make_shared<QRNDefaultModule>()));
-        QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
-        base::FileManager::defaultManager()->createDirectoryAtPath(QRNImageFactory().imagesFolderPath());
-
-        appWindow = ui::Window::make(ui::Screen::mainScreen()->bounds());
-        appWindow->setBackgroundColor(gfx::Color::rgb(0xF4F1E8));
-        for (int row = 0; row < 16; ++row) {
-            auto label = ui::Label::make();
-            label->setText("Order " + std::to_string(row + 1));
-            label->setFrame({16, 30.0 + row * 48, 280, 40});
-            label->setBackgroundColor(gfx::Color::rgb(row % 2 ? 0xE0A040 : 0x4080C0));
-            appWindow->addSubview(label);
-        }
-        appWindow->makeKeyAndVisible();
-
-        auto module = std::make_shared<GiveFeedbackWindowModule>();
-        module->setSettings(settings);
-        injector = di::createInjector(module);
-        handler = std::dynamic_pointer_cast<QRNUIHandler>(injector->getObject<QRNUIHandling>());
-        windows = injector->getObject<RecordingWindowManager>();
-        windows->presenting = true;
-        session = injector->getObject<RecordingSession>();
-    }
-    ~GiveFeedbackScene() {
-        if (windows->window) windows->window->setHidden(true);
-        appWindow->setHidden(true);
-        QRNThemeManager::setCurrentTheme(nullptr);
-        di::setDefaultInjector(previous);
-    }
+        : ReportWindowScene(true, idiom, landscape) {}
 
     // Opens the window on Give Feedback and lets it settle.
     std::shared_ptr<QRNGiveFeedbackViewController> open() {
@@ -85,9 +33,8 @@ public:
         return screen();
     }
     std::shared_ptr<QRNGiveFeedbackViewController> screen() const {
-        if (windows->flashed.empty()) return nullptr;
-        auto container = std::dynamic_pointer_cast<QRNReportControllerContainer>(windows->flashed.back());
-        return container ? std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(container->currentViewController()) : nullptr;
+        auto shown = container();
+        return shown ? std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(shown->currentViewController()) : nullptr;
     }
     std::vector<std::shared_ptr<QRNIssue>> issues() const {
         std::vector<std::shared_ptr<QRNIssue>> found;
@@ -109,16 +56,6 @@ public:
         // Image views take no touches: the touch goes to the stars' control beneath.
         return host.tap(host.screenPointOf(shown->giveFeedbackView()->ratingView()->ratingImageViews()[index]));
     }
-
-    std::shared_ptr<di::Injector> previous = di::defaultInjector();
-    qrntest::EditionStrings strings;
-    host::HeadlessHost host;
-    ui::WindowPtr appWindow;
-    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
-    std::shared_ptr<di::Injector> injector;
-    std::shared_ptr<QRNUIHandler> handler;
-    std::shared_ptr<RecordingWindowManager> windows;
-    std::shared_ptr<RecordingSession> session;
 };
 
 class QRNGiveFeedbackScreen : public testsupport::TempHomeTest {};
