@@ -4,8 +4,9 @@
 //    Aim: the reader at most 1.3x plain libxml2.
 // 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
 //    appliances. Aims: 20 at most 2x one, 100 at most 5x 20 (the cost per appliance does not
-//    grow). Also the processor time per appliance and the peak thread count of the process during
-//    the 100-appliance refresh.
+//    grow). Also the processor time per appliance (the client's, and that of the appliances, which
+//    run in a process of their own), the connections the appliances accepted, and the client's
+//    peak thread count during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
