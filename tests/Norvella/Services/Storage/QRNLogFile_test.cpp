@@ -76,6 +76,8 @@ TEST_F(QRNLogFileTest, ReopeningContinuesAfterTheLastRecordAndKeepsSlices) {
 TEST_F(QRNLogFileTest, SliceOffsetsPointAtRecordStarts) {
     QRNLogFile log(path, Cap);
     for (int i = 0; i < 100; ++i) log.appendData(record(i, 300 + (i * 37) % 200));
+    // A copy waits until the file holds every record; before it, the newest may still be pending.
+    ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
     std::string bytes = read(path);
     ASSERT_FALSE(log.slices().empty());
     for (std::uint64_t offset : log.slices()) {
