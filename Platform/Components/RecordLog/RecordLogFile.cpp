@@ -158,15 +158,8 @@ public:
         // A large record is one write anyway: written directly it costs no more, and leaves the
         // ring to the many small ones.
         if (count > Capacity / 4) return false;
-        if (end_ + count - written_.load(std::memory_order_acquire) > Capacity) {
-            std::unique_lock lock(mutex_);
-            hurry_ = true;
-            wake_.notify_all();
-            moved_.wait(lock, [&] {
-                return end_ + count - written_.load(std::memory_order_acquire) <= Capacity || failed();
-            });
-            if (failed()) return false;
-        }
+        // A full ring is written out here rather than waited for.
+        if (end_ + count - written_.load(std::memory_order_acquire) > Capacity && !writePending()) return false;
         copyIn(end_, first);
         copyIn(end_ + first.size(), second);
         end_ += count;
@@ -191,17 +184,9 @@ public:
         wake_.notify_all();
     }
 
-    // Waits until the log holds every stored record and the newest slice list is saved; false
-    // when the writer failed.
-    bool drain() {
-        std::unique_lock lock(mutex_);
-        auto done = [&] { return (written_.load(std::memory_order_acquire) == end_ && !slicesWaiting_) || failed(); };
-        if (done()) return !failed();
-        hurry_ = true;
-        wake_.notify_all();
-        moved_.wait(lock, done);
-        return !failed();
-    }
+    // Returns once the log holds every stored record and the newest slice list is saved; false
+    // when a write failed.
+    bool drain() { return writePending(); }
 
     // Copies what the log lacks of the records a ring at `path` holds, and answers the log's new
     // length. A ring of another log, or one that does not reach back to the log's end, adds nothing.
@@ -317,16 +302,14 @@ private:
         std::unique_lock lock(mutex_);
         if (!prepared) {
             state_.store(State::Failed, std::memory_order_release);
-            moved_.notify_all();
             return;
         }
         state_.store(State::Ready, std::memory_order_release);
         for (;;) {
             // Going away: what is left is either drained already or belongs to a deleted log.
-            if (stopping_) return;
-            const std::uint64_t from = written_.load(std::memory_order_relaxed);
-            const std::uint64_t end = begun_ ? header()->end.load(std::memory_order_acquire) : from;
-            if (end == from && !slicesWaiting_) {
+            if (stopping_ || failed()) return;
+            const std::uint64_t end = begun_ ? header()->end.load(std::memory_order_acquire) : written();
+            if (end == written() && !slicesWaiting_) {
                 idle_.store(true, std::memory_order_seq_cst);
                 wake_.wait(lock, [&] {
                     return stopping_ || slicesWaiting_ ||
@@ -335,28 +318,45 @@ private:
                 idle_.store(false, std::memory_order_relaxed);
                 continue;
             }
-            hurry_ = false;
-            std::vector<std::uint64_t> slices;
-            const bool saveSlices = slicesWaiting_;
-            const std::uint64_t slicesTaken = slicesAsked_;
-            if (saveSlices) slices = slicesToSave_;
             lock.unlock();
-            const bool wrote = end == from || writeOut(from, end);
-            if (wrote && saveSlices) saveSlices_(slices);
+            const bool wrote = writePending();
             lock.lock();
-            if (!wrote) {
-                state_.store(State::Failed, std::memory_order_release);
-                moved_.notify_all();
-                return;
-            }
-            written_.store(end, std::memory_order_release);
-            // A newer list may have come meanwhile; then it is still waiting.
-            if (saveSlices && slicesTaken == slicesAsked_) slicesWaiting_ = false;
-            moved_.notify_all();
+            if (!wrote) return;
             // Records gather for a moment, so that the log grows in large writes, unless the ring
             // fills, someone waits for the log, or the ring is going away.
             wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopping_ || hurry_; });
         }
+    }
+
+    // Writes what the ring holds beyond the log's end, then the slice list waiting to be saved;
+    // false when a write failed. The writer calls it, and so does the caller's thread that cannot
+    // wait for a writer the system has not scheduled yet (a full ring, a drain).
+    bool writePending() {
+        std::lock_guard writing(writeMutex_);
+        const std::uint64_t from = written();
+        std::vector<std::uint64_t> slices;
+        bool saveSlices = false;
+        std::uint64_t slicesTaken = 0;
+        std::uint64_t to = from;
+        {
+            std::lock_guard lock(mutex_);
+            if (failed()) return false;
+            if (begun_) to = header()->end.load(std::memory_order_acquire);
+            hurry_ = false;
+            saveSlices = slicesWaiting_;
+            slicesTaken = slicesAsked_;
+            if (saveSlices) slices = slicesToSave_;
+        }
+        const bool wrote = to == from || writeOut(from, to);
+        if (wrote) {
+            written_.store(to, std::memory_order_release);
+            if (saveSlices) saveSlices_(slices);
+        }
+        std::lock_guard lock(mutex_);
+        if (!wrote) state_.store(State::Failed, std::memory_order_release);
+        // A newer list may have come meanwhile; then it is still waiting.
+        else if (saveSlices && slicesTaken == slicesAsked_) slicesWaiting_ = false;
+        return wrote;
     }
 
     const std::string path_;
@@ -370,9 +370,10 @@ private:
     std::uint64_t end_ = 0;
 
     const SliceSaver saveSlices_;
+    // Held while the ring is written out, by whichever thread writes.
+    std::mutex writeMutex_;
     std::mutex mutex_;
     std::condition_variable wake_;   // the writer waits here
-    std::condition_variable moved_;  // the caller waits here for the log to grow
     bool begun_ = false;
     bool stopping_ = false;
     std::vector<std::uint64_t> slicesToSave_;
