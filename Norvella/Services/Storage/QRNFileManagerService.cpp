@@ -124,6 +124,8 @@ void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
             QRNDebugLog("Norvella - couldn't write the ready-to-send copy %@; the log is kept", target);
             return;
         }
+        // The new log is this one emptied, when it can be: same path, no records, no slices.
+        if (startNewLog && logFile_->startOver()) return;
         QRNLogFile::remove(logFile_);
         logFile_.reset();
         if (startNewLog) openNewLogFile();

@@ -386,17 +386,14 @@ RecordLogFile::RecordLogFile(std::string filePath, std::uint64_t maxSize)
     : filePath_(std::move(filePath)), maxLogSize_(maxSize) {
     slices_.reserve(512);
     // A new log is empty: nothing to flush, rename or repair, and no ring or slices of its own.
-    // Anything else in its place that is no regular file is replaced.
     const int fd = ::open(filePath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, PrivateFileMode);
     if (fd >= 0) {
         fileHandle_ = std::make_shared<base::FileHandle>(fd);
         return;
     }
+    // Another file in its place is replaced; a folder there leaves the log unopened.
     auto fileManager = base::FileManager::defaultManager();
-    if (!recordLogRegularFileAt(*fileManager, filePath_)) {
-        fileManager->removeItemAtPath(filePath_);
-        fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
-    }
+    if (!recordLogRegularFileAt(*fileManager, filePath_)) fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
     fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
     if (!fileHandle_) return;
     std::uint64_t length = fileHandle_->seekToEndOfFile();
@@ -665,6 +662,23 @@ void RecordLogFile::readSlices() {
 }
 
 void RecordLogFile::close() { shut(false); }
+
+bool RecordLogFile::startOver() {
+    if (!fileHandle_ || !drainRing()) return false;
+    // The ring goes first: beside an emptied log it would hand the next open records that are gone.
+    ring_.reset();
+    ringBegun_ = false;
+    if (!fileHandle_->truncateFileAtOffset(0)) return false;
+    fileHandle_->seekToFileOffset(0);
+    position_ = 0;
+    currentSliceSize_ = 0;
+    writesOnly_ = false;
+    slices_.clear();
+    slicesHandle_.reset();
+    slicesFileSize_ = 0;
+    ::unlink(slicesPath().c_str());
+    return true;
+}
 
 void RecordLogFile::shut(bool goingAway) {
     if (!fileHandle_) return;

@@ -57,6 +57,10 @@ public:
     bool trimAndSaveAtPath(const std::string& path);
     // Saves the slices and closes the file; afterwards everything does nothing.
     void close();
+    // Empties the log in place, as a new log at the same path would be (no records, no slices):
+    // a file made anew for every copy costs the file system more than the copy. False, with the
+    // log as it was, when it cannot be emptied.
+    bool startOver();
     // Closes the log, then deletes it and its slices file.
     static void remove(const std::shared_ptr<RecordLogFile>& logFile);
 

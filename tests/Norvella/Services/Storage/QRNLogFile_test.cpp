@@ -144,6 +144,8 @@ TEST_F(QRNLogFileTest, SliceListIsPrunedToTheNewest) {
     }
     ASSERT_EQ(log.slices().size(), 201u);
     EXPECT_EQ(log.slices(), std::vector<std::uint64_t>(offsets.begin() + 200, offsets.end()));
+    // While records go through the pending ring its writer saves the list; a copy waits for it.
+    ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
     auto saved = base::KeyedUnarchiver::unarchiveValueWithFile(path + "_slices");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 201u);

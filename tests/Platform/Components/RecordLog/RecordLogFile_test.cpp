@@ -252,6 +252,35 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
     for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]["i"], i);
 }
 
+// A log emptied in place after its copy is as a new one: no records, slices or ring of the old.
+TEST_F(RecordLogFileTest, StartOverLeavesAnEmptyLogWithoutSlicesOrRing) {
+    std::string copied;
+    {
+        RecordLogFile log(path, LargeCap);
+        std::uint64_t through = 0;
+        for (std::uint64_t i = 0; through < 10 && i < 100000; ++i) {
+            log.appendData(killedLogRecord(i, 999));
+            copied += (i ? "," : "") + killedLogRecord(i, 999);
+            if (log.storesThroughRing()) ++through;
+        }
+        ASSERT_FALSE(log.slices().empty());
+        ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
+        ASSERT_TRUE(log.startOver());
+        EXPECT_EQ(log.size(), 0u);
+        EXPECT_TRUE(log.slices().empty());
+        EXPECT_EQ(killedLogBytes(path), "");
+        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log.slicesPath()));
+        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log.pendingPath()));
+        // The next record is the first: no separator before it.
+        log.appendData(killedLogRecord(0, 50));
+        EXPECT_EQ(killedLogBytes(path), killedLogRecord(0, 50));
+    }
+    EXPECT_EQ(killedLogBytes(copyPath), "[" + copied + "]");
+    auto records = reopenedRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["i"], 0);
+}
+
 // A disk that fills up: the log falls back from its mapping to writes and keeps whole records.
 TEST_F(RecordLogFileTest, FullDiskKeepsWholeRecords) {
     const pid_t child = ::fork();
