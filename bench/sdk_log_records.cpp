@@ -4,9 +4,9 @@
 // The SDK path is the one a host's log call takes: debug information (return addresses, from INFO
 // up), the log record, its compact JSON (symbolising the stack), and the append to the session's
 // log file through the file store; from four threads the writes take turns, as they do on the
-// main thread. Every record is in the file's pages when the call returns, as the log must survive
-// the app's own crash; spdlog's sink buffers in the process, so a second spdlog figure flushes
-// every record for comparison.
+// main thread. Every record is in the page cache when the call returns (the log file's or its
+// pending ring's), as the log must survive the app's own crash; spdlog's sink buffers in the
+// process, so a second spdlog figure flushes every record for comparison.
 
 #include "Norvella/Model/QRNDebugInfo.h"
 #include "Norvella/Model/QRNLogObject.h"

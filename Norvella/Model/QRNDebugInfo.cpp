@@ -14,6 +14,19 @@ std::optional<std::string> lineText(long line) {
     return base::format("%ld", line);
 }
 
+// The JSON text of the stack this thread wrote last: a thread that logs from one place writes the
+// same return addresses again and again, and their lines depend on the addresses alone.
+struct LastStackJSON {
+    std::vector<void*> addresses;
+    std::string json;
+    bool valid = false;
+};
+
+LastStackJSON& lastStackJSON() {
+    thread_local LastStackJSON last;
+    return last;
+}
+
 }  // namespace
 
 std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::vector<void*> returnAddresses,
@@ -82,7 +95,26 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
         out += key;
         ok = base::appendJSONString(out, *value);
     };
-    field("\"stacktrace\":", symbolisedStackTrace());
+    if (returnAddresses_) {
+        // Its JSON text from the last one when the addresses are the same, else made and kept.
+        auto& last = lastStackJSON();
+        out += separator;
+        separator = ',';
+        out += "\"stacktrace\":";
+        if (last.valid && last.addresses == *returnAddresses_) {
+            out += last.json;
+        } else {
+            const size_t start = out.size();
+            ok = base::appendJSONString(out, *symbolisedStackTrace());
+            last.valid = ok;
+            if (ok) {
+                last.addresses = *returnAddresses_;
+                last.json.assign(out, start, std::string::npos);
+            }
+        }
+    } else {
+        field("\"stacktrace\":", symbolisedStackTrace());
+    }
     field("\"function\":", method_);
     field("\"file\":", fileName_);
     field("\"line\":", lineNumber_);

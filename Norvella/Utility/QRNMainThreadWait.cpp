@@ -13,4 +13,12 @@ void QRNRunOnMainThreadAndWait(const std::function<void()>& block) {
     base::performOnMainThread(block, true);
 }
 
+void QRNRunOnMainThread(std::function<void()> block) {
+    if (base::Thread::isMainThread()) {
+        block();
+        return;
+    }
+    base::performOnMainThread(std::move(block));
+}
+
 }  // namespace qrn

@@ -11,5 +11,8 @@ namespace qrn {
 // Runs the block on the main thread and returns once it has run: at once on the main thread,
 // else through the main run loop while the calling thread waits.
 void QRNRunOnMainThreadAndWait(const std::function<void()>& block);
+// Runs the block on the main thread: at once on the main thread, else queued on the main run
+// loop without waiting for it (blocks queued from one thread run in the order they were queued).
+void QRNRunOnMainThread(std::function<void()> block);
 
 }  // namespace qrn

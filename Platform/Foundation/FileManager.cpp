@@ -258,7 +258,7 @@ bool FileManager::setPermissions(const std::string& path, unsigned permissions, 
 }
 
 bool FileManager::writeAtomically(const std::string& path, std::string_view bytes, ErrorPtr* error,
-                                  std::optional<unsigned> permissions) const {
+                                  std::optional<unsigned> permissions, bool flushToDisk) const {
     if (path.empty()) return fail(error, ENOENT, path);
     fs::path target(path);
     if (target.filename().empty()) return fail(error, EISDIR, path);
@@ -282,7 +282,7 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
     // The umask cannot widen these bits, but it could narrow them; the caller asked for exactly these.
     if (permissions && ::fchmod(fd, mode) != 0) return abandon(errno);
     if (!writeAll(fd, bytes)) return abandon(errno);
-    if (::fsync(fd) != 0) return abandon(errno);
+    if (flushToDisk && ::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(aside.c_str());

@@ -61,8 +61,10 @@ public:
     // Writes the bytes to a hidden file beside `path`, flushes it to disk, then renames it over
     // `path`: a reader sees either the old file whole or the new one whole, never a part. With
     // `permissions`, the aside file has exactly these bits before the first byte is written.
+    // Without `flushToDisk` the rename still keeps a killed process from leaving a part; only a
+    // power loss right after it may.
     bool writeAtomically(const std::string& path, std::string_view bytes, ErrorPtr* error = nullptr,
-                         std::optional<unsigned> permissions = std::nullopt) const;
+                         std::optional<unsigned> permissions = std::nullopt, bool flushToDisk = true) const;
 
     // Test seam: called after the aside file is complete and synced, just before the rename.
     // Answering false makes the rename count as failed (EIO); an empty hook removes it.

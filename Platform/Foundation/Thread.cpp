@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,11 +14,31 @@ namespace base {
 namespace {
 std::atomic<long> nextNumber{2};
 thread_local std::shared_ptr<Thread> currentThread;
+
+// The ids are asked for once per thread and process: on a virtual machine each system call costs
+// microseconds, and the checks run on every log call. A forked child's one thread asks anew.
+thread_local long knownThreadId = 0;
+std::atomic<long> knownProcessId{0};
+void forgetIdsInForkedChild() {
+    knownThreadId = 0;
+    knownProcessId.store(0);
+}
+[[maybe_unused]] const int forkHandlerInstalled = ::pthread_atfork(nullptr, nullptr, forgetIdsInForkedChild);
 }  // namespace
 
-long detail::systemThreadId() { return static_cast<long>(syscall(SYS_gettid)); }
+long detail::systemThreadId() {
+    if (knownThreadId == 0) knownThreadId = static_cast<long>(syscall(SYS_gettid));
+    return knownThreadId;
+}
 
-bool Thread::isMainThread() { return detail::systemThreadId() == static_cast<long>(getpid()); }
+bool Thread::isMainThread() {
+    long process = knownProcessId.load(std::memory_order_relaxed);
+    if (process == 0) {
+        process = static_cast<long>(getpid());
+        knownProcessId.store(process, std::memory_order_relaxed);
+    }
+    return detail::systemThreadId() == process;
+}
 
 Thread::Thread() : number_(nextNumber.fetch_add(1)) {}
 

@@ -241,17 +241,23 @@ void QRNCurrentSession::loginFailedWithError(const base::ErrorPtr& error) {
 
 // ---- Uploader reports
 
+// The upload queue does not wait for the main thread, which may be busy logging: the background
+// task is begun and ended there in the order the reports come.
 void QRNCurrentSession::logFilesUploaderWillBeginUploadingData(QRNLogFilesUploader& uploader) {
-    QRNRunOnMainThreadAndWait([this, &uploader] {
-        QRNSession::logFilesUploaderWillBeginUploadingData(uploader);
-        if (backgroundTaskId_ == base::InvalidBackgroundTask) executeBackgroundTask();
+    auto self = sharedAs<QRNCurrentSession>();
+    auto reporter = uploader.sharedAs<QRNLogFilesUploader>();
+    QRNRunOnMainThread([self, reporter] {
+        self->QRNSession::logFilesUploaderWillBeginUploadingData(*reporter);
+        if (self->backgroundTaskId_ == base::InvalidBackgroundTask) self->executeBackgroundTask();
     });
 }
 
 void QRNCurrentSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) {
-    QRNRunOnMainThreadAndWait([this, &uploader] {
-        QRNSession::logFilesUploaderDidFinishUploadingData(uploader);
-        if (backgroundTaskId_ != base::InvalidBackgroundTask) invalidateBackgroundTask();
+    auto self = sharedAs<QRNCurrentSession>();
+    auto reporter = uploader.sharedAs<QRNLogFilesUploader>();
+    QRNRunOnMainThread([self, reporter] {
+        self->QRNSession::logFilesUploaderDidFinishUploadingData(*reporter);
+        if (self->backgroundTaskId_ != base::InvalidBackgroundTask) self->invalidateBackgroundTask();
     });
 }
 

@@ -124,7 +124,8 @@ std::vector<std::string> QRNLogFilesUploader::mergeWaitingCopies(const std::vect
         if (groupPath.empty()) return;
         // The joined packet replaces the group's first copy in one step; the others go only after
         // it is in place, so a killed process may send records twice but never loses them.
-        if (!joined.empty() && fileManagerService->writePrivateFile(groupPath, "[" + groupRecords + "]")) {
+        // Not flushed to disk: like the copies it joins, it only has to survive a killed process.
+        if (!joined.empty() && fileManagerService->writePrivateFile(groupPath, "[" + groupRecords + "]", false)) {
             for (const auto& path : joined) fileManager->removeItemAtPath(path);
         }
         result.push_back(groupPath);
@@ -256,12 +257,13 @@ bool QRNLogFilesUploader::currentDataPushIsFinished() const {
 // ---- Timers
 
 void QRNLogFilesUploader::resetAutoSendingTimer() {
-    // Most pushes of market mode find no timer: they need not wait for the main thread.
+    // Most pushes of market mode find no timer: they need not reach the main thread.
     if (!timerPending_.load()) return;
-    QRNRunOnMainThreadAndWait([this] {
-        timerPending_.store(false);
-        if (autoSendingTimer_) autoSendingTimer_->invalidate();
-        autoSendingTimer_.reset();
+    auto self = sharedAs<QRNLogFilesUploader>();
+    QRNRunOnMainThread([self] {
+        self->timerPending_.store(false);
+        if (self->autoSendingTimer_) self->autoSendingTimer_->invalidate();
+        self->autoSendingTimer_.reset();
     });
 }
 
@@ -272,14 +274,17 @@ void QRNLogFilesUploader::scheduleTimerNextDataPush() {
 }
 
 void QRNLogFilesUploader::scheduleTimer(double interval) {
-    QRNRunOnMainThreadAndWait([this, interval] {
+    // Marked before the main thread gets to it, so that a reset asked for meanwhile is not skipped.
+    timerPending_.store(true);
+    auto self = sharedAs<QRNLogFilesUploader>();
+    QRNRunOnMainThread([self, interval] {
         // One timer at a time: a pending one would push early and cut a retry delay short.
-        if (autoSendingTimer_) autoSendingTimer_->invalidate();
-        autoSendingTimer_.reset();
-        if (!timerFactory) return;
-        timerPending_.store(true);
-        autoSendingTimer_ = timerFactory->scheduledTimerWithTimeInterval(
-            interval, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNLogFilesUploader::pushData));
+        if (self->autoSendingTimer_) self->autoSendingTimer_->invalidate();
+        self->autoSendingTimer_.reset();
+        if (!self->timerFactory) return;
+        self->timerPending_.store(true);
+        self->autoSendingTimer_ = self->timerFactory->scheduledTimerWithTimeInterval(
+            interval, self, QRNWeakTimerFactory::selector(&QRNLogFilesUploader::pushData));
     });
 }
 

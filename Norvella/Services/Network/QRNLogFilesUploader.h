@@ -75,7 +75,7 @@ public:
     void checkIfShouldScheduleNextDataPush();
     bool currentDataPushIsFinished() const;
 
-    // Main thread; from another thread they run there and are waited for.
+    // Main thread; from another thread they run there later, in the order they were asked for.
     void resetAutoSendingTimer();
     void startAutoSendingTimer();
     void scheduleTimerNextDataPush();

@@ -63,12 +63,13 @@ bool QRNFileManagerService::createPrivateDirectoryAtPath(const std::string& path
     return fileManager->setPermissions(path, PrivateFolderMode);
 }
 
-bool QRNFileManagerService::writePrivateFile(const std::string& path, std::string_view bytes) const {
-    return fileManager->writeAtomically(path, bytes, nullptr, PrivateFileMode);
+bool QRNFileManagerService::writePrivateFile(const std::string& path, std::string_view bytes, bool flushToDisk) const {
+    return fileManager->writeAtomically(path, bytes, nullptr, PrivateFileMode, flushToDisk);
 }
 
 void QRNFileManagerService::setupWithTimestamp(const std::string& timestamp) {
     basePath_ = basePathForTimestamp(timestamp);
+    forceSendIndicatorSeen_.store(false);
     QRNDebugLog(QRNLocalizedString("Creating FileManagerService with path: %@"), basePath_);
     createPrivateDirectoryAtPath(basePath_);
     std::string logPath = logFilePath();
@@ -123,6 +124,8 @@ void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
             QRNDebugLog("Norvella - couldn't write the ready-to-send copy %@; the log is kept", target);
             return;
         }
+        // The new log is this one emptied, when it can be: same path, no records, no slices.
+        if (startNewLog && logFile_->startOver()) return;
         QRNLogFile::remove(logFile_);
         logFile_.reset();
         if (startNewLog) openNewLogFile();
@@ -176,7 +179,11 @@ std::set<std::string> QRNFileManagerService::sentPacketNames() const {
 void QRNFileManagerService::saveSentPacketNames(const std::set<std::string>& names) {
     base::Value list = base::Value::array();
     for (const auto& name : names) list.push_back(name);
-    archiveValue(list, SentPacketsFileName);
+    // Saved before every packet goes out: a rename keeps a killed process from leaving half a
+    // list, and a flush to disk per packet would cost more than the packet; the log itself is
+    // not flushed either.
+    auto bytes = base::KeyedArchiver::archivedDataWithRootValue(list);
+    if (bytes) writePrivateFile(pathFor(SentPacketsFileName), *bytes, false);
 }
 
 void QRNFileManagerService::invalidateHandle() { logFile_.reset(); }
@@ -301,14 +308,20 @@ std::optional<double> QRNFileManagerService::memoryIndicatorLastModificationDate
 std::string QRNFileManagerService::forceSendIndicatorPath() const { return pathFor(ForceSendIndicatorFileName); }
 
 void QRNFileManagerService::createForceSendIndicator() {
+    if (forceSendIndicatorSeen_.load()) return;
     std::string path = forceSendIndicatorPath();
     // Made once and never removed (every flush asks again): an existing one is already empty.
     if (!fileManager->fileExistsAtPath(path)) writePrivateFile(path);
-    addSkipBackupAttributeToItemAtURL(path);
+    if (addSkipBackupAttributeToItemAtURL(path)) forceSendIndicatorSeen_.store(true);
 }
 
 bool QRNFileManagerService::forceSendIndicatorExists() const {
-    return fileManager->fileExistsAtPath(forceSendIndicatorPath());
+    // Asked for every record of market mode: once seen, it is known to stay, as nothing removes it
+    // but the session folder's own removal.
+    if (forceSendIndicatorSeen_.load()) return true;
+    const bool exists = fileManager->fileExistsAtPath(forceSendIndicatorPath());
+    if (exists) forceSendIndicatorSeen_.store(true);
+    return exists;
 }
 
 bool QRNFileManagerService::addSkipBackupAttributeToItemAtURL(const std::string& path) const {

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,8 +61,9 @@ public:
     static constexpr unsigned PrivateFileMode = 0600;
     // Creates the folder and its missing parents; the SDK base folder and this one get PrivateFolderMode.
     bool createPrivateDirectoryAtPath(const std::string& path) const;
-    // Writes the file atomically with PrivateFileMode.
-    bool writePrivateFile(const std::string& path, std::string_view bytes = {}) const;
+    // Writes the file atomically with PrivateFileMode; flushed to disk unless `flushToDisk` is off
+    // (then only a power loss, not a killed process, may lose it).
+    bool writePrivateFile(const std::string& path, std::string_view bytes = {}, bool flushToDisk = true) const;
     // Names of the folders of the base folder that do not begin with ".", in listing order.
     virtual std::vector<std::string> storedSessionsPaths() const;
     // Removes the item with everything in it; errors are ignored.
@@ -144,6 +146,7 @@ private:
     mutable std::mutex sessionKeyMutex_;
     std::optional<std::string> cachedSessionKey_;
     std::shared_ptr<QRNLogFile> logFile_;
+    mutable std::atomic<bool> forceSendIndicatorSeen_{false};
 };
 
 }  // namespace qrn

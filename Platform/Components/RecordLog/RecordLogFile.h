@@ -6,11 +6,12 @@
 // offsets at which records begin, one about every 4 KB of records, kept in a keyed archive beside
 // the log ("<log path>_slices"). Used on the main thread only; no locks.
 //
-// From its first 16 KB on, records are stored through a shared mapping of the file's end, grown in
-// chunks, so an append makes no system call: the pages are the file's own page cache and outlive
-// a killed process as written bytes do. While the log is open the file therefore ends in zeros
-// after the last record; closing cuts them, and so does reopening after a killed process, with a
-// record it left torn. A younger log, and one that cannot be mapped or grown, is written.
+// From its first 16 KB on, records are first stored in a "pending" ring beside the log
+// ("<log path>_pending"), a shared mapping of a small file whose pages are readied once, and a
+// writer thread moves them into the log in large writes. An append then makes no system call, and
+// a killed process still loses nothing whose append returned: the ring's pages are its file's
+// page cache, and the next open copies what the log lacks from it. Records too large for the
+// ring, and those of a younger log or of one whose ring cannot be made, are written directly.
 
 #include "Platform/Foundation/FileHandle.h"
 #include "Platform/Foundation/Object.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace recordlog {
+
+class PendingRecordRing;
 
 class RecordLogFile : public base::Object {
 public:
@@ -39,9 +42,14 @@ public:
     const std::vector<std::uint64_t>& slices() const { return slices_; }
     // The slices file: the log's path with "_slices" appended.
     std::string slicesPath() const { return filePath_ + "_slices"; }
+    // The ring of records not yet in the log: the log's path with "_pending" appended.
+    std::string pendingPath() const { return filePath_ + "_pending"; }
 
     // Appends one record (its compact JSON bytes).
     void appendData(std::string_view record);
+    // Whether appends now go through the pending ring (its writer readies it after the log's
+    // first 16 KB).
+    bool storesThroughRing() const { return ringBegun_; }
     // The log's length; 0 once closed.
     std::uint64_t size() const;
     // Writes "[" + the log from a record boundary + "]" to `path`, replacing what is there.
@@ -49,6 +57,10 @@ public:
     bool trimAndSaveAtPath(const std::string& path);
     // Saves the slices and closes the file; afterwards everything does nothing.
     void close();
+    // Empties the log in place, as a new log at the same path would be (no records, no slices):
+    // a file made anew for every copy costs the file system more than the copy. False, with the
+    // log as it was, when it cannot be emptied.
+    bool startOver();
     // Closes the log, then deletes it and its slices file.
     static void remove(const std::shared_ptr<RecordLogFile>& logFile);
 
@@ -62,16 +74,18 @@ private:
     // Cuts a record left half-written by a killed process, so that appends go on after the last
     // whole record; answers the log's length.
     std::uint64_t repairTail(std::uint64_t length);
-    // Whether a record begins at the offset (just behind a separator); moves the handle.
+    // Whether a record begins at the offset (just behind a separator).
     bool startsRecord(std::uint64_t offset);
-    // Stores separator and record through the mapping; false when it cannot be mapped.
-    bool storeInWindow(std::string_view separator, std::string_view record);
-    // Maps the file from the page of the log's end on, at least up to `end`, growing it as needed.
-    bool moveWindow(std::uint64_t end);
-    // Unmaps the window and cuts the file's unused tail; appends are writes from then on when
-    // `forGood`.
-    void releaseWindow(bool forGood);
+    // Stores separator and record in the ring; false when they go directly into the log.
+    bool storeInRing(std::string_view separator, std::string_view record);
+    // Waits until every record of the ring is in the log; false when the ring had to be given up.
+    bool drainRing();
+    // Ends the ring after its writer failed (a full disk): records it could not write are gone,
+    // the log ends after the last whole one it wrote, and appends are writes from then on.
+    void abandonRing();
     void writeRecord(std::string_view separator, std::string_view record);
+    // Writes the slice list to the slices file; from the ring's writer while the ring is in use.
+    void writeSlices(const std::vector<std::uint64_t>& offsets);
     // Closes the file; one going away keeps neither its slices nor its length.
     void shut(bool goingAway);
 
@@ -86,15 +100,11 @@ private:
     // The file's length, kept so that appends need no seek or stat.
     std::uint64_t position_ = 0;
     std::string writeBuffer_;
-    // The mapped part of the file [windowStart_, allocated_), or none.
-    char* window_ = nullptr;
-    std::uint64_t windowStart_ = 0;
-    // The file's length with its unused tail: where the last chunk ends.
-    std::uint64_t allocated_ = 0;
-    std::uint64_t chunkSize_ = FirstChunkSize;
+    std::unique_ptr<PendingRecordRing> ring_;
+    // Whether the ring took over from the log's writes.
+    bool ringBegun_ = false;
     bool writesOnly_ = false;
-    static constexpr std::uint64_t FirstChunkSize = 16 * 1024;
-    static constexpr std::uint64_t ChunkSize = 256 * 1024;
+    static constexpr std::uint64_t FirstRingPosition = 16 * 1024;
 };
 
 }  // namespace recordlog

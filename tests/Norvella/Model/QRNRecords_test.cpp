@@ -92,8 +92,14 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
     const std::string controls = "a\x01\x08\x09\x0A\x0B\x0C\x0D\x1F\x7F z";
     auto stack = std::make_shared<QRNDebugInfo>("\t0   app 0x0000000000401000 main + 16\n", "-[A b:]", "A.m", 42,
                                                 "<Thread>{number = 1, name = main}");
-    auto symbolised = QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[MSListViewController viewDidLoad]",
-                                                       118, "MSListViewController.m");
+    const std::vector<void*> addresses = base::captureCallStack();
+    auto symbolised =
+        QRNDebugInfo::infoWithStackTrace(addresses, "-[MSListViewController viewDidLoad]", 118, "MSListViewController.m");
+    // Stacks written one after the other: the same addresses again, then others, then the first.
+    auto again = QRNDebugInfo::infoWithStackTrace(addresses, "-[A b:]", 1, "A.m");
+    auto deeper = [] { return QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[A c:]", 2, "A.m"); }();
+    auto shorter =
+        QRNDebugInfo::infoWithStackTrace(std::vector<void*>(addresses.begin() + 1, addresses.end()), "-[A d:]", 3, "A.m");
     struct Case {
         const char* name;
         QRNInternalLogLevel level;
@@ -115,6 +121,10 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
         {"debug info without anything", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt,
          std::make_shared<QRNDebugInfo>(std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt)},
         {"symbolised stack", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", "net", symbolised},
+        {"the same stack again", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, again},
+        {"a deeper stack", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, deeper},
+        {"a stack one frame short", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, shorter},
+        {"the first stack once more", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, symbolised},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

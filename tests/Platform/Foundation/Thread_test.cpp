@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -47,6 +51,35 @@ TEST(Thread, StartedThreadIsCurrentOffTheMainThreadWithItsOwnRunLoop) {
     EXPECT_FALSE(loopIsMain);
     EXPECT_TRUE(base::Thread::isMainThread());
     EXPECT_TRUE(base::RunLoop::current().isMain());
+}
+
+// The thread and process ids are kept once asked for: a forked child must not answer with its
+// parent's, whichever thread forked.
+TEST(Thread, ForkedChildsOnlyThreadIsItsMainThread) {
+    ASSERT_TRUE(base::Thread::isMainThread());  // the parent's ids are known from here on
+    for (bool fromMainThread : {true, false}) {
+        SCOPED_TRACE(fromMainThread ? "forked from the main thread" : "forked from another thread");
+        int status = -1;
+        auto forkAndCheck = [&] {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const bool right = base::Thread::isMainThread() && base::detail::systemThreadId() == ::getpid();
+                ::_exit(right ? 0 : 1);
+            }
+            ::waitpid(child, &status, 0);
+        };
+        if (fromMainThread) {
+            forkAndCheck();
+        } else {
+            std::thread worker([&] {
+                EXPECT_FALSE(base::Thread::isMainThread());
+                forkAndCheck();
+            });
+            worker.join();
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST_F(QRNLogFileTest, ReopeningContinuesAfterTheLastRecordAndKeepsSlices) {
 TEST_F(QRNLogFileTest, SliceOffsetsPointAtRecordStarts) {
     QRNLogFile log(path, Cap);
     for (int i = 0; i < 100; ++i) log.appendData(record(i, 300 + (i * 37) % 200));
+    // A copy waits until the file holds every record; before it, the newest may still be pending.
+    ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
     std::string bytes = read(path);
     ASSERT_FALSE(log.slices().empty());
     for (std::uint64_t offset : log.slices()) {
@@ -142,6 +144,8 @@ TEST_F(QRNLogFileTest, SliceListIsPrunedToTheNewest) {
     }
     ASSERT_EQ(log.slices().size(), 201u);
     EXPECT_EQ(log.slices(), std::vector<std::uint64_t>(offsets.begin() + 200, offsets.end()));
+    // While records go through the pending ring its writer saves the list; a copy waits for it.
+    ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
     auto saved = base::KeyedUnarchiver::unarchiveValueWithFile(path + "_slices");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 201u);

@@ -55,24 +55,94 @@ protected:
     }
 };
 
-TEST_F(RecordLogFileTest, OpenLogEndsInZerosThatClosingCuts) {
+TEST_F(RecordLogFileTest, OpenLogKeepsUnwrittenRecordsInItsPendingRing) {
     auto log = std::make_shared<RecordLogFile>(path, LargeCap);
     std::string records;
-    // A young log is written as it grows; from 16 KB on it is mapped.
-    for (std::uint64_t i = 0; i < 20; ++i) {
-        std::string record = killedLogRecord(i, 999);
-        log->appendData(record);
-        records += (i ? "," : "") + record;
-        if (i == 15) EXPECT_EQ(killedLogBytes(path), records);
+    // A young log is written as it grows; from 16 KB on, once its writer has readied the ring,
+    // its records go through the ring.
+    std::uint64_t i = 0;
+    for (; i < 16; ++i) {
+        records += (i ? "," : "") + killedLogRecord(i, 999);
+        log->appendData(killedLogRecord(i, 999));
+        EXPECT_FALSE(log->storesThroughRing());
     }
+    EXPECT_EQ(killedLogBytes(path), records);
+    for (std::uint64_t through = 0; through < 10 && i < 100000; ++i) {
+        records += "," + killedLogRecord(i, 999);
+        log->appendData(killedLogRecord(i, 999));
+        if (log->storesThroughRing()) ++through;
+    }
+    ASSERT_TRUE(log->storesThroughRing());
+    EXPECT_EQ(log->size(), records.size());
+    // The file holds a prefix of the records; the ring holds at least the rest.
     std::string open = killedLogBytes(path);
-    ASSERT_GT(open.size(), log->size());
-    EXPECT_EQ(open.substr(0, log->size()), records);
-    EXPECT_EQ(open.find_first_not_of('\0', log->size()), std::string::npos);
+    EXPECT_LE(open.size(), records.size());
+    EXPECT_EQ(records.compare(0, open.size(), open), 0);
+    EXPECT_TRUE(base::FileManager::defaultManager()->fileExistsAtPath(log->pendingPath()));
     ASSERT_TRUE(log->trimAndSaveAtPath(copyPath));
-    EXPECT_EQ(killedLogBytes(copyPath), "[" + records + "]") << "the copy stops at the last record";
+    EXPECT_EQ(killedLogBytes(copyPath), "[" + records + "]") << "the copy holds every record";
+    EXPECT_EQ(killedLogBytes(path), records) << "a copy is cut after the ring is written out";
+    log->appendData("{\"i\":0}");
+    records += ",{\"i\":0}";
     log->close();
     EXPECT_EQ(killedLogBytes(path), records);
+    EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log->pendingPath())) << "closing drops the ring";
+}
+
+// A ring left by a killed process gives the next open what the log lacks of its records, and a
+// ring that does not belong to the log adds nothing.
+TEST_F(RecordLogFileTest, ReopenTakesMissingRecordsFromThePendingRingOfItsOwnLog) {
+    std::string records;
+    {
+        RecordLogFile log(path, LargeCap);
+        // Until the ring has taken over and holds more than 5,000 bytes of records.
+        std::uint64_t through = 0;
+        for (std::uint64_t i = 0; through < 10 && i < 100000; ++i) {
+            std::string record = killedLogRecord(i, 999);
+            log.appendData(record);
+            records += (i ? "," : "") + record;
+            if (log.storesThroughRing()) ++through;
+        }
+        ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
+        // As a kill would leave them: the ring as it stands, and the log without its last records.
+        const std::string ring = killedLogBytes(log.pendingPath());
+        log.close();
+        ASSERT_TRUE(base::FileManager::defaultManager()->writeAtomically(log.pendingPath(), ring, nullptr, 0600));
+    }
+    struct Case {
+        const char* what;
+        std::uint64_t cut;  // bytes taken off the log's end
+        bool sameLog;
+        bool expectWhole;
+    };
+    const Case cases[] = {
+        {"the log lacks its last records", 5000, true, true},
+        {"the log lacks half a record", 500, true, true},
+        {"the log has everything", 0, true, true},
+        {"the ring is another log's", 4500, false, false},
+    };
+    const std::string ring = killedLogBytes(path + "_pending");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string left = records.substr(0, records.size() - c.cut);
+        if (c.sameLog) {
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(left.size())), 0);
+        } else {
+            // A log deleted and made anew is another file, whatever its name.
+            ASSERT_TRUE(base::FileManager::defaultManager()->writeAtomically(path, left, nullptr, 0600));
+        }
+        ASSERT_TRUE(base::FileManager::defaultManager()->writeAtomically(path + "_pending", ring, nullptr, 0600));
+        RecordLogFile log(path, LargeCap);
+        const std::string bytes = killedLogBytes(path);
+        if (c.expectWhole) {
+            EXPECT_EQ(bytes, records);
+        } else {
+            EXPECT_LT(bytes.size(), left.size()) << "its own torn record is cut, nothing is added";
+            EXPECT_EQ(records.compare(0, bytes.size(), bytes), 0);
+        }
+        EXPECT_EQ(log.size(), bytes.size());
+        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(path + "_pending"));
+    }
 }
 
 TEST_F(RecordLogFileTest, RecordsLargerThanAWindowAndAcrossWindows) {
@@ -107,9 +177,15 @@ private:
 // A process killed at any moment while it logs: every record whose append had returned is in the
 // file after the next open, which holds whole records only, and logging goes on after them.
 TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
-    auto* returned = static_cast<std::atomic<std::uint64_t>*>(
-        ::mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(returned, MAP_FAILED);
+    // What the child tells: how many appends returned, and whether its records go through the ring.
+    struct Shared {
+        std::atomic<std::uint64_t> returned;
+        std::atomic<bool> throughRing;
+    };
+    auto* shared = static_cast<Shared*>(
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    std::atomic<std::uint64_t>* returned = &shared->returned;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -119,7 +195,10 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         returned->store(kept);
+        shared->throughRing.store(false);
         const std::uint64_t target = kept + 1 + random() % 200;
+        // Every other round is killed only once the ring has taken over from the writes.
+        const bool waitForRing = round % 2 == 1;
         const unsigned childSeed = static_cast<unsigned>(random());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -130,12 +209,15 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
             for (std::uint64_t i = kept; i < kept + 1000000; ++i) {
                 log.appendData(records.next());
                 returned->store(i + 1, std::memory_order_release);
+                if (log.storesThroughRing()) shared->throughRing.store(true, std::memory_order_release);
             }
             ::_exit(0);
         }
         // Waits for a state, not for a time: the kill lands wherever the child then is.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (returned->load(std::memory_order_acquire) < target && std::chrono::steady_clock::now() < deadline)
+        while ((returned->load(std::memory_order_acquire) < target ||
+                (waitForRing && !shared->throughRing.load(std::memory_order_acquire))) &&
+               std::chrono::steady_clock::now() < deadline)
             ::sched_yield();
         ::kill(child, SIGKILL);
         int status = 0;
@@ -143,6 +225,7 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child died on its own: " << status;
         const std::uint64_t returnedCount = returned->load(std::memory_order_acquire);
         ASSERT_GE(returnedCount, target);
+        if (waitForRing) ASSERT_TRUE(shared->throughRing.load());
 
         KilledLogRecords written(childSeed, kept);
         for (std::uint64_t i = kept; i < returnedCount; ++i) {
@@ -163,10 +246,39 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
         ASSERT_TRUE(killedLogBytes(copyPath) == "[" + bytes + "]");
         kept = returnedCount + (tookOneMore ? 1 : 0);
     }
-    ::munmap(returned, sizeof(std::atomic<std::uint64_t>));
+    ::munmap(shared, sizeof(Shared));
     auto records = reopenedRecords();
     ASSERT_EQ(records.size(), kept);
     for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]["i"], i);
+}
+
+// A log emptied in place after its copy is as a new one: no records, slices or ring of the old.
+TEST_F(RecordLogFileTest, StartOverLeavesAnEmptyLogWithoutSlicesOrRing) {
+    std::string copied;
+    {
+        RecordLogFile log(path, LargeCap);
+        std::uint64_t through = 0;
+        for (std::uint64_t i = 0; through < 10 && i < 100000; ++i) {
+            log.appendData(killedLogRecord(i, 999));
+            copied += (i ? "," : "") + killedLogRecord(i, 999);
+            if (log.storesThroughRing()) ++through;
+        }
+        ASSERT_FALSE(log.slices().empty());
+        ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
+        ASSERT_TRUE(log.startOver());
+        EXPECT_EQ(log.size(), 0u);
+        EXPECT_TRUE(log.slices().empty());
+        EXPECT_EQ(killedLogBytes(path), "");
+        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log.slicesPath()));
+        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log.pendingPath()));
+        // The next record is the first: no separator before it.
+        log.appendData(killedLogRecord(0, 50));
+        EXPECT_EQ(killedLogBytes(path), killedLogRecord(0, 50));
+    }
+    EXPECT_EQ(killedLogBytes(copyPath), "[" + copied + "]");
+    auto records = reopenedRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["i"], 0);
 }
 
 // A disk that fills up: the log falls back from its mapping to writes and keeps whole records.
