@@ -2,7 +2,6 @@
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
 
@@ -71,7 +70,6 @@ void QRNReportScreenPlaceholder::didTapSendButton(ui::BarButtonItem&) {
     finishedWithSuccess();
 }
 
-std::string QRNReportIssueViewController::screenTitle() const { return QRNLocalizedString("Report a Bug"); }
 std::string QRNGiveFeedbackViewController::screenTitle() const { return QRNLocalizedString("Give Feedback"); }
 
 }  // namespace qrn

@@ -81,7 +81,7 @@ public:
 
 private:
     // The screenshot goes into the composer, the screen gets it, and the composer is active.
-    void displayReportScreen(const std::shared_ptr<QRNReportScreenPlaceholder>& screen,
+    void displayReportScreen(const ui::ViewControllerPtr& screen,
                              const std::shared_ptr<QRNIssueComposer>& composer, bool animated);
     void dismissWithCancel();
 

@@ -184,12 +184,15 @@ TEST_F(QRNReportWindow, TheFirstScreenFollowsTheRequestTheSwitchedOffKindsAndARe
             EXPECT_TRUE(scene.sounds->played.empty());
             continue;
         }
-        auto screen = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(scene.screen());
-        if (!screen) continue;
-        ASSERT_TRUE(screen->issueComposer());
-        EXPECT_TRUE(screen->issueComposer()->isEnabled());
-        EXPECT_TRUE(screen->issueComposer()->isActive());
-        EXPECT_EQ(screen->issueComposer()->attachments().size(), 1u) << "the window's screenshot is in the report";
+        std::shared_ptr<QRNIssueComposer> composer;
+        if (auto screen = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(scene.screen()))
+            composer = screen->issueComposer();
+        if (auto screen = std::dynamic_pointer_cast<QRNReportIssueViewController>(scene.screen()))
+            composer = screen->issueComposer();
+        if (!composer) continue;
+        EXPECT_TRUE(composer->isEnabled());
+        EXPECT_TRUE(composer->isActive());
+        EXPECT_EQ(composer->attachments().size(), 1u) << "the window's screenshot is in the report";
     }
 }
 
@@ -292,6 +295,8 @@ TEST_F(QRNReportWindow, ChoosingABugCrossFadesToReportProblemWhoseSendLogsTheIss
     EXPECT_TRUE(composer->isActive());
     ASSERT_EQ(composer->attachments().size(), 1u);
 
+    ASSERT_TRUE(scene.host.tap(scene.host.application().viewWithAccessibilityLabel("Problem Description")));
+    ASSERT_TRUE(scene.host.typeText("It crashed"));
     ASSERT_TRUE(scene.host.tap(scene.host.application().viewWithAccessibilityLabel("Send")));
     auto objects = scene.session->objects();
     ASSERT_EQ(objects.size(), 1u);
