@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
             canvas->switchToType(tool);
             window->addSubview(canvas);
             auto moves = strokeMoves(host, size);
+            if (!canvas->sketchImage()) {
+                std::fprintf(stderr, "the stroke drew nothing\n");
+                return 1;
+            }
             all.insert(all.end(), moves.begin(), moves.end());
             canvas->removeFromSuperview();
         }

@@ -17,6 +17,7 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Label.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
 #include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -34,75 +35,24 @@ namespace {
 using namespace qrn;
 using namespace wiringtest;
 
-class ReportIssueScreenModule : public StandInModule<QRNModuleQA> {
-public:
-    void configure() override {
-        StandInModule<QRNModuleQA>::configure();
-        bindClassToProtocol<QRNUIHandler, QRNUIHandling>();
-    }
-};
-
-// A host app of dark rows (so that the spray's light greys show in the screenshot) under the
-// report window, which the UI handler opens straight on Report Problem (feedback is off).
-class ReportIssueScene {
+// The report window opened straight on Report Problem (feedback is off) over an app of dark rows,
+// so that the spray's light greys show in the screenshot.
+class ReportIssueScene : public reportwindowtest::ReportWindowScene {
 public:
     explicit ReportIssueScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
-        : host(qrntest::headlessDevice(idiom, landscape)) {
-        host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                             : ui::InterfaceOrientation::Portrait);
-        di::setDefaultInjector(di::createInjector(std::make_shared<QRNDefaultModule>()));
-        QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
-        base::FileManager::defaultManager()->createDirectoryAtPath(QRNImageFactory().imagesFolderPath());
-        appWindow = ui::Window::make(ui::Screen::mainScreen()->bounds());
-        appWindow->setBackgroundColor(gfx::Color::rgb(0x1F2A44));
-        for (int row = 0; row < 10; ++row) {
-            auto label = ui::Label::make();
-            label->setText("Partition " + std::to_string(row + 1));
-            label->setTextColor(gfx::Color::whiteColor());
-            label->setFrame({16, 40.0 + row * 52, 280, 40});
-            label->setBackgroundColor(gfx::Color::rgb(row % 2 ? 0x2C3E66 : 0x24345A));
-            appWindow->addSubview(label);
-        }
-        appWindow->makeKeyAndVisible();
-        settings->setWithFeedback(false);
-        auto module = std::make_shared<ReportIssueScreenModule>();
-        module->setSettings(settings);
-        injector = di::createInjector(module);
-        handler = std::dynamic_pointer_cast<QRNUIHandler>(injector->getObject<QRNUIHandling>());
-        windows = injector->getObject<RecordingWindowManager>();
-        windows->presenting = true;
-        session = injector->getObject<RecordingSession>();
-    }
-    ~ReportIssueScene() {
-        if (windows->window) windows->window->setHidden(true);
-        appWindow->setHidden(true);
-        QRNThemeManager::setCurrentTheme(nullptr);
-        di::setDefaultInjector(previous);
+        : ReportWindowScene(false, idiom, landscape) {
+        darkenApp();
     }
 
     std::shared_ptr<QRNReportIssueViewController> open() {
         handler->showReportProblemScreen();
         host.advance(0.5);
-        auto container = windows->flashed.empty()
-                             ? nullptr
-                             : std::dynamic_pointer_cast<QRNReportControllerContainer>(windows->flashed.back());
-        return container ? std::dynamic_pointer_cast<QRNReportIssueViewController>(container->currentViewController())
-                         : nullptr;
+        return std::dynamic_pointer_cast<QRNReportIssueViewController>(screen());
     }
     ui::ViewPtr labelled(const std::string& label) const { return host.application().viewWithAccessibilityLabel(label); }
     std::shared_ptr<QRNSimpleToastView> toast() const {
         return std::dynamic_pointer_cast<QRNSimpleToastView>(labelled("Need Description Toast"));
     }
-
-    std::shared_ptr<di::Injector> previous = di::defaultInjector();
-    qrntest::EditionStrings strings;
-    host::HeadlessHost host;
-    ui::WindowPtr appWindow;
-    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
-    std::shared_ptr<di::Injector> injector;
-    std::shared_ptr<QRNUIHandler> handler;
-    std::shared_ptr<RecordingWindowManager> windows;
-    std::shared_ptr<RecordingSession> session;
 };
 
 std::string reportFileBytes(const std::string& path) {
@@ -208,6 +158,17 @@ struct ReportLayoutCase {
     double keyboard;
 };
 
+// The device of a case, held the case's way, with the edition's theme.
+struct ReportLayoutDevice {
+    explicit ReportLayoutDevice(const ReportLayoutCase& c) : host(qrntest::headlessDevice(c.idiom, c.landscape)) {
+        host.application().setStatusBarOrientation(c.landscape ? ui::InterfaceOrientation::LandscapeLeft
+                                                                : ui::InterfaceOrientation::Portrait);
+        QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
+    }
+    ~ReportLayoutDevice() { QRNThemeManager::setCurrentTheme(nullptr); }
+    host::HeadlessHost host;
+};
+
 std::shared_ptr<QRNReportIssueView> reportLayoutView(std::shared_ptr<QRNViewLayout> layout, double keyboard) {
     auto view = QRNReportIssueView::make(std::move(layout));
     view->setInfoText("This report will also include device logs.");
@@ -229,10 +190,7 @@ TEST_F(QRNReportIssueScreen, TheEditionLayoutStacksInfoDescriptionAndStripOnEver
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host::HeadlessHost host(qrntest::headlessDevice(c.idiom, c.landscape));
-        host.application().setStatusBarOrientation(c.landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                                : ui::InterfaceOrientation::Portrait);
-        QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
+        ReportLayoutDevice device(c);
         auto view = reportLayoutView(QRNThemeManager::currentTheme()->layoutForReportIssueView(), c.keyboard);
         const double W = view->bounds().size.width, H = view->bounds().size.height;
         EXPECT_EQ(W > H, c.landscape);
@@ -247,7 +205,6 @@ TEST_F(QRNReportIssueScreen, TheEditionLayoutStacksInfoDescriptionAndStripOnEver
         EXPECT_EQ(view->separatorView()->frame().origin, gfx::Point(0, 0));
         EXPECT_EQ(view->separatorView()->frame().size.width, W);
         EXPECT_TRUE(view->verticalSeparatorView()->isHidden());
-        QRNThemeManager::setCurrentTheme(nullptr);
     }
 }
 
@@ -262,10 +219,7 @@ TEST_F(QRNReportIssueScreen, ThePlainLayoutsColumnAndTheSplitOfAPhoneHeldSideway
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host::HeadlessHost host(qrntest::headlessDevice(c.idiom, c.landscape));
-        host.application().setStatusBarOrientation(c.landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                                : ui::InterfaceOrientation::Portrait);
-        QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
+        ReportLayoutDevice device(c);
         auto view = reportLayoutView(std::make_shared<QRNReportIssueViewLayout>(), c.keyboard);
         const double W = view->bounds().size.width, H = view->bounds().size.height;
         const gfx::Rect strip = view->screenshotList()->frame(), info = view->issueInfoView()->frame(),
@@ -287,7 +241,6 @@ TEST_F(QRNReportIssueScreen, ThePlainLayoutsColumnAndTheSplitOfAPhoneHeldSideway
         EXPECT_EQ(info, gfx::Rect(0, strip.maxY(), W, info.size.height));
         EXPECT_EQ(description, gfx::Rect(0, info.maxY(), W, descriptionHeight)) << "never lower than 50";
         EXPECT_EQ(view->verticalSeparatorView()->frame().size, gfx::Size(0, 0));
-        QRNThemeManager::setCurrentTheme(nullptr);
     }
 }
 
@@ -369,6 +322,8 @@ TEST_F(QRNReportIssueScreen, CancelWhileTypingOnAPhoneOnlyClosesTheKeyboard) {
         ASSERT_TRUE(scene.host.tap(scene.labelled("Problem Description")));
         ASSERT_TRUE(scene.host.typeText("Half"));
         EXPECT_TRUE(screen->editMode());
+        scene.host.advance(0.5);
+        EXPECT_GT(screen->contentView()->keyboardHeight(), 0) << "the keyboard manager works on the view";
         ASSERT_TRUE(scene.host.tap(scene.labelled("Cancel Report")));
         EXPECT_FALSE(screen->editMode());
         EXPECT_EQ(scene.windows->dismissals, pad ? 1 : 0);
