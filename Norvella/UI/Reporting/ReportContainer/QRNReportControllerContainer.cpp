@@ -52,6 +52,7 @@ void QRNReportControllerContainer::displayGiveFeedbackViewControllerWithAnimatio
     auto screen = factory ? factory->getObject<QRNGiveFeedbackViewController>() : nullptr;
     if (!screen) screen = std::make_shared<QRNGiveFeedbackViewController>();
     screen->setDelegate(weakAs<QRNGiveFeedbackViewControllerDelegate>());
+    screen->setIssueComposer(feedbackIssueComposer);
     displayReportScreen(screen, feedbackIssueComposer, animated);
 }
 
@@ -65,8 +66,6 @@ void QRNReportControllerContainer::displayReportScreen(const ui::ViewControllerP
         return;
     }
     if (screenShotImage) composer->addScreenshot(QRNScreenshot::screenshotWithImage(screenShotImage, nullptr, QRNRect{}));
-    if (auto placeholder = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(screen))
-        placeholder->setIssueComposer(composer);
     cycleToViewController(screen, animated);
     composer->setActive(true);
 }

@@ -3,21 +3,7 @@
 // kinds that are off, the chooser's buttons and their pop-in, the cross-fade to Report Problem
 // and its Send; then the chooser rendered on a phone and a pad for a person to look at.
 
-#include "Norvella/UI/Presentation/QRNImageFactory.h"
-#include "Norvella/UI/Presentation/QRNThemeManager.h"
-#include "Norvella/UI/Presentation/QRNZEVTheme.h"
-#include "Norvella/UI/Reporting/QRNUIHandler.h"
-#include "Norvella/Wiring/QRNDefaultModule.h"
-#include "Norvella/Wiring/QRNStartModeModules.h"
-#include "Platform/Foundation/FileManager.h"
-#include "Platform/Host/HeadlessHost.h"
-#include "Platform/Services/ProviderSlot.h"
-#include "Platform/Services/SystemSound.h"
-#include "Platform/UIKit/Label.h"
-#include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
-#include "tests/Norvella/UI/SnapshotSupport.h"
-#include "tests/Norvella/WiringTestSupport.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +16,7 @@ namespace {
 
 using namespace qrn;
 using namespace wiringtest;
-
-using namespace reportwindowtest;
+using reportwindowtest::ReportWindowScene;
 
 std::string screenKind(const ui::ViewControllerPtr& screen) {
     if (!screen) return "nothing";
@@ -109,11 +94,12 @@ TEST_F(QRNReportWindow, TheFirstScreenFollowsTheRequestTheSwitchedOffKindsAndARe
             continue;
         }
         std::shared_ptr<QRNIssueComposer> composer;
-        if (auto screen = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(scene.screen()))
-            composer = screen->issueComposer();
         if (auto screen = std::dynamic_pointer_cast<QRNReportIssueViewController>(scene.screen()))
             composer = screen->issueComposer();
-        if (!composer) continue;
+        if (auto screen = std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(scene.screen()))
+            composer = screen->issueComposer();
+        if (screenKind(scene.screen()) == "chooser") continue;
+        ASSERT_TRUE(composer);
         EXPECT_TRUE(composer->isEnabled());
         EXPECT_TRUE(composer->isActive());
         EXPECT_EQ(composer->attachments().size(), 1u) << "the window's screenshot is in the report";

@@ -1,6 +1,7 @@
 #pragma once
-// The QA report window on a headless device for the report screens' tests: the QA module with the
-// real UI handler over the stand-ins, and a host app's screen of rows under the SDK's window.
+// The QA report window on a headless device, for the tests of its screens: a host app's screen
+// (grey rows) under it, the QA module with the real UI handler over the stand-ins, the
+// edition's theme and strings, and the vibration recorded.
 
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
