@@ -85,6 +85,32 @@ void TextView::postTextDidChange() {
     base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, weak_from_this().lock());
 }
 
+bool TextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    auto keep = shared_from_this();
+    if (!Responder::becomeFirstResponder()) return false;
+    editing_ = true;
+    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    auto keep = shared_from_this();
+    if (!Responder::resignFirstResponder()) return false;
+    finishEditing();
+    return true;
+}
+
+void TextView::firstResponderTakenAway() {
+    if (editing_) finishEditing();
+}
+
+void TextView::finishEditing() {
+    if (!editing_) return;
+    editing_ = false;
+    if (auto d = delegate()) d->textViewDidEndEditing(*this);
+}
+
 void TextView::touchesEnded(const TouchSet& touches, const Event* event) {
     (void)event;
     if (!editable_ || isFirstResponder()) return;

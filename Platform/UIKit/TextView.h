@@ -16,6 +16,17 @@ namespace ui {
 // Posted by a text view (the object) after typed text changed it; text set from code posts nothing.
 inline constexpr const char* TextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
 
+class TextView;
+
+// Told when the text view becomes the first responder and when it stops being one (by resigning
+// or by force).
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual void textViewDidBeginEditing(TextView& textView) { (void)textView; }
+    virtual void textViewDidEndEditing(TextView& textView) { (void)textView; }
+};
+
 class TextView : public View {
 public:
     explicit TextView(const gfx::Rect& frame = {});
@@ -43,7 +54,13 @@ public:
     gfx::EdgeInsets textContainerInset() const { return inset_; }
     void setTextContainerInset(gfx::EdgeInsets inset);
 
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
     bool canBecomeFirstResponder() const override { return editable_; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void firstResponderTakenAway() override;
     bool acceptsTextInput() const override { return editable_; }
     void insertText(const std::string& text) override;
     // Removes the last character (a surrogate pair as one).
@@ -58,6 +75,7 @@ public:
 private:
     gfx::TextStyle textStyle() const;
     void postTextDidChange();
+    void finishEditing();
 
     std::string text_;
     std::optional<gfx::AttributedString> attributedText_;
@@ -66,6 +84,8 @@ private:
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Natural;
     bool editable_ = true;
     gfx::EdgeInsets inset_{8, 5, 8, 5};
+    std::weak_ptr<TextViewDelegate> delegate_;
+    bool editing_ = false;
 };
 
 }  // namespace ui

@@ -119,6 +119,8 @@ void QRNBaseTheme::themeScreenShotThumbnailView(ui::View& view) {
     view.layer()->setBorderColor(norvella_mediumSteel());
 }
 
+void QRNBaseTheme::themeScreenshotEditView(QRNScreenshotItemEditView& /*editView*/) { notOverriden(); }
+
 void QRNBaseTheme::themeButton(ui::Button& /*button*/, int /*type*/) { notOverriden(); }
 
 gfx::EdgeInsets QRNBaseTheme::issueDescriptionTextViewInsets() const { return {4, 4, 4, 4}; }

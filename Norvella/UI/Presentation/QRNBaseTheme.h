@@ -37,6 +37,7 @@ public:
     virtual gfx::Color navigationButtonColorForStyle(ui::BarButtonItemStyle style) const;
     void themeIssueDescriptionTextView(ui::TextView& textView) override;
     void themeScreenShotThumbnailView(ui::View& view) override;
+    void themeScreenshotEditView(QRNScreenshotItemEditView& editView) override;
     void themeButton(ui::Button& button, int type) override;
     gfx::EdgeInsets issueDescriptionTextViewInsets() const override;
 

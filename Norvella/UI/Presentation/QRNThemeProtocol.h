@@ -27,6 +27,7 @@ class View;
 
 namespace qrn {
 
+class QRNScreenshotItemEditView;
 class QRNSimpleToastView;
 class QRNToastView;
 
@@ -47,6 +48,8 @@ public:
     virtual void themeCancelBarButtonItem(ui::BarButtonItem& item, ui::BarButtonItemStyle style) = 0;
     virtual void themeIssueDescriptionTextView(ui::TextView& textView) = 0;
     virtual void themeScreenShotThumbnailView(ui::View& view) = 0;
+    // The "Edit" band of a screenshot thumbnail: its label and gradient.
+    virtual void themeScreenshotEditView(QRNScreenshotItemEditView& editView) = 0;
     virtual void themeButton(ui::Button& button, int type) = 0;
     virtual void themeSimpleToastView(QRNSimpleToastView& toast) = 0;
     virtual void themeInfoButton(ui::View& button) = 0;

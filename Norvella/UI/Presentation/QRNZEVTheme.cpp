@@ -6,6 +6,7 @@
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
 #include "Norvella/UI/Presentation/UIColor+QRNZEVColorPalette.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNZEVGiveFeedbackViewLayout.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNScreenshotListView.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNZEVReportIssueViewLayout.h"
 #include "Norvella/Utility/Categories/NSMutableAttributedString+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIImage+QRNAdditions.h"
@@ -25,6 +26,16 @@ gfx::Color QRNZEVTheme::deleteScreenshotButtonColor() const { return norvella_re
 
 gfx::FontPtr QRNZEVTheme::regularFontWithSize(double size) const { return fontNamed("HelveticaNeue", size); }
 gfx::FontPtr QRNZEVTheme::boldFontWithSize(double size) const { return fontNamed("HelveticaNeue-Bold", size); }
+
+void QRNZEVTheme::themeScreenshotEditView(QRNScreenshotItemEditView& editView) {
+    editView.editLabel()->setTextColor(norvella_white());
+    editView.editLabel()->setTextAlignment(gfx::TextAlignment::Center);
+    editView.editLabel()->setFont(boldFontWithSize(13));
+    if (auto gradient = editView.gradientLayer()) {
+        gradient->setColors({norvella_blue(), norvella_darkBlue()});
+        gradient->setLocations({0.0, 1.0});
+    }
+}
 
 void QRNZEVTheme::themeButton(ui::Button& button, int type) {
     auto frame = button.frame();

@@ -21,6 +21,7 @@ public:
 
     // Height 40 for every kind; the accept and neutral kinds also get the edition's gradient,
     // white bold titles and rounded corners.
+    void themeScreenshotEditView(QRNScreenshotItemEditView& editView) override;
     void themeButton(ui::Button& button, int type) override;
 
     std::string logoImage() const override;

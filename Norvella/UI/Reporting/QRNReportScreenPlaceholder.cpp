@@ -1,7 +1,6 @@
 #include "Norvella/UI/Reporting/QRNReportScreenPlaceholder.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
 
@@ -70,6 +69,5 @@ void QRNReportScreenPlaceholder::didTapSendButton(ui::BarButtonItem&) {
     finishedWithSuccess();
 }
 
-std::string QRNReportIssueViewController::screenTitle() const { return QRNLocalizedString("Report a Bug"); }
 
 }  // namespace qrn

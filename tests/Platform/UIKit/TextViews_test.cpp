@@ -115,6 +115,31 @@ TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
     base::NotificationCenter::defaultCenter().removeObserver(observer.get());
 }
 
+TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEach) {
+    struct EditingNotes : ui::TextViewDelegate {
+        void textViewDidBeginEditing(ui::TextView&) override { notes.push_back("begin"); }
+        void textViewDidEndEditing(ui::TextView&) override { notes.push_back("end"); }
+        std::vector<std::string> notes;
+    };
+    auto delegate = std::make_shared<EditingNotes>();
+    auto view = ui::TextView::make({20, 40, 200, 100});
+    view->setDelegate(delegate);
+    window->addSubview(view);
+    ASSERT_TRUE(host.tap(view));
+    ASSERT_TRUE(host.tap(view));
+    EXPECT_EQ(delegate->notes, std::vector<std::string>{"begin"}) << "a tap while editing begins nothing";
+    EXPECT_TRUE(view->resignFirstResponder());
+    EXPECT_TRUE(view->resignFirstResponder());
+    EXPECT_EQ(delegate->notes, (std::vector<std::string>{"begin", "end"}));
+
+    // Another responder taking over ends the editing too.
+    auto other = ui::TextView::make({20, 160, 200, 100});
+    window->addSubview(other);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    ASSERT_TRUE(other->becomeFirstResponder());
+    EXPECT_EQ(delegate->notes, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+}
+
 TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
     auto view = ui::TextView::make({0, 0, 200, 100});
     window->addSubview(view);

@@ -1,10 +1,5 @@
 #pragma once
-// The edition's layout of the report-issue view (the theme's layoutForReportIssueView).
+// The edition's layout of the report-issue view (the theme's layoutForReportIssueView); it lives
+// beside the plain one.
 
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewLayout.h"
-
-namespace qrn {
-
-class QRNZEVReportIssueViewLayout : public QRNReportIssueViewLayout {};
-
-}  // namespace qrn

@@ -94,7 +94,8 @@ TEST_F(QRNReportWindow, TheFirstScreenFollowsTheRequestTheSwitchedOffKindsAndARe
             continue;
         }
         std::shared_ptr<QRNIssueComposer> composer;
-        if (auto screen = std::dynamic_pointer_cast<QRNReportScreenPlaceholder>(scene.screen())) composer = screen->issueComposer();
+        if (auto screen = std::dynamic_pointer_cast<QRNReportIssueViewController>(scene.screen()))
+            composer = screen->issueComposer();
         if (auto screen = std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(scene.screen()))
             composer = screen->issueComposer();
         if (screenKind(scene.screen()) == "chooser") continue;
@@ -204,6 +205,8 @@ TEST_F(QRNReportWindow, ChoosingABugCrossFadesToReportProblemWhoseSendLogsTheIss
     EXPECT_TRUE(composer->isActive());
     ASSERT_EQ(composer->attachments().size(), 1u);
 
+    ASSERT_TRUE(scene.host.tap(scene.host.application().viewWithAccessibilityLabel("Problem Description")));
+    ASSERT_TRUE(scene.host.typeText("It crashed"));
     ASSERT_TRUE(scene.host.tap(scene.host.application().viewWithAccessibilityLabel("Send")));
     auto objects = scene.session->objects();
     ASSERT_EQ(objects.size(), 1u);

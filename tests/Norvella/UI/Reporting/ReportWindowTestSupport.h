@@ -81,6 +81,18 @@ public:
         di::setDefaultInjector(previous);
     }
 
+    // Dark rows with white text, over which light marks on the screenshot show.
+    void darkenApp() {
+        appWindow->setBackgroundColor(gfx::Color::rgb(0x1F2A44));
+        int row = 0;
+        for (const auto& view : appWindow->subviews()) {
+            auto label = std::dynamic_pointer_cast<ui::Label>(view);
+            if (!label) continue;
+            label->setTextColor(gfx::Color::whiteColor());
+            label->setBackgroundColor(gfx::Color::rgb(row++ % 2 ? 0x2C3E66 : 0x24345A));
+        }
+    }
+
     std::shared_ptr<QRNReportControllerContainer> container() const {
         return windows->flashed.empty() ? nullptr
                                         : std::dynamic_pointer_cast<QRNReportControllerContainer>(windows->flashed.back());

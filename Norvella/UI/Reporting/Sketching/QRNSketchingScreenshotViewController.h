@@ -1,0 +1,70 @@
+#pragma once
+// The screenshot editor ("Screenshot Editor"): one screenshot full screen under a floating bar
+// (Cancel, Done) with the pencil/spray/clear toolbar at the bottom; a double tap shows or hides
+// bar and toolbar together. Done stores the screenshot with its sketch in the composer (in edit
+// mode in place of the screenshot with the same id, else as a new one); Cancel leaves the composer
+// alone. Either fades out first and then tells the delegate. Main thread only.
+
+#include "Norvella/UI/Presentation/QRNBaseViewController.h"
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotView.h"
+#include "Platform/UIKit/NavigationBar.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qrn {
+
+class QRNSketchingScreenshotViewController;
+
+class QRNSketchingScreenshotViewControllerDelegate {
+public:
+    virtual ~QRNSketchingScreenshotViewControllerDelegate() = default;
+    virtual void sketchingScreenShotViewControllerDidSave(QRNSketchingScreenshotViewController& controller) = 0;
+    virtual void sketchingScreenshotViewControllerDidCancel(QRNSketchingScreenshotViewController& controller) = 0;
+};
+
+class QRNSketchingScreenshotViewController : public QRNBaseViewController {
+public:
+    static di::Requirements injectionRequires() { return QRNBaseViewController::injectionRequires(); }
+
+    QRNSketchingScreenshotViewController() = default;
+    // initWithImage:overlay:issueComposer: not in edit mode.
+    QRNSketchingScreenshotViewController(gfx::ImagePtr image, gfx::ImagePtr overlay,
+                                         std::shared_ptr<QRNIssueComposer> composer)
+        : screenshot(std::move(image)), screenshotAfterEdit(std::move(overlay)), issueComposer(std::move(composer)) {}
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void configureNavigationBar(ui::NavigationBar& bar);
+
+    void showInAnimation();
+    void showOutAnimationWithCompletion(std::function<void()> completion);
+
+    void clearButtonPressed();
+    void pencilButtonPressed(ui::Control& button);
+    void sprayButtonPressed(ui::Control& button);
+    void toggleOverlayVisibility();
+
+    // The sketch at the screenshot's size, or none.
+    gfx::ImagePtr overlayImage();
+    // Always the zero rectangle.
+    QRNRect overlayFrame() const { return {}; }
+    void cancelButtonPressed();
+    void reportButtonPressed();
+
+    std::shared_ptr<QRNNavigationBarContainerView> navigationBarContainerView();
+    std::shared_ptr<QRNSketchingScreenshotView> editScreenshotView();
+
+    std::weak_ptr<QRNSketchingScreenshotViewControllerDelegate> delegate;
+    bool isEditMode = false;
+    std::string screenshotId;
+    gfx::ImagePtr screenshot;
+    gfx::ImagePtr screenshotAfterEdit;
+    std::shared_ptr<QRNIssueComposer> issueComposer;
+};
+
+}  // namespace qrn
