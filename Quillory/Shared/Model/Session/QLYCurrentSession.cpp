@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
+#include "Quillory/Shared/Model/Conditions/QLYCustomConditionDataGroup.h"
 #include "Quillory/Shared/Model/QLYLogObject.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Services/QLYCrashController.h"
@@ -11,14 +12,6 @@
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
 namespace qly {
-
-namespace {
-
-// The flush marker's conditions, as the custom condition group represents {"quillory": "flush"};
-// this stands in for that group until the edition's condition groups exist.
-base::Value qlyFlushMarkerConditions() { return {{"custom", {{"quillory", "flush"}}}}; }
-
-}  // namespace
 
 QLYCurrentSession::~QLYCurrentSession() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
@@ -128,7 +121,7 @@ bool QLYCurrentSession::shouldPushData() const {
 }
 
 void QLYCurrentSession::attemptToPushData() {
-    if (shouldPushData()) cutAndPush(false);
+    if (!flushing_ && shouldPushData()) cutAndPush(false);
 }
 
 void QLYCurrentSession::cutAndPush(bool forced) {
@@ -144,8 +137,12 @@ void QLYCurrentSession::flushData() {
         return;
     }
     if (fileManager()->isLogEmpty()) return;
+    // The marker must not tip the weight into a cut of its own: the flush's packet is the forced one.
+    flushing_ = true;
+    const QLYCustomConditionDataGroup marker(base::Value{{"quillory", "flush"}}, QLYSettings::sendPrivateDataInConditions());
     QLYPostNotificationNow(QLYLogDataObjectNotification,
-                           std::make_shared<QLYConditionObject>(qlyFlushMarkerConditions(), std::nullopt));
+                           std::make_shared<QLYConditionObject>(*marker.dictionaryRepresentation(), std::nullopt));
+    flushing_ = false;
     fileManager()->createForceSendIndicator();
     cutAndPush(true);
 }

@@ -161,6 +161,21 @@ TEST_F(QLYCurrentSessionTest, FlushRecordsTheMarkerAndPushesForced) {
     EXPECT_EQ(records[1]["data"], (Value{{"custom", {{"quillory", "flush"}}}}));
 }
 
+TEST_F(QLYCurrentSessionTest, AFlushAtTheThresholdSendsOneForcedPacket) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    // 25 INFO lines weigh exactly 50: no cut yet, and the marker's 1.0 must not cut one either.
+    for (int i = 0; i < 25; ++i) session->logObject(line(QLYLogLevelInfo, "i" + std::to_string(i)));
+    ASSERT_TRUE(readyFiles(*session->fileManager()).empty());
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    ASSERT_TRUE(waitForPackets(1, session));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    ASSERT_EQ(packets().size(), 1u);
+    EXPECT_EQ(packets()[0].json()->at("force_processing"), true);
+    EXPECT_EQ(recordsOf(packets()[0]).size(), 26u);
+    EXPECT_EQ(session->currentSessionLogsWeight(), 0.0);
+}
+
 TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Seconds) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
