@@ -11,6 +11,8 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
+#include <utility>
+
 namespace qly {
 
 QLYCurrentSession::~QLYCurrentSession() {
@@ -211,8 +213,11 @@ void QLYCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSess
 }
 
 void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& error) {
-    renewingSessionKey_ = false;
+    const bool wasRenewing = std::exchange(renewingSessionKey_, false);
     if (lastLogin_) forgetSavedLoginIfRefused(error, lastLogin_->first);
+    // Without a key nothing is sent for the rest of the run: a renewal that did not get through
+    // is tried again a minute later, unless the server refused the login itself.
+    if (wasRenewing && error != QLYErrorBadCredentials && error != QLYErrorBadApplication) renewSessionKey();
     base::Value userInfo;
     if (error) userInfo = base::Value{{QLYSessionHandleLoginErrorKey, *error}};
     base::NotificationCenter::defaultCenter().post(QLYSessionHandleFailedToLogin, sharedAs<QLYCurrentSession>(),

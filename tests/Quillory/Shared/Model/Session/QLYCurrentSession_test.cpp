@@ -304,6 +304,44 @@ TEST_F(QLYCurrentSessionTest, ARefusedSessionKeyBringsANewLoginAtMostOnceAMinute
     EXPECT_EQ(packets()[3].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(4));
 }
 
+TEST_F(QLYCurrentSessionTest, ANewLoginForARefusedKeyThatFailsIsTriedAgainAMinuteLater) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    int failures = 0;
+    auto listener = std::make_shared<base::Object>();
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.addObserver(listener, [&](const base::Notification&) { ++failures; }, QLYSessionHandleFailedToLogin);
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return failures == 1; }));
+    EXPECT_EQ(logins().size(), 2u);
+    EXPECT_FALSE(session->fileManager()->canRestoreSessionKey());
+    ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
+
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(logins().size(), 3u);
+    EXPECT_EQ(packets()[1].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(2));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+
+    // Credentials the server refuses are not tried again.
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("q"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return failures == 2; }));
+    EXPECT_EQ(logins().size(), 4u);
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    // A request queued after the minute has come back, so a login sent in it would have arrived.
+    auto sentinel = std::make_shared<QLYUsersIdentifyService>();
+    sentinel->loginWithInfo(*runSettings());
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !qa.requests(Endpoint::Identify).empty(); }));
+    EXPECT_EQ(logins().size(), 4u);
+    center.removeObserver(listener.get());
+}
+
 TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionKey) {
     qlytest::EnvironmentSwitch debug("QLY_DEBUG", "YES");
     qlytest::LogLines log;
