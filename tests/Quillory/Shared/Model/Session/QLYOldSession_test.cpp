@@ -173,6 +173,35 @@ TEST_F(QLYOldSessionTest, LoginErrorsAndRefusedKeys) {
     EXPECT_FALSE(session->autosendingTimer());
 }
 
+TEST_F(QLYOldSessionTest, AfterAServerErrorTheFolderWaitsForTheRetry120SecondsLater) {
+    const std::string folder = leaveRun("1600000000.000030", 2, true);
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_EQ(handler->oldSessionHandlers().size(), 1u);
+    auto session = handler->oldSessionHandlers()[0];
+    ASSERT_TRUE(waitForPackets(1, session));
+    auto timer = session->autosendingTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_DOUBLE_EQ(timer->fireDate() - clock.now(), 120.0);
+
+    // At 60 s the packet still waits: the folder is not taken for done.
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(timer->isValid());
+    EXPECT_EQ(handler->oldSessionHandlers().size(), 1u);
+    EXPECT_EQ(readyFiles(*session->fileManager()).size(), 1u);
+
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(packets()[1].json()->at("packet_id"), packets()[0].json()->at("packet_id"));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
+    EXPECT_FALSE(exists(folder));
+}
+
 TEST_F(QLYOldSessionTest, OnlySessionFoldersAreTakenAndOthersAreLeftAlone) {
     const std::string base = QLYFileManagerService::quilloryBasePath();
     auto files = base::FileManager::defaultManager();
