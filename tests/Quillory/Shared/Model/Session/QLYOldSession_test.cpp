@@ -1,6 +1,7 @@
 // The sessions of earlier runs against the local QA service: a crash report or a leftover
 // memory-warning indicator becomes a CRASH issue, the leftover log is sent with the saved key or
 // after a new login, the folder goes once nothing is left, and folders that are no sessions stay.
+// A run that dies of a fatal signal after start leaves a report the next start sends.
 // Last, a writer killed (SIGKILL) at random moments while it logs: every record whose log call
 // returned reaches the service exactly once after the restart.
 
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +222,50 @@ TEST_F(QLYOldSessionTest, OnlySessionFoldersAreTakenAndOthersAreLeftAlone) {
     for (const char* name : {".temp", ".avatars", "notes", "1600000000", "1600000000.12345", "x600000000.123456"})
         EXPECT_EQ(readFile(base + "/" + name + "/keep.txt"), "keep") << name;
     EXPECT_EQ(readFile(base + "/1600000000.000021"), "a plain file");
+}
+
+// ---- Died of a fatal signal
+
+constexpr const char* CrashRunHome = "QLY_CRASH_RUN_HOME";
+constexpr const char* CrashRunName = "1700000002.000000";
+
+// The dying run, in a death-test child: the parent's home, capture switched on by the session.
+[[noreturn]] void qlyStartThenDieOfASignal() {
+    struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const auto home = base::environmentVariable(CrashRunHome);
+    if (!home) std::_Exit(3);
+    base::AppHome::setRoot(*home);
+    auto session = QLYCurrentSession::make(CrashRunName, nullptr);
+    session->initializeSessionWithRegistrationInfo(runSettings(), {{"device", "crashed"}});
+    session->logObject(line(QLYLogLevelInfo, "before the fault"));
+    ::raise(SIGSEGV);
+    std::_Exit(4);
+}
+
+TEST_F(QLYOldSessionTest, ARunThatDiesOfASignalBecomesOneCrashIssueAtTheNextStart) {
+    // The child runs this test again up to the death: it must take this home, not its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!base::environmentVariable(CrashRunHome)) ::setenv(CrashRunHome, home.path().c_str(), 1);
+    EXPECT_EXIT(qlyStartThenDieOfASignal(), ::testing::KilledBySignal(SIGSEGV), "");
+    ::unsetenv(CrashRunHome);
+    const std::string folder = QLYFileManagerService::basePathForTimestamp(CrashRunName);
+    ASSERT_TRUE(crash::CrashReporter({}, folder).hasPendingCrashReport());
+    ASSERT_TRUE(exists(folder + "/memoryIndicator.indicator"));  // it died in the foreground
+
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_TRUE(waitUntilSent(handler, 1));
+    ASSERT_EQ(packets().size(), 1u);
+    EXPECT_EQ(logins().size(), 1u);  // it never had a key
+    auto issues = issuesOf(packets()[0]);
+    ASSERT_EQ(issues.size(), 1u);  // the report, and no memory kill besides
+    EXPECT_EQ(issues[0]["data"]["type"], "CRASH");
+    EXPECT_EQ(issues[0]["data"]["message"], "Application crashed with interruption signal SIGSEGV");
+    EXPECT_NE(issues[0]["data"]["debug_info"]["stacktrace"].get<std::string>().find("SIGSEGV"), std::string::npos);
+    EXPECT_EQ(messagesOf(packets()[0]).front(), "before the fault");
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
+    EXPECT_FALSE(exists(folder));
 }
 
 // ---- Killed while logging
