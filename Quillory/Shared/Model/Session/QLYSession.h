@@ -111,6 +111,8 @@ private:
     std::shared_ptr<QLYCrashController> crashController_;
     std::shared_ptr<base::Timer> autosendingTimer_;
     long long retryCount_ = 0;
+    // A forced push asked for while another was under way.
+    bool forcedPushWaiting_ = false;
 };
 
 // The default settings the sessions' crash controllers use (the facade's, once it has made them).

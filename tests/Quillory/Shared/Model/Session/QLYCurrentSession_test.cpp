@@ -176,6 +176,25 @@ TEST_F(QLYCurrentSessionTest, AFlushAtTheThresholdSendsOneForcedPacket) {
     EXPECT_EQ(session->currentSessionLogsWeight(), 0.0);
 }
 
+TEST_F(QLYCurrentSessionTest, AFlushDuringAPushUnderWayGoesForcedAsSoonAsThatOneIsAnswered) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("OK").hold());
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(qa.server().waitForHeld(1));
+    session->logObject(line(QLYLogLevelInfo, "flushed"));
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    EXPECT_EQ(session->currentlySentFiles().size(), 1u);  // the flushed packet waits its turn
+    qa.releaseHeld();
+    ASSERT_TRUE(waitForPackets(2, session));  // on the same clock: no timer's wait
+    EXPECT_EQ(packets()[0].json()->at("force_processing"), false);
+    EXPECT_EQ(packets()[1].json()->at("force_processing"), true);
+    EXPECT_EQ(messagesOf(packets()[1]), (std::vector<std::string>{"flushed"}));
+    EXPECT_EQ(recordsOf(packets()[1]).size(), 2u);  // and the marker
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
+}
+
 TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Seconds) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
