@@ -110,11 +110,7 @@ void QLYCurrentSession::logOnMainThread(const std::shared_ptr<QLYDataObject>& re
 }
 
 void QLYCurrentSession::willAppendRecordOfSize(size_t byteCount) {
-    // Cut before the log would outgrow a packet: a packet keeps only the newest 819,200 bytes, so
-    // cutting after the record would drop the oldest ones.
-    auto& store = *fileManager();
-    if (store.isLogEmpty() || store.logSize() + 1 + byteCount <= QLYLogFile::MaxLogSize) return;
-    cutAndPush(false);
+    if (logWouldOutgrowAPacket(byteCount)) cutAndPush(false);
 }
 
 bool QLYCurrentSession::shouldPushData() const {

@@ -94,6 +94,14 @@ void QLYSession::logObject(const std::shared_ptr<QLYDataObject>& record) {
     fileManager_->appendData(text);
 }
 
+bool QLYSession::logWouldOutgrowAPacket(size_t byteCount) const {
+    return !fileManager_->isLogEmpty() && fileManager_->logSize() + 1 + byteCount > QLYLogFile::MaxLogSize;
+}
+
+void QLYSession::willAppendRecordOfSize(size_t byteCount) {
+    if (logWouldOutgrowAPacket(byteCount)) fileManager_->prepareFileForSending();
+}
+
 void QLYSession::moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QLYAttachment>>& attachments) {
     for (const auto& attachment : attachments) {
         if (!attachment) continue;

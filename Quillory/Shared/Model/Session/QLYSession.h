@@ -92,8 +92,10 @@ protected:
     virtual void willBeginUploadingData() {}
     virtual void didFinishUploadingData() {}
     virtual void mapiRequestFailedWithBadSessionError(const std::shared_ptr<QLYMAPIRequest>& request) { (void)request; }
-    // Before a record of that many bytes is appended.
-    virtual void willAppendRecordOfSize(size_t byteCount) { (void)byteCount; }
+    // Before a record of that many bytes is appended: a packet keeps only the newest 819,200 bytes
+    // of a log, so a log the record would take past that is cut first (no record is dropped).
+    virtual void willAppendRecordOfSize(size_t byteCount);
+    bool logWouldOutgrowAPacket(size_t byteCount) const;
 
     // Stops and forgets the armed push timer (a push started by another trigger replaces it).
     void stopAutosendingTimer();

@@ -90,6 +90,40 @@ TEST_F(QLYOldSessionTest, ACrashReportBecomesOneCrashIssueAndNoMemoryKill) {
     EXPECT_FALSE(exists(folder));
 }
 
+TEST_F(QLYOldSessionTest, AnIssueThatWouldTakeAFullLogPastAPacketGoesInAPacketOfItsOwn) {
+    // A run killed with its log a few bytes short of a packet's size.
+    const std::string name = "1600000000.000004";
+    std::vector<std::string> written;
+    {
+        QLYFileManagerService store(QLYFileManagerService::basePathForTimestamp(name));
+        auto record = [](const std::string& text, size_t padding) {
+            return "{\"group\":\"LOG\",\"data\":{\"message\":\"" + text + "\",\"p\":\"" + std::string(padding, 'x') + "\"}}";
+        };
+        const size_t overhead = record("r000", 0).size() + 1;
+        while (store.logSize() + overhead + 9000 < QLYLogFile::MaxLogSize - 10) {
+            written.push_back("r" + std::to_string(100 + written.size()));
+            store.appendData(record(written.back(), 9000));
+        }
+        written.push_back("r" + std::to_string(100 + written.size()));
+        store.appendData(record(written.back(), QLYLogFile::MaxLogSize - 10 - store.logSize() - overhead));
+        ASSERT_EQ(store.logSize(), QLYLogFile::MaxLogSize - 10);
+        store.saveSessionKey("saved-key");
+        store.createMemoryWarningIndicator();
+    }
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_TRUE(waitUntilSent(handler, 1));
+    EXPECT_EQ(packets().size(), 2u);
+    std::vector<std::string> arrived;
+    size_t issues = 0;
+    for (const auto& packet : packets()) {
+        for (const auto& text : messagesOf(packet))
+            if (text[0] == 'r') arrived.push_back(text);
+        issues += issuesOf(packet).size();
+    }
+    EXPECT_EQ(arrived, written);
+    EXPECT_EQ(issues, 1u);
+}
+
 TEST_F(QLYOldSessionTest, ALeftoverIndicatorBecomesAMemoryKillStampedWithItsLastTouch) {
     const std::string folder = leaveRun("1600000000.000002", 0, true);
     base::FileManager::defaultManager()->setModificationDate(folder + "/memoryIndicator.indicator", 1650000000.5);
