@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Value.h"
 
 #include "Platform/Foundation/JSONWriting.h"
+#include "Platform/Foundation/ValueEquality.h"
 
 #include <cmath>
 
@@ -89,6 +90,24 @@ std::optional<Value> parseJSON(std::string_view text, std::string* error) {
         if (error) *error = e.what();
         return std::nullopt;
     }
+}
+
+bool equalIgnoringKeyOrder(const Value& a, const Value& b) {
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end() || !equalIgnoringKeyOrder(it.value(), *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!equalIgnoringKeyOrder(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
 }
 
 const Value* find(const Value& dictionary, std::string_view key) {

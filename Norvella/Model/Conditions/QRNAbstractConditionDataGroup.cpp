@@ -1,26 +1,9 @@
 #include "Norvella/Model/Conditions/QRNAbstractConditionDataGroup.h"
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Platform/Foundation/ValueEquality.h"
 
 namespace qrn {
-
-bool QRNConditionValuesEqual(const base::Value& a, const base::Value& b) {
-    if (a.is_object() && b.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            auto other = b.find(it.key());
-            if (other == b.end() || !QRNConditionValuesEqual(it.value(), *other)) return false;
-        }
-        return true;
-    }
-    if (a.is_array() && b.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (!QRNConditionValuesEqual(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
 
 // Every group leaves its centre when it is dropped.
 QRNAbstractConditionDataGroup::~QRNAbstractConditionDataGroup() { center().removeObserver(this); }
@@ -42,7 +25,7 @@ base::NotificationCenter& QRNAbstractConditionDataGroup::center() const {
 }
 
 void QRNAbstractConditionDataGroup::updateConditionsAndPostNotificationIfNeeded(const base::Value& conditions) {
-    if (conditionsDictionary_ && QRNConditionValuesEqual(*conditionsDictionary_, conditions)) return;
+    if (conditionsDictionary_ && base::equalIgnoringKeyOrder(*conditionsDictionary_, conditions)) return;
     conditionsDictionary_ = conditions;
     if (auto handler = conditionHandler()) handler->didChangeConditions(*this, conditions);
 }

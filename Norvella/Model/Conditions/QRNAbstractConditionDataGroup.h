@@ -64,7 +64,4 @@ private:
     bool shouldSendPrivateData_ = false;
 };
 
-// Dictionaries compared as the platform compares them: by keys and values, not by key order.
-bool QRNConditionValuesEqual(const base::Value& a, const base::Value& b);
-
 }  // namespace qrn

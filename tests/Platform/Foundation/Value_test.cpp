@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/ValueEquality.h"
 
 #include "Platform/Foundation/JSONWriting.h"
 
@@ -97,6 +98,26 @@ TEST(Value, DeepEqualityComparesNestedContent) {
     auto c = *base::parseJSON(R"({"x":[1,{"y":"w"}]})");
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+TEST(Value, EqualityIgnoringKeyOrderMindsKeysValuesAndArrayOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {R"({"x":1,"y":{"p":true,"q":[1,2]}})", R"({"y":{"q":[1,2],"p":true},"x":1})", true},
+        {R"({"x":1})", R"({"x":1,"y":2})", false},
+        {R"({"x":1})", R"({"y":1})", false},
+        {R"({"x":1})", R"({"x":"1"})", false},
+        {R"({"x":[1,2]})", R"({"x":[2,1]})", false},
+        {R"([{"a":1,"b":2}])", R"([{"b":2,"a":1}])", true},
+        {R"({})", R"([])", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base::equalIgnoringKeyOrder(*base::parseJSON(c.a), *base::parseJSON(c.b)), c.equal) << c.a << " ~ " << c.b;
+        EXPECT_EQ(base::equalIgnoringKeyOrder(*base::parseJSON(c.b), *base::parseJSON(c.a)), c.equal) << c.b << " ~ " << c.a;
+    }
 }
 
 }  // namespace

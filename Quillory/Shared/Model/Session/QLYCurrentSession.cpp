@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
+#include "Quillory/Shared/Model/Conditions/QLYCustomConditionDataGroup.h"
 #include "Quillory/Shared/Model/QLYLogObject.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Services/QLYCrashController.h"
@@ -10,15 +11,9 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
+#include <utility>
+
 namespace qly {
-
-namespace {
-
-// The flush marker's conditions, as the custom condition group represents {"quillory": "flush"};
-// this stands in for that group until the edition's condition groups exist.
-base::Value qlyFlushMarkerConditions() { return {{"custom", {{"quillory", "flush"}}}}; }
-
-}  // namespace
 
 QLYCurrentSession::~QLYCurrentSession() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
@@ -115,11 +110,7 @@ void QLYCurrentSession::logOnMainThread(const std::shared_ptr<QLYDataObject>& re
 }
 
 void QLYCurrentSession::willAppendRecordOfSize(size_t byteCount) {
-    // Cut before the log would outgrow a packet: a packet keeps only the newest 819,200 bytes, so
-    // cutting after the record would drop the oldest ones.
-    auto& store = *fileManager();
-    if (store.isLogEmpty() || store.logSize() + 1 + byteCount <= QLYLogFile::MaxLogSize) return;
-    cutAndPush(false);
+    if (logWouldOutgrowAPacket(byteCount)) cutAndPush(false);
 }
 
 bool QLYCurrentSession::shouldPushData() const {
@@ -128,7 +119,7 @@ bool QLYCurrentSession::shouldPushData() const {
 }
 
 void QLYCurrentSession::attemptToPushData() {
-    if (shouldPushData()) cutAndPush(false);
+    if (!flushing_ && shouldPushData()) cutAndPush(false);
 }
 
 void QLYCurrentSession::cutAndPush(bool forced) {
@@ -144,8 +135,12 @@ void QLYCurrentSession::flushData() {
         return;
     }
     if (fileManager()->isLogEmpty()) return;
+    // The marker must not tip the weight into a cut of its own: the flush's packet is the forced one.
+    flushing_ = true;
+    const QLYCustomConditionDataGroup marker(base::Value{{"quillory", "flush"}}, QLYSettings::sendPrivateDataInConditions());
     QLYPostNotificationNow(QLYLogDataObjectNotification,
-                           std::make_shared<QLYConditionObject>(qlyFlushMarkerConditions(), std::nullopt));
+                           std::make_shared<QLYConditionObject>(*marker.dictionaryRepresentation(), std::nullopt));
+    flushing_ = false;
     fileManager()->createForceSendIndicator();
     cutAndPush(true);
 }
@@ -214,8 +209,11 @@ void QLYCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSess
 }
 
 void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& error) {
-    renewingSessionKey_ = false;
+    const bool wasRenewing = std::exchange(renewingSessionKey_, false);
     if (lastLogin_) forgetSavedLoginIfRefused(error, lastLogin_->first);
+    // Without a key nothing is sent for the rest of the run: a renewal that did not get through
+    // is tried again a minute later, unless the server refused the login itself.
+    if (wasRenewing && error != QLYErrorBadCredentials && error != QLYErrorBadApplication) renewSessionKey();
     base::Value userInfo;
     if (error) userInfo = base::Value{{QLYSessionHandleLoginErrorKey, *error}};
     base::NotificationCenter::defaultCenter().post(QLYSessionHandleFailedToLogin, sharedAs<QLYCurrentSession>(),

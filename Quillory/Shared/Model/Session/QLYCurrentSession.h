@@ -92,6 +92,8 @@ private:
     std::optional<std::pair<std::string, std::string>> lastLogin_;
     // A new login asked for because the server refused the key: its answer only renews the key.
     bool renewingSessionKey_ = false;
+    // While the flush marker is logged (its weight never cuts a packet of its own).
+    bool flushing_ = false;
     std::optional<double> lastSessionKeyRenewal_;
     std::shared_ptr<base::Timer> renewalTimer_;
     std::shared_ptr<QLYSessionDescriptor> sessionDescriptor_;

@@ -15,6 +15,7 @@
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
 #include <mutex>
+#include <utility>
 
 namespace qly {
 
@@ -93,6 +94,14 @@ void QLYSession::logObject(const std::shared_ptr<QLYDataObject>& record) {
     fileManager_->appendData(text);
 }
 
+bool QLYSession::logWouldOutgrowAPacket(size_t byteCount) const {
+    return !fileManager_->isLogEmpty() && fileManager_->logSize() + 1 + byteCount > QLYLogFile::MaxLogSize;
+}
+
+void QLYSession::willAppendRecordOfSize(size_t byteCount) {
+    if (logWouldOutgrowAPacket(byteCount)) fileManager_->prepareFileForSending();
+}
+
 void QLYSession::moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QLYAttachment>>& attachments) {
     for (const auto& attachment : attachments) {
         if (!attachment) continue;
@@ -124,14 +133,18 @@ void QLYSession::pushDataForced(bool forced) {
     // One push timer at a time: a push from any trigger replaces the armed one.
     stopAutosendingTimer();
     auto sessionKey = fileManager_->restoredSessionKey();
+    // A flush must not lose its force: a forced push that cannot start now is forced when it does.
     if (!sessionKey || sessionKey->empty()) {
         QLYLog("%@", "Session key is not valid");
+        forcedPushWaiting_ = forcedPushWaiting_ || forced;
         return;
     }
     if (!currentlySentFiles_.empty()) {
         QLYLog("%@", "Push is under way or session is not valid.");
+        forcedPushWaiting_ = forcedPushWaiting_ || forced;
         return;
     }
+    forced = forced || std::exchange(forcedPushWaiting_, false);
     QLYLog("%@", "Previous data push finished. Proceeding with next one.");
     auto files = fileManager_->fullPathsOfReadyToSendFiles();
     if (!files) {
@@ -182,6 +195,10 @@ void QLYSession::receivedResponse(const std::shared_ptr<QLYMAPIResponse>& respon
 void QLYSession::checkIfShouldScheduleNextDataPush() {
     if (!currentlySentFiles_.empty()) return;
     didFinishUploadingData();
+    if (forcedPushWaiting_) {  // right away, not after the usual wait
+        pushDataForced(true);
+        return;
+    }
     schedulePush(PushInterval + PushInterval * static_cast<double>(retryCount_));
 }
 

@@ -92,8 +92,10 @@ protected:
     virtual void willBeginUploadingData() {}
     virtual void didFinishUploadingData() {}
     virtual void mapiRequestFailedWithBadSessionError(const std::shared_ptr<QLYMAPIRequest>& request) { (void)request; }
-    // Before a record of that many bytes is appended.
-    virtual void willAppendRecordOfSize(size_t byteCount) { (void)byteCount; }
+    // Before a record of that many bytes is appended: a packet keeps only the newest 819,200 bytes
+    // of a log, so a log the record would take past that is cut first (no record is dropped).
+    virtual void willAppendRecordOfSize(size_t byteCount);
+    bool logWouldOutgrowAPacket(size_t byteCount) const;
 
     // Stops and forgets the armed push timer (a push started by another trigger replaces it).
     void stopAutosendingTimer();
@@ -111,6 +113,8 @@ private:
     std::shared_ptr<QLYCrashController> crashController_;
     std::shared_ptr<base::Timer> autosendingTimer_;
     long long retryCount_ = 0;
+    // A forced push asked for while another was under way.
+    bool forcedPushWaiting_ = false;
 };
 
 // The default settings the sessions' crash controllers use (the facade's, once it has made them).

@@ -111,6 +111,22 @@ TEST_F(QLYFileManagerServiceTest, CutsOfTheCurrentAndOfAnEarlierSession) {
     EXPECT_EQ(read(packets[1]), "[{\"second\":1}]");
 }
 
+TEST_F(QLYFileManagerServiceTest, ALogIsDueForACutOnlyPastAPacketsSize) {
+    struct Case {
+        size_t bytes;
+        bool due;
+    } cases[] = {{QLYLogFile::MaxLogSize - 1, false}, {QLYLogFile::MaxLogSize, false}, {QLYLogFile::MaxLogSize + 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        files->removeItemAtPath(folder);
+        auto service = store();
+        service->appendData(std::string(c.bytes - 8, 'x'));
+        service->appendData("{\"a\":1}");  // a separator and seven bytes
+        EXPECT_EQ(service->logSize(), c.bytes);
+        EXPECT_EQ(service->shouldPrepareFileForSending(), c.due);
+    }
+}
+
 TEST_F(QLYFileManagerServiceTest, ACutAKilledProcessLeftHalfDoneIsFinishedOrUndone) {
     const std::string pending = folder + "/ready_to_send/.pending_1700000000.400000_qlyLogsFile.txt";
     const std::string promoted = folder + "/ready_to_send/1700000000.400000_qlyLogsFile.txt";

@@ -161,6 +161,40 @@ TEST_F(QLYCurrentSessionTest, FlushRecordsTheMarkerAndPushesForced) {
     EXPECT_EQ(records[1]["data"], (Value{{"custom", {{"quillory", "flush"}}}}));
 }
 
+TEST_F(QLYCurrentSessionTest, AFlushAtTheThresholdSendsOneForcedPacket) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    // 25 INFO lines weigh exactly 50: no cut yet, and the marker's 1.0 must not cut one either.
+    for (int i = 0; i < 25; ++i) session->logObject(line(QLYLogLevelInfo, "i" + std::to_string(i)));
+    ASSERT_TRUE(readyFiles(*session->fileManager()).empty());
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    ASSERT_TRUE(waitForPackets(1, session));
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    ASSERT_EQ(packets().size(), 1u);
+    EXPECT_EQ(packets()[0].json()->at("force_processing"), true);
+    EXPECT_EQ(recordsOf(packets()[0]).size(), 26u);
+    EXPECT_EQ(session->currentSessionLogsWeight(), 0.0);
+}
+
+TEST_F(QLYCurrentSessionTest, AFlushDuringAPushUnderWayGoesForcedAsSoonAsThatOneIsAnswered) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("OK").hold());
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(qa.server().waitForHeld(1));
+    session->logObject(line(QLYLogLevelInfo, "flushed"));
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    EXPECT_EQ(session->currentlySentFiles().size(), 1u);  // the flushed packet waits its turn
+    qa.releaseHeld();
+    ASSERT_TRUE(waitForPackets(2, session));  // on the same clock: no timer's wait
+    EXPECT_EQ(packets()[0].json()->at("force_processing"), false);
+    EXPECT_EQ(packets()[1].json()->at("force_processing"), true);
+    EXPECT_EQ(messagesOf(packets()[1]), (std::vector<std::string>{"flushed"}));
+    EXPECT_EQ(recordsOf(packets()[1]).size(), 2u);  // and the marker
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
+}
+
 TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Seconds) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
@@ -287,6 +321,44 @@ TEST_F(QLYCurrentSessionTest, ARefusedSessionKeyBringsANewLoginAtMostOnceAMinute
     ASSERT_TRUE(waitForPackets(4, session));
     EXPECT_EQ(logins().size(), 3u);
     EXPECT_EQ(packets()[3].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(4));
+}
+
+TEST_F(QLYCurrentSessionTest, ANewLoginForARefusedKeyThatFailsIsTriedAgainAMinuteLater) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    int failures = 0;
+    auto listener = std::make_shared<base::Object>();
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.addObserver(listener, [&](const base::Notification&) { ++failures; }, QLYSessionHandleFailedToLogin);
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return failures == 1; }));
+    EXPECT_EQ(logins().size(), 2u);
+    EXPECT_FALSE(session->fileManager()->canRestoreSessionKey());
+    ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
+
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(logins().size(), 3u);
+    EXPECT_EQ(packets()[1].json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(2));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+
+    // Credentials the server refuses are not tried again.
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("q"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return failures == 2; }));
+    EXPECT_EQ(logins().size(), 4u);
+    clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    // A request queued after the minute has come back, so a login sent in it would have arrived.
+    auto sentinel = std::make_shared<QLYUsersIdentifyService>();
+    sentinel->loginWithInfo(*runSettings());
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !qa.requests(Endpoint::Identify).empty(); }));
+    EXPECT_EQ(logins().size(), 4u);
+    center.removeObserver(listener.get());
 }
 
 TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionKey) {

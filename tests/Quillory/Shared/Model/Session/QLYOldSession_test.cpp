@@ -1,6 +1,7 @@
 // The sessions of earlier runs against the local QA service: a crash report or a leftover
 // memory-warning indicator becomes a CRASH issue, the leftover log is sent with the saved key or
 // after a new login, the folder goes once nothing is left, and folders that are no sessions stay.
+// A run that dies of a fatal signal after start leaves a report the next start sends.
 // Last, a writer killed (SIGKILL) at random moments while it logs: every record whose log call
 // returned reaches the service exactly once after the restart.
 
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +88,40 @@ TEST_F(QLYOldSessionTest, ACrashReportBecomesOneCrashIssueAndNoMemoryKill) {
     clock.advance(QLYSession::PushInterval);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
     EXPECT_FALSE(exists(folder));
+}
+
+TEST_F(QLYOldSessionTest, AnIssueThatWouldTakeAFullLogPastAPacketGoesInAPacketOfItsOwn) {
+    // A run killed with its log a few bytes short of a packet's size.
+    const std::string name = "1600000000.000004";
+    std::vector<std::string> written;
+    {
+        QLYFileManagerService store(QLYFileManagerService::basePathForTimestamp(name));
+        auto record = [](const std::string& text, size_t padding) {
+            return "{\"group\":\"LOG\",\"data\":{\"message\":\"" + text + "\",\"p\":\"" + std::string(padding, 'x') + "\"}}";
+        };
+        const size_t overhead = record("r000", 0).size() + 1;
+        while (store.logSize() + overhead + 9000 < QLYLogFile::MaxLogSize - 10) {
+            written.push_back("r" + std::to_string(100 + written.size()));
+            store.appendData(record(written.back(), 9000));
+        }
+        written.push_back("r" + std::to_string(100 + written.size()));
+        store.appendData(record(written.back(), QLYLogFile::MaxLogSize - 10 - store.logSize() - overhead));
+        ASSERT_EQ(store.logSize(), QLYLogFile::MaxLogSize - 10);
+        store.saveSessionKey("saved-key");
+        store.createMemoryWarningIndicator();
+    }
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_TRUE(waitUntilSent(handler, 1));
+    EXPECT_EQ(packets().size(), 2u);
+    std::vector<std::string> arrived;
+    size_t issues = 0;
+    for (const auto& packet : packets()) {
+        for (const auto& text : messagesOf(packet))
+            if (text[0] == 'r') arrived.push_back(text);
+        issues += issuesOf(packet).size();
+    }
+    EXPECT_EQ(arrived, written);
+    EXPECT_EQ(issues, 1u);
 }
 
 TEST_F(QLYOldSessionTest, ALeftoverIndicatorBecomesAMemoryKillStampedWithItsLastTouch) {
@@ -173,6 +209,35 @@ TEST_F(QLYOldSessionTest, LoginErrorsAndRefusedKeys) {
     EXPECT_FALSE(session->autosendingTimer());
 }
 
+TEST_F(QLYOldSessionTest, AfterAServerErrorTheFolderWaitsForTheRetry120SecondsLater) {
+    const std::string folder = leaveRun("1600000000.000030", 2, true);
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_EQ(handler->oldSessionHandlers().size(), 1u);
+    auto session = handler->oldSessionHandlers()[0];
+    ASSERT_TRUE(waitForPackets(1, session));
+    auto timer = session->autosendingTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_DOUBLE_EQ(timer->fireDate() - clock.now(), 120.0);
+
+    // At 60 s the packet still waits: the folder is not taken for done.
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_TRUE(timer->isValid());
+    EXPECT_EQ(handler->oldSessionHandlers().size(), 1u);
+    EXPECT_EQ(readyFiles(*session->fileManager()).size(), 1u);
+
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(packets()[1].json()->at("packet_id"), packets()[0].json()->at("packet_id"));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
+    EXPECT_FALSE(exists(folder));
+}
+
 TEST_F(QLYOldSessionTest, OnlySessionFoldersAreTakenAndOthersAreLeftAlone) {
     const std::string base = QLYFileManagerService::quilloryBasePath();
     auto files = base::FileManager::defaultManager();
@@ -191,6 +256,50 @@ TEST_F(QLYOldSessionTest, OnlySessionFoldersAreTakenAndOthersAreLeftAlone) {
     for (const char* name : {".temp", ".avatars", "notes", "1600000000", "1600000000.12345", "x600000000.123456"})
         EXPECT_EQ(readFile(base + "/" + name + "/keep.txt"), "keep") << name;
     EXPECT_EQ(readFile(base + "/1600000000.000021"), "a plain file");
+}
+
+// ---- Died of a fatal signal
+
+constexpr const char* CrashRunHome = "QLY_CRASH_RUN_HOME";
+constexpr const char* CrashRunName = "1700000002.000000";
+
+// The dying run, in a death-test child: the parent's home, capture switched on by the session.
+[[noreturn]] void qlyStartThenDieOfASignal() {
+    struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const auto home = base::environmentVariable(CrashRunHome);
+    if (!home) std::_Exit(3);
+    base::AppHome::setRoot(*home);
+    auto session = QLYCurrentSession::make(CrashRunName, nullptr);
+    session->initializeSessionWithRegistrationInfo(runSettings(), {{"device", "crashed"}});
+    session->logObject(line(QLYLogLevelInfo, "before the fault"));
+    ::raise(SIGSEGV);
+    std::_Exit(4);
+}
+
+TEST_F(QLYOldSessionTest, ARunThatDiesOfASignalBecomesOneCrashIssueAtTheNextStart) {
+    // The child runs this test again up to the death: it must take this home, not its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!base::environmentVariable(CrashRunHome)) ::setenv(CrashRunHome, home.path().c_str(), 1);
+    EXPECT_EXIT(qlyStartThenDieOfASignal(), ::testing::KilledBySignal(SIGSEGV), "");
+    ::unsetenv(CrashRunHome);
+    const std::string folder = QLYFileManagerService::basePathForTimestamp(CrashRunName);
+    ASSERT_TRUE(crash::CrashReporter({}, folder).hasPendingCrashReport());
+    ASSERT_TRUE(exists(folder + "/memoryIndicator.indicator"));  // it died in the foreground
+
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_TRUE(waitUntilSent(handler, 1));
+    ASSERT_EQ(packets().size(), 1u);
+    EXPECT_EQ(logins().size(), 1u);  // it never had a key
+    auto issues = issuesOf(packets()[0]);
+    ASSERT_EQ(issues.size(), 1u);  // the report, and no memory kill besides
+    EXPECT_EQ(issues[0]["data"]["type"], "CRASH");
+    EXPECT_EQ(issues[0]["data"]["message"], "Application crashed with interruption signal SIGSEGV");
+    EXPECT_NE(issues[0]["data"]["debug_info"]["stacktrace"].get<std::string>().find("SIGSEGV"), std::string::npos);
+    EXPECT_EQ(messagesOf(packets()[0]).front(), "before the fault");
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
+    EXPECT_FALSE(exists(folder));
 }
 
 // ---- Killed while logging

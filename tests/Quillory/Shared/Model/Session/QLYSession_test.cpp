@@ -1,10 +1,13 @@
 // What every session does: an issue's screenshots move from the SDK's temporary folder into the
 // session folder and go up once the packet's answer names their addresses; packets carry the
 // selected test cycle; a push under way is not doubled; an earlier version's settings record is
-// converted. The folder is checked file by file at the end of a run.
+// converted. The folders are checked file by file through a run and its resumption.
 
 #include "Platform/Foundation/KeyedArchiver.h"
+#include "Platform/Foundation/Application.h"
 #include "Quillory/Shared/Model/QLYIssue.h"
+#include "Quillory/Shared/Model/Session/QLYOldSession.h"
+#include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 #include "tests/Quillory/Shared/Model/Session/QLYSessionTestSupport.h"
 
@@ -62,6 +65,70 @@ TEST_F(QLYSessionTest, AnIssuesScreenshotsMoveIntoTheFolderAndGoUpWithTheAnswer)
     EXPECT_TRUE(entries(folder + "/ready_to_send").empty());
     EXPECT_EQ(readFile(folder + "/_qlyLogsFile.txt"), "");
     EXPECT_EQ(session->fileManager()->restoredSessionKey(), peers::LocalQAService::sessionKeyNumber(1));
+}
+
+TEST_F(QLYSessionTest, TheFoldersFileByFileThroughARunItsCrashAndTheNextStart) {
+    using Names = std::vector<std::string>;
+    const std::string base = QLYFileManagerService::quilloryBasePath();
+    const std::string name = "1700000000.250000";
+    QLYFileManagerService::saveConditionFilters({{"power", true}});
+    auto run = currentSession(name);
+    ASSERT_TRUE(logIn(run));
+    const std::string folder = run->basePath();
+    EXPECT_EQ(entries(base), (Names{name, "conditionFilters"}));
+    EXPECT_EQ(entries(folder), (Names{"QLYApplicationInfoFileName.txt", "QLYApplicationInitialConditionsFileName.txt",
+                                      "_qlyLogsFile.txt", "memoryIndicator.indicator", "savedSessionKey.txt"}));
+
+    // Refused by a server error, the cut waits in "ready_to_send" under the time of the cut.
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    run->logObject(std::make_shared<QLYIssue>(nullptr, std::string("problem"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(waitForPackets(1, run));
+    EXPECT_EQ(entries(folder + "/ready_to_send"), (Names{"1700000000.250000_qlyLogsFile.txt"}));
+    auto waiting = base::parseJSON(readFile(folder + "/ready_to_send/1700000000.250000_qlyLogsFile.txt"));
+    ASSERT_TRUE(waiting && waiting->size() == 1u);
+    EXPECT_EQ((*waiting)[0]["data"]["message"], "problem");
+    EXPECT_EQ(readFile(folder + "/_qlyLogsFile.txt"), "");
+
+    // A flush marks the folder and sends both packets; the answered ones go.
+    clock.advance(1.0);
+    run->logObject(line(QLYLogLevelInfo, "flushed"));
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    ASSERT_TRUE(waitForPackets(3, run));
+    EXPECT_TRUE(entries(folder + "/ready_to_send").empty());
+    EXPECT_EQ(entries(folder), (Names{"QLYApplicationInfoFileName.txt", "QLYApplicationInitialConditionsFileName.txt",
+                                      "_qlyLogsFile.txt", "forceSend.indicator", "memoryIndicator.indicator",
+                                      "ready_to_send", "savedSessionKey.txt"}));
+
+    // Then a line, the background and back, and an uncaught exception: the report stays in the folder.
+    run->logObject(line(QLYLogLevelInfo, "last words"));
+    base::Application::shared().enterBackground();
+    EXPECT_FALSE(exists(folder + "/memoryIndicator.indicator"));
+    ASSERT_TRUE(waitForPackets(3, run));
+    base::Application::shared().enterForeground();
+    EXPECT_TRUE(exists(folder + "/memoryIndicator.indicator"));
+    QLYPostApplicationException(base::Exception("Layout", "the run ends here"));
+    EXPECT_EQ(entries(folder), (Names{"QLYApplicationInfoFileName.txt", "QLYApplicationInitialConditionsFileName.txt",
+                                      "_qlyLogsFile.txt", "crash.report", "forceSend.indicator", "ready_to_send",
+                                      "savedSessionKey.txt"}));
+    run.reset();
+
+    // The next start: the report becomes an issue, the log a packet without a new log, and once
+    // everything is answered the folder goes; what is not a session stays.
+    const size_t before = packets().size();
+    auto handler = QLYOldSessionsHandler::make(network);
+    ASSERT_EQ(handler->oldSessionHandlers().size(), 1u);
+    auto earlier = handler->oldSessionHandlers()[0];
+    EXPECT_EQ(entries(folder), (Names{"QLYApplicationInfoFileName.txt", "QLYApplicationInitialConditionsFileName.txt",
+                                      "forceSend.indicator", "ready_to_send", "savedSessionKey.txt"}));
+    ASSERT_TRUE(waitForPackets(before + 1, earlier));
+    auto records = recordsOf(packets().back());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["data"]["message"], "last words");
+    EXPECT_EQ(records[1]["data"]["type"], "CRASH");
+    EXPECT_TRUE(entries(folder + "/ready_to_send").empty());
+    clock.advance(QLYSession::PushInterval);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
+    EXPECT_EQ(entries(base), (Names{"conditionFilters"}));
 }
 
 TEST_F(QLYSessionTest, PacketsCarryTheSelectedTestCycleAndAPushUnderWayIsNotDoubled) {

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Base64.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/URLResponse.h"
+#include "Quillory/Shared/Model/QLYSessionDescriptor.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Services/Network/QLYMAPIResponse.h"
 #include "Quillory/Shared/Services/Network/QLYRequests.h"
