@@ -43,7 +43,9 @@ void QRNOrientationAwareLayout::layoutSubviewsHorizontally() {
 
 // ---- page view ----
 
-QRNTutorialPageView::QRNTutorialPageView(const gfx::Rect& frame) : ui::View(frame) {
+QRNTutorialPageView::QRNTutorialPageView(const gfx::Rect& frame) : ui::View(frame) {}
+
+void QRNTutorialPageView::setupSubviews() {
     titleLabel_ = std::make_shared<ui::Label>();
     titleLabel_->setNumberOfLines(0);
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
@@ -55,6 +57,7 @@ QRNTutorialPageView::QRNTutorialPageView(const gfx::Rect& frame) : ui::View(fram
 
 std::shared_ptr<QRNTutorialPageView> QRNTutorialPageView::makeWithLayout(std::shared_ptr<QRNViewLayout> layout) {
     auto view = std::make_shared<QRNTutorialPageView>();
+    view->setupSubviews();
     view->setLayout(layout);
     if (layout) layout->configureView(*view);
     return view;

@@ -49,6 +49,9 @@ public:
     void layoutSubviews() override;
 
 private:
+    // Caption, then frame picture; the view must be held first.
+    void setupSubviews();
+
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::ImageView> decorationView_;
     ui::ViewPtr centerView_;
