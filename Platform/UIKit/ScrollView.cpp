@@ -48,15 +48,6 @@ void ScrollView::didMoveToWindow() {
     View::didMoveToWindow();
 }
 
-bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
-    if (&recognizer == pan_.get() && !alwaysBounceHorizontal_) {
-        gfx::Point t = pan_->translationInView(this);
-        double room = contentSize_.width + contentInset_.left + contentInset_.right - bounds().size.width;
-        if (std::abs(t.x) > std::abs(t.y) && room <= 0) return false;
-    }
-    return View::gestureRecognizerShouldBegin(recognizer);
-}
-
 void ScrollView::setScrollEnabled(bool enabled) {
     scrollEnabled_ = enabled;
     pan_->setEnabled(enabled);

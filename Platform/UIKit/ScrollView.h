@@ -75,9 +75,6 @@ public:
 
     // A change of the bounds origin is a scroll: the delegate hears of it and layout follows.
     void setBounds(const gfx::Rect& bounds) override;
-    // A sideways stroke over a view that cannot scroll sideways is not its pan: an enclosing
-    // pager (a page view controller) takes it.
-    bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
     void didMoveToSuperview() override;
     void didMoveToWindow() override;
 

@@ -73,10 +73,10 @@ gfx::ImagePtr tutorialShakeMarks() {
         c.setLineWidth(4);
         for (double r : {70.0, 84.0}) {
             c.beginPath();
-            c.addArc(100, 100, r, -std::numbers::pi * 0.15, std::numbers::pi * 0.15, false);
+            c.addArc(100, 100, r, -std::numbers::pi * 0.15, std::numbers::pi * 0.15, true);
             c.strokePath();
             c.beginPath();
-            c.addArc(100, 100, r, std::numbers::pi * 0.85, std::numbers::pi * 1.15, false);
+            c.addArc(100, 100, r, std::numbers::pi * 0.85, std::numbers::pi * 1.15, true);
             c.strokePath();
         }
     });

@@ -20,6 +20,11 @@ std::shared_ptr<Screen> tutorialEmbeddedScreen(const std::shared_ptr<di::ObjectF
     auto screen = factory ? factory->getObject<Screen>() : nullptr;
     return screen ? screen : std::make_shared<Screen>();
 }
+
+template <typename Screen>
+void tutorialPassComposer(const ui::ViewControllerPtr& child, std::shared_ptr<QRNIssueComposer> composer) {
+    if (auto screen = std::dynamic_pointer_cast<Screen>(child)) screen->setIssueComposer(std::move(composer));
+}
 }  // namespace
 
 // ---- chooser page ----
@@ -106,8 +111,7 @@ void QRNBugReportTutorialPageViewController::awakeFromInjection() {
 }
 
 void QRNBugReportTutorialPageViewController::setIssueComposer(std::shared_ptr<QRNIssueComposer> composer) {
-    if (auto screen = std::dynamic_pointer_cast<QRNReportIssueViewController>(childViewController))
-        screen->setIssueComposer(std::move(composer));
+    tutorialPassComposer<QRNReportIssueViewController>(childViewController, std::move(composer));
 }
 
 void QRNFeedbackReportTutorialPageViewController::awakeFromInjection() {
@@ -116,8 +120,7 @@ void QRNFeedbackReportTutorialPageViewController::awakeFromInjection() {
 }
 
 void QRNFeedbackReportTutorialPageViewController::setIssueComposer(std::shared_ptr<QRNIssueComposer> composer) {
-    if (auto screen = std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(childViewController))
-        screen->setIssueComposer(std::move(composer));
+    tutorialPassComposer<QRNGiveFeedbackViewController>(childViewController, std::move(composer));
 }
 
 }  // namespace qrn

@@ -3,6 +3,8 @@
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
 
+#include <cmath>
+
 namespace qrn {
 
 QRNWelcomeMessageView::QRNWelcomeMessageView(const gfx::Rect& frame) : ui::View(frame) {
@@ -24,6 +26,8 @@ void QRNWelcomeMessageView::addRichMessageView() {
     richMessageView_->setOpaque(false);
     richMessageView_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     addSubview(richMessageView_);
+    if (auto pan = richMessageView_->scrollView()->panGestureRecognizer())
+        pan->setDelegate(std::dynamic_pointer_cast<ui::GestureRecognizerDelegate>(shared_from_this()));
 
     auto mask = QRNTutorialImageNamed("welcomeMessageMask");
     richMessageViewMask_ = ui::ImageView::make(mask ? mask->resizableImage({19, 0, 19, 0}) : nullptr);
@@ -34,6 +38,13 @@ void QRNWelcomeMessageView::addRichMessageView() {
 
 void QRNWelcomeMessageView::loadWelcomeMessageWithURL(const std::string& url) {
     if (richMessageView_) richMessageView_->loadRequest(base::URLRequest(url));
+}
+
+bool QRNWelcomeMessageView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {
+    auto pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+    if (!pan) return true;
+    gfx::Point t = pan->translationInView(this);
+    return std::abs(t.x) <= std::abs(t.y);
 }
 
 void QRNWelcomeMessageView::layoutSubviews() {

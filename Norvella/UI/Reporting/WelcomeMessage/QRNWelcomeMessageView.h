@@ -2,6 +2,7 @@
 // The welcome page: the message's web page inset in the view, seen only through a stretchable
 // mask picture ("welcomeMessageMask") that keeps its top and bottom 19 points.
 
+#include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/View.h"
 #include "Platform/UIKit/WebView.h"
@@ -11,7 +12,7 @@
 
 namespace qrn {
 
-class QRNWelcomeMessageView : public ui::View {
+class QRNWelcomeMessageView : public ui::View, public ui::GestureRecognizerDelegate {
 public:
     static constexpr double HorizontalInset = 33;
     static constexpr double VerticalInset = 60;
@@ -23,6 +24,8 @@ public:
     // A plain request for the address, loaded in the web view.
     void loadWelcomeMessageWithURL(const std::string& url);
     void layoutSubviews() override;
+    // A sideways stroke over the page is the tutorial's swipe, not a scroll of the page.
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
 
     const std::shared_ptr<ui::WebView>& richMessageView() const { return richMessageView_; }
     const std::shared_ptr<ui::ImageView>& richMessageViewMask() const { return richMessageViewMask_; }

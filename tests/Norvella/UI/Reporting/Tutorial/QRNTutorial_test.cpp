@@ -87,10 +87,7 @@ TEST_F(QRNTutorialTest, TheWelcomePageComesFirstOnlyForAPresentableAddressAndThe
         SCOPED_TRACE(c.name);
         TutorialScene scene;
         scene.setMessage(c.url, "H1", c.text);
-        // The tutorial opens from the chooser's info button whatever the message.
-        auto tutorial = scene.injector->getObject<QRNTutorialViewController>();
-        scene.windows->showControllerWithJumpInAnimation(tutorial);
-        scene.host.advance(0.5);
+        auto tutorial = scene.openDirectly();
         EXPECT_EQ(tutorialPageKinds(tutorial), c.pages);
         EXPECT_EQ(scene.currentIndex(), 0u);
         EXPECT_EQ(tutorial->pageControl->numberOfPages(), static_cast<long>(c.pages.size()));
@@ -129,9 +126,7 @@ TEST_F(QRNTutorialTest, TheChooserJumpsToTheChosenDemoPage) {
         SCOPED_TRACE(c.name);
         TutorialScene scene;
         scene.setMessage(std::nullopt);
-        auto tutorial = scene.injector->getObject<QRNTutorialViewController>();
-        scene.windows->showControllerWithJumpInAnimation(tutorial);
-        scene.host.advance(0.5);
+        auto tutorial = scene.openDirectly();
         auto chooserPage = scene.pageOf<QRNReportTypeChooserTutorialPageViewController>();
         ASSERT_TRUE(chooserPage);
         EXPECT_FALSE(chooserPage->viewControllerToTransitionAutomaticallyFromViewControllers({}))
@@ -295,7 +290,9 @@ TEST_F(QRNTutorialTest, TheDemoPagesCarryAFreshComposerWithTheScreenshotInTheirS
         EXPECT_EQ(page->annotations.size(), 2u);
         EXPECT_FALSE(page->childViewController->view()->isUserInteractionEnabled()) << "the demo takes no touches";
     }
-    auto chooserPage = std::dynamic_pointer_cast<QRNReportTypeChooserTutorialPageViewController>(scene.page(1));
+    auto chooserPage = std::dynamic_pointer_cast<QRNReportTypeChooserTutorialPageViewController>(
+        tutorial->tutorialDataSource->viewControllerForIndex(1));
+    ASSERT_TRUE(chooserPage);
     (void)chooserPage->view();
     EXPECT_TRUE(chooserPage->childViewController->view()->isUserInteractionEnabled()) << "its buttons work";
     EXPECT_EQ(chooserPage->tutorialPageView()->titleLabel()->text(), "Then choose an option");
@@ -324,9 +321,7 @@ TEST_F(QRNTutorialTest, SwipingAwayFromTheWelcomePageTurnsTheCloseButtonDark) {
 TEST_F(QRNTutorialTest, TheMorphBetweenShakeAndChooserGivesTheBorrowedViewsBack) {
     TutorialScene scene;
     scene.setMessage(std::nullopt);
-    auto tutorial = scene.injector->getObject<QRNTutorialViewController>();
-    scene.windows->showControllerWithJumpInAnimation(tutorial);
-    scene.host.advance(0.5);
+    auto tutorial = scene.openDirectly();
     auto shake = scene.pageOf<QRNTutorialShakePageViewController>();
     auto chooserPage = scene.pageOf<QRNReportTypeChooserTutorialPageViewController>();
     auto picture = shake->shakeView()->deviceImageView;
@@ -359,13 +354,11 @@ TEST_F(QRNTutorialTest, TheMorphBetweenShakeAndChooserGivesTheBorrowedViewsBack)
 TEST_F(QRNTutorialTest, AnotherPageOfTheChooserMovesNothing) {
     TutorialScene scene;
     scene.setMessage(std::nullopt);
-    auto tutorial = scene.injector->getObject<QRNTutorialViewController>();
-    scene.windows->showControllerWithJumpInAnimation(tutorial);
-    scene.host.advance(0.5);
+    auto tutorial = scene.openDirectly();
     auto chooserPage = scene.pageOf<QRNReportTypeChooserTutorialPageViewController>();
     auto frame = chooserPage->tutorialPageView()->decorationView();
     tutorial->setViewControllers({chooserPage}, ui::PageViewControllerNavigationDirection::Forward, false);
-    tutorial->pageControl->setCurrentPage(3);
+    tutorial->pageControl->setCurrentPage(2);
     tutorial->pageControl->sendActionsForControlEvents(ui::ControlEventValueChanged);
     EXPECT_EQ(frame->superview(), chooserPage->tutorialPageView()) << "the bug page is not the shake page";
     scene.host.advance(0.6);

@@ -101,6 +101,13 @@ public:
         host.advance(0.5);
         return tutorial();
     }
+    // As from the chooser's info button: shown whatever the message, then settled.
+    std::shared_ptr<qrn::QRNTutorialViewController> openDirectly() {
+        auto made = injector->getObject<qrn::QRNTutorialViewController>();
+        windows->showControllerWithJumpInAnimation(made);
+        host.advance(0.5);
+        return made;
+    }
     std::shared_ptr<qrn::QRNTutorialViewController> tutorial() const {
         if (!windows->window || windows->window->isHidden()) return nullptr;
         return std::dynamic_pointer_cast<qrn::QRNTutorialViewController>(windows->window->rootViewController());
