@@ -12,6 +12,7 @@
 #include "Norvella/UI/Reporting/QRNQAModeExceptionHandler.h"
 #include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
+#include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 
 namespace qrn {
 
@@ -35,6 +36,9 @@ void QRNModuleQA::configure() {
     bindClassToProtocol<QRNAccelerometerHandler, QRNAccelerometerHandling>();
     bindClassToProtocol<QRNQAModeExceptionHandler, QRNExceptionHandling>();
     bindClassToProtocol<QRNErrorHandler, QRNErrorHandling>();
+
+    // One per run: the message is never found due twice in one run.
+    registerSingleton<QRNWelcomeMessageHandler>();
 
     registerSingleton<QRNBugIssueComposer>();
     // Settings that are missing count as feedback switched off.

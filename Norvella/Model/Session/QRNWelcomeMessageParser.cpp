@@ -1,5 +1,7 @@
 #include "Norvella/Model/Session/QRNWelcomeMessageParser.h"
 
+#include "Platform/Foundation/URLRequest.h"
+
 namespace qrn {
 
 di::Requirements QRNWelcomeMessageParser::injectionRequires() {
@@ -13,7 +15,9 @@ std::shared_ptr<QRNWelcomeMessage> QRNWelcomeMessageParser::welcomeMessageWithRa
     if (data && data->is_object()) {
         message->messageString = base::stringFor(*data, "content");
         message->messageHash = base::stringFor(*data, "hash");
-        message->messageURL = base::stringFor(*data, "url");
+        // A text that is no absolute address is no address at all.
+        auto url = base::stringFor(*data, "url");
+        message->messageURL = url && base::URLComponents::fromString(*url) ? url : std::nullopt;
     }
     return message;
 }

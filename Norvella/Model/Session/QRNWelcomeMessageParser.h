@@ -13,7 +13,8 @@ class QRNWelcomeMessageParser : public base::Object {
 public:
     static di::Requirements injectionRequires();
     // welcomeMessageWithRawData: — the factory's welcome message (the injector's singleton), with
-    // "content", "hash" and "url" (texts only) for a dictionary; unchanged for none.
+    // "content", "hash" and "url" (texts only; a missing or other value is none, and so is a "url"
+    // that is no absolute address) for a dictionary; unchanged for none.
     std::shared_ptr<QRNWelcomeMessage> welcomeMessageWithRawData(const base::Value* data) const;
 
     std::shared_ptr<di::ObjectFactory> factory;

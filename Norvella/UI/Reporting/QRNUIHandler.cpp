@@ -49,6 +49,27 @@ void QRNUIHandler::showReportProblemScreenWithComposers(std::shared_ptr<QRNIssue
     if (windowManager) windowManager->showControllerWithFlashAnimation(container);
 }
 
+bool QRNUIHandler::shouldShowTutorial() const {
+    if (!settings || !settings->betaEnabled()) return false;
+    if (!welcomeMessageHandler || !welcomeMessageHandler->shouldPresentMessage(welcomeMessage_)) return false;
+    return !(windowManager && windowManager->isWindowDisplayed());
+}
+
+void QRNUIHandler::showTutorialIfNecessary() {
+    if (!shouldShowTutorial()) return;
+    gfx::ImagePtr screenshot = screenshotTaker ? screenshotTaker->screenshotForCurrentSettings() : nullptr;
+    auto tutorial = factory ? factory->getObject<QRNTutorialViewController>() : nullptr;
+    if (!tutorial) return;
+    tutorial->screenshot = screenshot;
+    tutorial->tutorialDelegate = weakAs<QRNTutorialViewControllerDelegate>();
+    if (windowManager) windowManager->showControllerWithJumpInAnimation(tutorial);
+    welcomeMessageHandler->markWelcomeMessageAsPresented(welcomeMessage_);
+}
+
+void QRNUIHandler::tutorialViewControllerDismissed(const ui::ViewControllerPtr&) {
+    if (windowManager) windowManager->dismissWindowWithMoveOut();
+}
+
 void QRNUIHandler::vibrate() { sys::playSystemSound(sys::SystemSoundIDVibrate); }
 
 void QRNUIHandler::reportControllerContainerDismissWithCancel(QRNReportControllerContainer&) {

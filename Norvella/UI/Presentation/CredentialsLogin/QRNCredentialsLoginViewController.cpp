@@ -203,7 +203,7 @@ void QRNCredentialsLoginViewController::sessionHandlerDidLoginSuccessfully(QRNSe
 }
 
 void QRNCredentialsLoginViewController::showTutorial() {
-    auto tutorial = factory ? factory->getObject<QRNPlaceholderTutorialViewController>() : nullptr;
+    auto tutorial = factory ? factory->getObject<QRNTutorialViewController>() : nullptr;
     if (!tutorial) return;
     tutorial->tutorialDelegate = weakAs<QRNTutorialViewControllerDelegate>();
     tutorial->screenshot = screenshotTaker ? screenshotTaker->screenshotForCurrentSettings() : nullptr;

@@ -83,7 +83,7 @@ public:
     std::shared_ptr<QRNResetPasscodeService> resetPasscodeService;
     std::shared_ptr<QRNLoginDescriptor> loginDescriptor;
     std::shared_ptr<QRNWelcomeMessage> welcomeMessage;
-    std::shared_ptr<QRNWelcomeMessageHandling> welcomeMessageHandler;
+    std::shared_ptr<QRNWelcomeMessageHandler> welcomeMessageHandler;
     std::shared_ptr<QRNTakeScreenshotUtil> screenshotTaker;
     // The one "Logging in..." and "Sending request" overlay of the screen.
     std::shared_ptr<QRNActivityIndicatorView> activityIndicator;

@@ -1,7 +1,11 @@
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportControllerContainer.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/UI/Presentation/QRNSmallWindowViewController.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
+#include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
+#include "Platform/Services/Device.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/UIKit/Screen.h"
 
@@ -130,8 +134,23 @@ void QRNReportControllerContainer::reportingViewControllerDidCancel(QRNReportTyp
 }
 
 void QRNReportControllerContainer::reportingViewControllerDidTapInfoButton(QRNReportTypeChooserViewController& chooser) {
-    // The tutorial comes with its own screens; until then the button is free again at once.
-    chooser.tutorialDismissed();
+    auto tutorial = factory ? factory->getObject<QRNTutorialViewController>() : nullptr;
+    if (!tutorial) {
+        chooser.tutorialDismissed();
+        return;
+    }
+    tutorial->tutorialDelegate = chooser.weakAs<QRNTutorialViewControllerDelegate>();
+    tutorial->screenshot = screenShotImage;
+    auto device = sys::Device::currentDevice();
+    if (device && device->userInterfaceIdiom() == sys::UserInterfaceIdiom::Pad) {
+        auto wrapper = factory->getObject<QRNSmallWindowViewController>();
+        if (!wrapper) wrapper = std::make_shared<QRNSmallWindowViewController>();
+        wrapper->setContentViewController(tutorial);
+        wrapper->view()->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
+        qrn_showViewController(chooser, wrapper, true);
+    } else {
+        chooser.presentViewController(tutorial, true, nullptr);
+    }
 }
 
 void QRNReportControllerContainer::reportIssueViewControllerDismissWithSuccess(QRNReportIssueViewController&) {

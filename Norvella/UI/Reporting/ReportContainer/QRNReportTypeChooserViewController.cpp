@@ -1,5 +1,8 @@
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 
+#include "Norvella/UI/Presentation/QRNSmallWindowViewController.h"
+#include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
+
 #include "Norvella/UI/Presentation/QRNDispatcher.h"
 
 namespace qrn {
@@ -52,6 +55,21 @@ void QRNReportTypeChooserViewController::didTapInfoButton(ui::Control& sender) {
 void QRNReportTypeChooserViewController::tutorialDismissed() {
     auto view = reportTypeChooserView();
     if (view && view->infoButton()) view->infoButton()->setUserInteractionEnabled(true);
+}
+
+void QRNReportTypeChooserViewController::tutorialViewControllerDismissed(const ui::ViewControllerPtr& tutorial) {
+    tutorialDismissed();
+    if (tutorial && presentedViewController() == tutorial) {
+        dismissViewControllerAnimated(true, nullptr);
+        return;
+    }
+    for (const auto& child : childViewControllers()) {
+        auto wrapper = std::dynamic_pointer_cast<QRNSmallWindowViewController>(child);
+        if (wrapper && wrapper->contentViewController() == tutorial) {
+            qrn_dismissViewController(*this, wrapper, true);
+            return;
+        }
+    }
 }
 
 }  // namespace qrn

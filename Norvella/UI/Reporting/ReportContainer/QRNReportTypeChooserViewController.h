@@ -4,6 +4,7 @@
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserView.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ public:
     virtual void reportingViewControllerDidTapInfoButton(QRNReportTypeChooserViewController& controller) = 0;
 };
 
-class QRNReportTypeChooserViewController : public QRNBaseViewController {
+class QRNReportTypeChooserViewController : public QRNBaseViewController, public QRNTutorialViewControllerDelegate {
 public:
     static di::Requirements injectionRequires() {
         return di::Requirements::inherit<QRNBaseViewController>(
@@ -46,6 +47,8 @@ public:
     void didTapInfoButton(ui::Control& sender);
     // What the tutorial opened from the info button calls when it is gone.
     void tutorialDismissed();
+    // The info button is free again; the modal tutorial, or on a pad its small window, goes.
+    void tutorialViewControllerDismissed(const ui::ViewControllerPtr& tutorial) override;
 
     std::weak_ptr<QRNReportingViewControllerDelegate> delegate;
     std::shared_ptr<di::ObjectFactory> factory;

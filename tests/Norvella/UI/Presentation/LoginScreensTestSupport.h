@@ -97,7 +97,7 @@ public:
     std::vector<std::string> attempts;
 };
 
-class DueWelcomeMessage : public qrn::QRNWelcomeMessageHandling {
+class DueWelcomeMessage : public qrn::QRNWelcomeMessageHandler {
 public:
     bool shouldPresentMessage(const std::shared_ptr<qrn::QRNWelcomeMessage>&) override { return due; }
     void markWelcomeMessageAsPresented(const std::shared_ptr<qrn::QRNWelcomeMessage>&) override { ++marked; }
@@ -115,7 +115,7 @@ public:
         bindToClass<qrn::QRNErrorPopupPresenter>(errorPopup);
         bindToClass<qrn::QRNToastController>(toasts);
         bindToClass<sys::Reachability>(reachability);
-        bindToClass<qrn::QRNWelcomeMessageHandling>(welcomeMessages);
+        bindToClass<qrn::QRNWelcomeMessageHandler>(welcomeMessages);
     }
     std::shared_ptr<RecordingWindowManager> windowManager = std::make_shared<RecordingWindowManager>();
     std::shared_ptr<RecordingErrorPopup> errorPopup = std::make_shared<RecordingErrorPopup>();

@@ -225,7 +225,7 @@ TEST_F(QRNCredentialsLoginTest, SuccessClosesTheWindowUnlessTheTutorialIsDue) {
         ASSERT_EQ(children.size(), c.tutorial ? 1u : 0u);
         EXPECT_EQ(module->welcomeMessages->marked, c.tutorial ? 1 : 0);
         if (c.tutorial) {
-            auto tutorial = std::dynamic_pointer_cast<QRNPlaceholderTutorialViewController>(children.front());
+            auto tutorial = std::dynamic_pointer_cast<QRNTutorialViewController>(children.front());
             ASSERT_TRUE(tutorial);
             EXPECT_EQ(tutorial->tutorialDelegate.lock(), std::dynamic_pointer_cast<QRNTutorialViewControllerDelegate>(screen));
             tutorial->closeButtonPressed(*view->loginButton());
