@@ -36,7 +36,7 @@ public:
     virtual void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) = 0;
 };
 
-// Market mode: every screen request is a stub that does nothing.
+// Market mode: every screen request is a stub that does nothing; what it is given is only kept.
 class QRNHeadlessUIHandler : public base::Object, public QRNUIHandling {
 public:
     void showReportProblemScreen() override {}
@@ -47,9 +47,20 @@ public:
     void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>&) override {}
     void showOfflineTestCycleScreen() override {}
     void showTutorialIfNecessary() override {}
-    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage>) override {}
-    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding>) override {}
-    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate>) override {}
+    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> welcomeMessage) override { welcomeMessage_ = std::move(welcomeMessage); }
+    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> endpointProvider) override {
+        endpointProvider_ = std::move(endpointProvider);
+    }
+    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
+
+    const std::shared_ptr<QRNWelcomeMessage>& welcomeMessage() const { return welcomeMessage_; }
+    const std::shared_ptr<QRNEndpointProviding>& endpointProvider() const { return endpointProvider_; }
+    std::shared_ptr<QRNUIHandlingDelegate> delegate() const { return delegate_.lock(); }
+
+private:
+    std::shared_ptr<QRNWelcomeMessage> welcomeMessage_;
+    std::shared_ptr<QRNEndpointProviding> endpointProvider_;
+    std::weak_ptr<QRNUIHandlingDelegate> delegate_;
 };
 
 }  // namespace qrn

@@ -1,10 +1,12 @@
 #pragma once
 // The QA-mode UI handler and its testing-service variant: the report window (a screenshot of the
-// app, a vibration, the report container with the flash animation). The login, test-cycle and
-// tutorial screens come with their own screens' work; until then those requests keep what they
-// are given and show nothing.
+// app, a vibration, the report container with the flash animation), the login screens and, for the
+// testing service, the test-cycle screens. The tutorial comes with its own screens' work; until
+// then that request shows nothing.
 
 #include "Norvella/Services/Screens/QRNUIHandling.h"
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Norvella/UI/Presentation/QRNLoginScreens.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportControllerContainer.h"
@@ -22,6 +24,7 @@ public:
         return {di::property("factory", &H::factory),
                 di::property("screenshotTaker", &H::screenshotTaker),
                 di::property("windowManager", &H::windowManager),
+                di::property("fileManagerService", &H::fileManagerService),
                 di::property<QRNBugIssueComposer>("bugComposer", &H::bugComposer),
                 di::property<QRNFeedbackIssueComposer>("feedbackComposer", &H::feedbackComposer)};
     }
@@ -32,8 +35,11 @@ public:
     void showReportFeedbackScreen() override;
     // Straight to Report Problem (the feedback switched off for this window).
     void showReportBugScreen() override;
-    void showLoginScreen() override {}
-    void showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>&) override {}
+    // The credentials form with the stored login, if any, and a passcode-reset service on the
+    // endpoint provider; the delegate's login delegate hears the attempts.
+    void showLoginScreen() override;
+    // The testers' list with the stored login, if any.
+    void showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>& users) override;
     void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>&) override {}
     void showOfflineTestCycleScreen() override {}
     void showTutorialIfNecessary() override {}
@@ -61,18 +67,38 @@ public:
     std::shared_ptr<di::ObjectFactory> factory;
     std::shared_ptr<QRNTakeScreenshotUtil> screenshotTaker;
     std::shared_ptr<QRNWindowManager> windowManager;
+    std::shared_ptr<QRNFileManagerService> fileManagerService;
     // The report window's composers: the very ones its container gets.
     std::shared_ptr<QRNIssueComposer> bugComposer;
     std::shared_ptr<QRNIssueComposer> feedbackComposer;
 
 private:
     std::shared_ptr<QRNIssueComposer> disabledComposer() const;
+    // None when nothing was stored.
+    std::shared_ptr<QRNLoginDescriptor> storedLoginDescriptor() const;
+    // The delegate, which also takes the login screens' attempts.
+    std::weak_ptr<QRNLoginViewControllerDelegate> loginDelegate() const;
 
     std::shared_ptr<QRNWelcomeMessage> welcomeMessage_;
     std::shared_ptr<QRNEndpointProviding> endpointProvider_;
     std::weak_ptr<QRNUIHandlingDelegate> delegate_;
 };
 
-class QRNRovikUIHandler : public QRNUIHandler {};
+// Adds the test-cycle list and the offline test-cycle entry; the choice goes to the delegate, and
+// a cycle picked from the list also to the report window's composers.
+class QRNRovikUIHandler : public QRNUIHandler,
+                          public QRNTestCyclesViewControllerDelegate,
+                          public QRNOfflineTestCycleViewControllerDelegate {
+public:
+    // Nothing for an empty list; otherwise over whatever the window shows.
+    void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>& testCycles) override;
+    void showOfflineTestCycleScreen() override;
+
+    void testCyclesViewControllerDidSelectTestCycle(QRNTestCyclesViewController& screen,
+                                                    const std::shared_ptr<QRNTestCycle>& testCycle) override;
+    void offlineTestCycleViewControllerDidSelectTestCycle(QRNOfflineTestCycleViewController& screen,
+                                                          const std::shared_ptr<QRNTestCycle>& testCycle) override;
+    void offlineTestCycleViewControllerDidCancel(QRNOfflineTestCycleViewController& screen) override;
+};
 
 }  // namespace qrn

@@ -27,25 +27,27 @@
 
 namespace logintest {
 
-// Shows a screen as the root of one window of the screen's size; "jump in" and "dismiss" are
-// recorded by the shown controller's class.
+// Shows a screen as the root of one window of the screen's size; "jump in" and "flash" are
+// recorded by the shown controller's class, then "dismiss" (fade-out) and "move out".
 class RecordingWindowManager : public qrn::QRNWindowManager {
 public:
     bool isWindowDisplayed() const override { return window_ && !window_->isHidden(); }
     void showControllerWithJumpInAnimation(base::ObjectPtr controller) override { show("jump in", controller); }
     void showControllerWithFlashAnimation(base::ObjectPtr controller) override { show("flash", controller); }
-    void dismissWindow() override {
-        calls.push_back("dismiss");
-        if (window_) window_->setHidden(true);
-        window_.reset();
-        root_.reset();
-    }
+    void dismissWindow() override { hide("dismiss"); }
+    void dismissWindowWithMoveOut() override { hide("move out"); }
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     const ui::ViewControllerPtr& root() const { return root_; }
 
     std::vector<std::string> calls;
 
 private:
+    void hide(const std::string& how) {
+        calls.push_back(how);
+        if (window_) window_->setHidden(true);
+        window_.reset();
+        root_.reset();
+    }
     void show(const std::string& how, const base::ObjectPtr& controller) {
         calls.push_back(how + " " + (controller ? controller->className() : std::string("(null)")));
         root_ = std::dynamic_pointer_cast<ui::ViewController>(controller);
