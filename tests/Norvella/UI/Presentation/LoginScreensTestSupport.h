@@ -1,11 +1,11 @@
 #pragma once
 // Fixtures of the login-screen tests: a window manager that records what it is asked and puts the
-// screen it shows into a real window, an error banner that records what it shows, a login
+// screen it shows into a real window, the error banners a view holds, a login
 // delegate that records the attempts, and a module that binds them over the default module.
 
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNTutorialLink.h"
-#include "Norvella/UI/Presentation/QRNErrorPopupPresenter.h"
+#include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNToastController.h"
@@ -62,30 +62,25 @@ private:
 
 struct PopupShown {
     std::optional<std::string> title, info;
-    double duration;
     bool operator==(const PopupShown&) const = default;
 };
 inline void PrintTo(const PopupShown& p, std::ostream* os) {
-    *os << "{" << p.title.value_or("(none)") << " | " << p.info.value_or("(none)") << " | " << p.duration << "}";
+    *os << "{" << p.title.value_or("(none)") << " | " << p.info.value_or("(none)") << "}";
 }
 
-// Draws the plain banner too, so pictures show it.
-class RecordingErrorPopup : public qrn::QRNErrorPopupPresenter {
-public:
-    ui::ViewPtr showInView(const ui::ViewPtr& view, const std::optional<std::string>& title,
-                           const std::optional<std::string>& info, double duration) override {
-        shown.push_back({title, info, duration});
-        last = QRNErrorPopupPresenter::showInView(view, title, info, duration);
-        return last;
-    }
-    void hideInView(const ui::ViewPtr& view) override {
-        ++hidden;
-        QRNErrorPopupPresenter::hideInView(view);
-    }
+// The error banners lying in the view now, oldest first.
+inline std::vector<std::shared_ptr<qrn::QRNErrorPopupView>> errorPopupViewsIn(const ui::ViewPtr& view) {
+    std::vector<std::shared_ptr<qrn::QRNErrorPopupView>> popups;
+    if (!view) return popups;
+    for (const auto& subview : view->subviews())
+        if (auto popup = std::dynamic_pointer_cast<qrn::QRNErrorPopupView>(subview)) popups.push_back(popup);
+    return popups;
+}
+inline std::vector<PopupShown> errorPopupsIn(const ui::ViewPtr& view) {
     std::vector<PopupShown> shown;
-    ui::ViewPtr last;
-    int hidden = 0;
-};
+    for (const auto& popup : errorPopupViewsIn(view)) shown.push_back({popup->title(), popup->info()});
+    return shown;
+}
 
 class RecordingLoginDelegate : public base::Object, public qrn::QRNLoginViewControllerDelegate {
 public:
@@ -114,13 +109,11 @@ public:
         QRNDefaultModule::configure();
         registerSingleton<qrn::QRNImageFactory>();
         bindToClass<qrn::QRNWindowManager>(windowManager);
-        bindToClass<qrn::QRNErrorPopupPresenter>(errorPopup);
         bindToClass<qrn::QRNToastController>(toasts);
         bindToClass<sys::Reachability>(reachability);
         bindToClass<qrn::QRNWelcomeMessageHandling>(welcomeMessages);
     }
     std::shared_ptr<RecordingWindowManager> windowManager = std::make_shared<RecordingWindowManager>();
-    std::shared_ptr<RecordingErrorPopup> errorPopup = std::make_shared<RecordingErrorPopup>();
     std::shared_ptr<qrn::QRNToastController> toasts = std::make_shared<qrn::QRNToastController>();
     std::shared_ptr<sys::FakeReachability> reachability = [] {
         auto fake = std::make_shared<sys::FakeReachability>();
