@@ -17,7 +17,7 @@
 
 namespace qrn {
 
-class QRNUIHandler : public base::Object, public QRNUIHandling, public QRNReportControllerContainerDelegate {
+class QRNUIHandler : public base::Object, public QRNUIHandlingProperties, public QRNReportControllerContainerDelegate {
 public:
     static di::Requirements injectionRequires() {
         using H = QRNUIHandler;
@@ -54,16 +54,6 @@ public:
     void reportControllerContainerDismissWithCancel(QRNReportControllerContainer& container) override;
     void reportControllerContainerDismissWithSuccess(QRNReportControllerContainer& container) override;
 
-    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> welcomeMessage) override { welcomeMessage_ = std::move(welcomeMessage); }
-    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> endpointProvider) override {
-        endpointProvider_ = std::move(endpointProvider);
-    }
-    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
-
-    const std::shared_ptr<QRNWelcomeMessage>& welcomeMessage() const { return welcomeMessage_; }
-    const std::shared_ptr<QRNEndpointProviding>& endpointProvider() const { return endpointProvider_; }
-    std::shared_ptr<QRNUIHandlingDelegate> delegate() const { return delegate_.lock(); }
-
     std::shared_ptr<di::ObjectFactory> factory;
     std::shared_ptr<QRNTakeScreenshotUtil> screenshotTaker;
     std::shared_ptr<QRNWindowManager> windowManager;
@@ -78,10 +68,6 @@ private:
     std::shared_ptr<QRNLoginDescriptor> storedLoginDescriptor() const;
     // The delegate, which also takes the login screens' attempts.
     std::weak_ptr<QRNLoginViewControllerDelegate> loginDelegate() const;
-
-    std::shared_ptr<QRNWelcomeMessage> welcomeMessage_;
-    std::shared_ptr<QRNEndpointProviding> endpointProvider_;
-    std::weak_ptr<QRNUIHandlingDelegate> delegate_;
 };
 
 // Adds the test-cycle list and the offline test-cycle entry; the choice goes to the delegate, and

@@ -1,7 +1,8 @@
 #pragma once
 // Fixtures of the login-screen tests: a window manager that records what it is asked and puts the
 // screen it shows into a real window, the error banners a view holds, a login
-// delegate that records the attempts, and a module that binds them over the default module.
+// delegate that records the attempts, a module that binds them over the default module, and the
+// fixture the tests stand on.
 
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNTutorialLink.h"
@@ -13,12 +14,16 @@
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Components/Injection/Injector.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
+#include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/Norvella/Utility/ImageTestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include <memory>
 #include <optional>
@@ -141,6 +146,26 @@ public:
 
 private:
     std::shared_ptr<di::Injector> previous_;
+};
+
+// A fresh home with the edition's strings, a phone, a virtual clock and QA settings; `use` builds
+// the injector of a module and installs its theme.
+class LoginScreensTest : public testsupport::TempHomeTest {
+protected:
+    void use(const std::shared_ptr<LoginScreensModule>& made) {
+        theme.reset();
+        module = made;
+        injector = di::createInjector(made);
+        theme.emplace(injector);
+    }
+
+    qrntest::EditionStrings strings;
+    imagetest::DeviceScope device;
+    base::VirtualClock clock{1700000000.0};
+    std::shared_ptr<qrn::QRNInternalSettings> settings = std::make_shared<qrn::QRNInternalSettings>();
+    std::shared_ptr<LoginScreensModule> module;
+    std::shared_ptr<di::Injector> injector;
+    std::optional<ThemeScope> theme;
 };
 
 }  // namespace logintest

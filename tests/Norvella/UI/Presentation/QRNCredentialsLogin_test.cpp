@@ -42,13 +42,11 @@ public:
     Completion pending;
 };
 
-class QRNCredentialsLoginTest : public testsupport::TempHomeTest {
+class QRNCredentialsLoginTest : public logintest::LoginScreensTest {
 protected:
     void build(bool rovik = false) {
         settings->setWithRovik(rovik);
-        module = std::make_shared<logintest::LoginScreensModule>(settings);
-        injector = di::createInjector(module);
-        theme.emplace(injector);
+        use(std::make_shared<logintest::LoginScreensModule>(settings));
         screen = injector->getObject<QRNCredentialsLoginViewController>();
         ASSERT_TRUE(screen);
         screen->delegate = delegate;
@@ -66,13 +64,6 @@ protected:
     std::vector<PopupShown> popups() const { return logintest::errorPopupsIn(screen->view()); }
     std::vector<std::string>& windowCalls() { return module->windowManager->calls; }
 
-    qrntest::EditionStrings strings;
-    imagetest::DeviceScope device;
-    base::VirtualClock clock{1700000000.0};
-    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
-    std::shared_ptr<logintest::LoginScreensModule> module;
-    std::shared_ptr<di::Injector> injector;
-    std::optional<logintest::ThemeScope> theme;
     std::shared_ptr<logintest::RecordingLoginDelegate> delegate = std::make_shared<logintest::RecordingLoginDelegate>();
     std::shared_ptr<QRNLoginDescriptor> descriptor;
     std::shared_ptr<QRNCredentialsLoginViewController> screen;
@@ -560,9 +551,7 @@ TEST_F(QRNPasscodeScreensTest, TheRecoveryButtonShowsOnlyWithAResetAddressAndOpe
     settings->setServerURL(std::string("https://127.0.0.1:9"));
     for (bool address : {false, true}) {
         SCOPED_TRACE(address);
-        module = std::make_shared<logintest::LoginScreensModule>(settings);
-        injector = di::createInjector(module);
-        theme.emplace(injector);
+        use(std::make_shared<logintest::LoginScreensModule>(settings));
         QRNThemeManager::setCurrentTheme(injector->getObject<PasscodeTheme>());
         auto shown = injector->getObject<QRNCredentialsLoginViewController>();
         shown->resetPasscodeService = injector->getObject<QRNResetPasscodeService>(

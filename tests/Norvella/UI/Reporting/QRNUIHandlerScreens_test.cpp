@@ -60,14 +60,11 @@ public:
     }
 };
 
-class QRNUIHandlerScreensTest : public testsupport::TempHomeTest {
+class QRNUIHandlerScreensTest : public logintest::LoginScreensTest {
 protected:
     template <typename Handler = QRNRovikUIHandler>
     std::shared_ptr<Handler> build() {
-        auto made = std::make_shared<UIHandlerScreensModule<Handler>>(settings);
-        module = made;
-        injector = di::createInjector(made);
-        theme.emplace(injector);
+        use(std::make_shared<UIHandlerScreensModule<Handler>>(settings));
         auto handler = std::dynamic_pointer_cast<Handler>(injector->getObject<QRNUIHandling>());
         EXPECT_TRUE(handler);
         if (handler) handler->setDelegate(delegate);
@@ -83,13 +80,6 @@ protected:
                 std::make_shared<QRNTestCycle>(std::string("Regression"), base::Value(32))};
     }
 
-    qrntest::EditionStrings strings;
-    imagetest::DeviceScope device;
-    base::VirtualClock clock{1700000000.0};
-    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
-    std::shared_ptr<logintest::LoginScreensModule> module;
-    std::shared_ptr<di::Injector> injector;
-    std::optional<logintest::ThemeScope> theme;
     std::shared_ptr<UIHandlerScreensDelegate> delegate = std::make_shared<UIHandlerScreensDelegate>();
 };
 
