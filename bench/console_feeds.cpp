@@ -4,8 +4,9 @@
 //    Aim: the reader at most 1.3x plain libxml2.
 // 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
 //    appliances. Aims: 20 at most 2x one, 100 at most 5x 20 (the cost per appliance does not
-//    grow). Also the processor time per appliance and the peak thread count of the process during
-//    the 100-appliance refresh.
+//    grow). Also the processor time per appliance (the client's, and that of the appliances, which
+//    run in a process of their own), the connections the appliances accepted, and the client's
+//    peak thread count during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
@@ -14,6 +15,7 @@
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"
+#include "tests/peers/ApplianceCertificate.h"
 #include "tests/peers/LocalAppliance.h"
 
 #include <libxml/parser.h>
@@ -30,11 +32,15 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,9 +156,9 @@ void await(const promise::Promise<T>& p) {
     done.wait(lock, [&] { return settled; });
 }
 
-// The process's threads, from /proc.
-long threadCount() {
-    std::ifstream status("/proc/self/status");
+// A process's threads, from /proc.
+long threadCount(const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("Threads:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
@@ -160,15 +166,35 @@ long threadCount() {
     return 0;
 }
 
-double refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
+// The process's processor time so far (user and system, seconds), all its threads.
+double processorTime() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// The calling thread's processor time so far (seconds).
+double threadProcessorTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+struct RefreshTimes {
+    double seconds = 0;
+    double processor = 0;  // of the whole process, while it ran
+};
+
+RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
     // Every run logs on, as a first refresh does.
     for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
+    const double processorAtStart = processorTime();
     auto start = Clock::now();
     std::vector<promise::Promise<std::string>> chains;
     for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
     auto all = promise::join(chains);
     await(all);
-    double elapsed = seconds(Clock::now() - start);
+    const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart};
     if (!all.isFulfilled()) {
         std::fprintf(stderr, "refresh failed: %s\n", all.reason()->description().c_str());
         std::exit(1);
@@ -179,8 +205,109 @@ double refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::ve
             std::exit(1);
         }
     }
-    return elapsed;
+    return times;
 }
+
+// The processor time (user and system, seconds) a process used so far, all its threads.
+double processorTimeOf(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The local appliances, served by a process of their own: the refresh's processor time and threads
+// are then the client's alone, and the appliances' are read from their process beside it.
+class AppliancesProcess {
+public:
+    AppliancesProcess(int count, const peers::LocalAppliance::Options& options) {
+        // Made before the fork, so that both processes trust the same authority.
+        peers::trustLocalAppliances();
+        int answers[2], commands[2];
+        if (pipe(answers) != 0 || pipe(commands) != 0) throw std::runtime_error("no pipe for the appliances");
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("cannot start the appliances' process");
+        if (pid_ == 0) {
+            close(answers[0]);
+            close(commands[1]);
+            serve(count, options, answers[1], commands[0]);
+        }
+        close(answers[1]);
+        close(commands[0]);
+        answers_ = answers[0];
+        commands_ = commands[1];
+        for (int i = 0; i < count; ++i) addresses_.push_back(answerLine());
+    }
+    ~AppliancesProcess() {
+        close(commands_);
+        close(answers_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+    const std::vector<std::string>& addresses() const { return addresses_; }
+    pid_t pid() const { return pid_; }
+
+    // The connections the appliances accepted so far.
+    long connectionCount() {
+        if (write(commands_, "c", 1) != 1) throw std::runtime_error("the appliances' process is gone");
+        return std::stol(answerLine());
+    }
+
+private:
+    std::string answerLine() {
+        std::string line;
+        char c;
+        while (read(answers_, &c, 1) == 1 && c != '\n') line += c;
+        if (line.empty()) throw std::runtime_error("the appliances' process did not answer");
+        return line;
+    }
+
+    static void writeAll(int fd, const std::string& text) {
+        for (size_t at = 0; at < text.size();) {
+            ssize_t n = write(fd, text.data() + at, text.size() - at);
+            if (n <= 0) return;
+            at += static_cast<size_t>(n);
+        }
+    }
+
+    [[noreturn]] static void serve(int count, const peers::LocalAppliance::Options& options, int answersOut, int commandsIn) {
+        int code = 0;
+        try {
+            std::vector<std::unique_ptr<peers::LocalAppliance>> appliances;
+            for (int i = 0; i < count; ++i) {
+                appliances.push_back(std::make_unique<peers::LocalAppliance>(options));
+                writeAll(answersOut, appliances.back()->address() + "\n");
+            }
+            char command;
+            while (read(commandsIn, &command, 1) == 1) {
+                size_t connections = 0;
+                for (const auto& appliance : appliances) connections += appliance->connectionCount();
+                writeAll(answersOut, std::to_string(connections) + "\n");
+            }
+            appliances.clear();  // each takes its certificate folder with it
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "local appliances: %s\n", e.what());
+            code = 1;
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+
+    pid_t pid_ = -1;
+    int answers_ = -1;
+    int commands_ = -1;
+    std::vector<std::string> addresses_;
+};
 
 }  // namespace
 
@@ -217,71 +344,86 @@ int main(int argc, char** argv) {
     vko::setLogSink([](const std::string&, const char*, int, const char*) {});
     {
         constexpr int Most = 100;
-        std::vector<std::unique_ptr<peers::LocalAppliance>> appliances;
         peers::LocalAppliance::Options options;
         options.keepAlive = keepAlive;
-        for (int i = 0; i < Most; ++i) appliances.push_back(std::make_unique<peers::LocalAppliance>(options));
+        // Longer than the keychain writes between two refreshes take on a busy machine, as a real
+        // appliance's kept connections last.
+        options.keepAliveSeconds = 5;
+        AppliancesProcess appliances(Most, options);
         auto client = std::make_shared<vko::RESTHandler>();
         std::vector<vko::VKOPtr> records;
         for (int i = 0; i < Most; ++i) {
             auto record = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
             record->setName(base::format("Appliance %d", i + 1));
-            record->setAddress(appliances[i]->address());
+            record->setAddress(appliances.addresses()[i]);
             record->setUsername(options.username);
             record->setPassword(options.password);
             record->setDemo(0);
             records.push_back(record);
         }
         auto first = [&](int count) { return std::vector<vko::VKOPtr>(records.begin(), records.begin() + count); };
-        auto cpu = [] {
-            rusage r{};
-            getrusage(RUSAGE_SELF, &r);
-            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-        };
         struct Timed {
             double seconds = 0;
-            double cpuPerAppliance = 0;
+            double cpuPerAppliance = 0;       // the client's
+            double peerCpuPerAppliance = 0;   // the appliances'
+            double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
+            long peakThreads = 0;             // the client's, during the timed runs
         };
-        // The median of `runs` refreshes of the first `count` appliances, after one to warm up.
+        refreshAll(client, first(1));
+        const long threadsBefore = threadCount();
+        // The median of `runs` refreshes of the first `count` appliances, after one to warm up,
+        // with the client's thread count sampled meanwhile (the sampler's own time left out).
         auto timed = [&](int count, int runs) {
             refreshAll(client, first(count));
+            std::atomic<bool> sampling{true};
+            std::atomic<long> peak{threadCount()};
+            std::atomic<double> samplerTime{0};
+            std::thread sampler([&] {
+                while (sampling.load()) {
+                    peak.store(std::max(peak.load(), threadCount() - 1));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                samplerTime.store(threadProcessorTime());
+            });
             std::vector<double> times;
-            const double before = cpu();
-            for (int run = 0; run < runs; ++run) times.push_back(refreshAll(client, first(count)));
-            return Timed{median(times), (cpu() - before) / runs / count};
+            double processor = 0;
+            const double peerBefore = processorTimeOf(appliances.pid());
+            const long connectionsBefore = appliances.connectionCount();
+            for (int run = 0; run < runs; ++run) {
+                const RefreshTimes refresh = refreshAll(client, first(count));
+                times.push_back(refresh.seconds);
+                processor += refresh.processor;
+            }
+            const double peerAfter = processorTimeOf(appliances.pid());
+            const long connectionsAfter = appliances.connectionCount();
+            sampling.store(false);
+            sampler.join();
+            const double perRun = 1.0 / runs / count;
+            return Timed{median(times), (processor - samplerTime.load()) * perRun, (peerAfter - peerBefore) * perRun,
+                         static_cast<double>(connectionsAfter - connectionsBefore) * perRun, peak.load()};
         };
-        std::printf("Refresh (token, six feeds, counting) against local appliances (%s):\n",
+        std::printf("Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own:\n",
                     keepAlive ? "connections kept alive" : "a connection per request");
         std::fflush(stdout);
-        const Timed one = timed(1, 5);
+        const Timed one = timed(1, 9);
         std::printf("  one appliance:          %8.2f ms\n", one.seconds * 1e3);
         std::fflush(stdout);
-        const Timed twenty = timed(20, 3);
+        const Timed twenty = timed(20, 5);
         std::printf("  20 appliances at once:  %8.2f ms\n", twenty.seconds * 1e3);
         std::printf("  ratio 20 / 1:           %8.2fx (aim: at most 2x)\n", twenty.seconds / one.seconds);
         std::fflush(stdout);
-
-        // The process's thread count, sampled while the 100 appliances refresh.
-        const long threadsBefore = threadCount();
-        std::atomic<bool> sampling{true};
-        std::atomic<long> peakThreads{threadsBefore};
-        std::thread sampler([&] {
-            while (sampling.load()) {
-                peakThreads.store(std::max(peakThreads.load(), threadCount()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
         const Timed hundred = timed(Most, 3);
-        sampling.store(false);
-        sampler.join();
-
         std::printf("  100 appliances at once: %8.2f ms\n", hundred.seconds * 1e3);
         std::printf("  ratio 100 / 20:         %8.2fx (aim: at most 5x)\n", hundred.seconds / twenty.seconds);
-        std::printf("  processor time per appliance (client and appliances): 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
+        std::printf("  processor time per appliance, client: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
                     one.cpuPerAppliance * 1e3, twenty.cpuPerAppliance * 1e3, hundred.cpuPerAppliance * 1e3);
-        std::printf("  threads during the 100-appliance refresh: peak %ld, %ld before it (the appliances' servers,\n"
-                    "  the sampler and the app), so the refresh added %ld\n",
-                    peakThreads.load(), threadsBefore, peakThreads.load() - threadsBefore);
+        std::printf("  processor time per appliance, the appliances' process: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
+                    one.peerCpuPerAppliance * 1e3, twenty.peerCpuPerAppliance * 1e3, hundred.peerCpuPerAppliance * 1e3);
+        std::printf("  connections the appliances accepted per appliance and refresh: 1: %.1f, 20: %.1f, 100: %.1f\n",
+                    one.connectionsPerAppliance, twenty.connectionsPerAppliance, hundred.connectionsPerAppliance);
+        std::printf("  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added %ld)\n",
+                    threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
+        std::printf("  the appliances' process: %ld threads\n", threadCount(std::to_string(appliances.pid())));
     }
     vko::resetManagedObjectContextForTesting();
     std::filesystem::remove_all(home);

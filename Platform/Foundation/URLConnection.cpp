@@ -32,6 +32,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <strings.h>
 
 namespace base {
@@ -884,7 +885,11 @@ private:
         waiting_.push_back(job);
     }
 
-    // Hands waiting hops to libcurl, oldest first, while the caps allow.
+    // Hands waiting hops to libcurl while the caps allow: first those that can go out on a
+    // connection a hop to their host just left open, then the rest oldest first. When more hosts
+    // have work than the total cap allows each its own per-host share, the hosts share the total
+    // evenly: otherwise each new connection would close another host's kept one, and every
+    // exchange would pay a handshake.
     void startWaitingHops() {
         const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
         const long total = std::max(1L, URLSession::maximumConnections());
@@ -896,6 +901,33 @@ private:
             appliedPerHost_ = perHost;
             appliedTotal_ = total;
         }
+        std::vector<std::string> warm;
+        warm.swap(leftOpen_);
+        if (waiting_.empty()) return;
+        std::set<std::string_view> busy;
+        for (const auto& [endpoint, count] : perEndpoint_) busy.insert(endpoint);
+        for (const auto& job : waiting_) busy.insert(job->endpoint);
+        const long share = std::min(perHost, std::max(1L, total / static_cast<long>(busy.size())));
+        auto startAt = [&](std::deque<TransferJobPtr>::iterator at) {
+            TransferJobPtr job = *at;
+            ++perEndpoint_[job->endpoint];
+            ++inUse_;
+            job->holdsSlot = true;
+            auto next = waiting_.erase(at);
+            startHop(job);
+            return next;
+        };
+        auto hasRoom = [&](const std::string& endpoint) {
+            auto found = perEndpoint_.find(endpoint);
+            return inUse_ < total && (found == perEndpoint_.end() || found->second < share);
+        };
+        for (const auto& endpoint : warm) {
+            if (!hasRoom(endpoint)) continue;
+            auto match = std::find_if(waiting_.begin(), waiting_.end(), [&](const TransferJobPtr& job) {
+                return job->endpoint == endpoint && !job->control->isCancelled();
+            });
+            if (match != waiting_.end()) startAt(match);
+        }
         for (auto it = waiting_.begin(); it != waiting_.end();) {
             TransferJobPtr job = *it;
             if (job->control->isCancelled()) {
@@ -904,16 +936,7 @@ private:
                 continue;
             }
             if (inUse_ >= total) break;
-            long& forHost = perEndpoint_[job->endpoint];
-            if (forHost >= perHost) {
-                ++it;
-                continue;
-            }
-            ++forHost;
-            ++inUse_;
-            job->holdsSlot = true;
-            it = waiting_.erase(it);
-            startHop(job);
+            it = hasRoom(job->endpoint) ? startAt(it) : std::next(it);
         }
     }
 
@@ -1079,6 +1102,7 @@ private:
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
         if (result == CURLE_OK && transfer.abort == AbortReason::None) {
+            leftOpen_.push_back(job->endpoint);
             long status = 0;
             char* target = nullptr;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -1161,6 +1185,9 @@ private:
     std::map<TransferJob*, TransferJobPtr> running_;
     std::set<TransferJobPtr> awaitingVerdict_;
     std::map<std::string, long> perEndpoint_;
+    // The endpoints of hops that ended well since the last start of waiting hops: their
+    // connections are kept, idle.
+    std::vector<std::string> leftOpen_;
     long inUse_ = 0;
     long appliedPerHost_ = -1;
     long appliedTotal_ = -1;

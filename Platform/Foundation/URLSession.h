@@ -27,7 +27,8 @@ public:
 
     // How many exchanges run at once, to one host and port and in all; the rest wait their turn
     // (their time-outs start when they run). Connections are kept open between exchanges, within
-    // the same caps. A count below 1 goes back to the default.
+    // the same caps; when more hosts have work than the total allows each its per-host count, they
+    // share the total evenly. A count below 1 goes back to the default.
     static constexpr long DefaultMaximumConnectionsPerHost = 6;
     static constexpr long DefaultMaximumConnections = 64;
     static void setMaximumConnectionsPerHost(long count);

@@ -90,6 +90,7 @@ bool LocalAppliance::bindTo(const std::string& address) {
     server.address = address;
     server.port = Port;
     server.keepAlive = options_.keepAlive;
+    server.keepAliveSeconds = options_.keepAliveSeconds;
     server.identity.emplace(certificate->certificatePath(), certificate->privateKeyPath());
     {
         // The feeds link to this appliance; no request can come before the address is bound.
@@ -233,6 +234,8 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
 std::vector<RecordedRequest> LocalAppliance::requests() const { return server_->requests(); }
 
 size_t LocalAppliance::requestCount() const { return server_->requestCount(); }
+
+size_t LocalAppliance::connectionCount() const { return server_->connectionCount(); }
 
 std::vector<RecordedRequest> LocalAppliance::requestsTo(const std::string& prefix) const {
     std::vector<RecordedRequest> matching;

@@ -37,6 +37,8 @@ public:
         std::optional<std::string> address;
         // Connections stay open between requests, as a real appliance's do.
         bool keepAlive = false;
+        // How long a kept connection may stay idle (stop() waits that long at most).
+        int keepAliveSeconds = 1;
     };
 
     // Starts at once; makes this process trust local appliances (trustLocalAppliances()).
@@ -76,6 +78,8 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
+    // The connections the requests so far came on.
+    size_t connectionCount() const;
     // Requests whose path begins with "/rest/api/" followed by `prefix`.
     std::vector<RecordedRequest> requestsTo(const std::string& prefix) const;
     bool waitForRequests(size_t count, double seconds = 10) const;

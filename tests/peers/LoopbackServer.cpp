@@ -98,7 +98,10 @@ LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std:
     if (!server_->is_valid()) throw std::runtime_error("loopback server: cannot start");
     if (!options_.keepAlive) server_->set_keep_alive_max_count(1);
     if (options_.keepAlive) {
-        server_->set_keep_alive_timeout(1);
+        // The library closes a kept connection after five requests by default; a real server keeps
+        // it as long as it is used, and the client would otherwise pay a handshake every few requests.
+        server_->set_keep_alive_max_count(100000);
+        server_->set_keep_alive_timeout(options_.keepAliveSeconds);
         // An answer's head and body go out as two writes; on a kept connection the second would
         // wait for the client's delayed acknowledgement.
         server_->set_tcp_nodelay(true);

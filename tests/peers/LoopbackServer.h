@@ -77,6 +77,8 @@ public:
         // Off by default: a kept-alive connection would hold up stop() for seconds (for one second
         // at most when on: the server closes connections idle that long).
         bool keepAlive = false;
+        // How long a kept connection may stay idle before the server closes it.
+        int keepAliveSeconds = 1;
         // A loopback address, and a port (0: any free one). A fixed port is not shared with another
         // process: binding it again fails with BindError.
         std::string address = "127.0.0.1";

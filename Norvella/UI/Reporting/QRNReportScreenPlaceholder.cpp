@@ -1,7 +1,6 @@
 #include "Norvella/UI/Reporting/QRNReportScreenPlaceholder.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
 #include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
@@ -72,6 +71,5 @@ void QRNReportScreenPlaceholder::didTapSendButton(ui::BarButtonItem&) {
 }
 
 std::string QRNReportIssueViewController::screenTitle() const { return QRNLocalizedString("Report a Bug"); }
-std::string QRNGiveFeedbackViewController::screenTitle() const { return QRNLocalizedString("Give Feedback"); }
 
 }  // namespace qrn

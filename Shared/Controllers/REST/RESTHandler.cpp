@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 namespace vko {
 
@@ -167,6 +168,9 @@ std::shared_ptr<RESTHandler> RESTHandler::sharedInstance() {
 }
 
 RESTHandler::RESTHandler() : queue_(std::make_shared<base::OperationQueue>()) {
+    // As many answers at once as there are processors: a refresh of many appliances would
+    // otherwise take a worker thread for every answer that arrives while others are parsed.
+    queue_->setMaxConcurrentOperationCount(static_cast<long>(std::max(1u, std::thread::hardware_concurrency())));
     vkoList_ = fetchVKOs().value_or(std::vector<VKOPtr>{});
 }
 

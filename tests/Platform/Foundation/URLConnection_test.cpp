@@ -533,6 +533,47 @@ TEST(URLConnection, ExchangesBeyondTheCapPerHostWaitTheirTurn) {
     EXPECT_EQ(base::URLSession::maximumConnectionsPerHost(), base::URLSession::DefaultMaximumConnectionsPerHost);
 }
 
+TEST(URLConnection, HostsShareTheTotalCapEvenly) {
+    std::atomic<bool> holding{true};
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    auto handler = [&](const RecordedRequest& request) {
+        Reply reply = echoPath(request);
+        return holding.load() ? reply.hold() : reply;
+    };
+    LoopbackServer busy(handler, keepingAlive);
+    LoopbackServer other(handler, keepingAlive);
+    base::URLSession::setMaximumConnections(4);
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    auto sendTo = [&](const LoopbackServer& server, int count) {
+        for (int i = 0; i < count; ++i) {
+            base::URLConnection::sendAsynchronousRequest(
+                *base::URLRequest::make(server.baseURL() + "/" + std::to_string(i)), nullptr,
+                [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
+                    if (error) ++failed;
+                    ++answered;
+                });
+        }
+    };
+    sendTo(other, 1);
+    ASSERT_TRUE(other.waitForHeld(1));
+    // Two hosts at work: the busy one gets half of the four slots, not the three left.
+    sendTo(busy, 4);
+    ASSERT_TRUE(busy.waitForHeld(2));
+    sendTo(other, 1);
+    ASSERT_TRUE(other.waitForHeld(2)) << "the busy host took the slot the other one had a right to";
+    EXPECT_EQ(busy.requestCount(), 2u);
+
+    holding.store(false);
+    busy.releaseHeld();
+    other.releaseHeld();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 6; }));
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(busy.requestCount(), 4u);
+    base::URLSession::setMaximumConnections(0);
+}
+
 TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::text("never read").hold(); });
     auto delegate = std::make_shared<RecordingDelegate>();

@@ -44,6 +44,7 @@ void QRNReportControllerContainer::displayReportProblemViewControllerWithAnimati
     auto screen = factory ? factory->getObject<QRNReportIssueViewController>() : nullptr;
     if (!screen) screen = std::make_shared<QRNReportIssueViewController>();
     screen->setDelegate(weakAs<QRNReportIssueViewControllerDelegate>());
+    screen->setIssueComposer(bugIssueComposer);
     displayReportScreen(screen, bugIssueComposer, animated);
 }
 
@@ -51,10 +52,11 @@ void QRNReportControllerContainer::displayGiveFeedbackViewControllerWithAnimatio
     auto screen = factory ? factory->getObject<QRNGiveFeedbackViewController>() : nullptr;
     if (!screen) screen = std::make_shared<QRNGiveFeedbackViewController>();
     screen->setDelegate(weakAs<QRNGiveFeedbackViewControllerDelegate>());
+    screen->setIssueComposer(feedbackIssueComposer);
     displayReportScreen(screen, feedbackIssueComposer, animated);
 }
 
-void QRNReportControllerContainer::displayReportScreen(const std::shared_ptr<QRNReportScreenPlaceholder>& screen,
+void QRNReportControllerContainer::displayReportScreen(const ui::ViewControllerPtr& screen,
                                                        const std::shared_ptr<QRNIssueComposer>& composer,
                                                        bool animated) {
     // Both kinds off: no report can be made, so none is shown.
@@ -64,7 +66,6 @@ void QRNReportControllerContainer::displayReportScreen(const std::shared_ptr<QRN
         return;
     }
     if (screenShotImage) composer->addScreenshot(QRNScreenshot::screenshotWithImage(screenShotImage, nullptr, QRNRect{}));
-    screen->setIssueComposer(composer);
     cycleToViewController(screen, animated);
     composer->setActive(true);
 }

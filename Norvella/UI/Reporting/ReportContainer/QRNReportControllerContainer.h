@@ -80,8 +80,9 @@ public:
     std::shared_ptr<di::ObjectFactory> factory;
 
 private:
-    // The screenshot goes into the composer, the screen gets it, and the composer is active.
-    void displayReportScreen(const std::shared_ptr<QRNReportScreenPlaceholder>& screen,
+    // The screenshot goes into the composer, the screen (given the composer just before) is shown,
+    // and the composer is active.
+    void displayReportScreen(const ui::ViewControllerPtr& screen,
                              const std::shared_ptr<QRNIssueComposer>& composer, bool animated);
     void dismissWithCancel();
 

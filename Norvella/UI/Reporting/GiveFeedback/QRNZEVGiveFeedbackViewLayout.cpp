@@ -1,0 +1,72 @@
+#include "Norvella/UI/Reporting/GiveFeedback/QRNZEVGiveFeedbackViewLayout.h"
+
+#include "Norvella/UI/Presentation/QRNViewFactory.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackView.h"
+#include "Norvella/Utility/QRNUtilities+UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrn {
+
+namespace {
+// The view's whole-point size, the keyboard's margin and the separator width.
+struct QRNZEVFeedbackMetrics {
+    double W, H, m, sw;
+};
+QRNZEVFeedbackMetrics qrnZEVFeedbackMetrics(const QRNGiveFeedbackView& view) {
+    return {std::trunc(view.bounds().size.width), std::trunc(view.bounds().size.height), view.containerBottomMargin(),
+            QRNViewFactory::separatorWidth()};
+}
+
+// The description ends at the line above the rows, or above the keyboard when that is higher.
+double qrnZEVDescriptionHeight(double separatorTop, double height, double margin) {
+    return separatorTop < height - margin ? separatorTop : height - margin;
+}
+}  // namespace
+
+void QRNZEVGiveFeedbackViewLayout::layoutSubviewsHorizontally() {
+    auto view = feedbackView();
+    if (!view) return;
+    const auto [W, H, m, sw] = qrnZEVFeedbackMetrics(*view);
+    auto& line = *view->horizontalSeparatorView();
+    line.setAlpha(1);
+    view->verticalSeparatorView()->setAlpha(0);
+
+    auto& rating = *view->ratingRowView();
+    rating.setStyle(1);
+    const double rw = rating.sizeThatFits({}).width;
+    const double y = QRNDeviceIsIPad() ? std::trunc(H - BandHeight - m) : H - BandHeight;
+    rating.setFrame({0, y, rw, BandHeight});
+    line.setFrame({rw, y, sw, BandHeight});
+    const double includeX = rw + sw;
+    view->includeScreenShotRowView()->setFrame({includeX, y, std::max(0.0, W - includeX), BandHeight});
+    view->firstSeparatorView()->setFrame({0, y - sw, W, sw});
+    view->descriptionContainerView()->setFrame({0, 0, W, std::max(0.0, qrnZEVDescriptionHeight(y - sw, H, m))});
+}
+
+void QRNZEVGiveFeedbackViewLayout::layoutSubviewsVertically() {
+    auto view = feedbackView();
+    if (!view) return;
+    const auto [W, H, m, sw] = qrnZEVFeedbackMetrics(*view);
+    view->horizontalSeparatorView()->setAlpha(0);
+    auto& line = *view->verticalSeparatorView();
+    line.setAlpha(1);
+
+    auto& include = *view->includeScreenShotRowView();
+    const double ih = include.sizeThatFits({}).height;
+    const double y = QRNDeviceIsIPad() ? H - ih - m : H - ih;
+    include.setFrame({0, y, W, ih});
+    line.setFrame({0, y - sw, W, sw});
+
+    auto& rating = *view->ratingRowView();
+    rating.setStyle(0);
+    const double rh = rating.sizeThatFits({W, 0}).height;
+    rating.setFrame({0, y - sw - rh, W, rh});
+    const double firstTop = y - sw - rh - sw;
+    view->firstSeparatorView()->setFrame({0, firstTop, W, sw});
+    view->descriptionContainerView()->setFrame(
+        {0, 0, W, std::max(0.0, std::trunc(qrnZEVDescriptionHeight(firstTop, H, m)))});
+}
+
+}  // namespace qrn
