@@ -36,8 +36,28 @@ public:
     virtual void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) = 0;
 };
 
-// Market mode: every screen request is a stub that does nothing.
-class QRNHeadlessUIHandler : public base::Object, public QRNUIHandling {
+// What every UI handler keeps of what the UI connection hands it.
+class QRNUIHandlingProperties : public QRNUIHandling {
+public:
+    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> welcomeMessage) override { welcomeMessage_ = std::move(welcomeMessage); }
+    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> endpointProvider) override {
+        endpointProvider_ = std::move(endpointProvider);
+    }
+    // Held weakly.
+    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
+
+    const std::shared_ptr<QRNWelcomeMessage>& welcomeMessage() const { return welcomeMessage_; }
+    const std::shared_ptr<QRNEndpointProviding>& endpointProvider() const { return endpointProvider_; }
+    std::shared_ptr<QRNUIHandlingDelegate> delegate() const { return delegate_.lock(); }
+
+protected:
+    std::shared_ptr<QRNWelcomeMessage> welcomeMessage_;
+    std::shared_ptr<QRNEndpointProviding> endpointProvider_;
+    std::weak_ptr<QRNUIHandlingDelegate> delegate_;
+};
+
+// Market mode: every screen request is a stub that does nothing; what it is given is only kept.
+class QRNHeadlessUIHandler : public base::Object, public QRNUIHandlingProperties {
 public:
     void showReportProblemScreen() override {}
     void showReportFeedbackScreen() override {}
@@ -47,9 +67,6 @@ public:
     void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>&) override {}
     void showOfflineTestCycleScreen() override {}
     void showTutorialIfNecessary() override {}
-    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage>) override {}
-    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding>) override {}
-    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate>) override {}
 };
 
 }  // namespace qrn

@@ -1,6 +1,7 @@
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Services/SystemSound.h"
 
@@ -70,6 +71,25 @@ void QRNUIHandler::tutorialViewControllerDismissed(const ui::ViewControllerPtr&)
     if (windowManager) windowManager->dismissWindowWithMoveOut();
 }
 
+std::shared_ptr<QRNLoginDescriptor> QRNUIHandler::storedLoginDescriptor() const {
+    if (!fileManagerService || !loginDescriptorAvailable(*fileManagerService)) return nullptr;
+    return unarchiveLoginDescriptor(*fileManagerService);
+}
+
+std::weak_ptr<QRNLoginViewControllerDelegate> QRNUIHandler::loginDelegate() const {
+    return std::dynamic_pointer_cast<QRNLoginViewControllerDelegate>(delegate());
+}
+
+void QRNUIHandler::showLoginScreen() {
+    if (!factory || !windowManager) return;
+    QRNShowCredentialsLoginScreen(*factory, *windowManager, storedLoginDescriptor(), endpointProvider_, loginDelegate());
+}
+
+void QRNUIHandler::showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>& users) {
+    if (!factory || !windowManager) return;
+    QRNShowQuickLoginScreen(*factory, *windowManager, users, storedLoginDescriptor(), loginDelegate());
+}
+
 void QRNUIHandler::vibrate() { sys::playSystemSound(sys::SystemSoundIDVibrate); }
 
 void QRNUIHandler::reportControllerContainerDismissWithCancel(QRNReportControllerContainer&) {
@@ -78,6 +98,35 @@ void QRNUIHandler::reportControllerContainerDismissWithCancel(QRNReportControlle
 
 void QRNUIHandler::reportControllerContainerDismissWithSuccess(QRNReportControllerContainer&) {
     if (windowManager) windowManager->dismissWindowWithMoveOut();
+}
+
+void QRNRovikUIHandler::showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>& testCycles) {
+    if (!factory || !windowManager) return;
+    QRNShowTestCyclesScreen(*factory, *windowManager, testCycles, sharedAs<QRNTestCyclesViewControllerDelegate>());
+}
+
+void QRNRovikUIHandler::showOfflineTestCycleScreen() {
+    if (!factory || !windowManager) return;
+    QRNShowOfflineTestCycleScreen(*factory, *windowManager, weakAs<QRNOfflineTestCycleViewControllerDelegate>());
+}
+
+void QRNRovikUIHandler::testCyclesViewControllerDidSelectTestCycle(QRNTestCyclesViewController&,
+                                                                   const std::shared_ptr<QRNTestCycle>& testCycle) {
+    // The report window names the cycle the tester works in.
+    if (bugComposer) bugComposer->setSelectedTestCycle(testCycle);
+    if (feedbackComposer) feedbackComposer->setSelectedTestCycle(testCycle);
+    if (auto target = delegate()) target->testCycleSelected(testCycle);
+    if (windowManager) windowManager->dismissWindowWithMoveOut();
+}
+
+void QRNRovikUIHandler::offlineTestCycleViewControllerDidSelectTestCycle(QRNOfflineTestCycleViewController&,
+                                                                         const std::shared_ptr<QRNTestCycle>& testCycle) {
+    if (auto target = delegate()) target->testCycleSelected(testCycle);
+    if (windowManager) windowManager->dismissWindowWithMoveOut();
+}
+
+void QRNRovikUIHandler::offlineTestCycleViewControllerDidCancel(QRNOfflineTestCycleViewController&) {
+    if (windowManager) windowManager->dismissWindow();
 }
 
 }  // namespace qrn

@@ -1,11 +1,12 @@
 #pragma once
 // The QA-mode UI handler and its testing-service variant: the report window (a screenshot of the
-// app, a vibration, the report container with the flash animation) and the tutorial after a
-// login. The login and test-cycle screens come with their own screens' work; until then those
-// requests keep what they are given and show nothing.
+// app, a vibration, the report container with the flash animation), the login screens, for the
+// testing service the test-cycle screens, and the tutorial after a login.
 
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Screens/QRNUIHandling.h"
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Norvella/UI/Presentation/QRNLoginScreens.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportControllerContainer.h"
@@ -19,7 +20,7 @@
 namespace qrn {
 
 class QRNUIHandler : public base::Object,
-                     public QRNUIHandling,
+                     public QRNUIHandlingProperties,
                      public QRNReportControllerContainerDelegate,
                      public QRNTutorialViewControllerDelegate {
 public:
@@ -28,6 +29,7 @@ public:
         return {di::property("factory", &H::factory),
                 di::property("screenshotTaker", &H::screenshotTaker),
                 di::property("windowManager", &H::windowManager),
+                di::property("fileManagerService", &H::fileManagerService),
                 di::property<QRNBugIssueComposer>("bugComposer", &H::bugComposer),
                 di::property<QRNFeedbackIssueComposer>("feedbackComposer", &H::feedbackComposer),
                 di::property("settings", &H::settings),
@@ -40,8 +42,11 @@ public:
     void showReportFeedbackScreen() override;
     // Straight to Report Problem (the feedback switched off for this window).
     void showReportBugScreen() override;
-    void showLoginScreen() override {}
-    void showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>&) override {}
+    // The credentials form with the stored login, if any, and a passcode-reset service on the
+    // endpoint provider; the delegate's login delegate hears the attempts.
+    void showLoginScreen() override;
+    // The testers' list with the stored login, if any.
+    void showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>& users) override;
     void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>&) override {}
     void showOfflineTestCycleScreen() override {}
     // BETA on, the welcome message due, and no SDK window up.
@@ -60,33 +65,39 @@ public:
     void reportControllerContainerDismissWithCancel(QRNReportControllerContainer& container) override;
     void reportControllerContainerDismissWithSuccess(QRNReportControllerContainer& container) override;
 
-    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> welcomeMessage) override { welcomeMessage_ = std::move(welcomeMessage); }
-    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> endpointProvider) override {
-        endpointProvider_ = std::move(endpointProvider);
-    }
-    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
-
-    const std::shared_ptr<QRNWelcomeMessage>& welcomeMessage() const { return welcomeMessage_; }
-    const std::shared_ptr<QRNEndpointProviding>& endpointProvider() const { return endpointProvider_; }
-    std::shared_ptr<QRNUIHandlingDelegate> delegate() const { return delegate_.lock(); }
-
     std::shared_ptr<di::ObjectFactory> factory;
     std::shared_ptr<QRNTakeScreenshotUtil> screenshotTaker;
     std::shared_ptr<QRNWindowManager> windowManager;
     std::shared_ptr<QRNPrivateSetting> settings;
     std::shared_ptr<QRNWelcomeMessageHandler> welcomeMessageHandler;
+    std::shared_ptr<QRNFileManagerService> fileManagerService;
     // The report window's composers: the very ones its container gets.
     std::shared_ptr<QRNIssueComposer> bugComposer;
     std::shared_ptr<QRNIssueComposer> feedbackComposer;
 
 private:
     std::shared_ptr<QRNIssueComposer> disabledComposer() const;
-
-    std::shared_ptr<QRNWelcomeMessage> welcomeMessage_;
-    std::shared_ptr<QRNEndpointProviding> endpointProvider_;
-    std::weak_ptr<QRNUIHandlingDelegate> delegate_;
+    // None when nothing was stored.
+    std::shared_ptr<QRNLoginDescriptor> storedLoginDescriptor() const;
+    // The delegate, which also takes the login screens' attempts.
+    std::weak_ptr<QRNLoginViewControllerDelegate> loginDelegate() const;
 };
 
-class QRNRovikUIHandler : public QRNUIHandler {};
+// Adds the test-cycle list and the offline test-cycle entry; the choice goes to the delegate, and
+// a cycle picked from the list also to the report window's composers.
+class QRNRovikUIHandler : public QRNUIHandler,
+                          public QRNTestCyclesViewControllerDelegate,
+                          public QRNOfflineTestCycleViewControllerDelegate {
+public:
+    // Nothing for an empty list; otherwise over whatever the window shows.
+    void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>& testCycles) override;
+    void showOfflineTestCycleScreen() override;
+
+    void testCyclesViewControllerDidSelectTestCycle(QRNTestCyclesViewController& screen,
+                                                    const std::shared_ptr<QRNTestCycle>& testCycle) override;
+    void offlineTestCycleViewControllerDidSelectTestCycle(QRNOfflineTestCycleViewController& screen,
+                                                          const std::shared_ptr<QRNTestCycle>& testCycle) override;
+    void offlineTestCycleViewControllerDidCancel(QRNOfflineTestCycleViewController& screen) override;
+};
 
 }  // namespace qrn

@@ -3,6 +3,7 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNErrorMessageProvider.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
@@ -37,7 +38,6 @@ di::Requirements QRNCredentialsLoginViewController::injectionRequires() {
         di::property("toastController", &QRNCredentialsLoginViewController::toastController),
         di::property("factory", &QRNCredentialsLoginViewController::factory),
         di::property("settings", &QRNCredentialsLoginViewController::settings),
-        di::property("errorPopup", &QRNCredentialsLoginViewController::errorPopup),
         di::property("reachability", &QRNCredentialsLoginViewController::reachability),
         di::property("welcomeMessage", &QRNCredentialsLoginViewController::welcomeMessage),
         di::property("welcomeMessageHandler", &QRNCredentialsLoginViewController::welcomeMessageHandler),
@@ -180,14 +180,13 @@ bool QRNCredentialsLoginViewController::shouldHidePasscodeRecoveryButton() const
 }
 
 void QRNCredentialsLoginViewController::showCredentialsErrorPopupWithMessage(const std::string& message) {
-    if (errorPopup)
-        errorPopup->showInView(view(), QRNLocalizedString("Credentials needed"), message, QRNCredentialsPopupDuration);
+    QRNErrorPopupView::showInView(view(), QRNLocalizedString("Credentials needed"), message, QRNCredentialsPopupDuration);
 }
 
 void QRNCredentialsLoginViewController::showLoginErrorPopupWithErrorMessage(const std::optional<std::string>& key) {
     auto text = QRNErrorMessageProvider::loginErrorMessageForKey(key);
-    if (!text || !errorPopup) return;
-    auto popup = errorPopup->showInView(view(), QRNLocalizedString("Login Failed:"), text, QRNLoginErrorPopupDuration);
+    if (!text) return;
+    auto popup = QRNErrorPopupView::showInView(view(), QRNLocalizedString("Login Failed:"), text, QRNLoginErrorPopupDuration);
     if (popup) qrn_configureAccessibilityLabel(*popup, key);
     if (auto view = loginView()) view->setNeedsLayout();
 }
@@ -219,10 +218,9 @@ void QRNCredentialsLoginViewController::didFailToLoginWithError(QRNSessionHandli
         return;
     }
     // An error the SDK did not make has no key of ours: the tester still learns that it failed.
-    if (!errorPopup) return;
-    errorPopup->showInView(view(), QRNLocalizedString("Login Failed:"),
-                           QRNLocalizedString("Something went wrong. Please try again later"),
-                           QRNLoginErrorPopupDuration);
+    QRNErrorPopupView::showInView(view(), QRNLocalizedString("Login Failed:"),
+                                  QRNLocalizedString("Something went wrong. Please try again later"),
+                                  QRNLoginErrorPopupDuration);
     if (auto view = loginView()) view->setNeedsLayout();
 }
 
@@ -243,7 +241,7 @@ bool QRNCredentialsLoginViewController::textFieldShouldReturn(ui::TextField& tex
 }
 
 bool QRNCredentialsLoginViewController::textFieldShouldBeginEditing(ui::TextField&) {
-    if (errorPopup) errorPopup->hideInView(view());
+    QRNErrorPopupView::hideInView(view());
     return true;
 }
 
@@ -278,9 +276,8 @@ void QRNCredentialsLoginViewController::handleSuccessfulPasscodeReset(
 
 void QRNCredentialsLoginViewController::handleFailedPasscodeReset(
     const std::shared_ptr<QRNForgotPasscodeViewController>& screen) {
-    if (errorPopup)
-        errorPopup->showInView(screen->view(), QRNLocalizedString("Invalid email address"),
-                               QRNLocalizedString("Please provide a valid email address"), QRNCredentialsPopupDuration);
+    QRNErrorPopupView::showInView(screen->view(), QRNLocalizedString("Invalid email address"),
+                                  QRNLocalizedString("Please provide a valid email address"), QRNCredentialsPopupDuration);
 }
 
 }  // namespace qrn

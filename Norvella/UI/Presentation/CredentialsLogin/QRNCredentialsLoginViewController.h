@@ -16,7 +16,6 @@
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewController.h"
 #include "Norvella/UI/Presentation/QRNActivityIndicatorView.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNErrorPopupPresenter.h"
 #include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/UI/Presentation/QRNViewControllerPresenter.h"
 #include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
@@ -90,7 +89,6 @@ public:
     std::shared_ptr<QRNKeyboardManager> keyboardManager;
     std::shared_ptr<QRNCredentialsLoginViewFactory> loginViewFactory;
     std::shared_ptr<QRNToastController> toastController;
-    std::shared_ptr<QRNErrorPopupPresenter> errorPopup;
     std::shared_ptr<di::ObjectFactory> factory;
     std::shared_ptr<sys::Reachability> reachability;
 

@@ -1,6 +1,7 @@
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNViewFactory.h"
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
@@ -118,8 +119,7 @@ void QRNForgotPasscodeViewLayout::layoutInputControlsWithSpacing(QRNForgotPassco
 }
 
 di::Requirements QRNForgotPasscodeViewController::injectionRequires() {
-    return di::Requirements::inherit<QRNBaseViewController>(
-        {di::property("errorPopup", &QRNForgotPasscodeViewController::errorPopup)});
+    return di::Requirements::inherit<QRNBaseViewController>({});
 }
 
 std::shared_ptr<QRNForgotPasscodeView> QRNForgotPasscodeViewController::forgotPasscodeView() {
@@ -166,9 +166,8 @@ void QRNForgotPasscodeViewController::requestPasscodeButtonPressed() {
 bool QRNForgotPasscodeViewController::validateEmailAddress(const std::string& text) { return !text.empty(); }
 
 void QRNForgotPasscodeViewController::presentInvalidEmailPopUp() {
-    if (errorPopup)
-        errorPopup->showInView(view(), QRNLocalizedString("Invalid email address"),
-                               QRNLocalizedString("Please provide a valid email address"), 1.0);
+    QRNErrorPopupView::showInView(view(), QRNLocalizedString("Invalid email address"),
+                                  QRNLocalizedString("Please provide a valid email address"), 1.0);
 }
 
 void QRNForgotPasscodeViewController::cancelButtonPressed() { dismissViewControllerAnimated(true, nullptr); }

@@ -6,7 +6,6 @@
 #include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNErrorPopupPresenter.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/Label.h"
@@ -87,7 +86,6 @@ public:
 
     std::shared_ptr<QRNKeyboardManager> keyboardManager = std::make_shared<QRNKeyboardManager>();
     std::weak_ptr<QRNForgotPasscodeViewControllerDelegate> delegate;
-    std::shared_ptr<QRNErrorPopupPresenter> errorPopup = std::make_shared<QRNErrorPopupPresenter>();
 
 private:
     void registerButtonActions();

@@ -1,17 +1,12 @@
 #include "Norvella/UI/Reporting/SimpleFeedback/QRNFeedbackViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
-#include "Platform/Components/Toast/Toast.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
 
 namespace qrn {
-
-namespace {
-// How long the phone's bubble stays.
-constexpr double FeedbackToastDuration = 2.0;
-}  // namespace
 
 void QRNFeedbackViewController::loadView() { setView(QRNFeedbackView::make()); }
 
@@ -83,10 +78,14 @@ void QRNFeedbackViewController::didTapSendButton(ui::BarButtonItem&) {
         view->showError(message);
         return;
     }
-    if (auto bubble = toast::showToast(view, message, FeedbackToastDuration, toast::Position::Center)) {
-        bubble->setAccessibilityLabel(QRNLocalizedString("Need Description Toast"));
-        bubble->setAccessibilityHint(message);
-    }
+    auto bubble = QRNSimpleToastView::make(message);
+    bubble->setAccessibilityLabel(QRNLocalizedString("Need Description Toast"));
+    bubble->setAccessibilityHint(message);
+    // At the top of the text, not over the bar's title and buttons.
+    auto margins = bubble->toastMargins();
+    margins.top += view->navigationBar()->frame().maxY();
+    bubble->setToastMargins(margins);
+    bubble->showInView(view);
 }
 
 }  // namespace qrn

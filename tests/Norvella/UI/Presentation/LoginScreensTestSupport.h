@@ -1,11 +1,12 @@
 #pragma once
 // Fixtures of the login-screen tests: a window manager that records what it is asked and puts the
-// screen it shows into a real window, an error banner that records what it shows, a login
-// delegate that records the attempts, and a module that binds them over the default module.
+// screen it shows into a real window, the error banners a view holds, a login
+// delegate that records the attempts, a module that binds them over the default module, and the
+// fixture the tests stand on.
 
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNTutorialLink.h"
-#include "Norvella/UI/Presentation/QRNErrorPopupPresenter.h"
+#include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNToastController.h"
@@ -13,12 +14,16 @@
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Components/Injection/Injector.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Services/Reachability.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
+#include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/Norvella/Utility/ImageTestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include <memory>
 #include <optional>
@@ -27,25 +32,27 @@
 
 namespace logintest {
 
-// Shows a screen as the root of one window of the screen's size; "jump in" and "dismiss" are
-// recorded by the shown controller's class.
+// Shows a screen as the root of one window of the screen's size; "jump in" and "flash" are
+// recorded by the shown controller's class, then "dismiss" (fade-out) and "move out".
 class RecordingWindowManager : public qrn::QRNWindowManager {
 public:
     bool isWindowDisplayed() const override { return window_ && !window_->isHidden(); }
     void showControllerWithJumpInAnimation(base::ObjectPtr controller) override { show("jump in", controller); }
     void showControllerWithFlashAnimation(base::ObjectPtr controller) override { show("flash", controller); }
-    void dismissWindow() override {
-        calls.push_back("dismiss");
-        if (window_) window_->setHidden(true);
-        window_.reset();
-        root_.reset();
-    }
+    void dismissWindow() override { hide("dismiss"); }
+    void dismissWindowWithMoveOut() override { hide("move out"); }
     const std::shared_ptr<ui::Window>& window() const { return window_; }
     const ui::ViewControllerPtr& root() const { return root_; }
 
     std::vector<std::string> calls;
 
 private:
+    void hide(const std::string& how) {
+        calls.push_back(how);
+        if (window_) window_->setHidden(true);
+        window_.reset();
+        root_.reset();
+    }
     void show(const std::string& how, const base::ObjectPtr& controller) {
         calls.push_back(how + " " + (controller ? controller->className() : std::string("(null)")));
         root_ = std::dynamic_pointer_cast<ui::ViewController>(controller);
@@ -60,30 +67,25 @@ private:
 
 struct PopupShown {
     std::optional<std::string> title, info;
-    double duration;
     bool operator==(const PopupShown&) const = default;
 };
 inline void PrintTo(const PopupShown& p, std::ostream* os) {
-    *os << "{" << p.title.value_or("(none)") << " | " << p.info.value_or("(none)") << " | " << p.duration << "}";
+    *os << "{" << p.title.value_or("(none)") << " | " << p.info.value_or("(none)") << "}";
 }
 
-// Draws the plain banner too, so pictures show it.
-class RecordingErrorPopup : public qrn::QRNErrorPopupPresenter {
-public:
-    ui::ViewPtr showInView(const ui::ViewPtr& view, const std::optional<std::string>& title,
-                           const std::optional<std::string>& info, double duration) override {
-        shown.push_back({title, info, duration});
-        last = QRNErrorPopupPresenter::showInView(view, title, info, duration);
-        return last;
-    }
-    void hideInView(const ui::ViewPtr& view) override {
-        ++hidden;
-        QRNErrorPopupPresenter::hideInView(view);
-    }
+// The error banners lying in the view now, oldest first.
+inline std::vector<std::shared_ptr<qrn::QRNErrorPopupView>> errorPopupViewsIn(const ui::ViewPtr& view) {
+    std::vector<std::shared_ptr<qrn::QRNErrorPopupView>> popups;
+    if (!view) return popups;
+    for (const auto& subview : view->subviews())
+        if (auto popup = std::dynamic_pointer_cast<qrn::QRNErrorPopupView>(subview)) popups.push_back(popup);
+    return popups;
+}
+inline std::vector<PopupShown> errorPopupsIn(const ui::ViewPtr& view) {
     std::vector<PopupShown> shown;
-    ui::ViewPtr last;
-    int hidden = 0;
-};
+    for (const auto& popup : errorPopupViewsIn(view)) shown.push_back({popup->title(), popup->info()});
+    return shown;
+}
 
 class RecordingLoginDelegate : public base::Object, public qrn::QRNLoginViewControllerDelegate {
 public:
@@ -112,13 +114,11 @@ public:
         QRNDefaultModule::configure();
         registerSingleton<qrn::QRNImageFactory>();
         bindToClass<qrn::QRNWindowManager>(windowManager);
-        bindToClass<qrn::QRNErrorPopupPresenter>(errorPopup);
         bindToClass<qrn::QRNToastController>(toasts);
         bindToClass<sys::Reachability>(reachability);
         bindToClass<qrn::QRNWelcomeMessageHandler>(welcomeMessages);
     }
     std::shared_ptr<RecordingWindowManager> windowManager = std::make_shared<RecordingWindowManager>();
-    std::shared_ptr<RecordingErrorPopup> errorPopup = std::make_shared<RecordingErrorPopup>();
     std::shared_ptr<qrn::QRNToastController> toasts = std::make_shared<qrn::QRNToastController>();
     std::shared_ptr<sys::FakeReachability> reachability = [] {
         auto fake = std::make_shared<sys::FakeReachability>();
@@ -146,6 +146,26 @@ public:
 
 private:
     std::shared_ptr<di::Injector> previous_;
+};
+
+// A fresh home with the edition's strings, a phone, a virtual clock and QA settings; `use` builds
+// the injector of a module and installs its theme.
+class LoginScreensTest : public testsupport::TempHomeTest {
+protected:
+    void use(const std::shared_ptr<LoginScreensModule>& made) {
+        theme.reset();
+        module = made;
+        injector = di::createInjector(made);
+        theme.emplace(injector);
+    }
+
+    qrntest::EditionStrings strings;
+    imagetest::DeviceScope device;
+    base::VirtualClock clock{1700000000.0};
+    std::shared_ptr<qrn::QRNInternalSettings> settings = std::make_shared<qrn::QRNInternalSettings>();
+    std::shared_ptr<LoginScreensModule> module;
+    std::shared_ptr<di::Injector> injector;
+    std::optional<ThemeScope> theme;
 };
 
 }  // namespace logintest

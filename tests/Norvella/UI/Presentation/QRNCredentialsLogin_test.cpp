@@ -42,13 +42,11 @@ public:
     Completion pending;
 };
 
-class QRNCredentialsLoginTest : public testsupport::TempHomeTest {
+class QRNCredentialsLoginTest : public logintest::LoginScreensTest {
 protected:
     void build(bool rovik = false) {
         settings->setWithRovik(rovik);
-        module = std::make_shared<logintest::LoginScreensModule>(settings);
-        injector = di::createInjector(module);
-        theme.emplace(injector);
+        use(std::make_shared<logintest::LoginScreensModule>(settings));
         screen = injector->getObject<QRNCredentialsLoginViewController>();
         ASSERT_TRUE(screen);
         screen->delegate = delegate;
@@ -63,16 +61,9 @@ protected:
     }
     void tapLogIn() { view->loginButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); }
     bool overlayShown() const { return screen->activityIndicator->superview() != nullptr; }
-    const std::vector<PopupShown>& popups() const { return module->errorPopup->shown; }
+    std::vector<PopupShown> popups() const { return logintest::errorPopupsIn(screen->view()); }
     std::vector<std::string>& windowCalls() { return module->windowManager->calls; }
 
-    qrntest::EditionStrings strings;
-    imagetest::DeviceScope device;
-    base::VirtualClock clock{1700000000.0};
-    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
-    std::shared_ptr<logintest::LoginScreensModule> module;
-    std::shared_ptr<di::Injector> injector;
-    std::optional<logintest::ThemeScope> theme;
     std::shared_ptr<logintest::RecordingLoginDelegate> delegate = std::make_shared<logintest::RecordingLoginDelegate>();
     std::shared_ptr<QRNLoginDescriptor> descriptor;
     std::shared_ptr<QRNCredentialsLoginViewController> screen;
@@ -87,19 +78,20 @@ TEST_F(QRNCredentialsLoginTest, TheFieldsAndTheNetworkAreCheckedInOrderBeforeAnA
         sys::NetworkStatus network;
         bool connectionRequired;
         std::optional<PopupShown> popup;
+        double popupSeconds;
         const char* focused;  // "email", "password" or ""
         std::vector<std::string> attempts;
     } cases[] = {
         {"both empty: only the e-mail", "", "", sys::ReachableViaWiFi, false,
-         PopupShown{"Credentials needed", "Please provide your e-mail address", 1.0}, "email", {}},
+         PopupShown{"Credentials needed", "Please provide your e-mail address"}, 1.0, "email", {}},
         {"no password", "tester@example.org", "", sys::ReachableViaWiFi, false,
-         PopupShown{"Credentials needed", "Please provide your password/passcode", 1.0}, "password", {}},
+         PopupShown{"Credentials needed", "Please provide your password/passcode"}, 1.0, "password", {}},
         {"offline", "tester@example.org", "secret", sys::NotReachable, false,
-         PopupShown{"Login Failed:", "No connection available.", 3.0}, "", {}},
+         PopupShown{"Login Failed:", "No connection available."}, 3.0, "", {}},
         {"a connection must first be made", "tester@example.org", "secret", sys::ReachableViaWWAN, true,
-         PopupShown{"Login Failed:", "No connection available.", 3.0}, "", {}},
+         PopupShown{"Login Failed:", "No connection available."}, 3.0, "", {}},
         {"a blank counts as a password, texts go unchanged", " tester ", " ", sys::ReachableViaWWAN, false,
-         std::nullopt, "", {" tester  /  "}},
+         std::nullopt, 0, "", {" tester  /  "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -119,6 +111,13 @@ TEST_F(QRNCredentialsLoginTest, TheFieldsAndTheNetworkAreCheckedInOrderBeforeAnA
         EXPECT_EQ(overlayShown(), !c.attempts.empty());
         if (!c.attempts.empty()) {
             EXPECT_EQ(screen->activityIndicator->loadingText(), "Logging in...");
+        }
+        if (c.popup) {
+            // Up for its time, then faded out.
+            clock.advance(c.popupSeconds - 0.05);
+            EXPECT_EQ(popups().size(), 1u);
+            clock.advance(0.3);
+            EXPECT_THAT(popups(), IsEmpty());
         }
         delegate->attempts.clear();
     }
@@ -182,9 +181,10 @@ TEST_F(QRNCredentialsLoginTest, EachErrorKeyShowsItsTextAndTheFormStays) {
         ASSERT_TRUE(overlayShown());
         screen->didFailToLoginWithError(handler, c.error);
         EXPECT_FALSE(overlayShown());
-        EXPECT_THAT(popups(), ElementsAre(PopupShown{"Login Failed:", c.text, 3.0}));
-        ASSERT_TRUE(module->errorPopup->last);
-        EXPECT_EQ(module->errorPopup->last->accessibilityLabel(), c.label);
+        EXPECT_THAT(popups(), ElementsAre(PopupShown{"Login Failed:", c.text}));
+        auto shown = logintest::errorPopupViewsIn(screen->view());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->accessibilityLabel(), c.label);
         EXPECT_EQ(view->loginTextField()->text(), "tester@example.org");
         EXPECT_EQ(view->passwordTextField()->text(), "wrong");
         EXPECT_THAT(windowCalls(), ElementsAre("jump in QRNCredentialsLoginViewController"));
@@ -194,10 +194,11 @@ TEST_F(QRNCredentialsLoginTest, EachErrorKeyShowsItsTextAndTheFormStays) {
 TEST_F(QRNCredentialsLoginTest, EditingAFieldTakesTheBannerAway) {
     build();
     tapLogIn();
-    ASSERT_EQ(popups().size(), 1u);
-    ASSERT_TRUE(module->errorPopup->last->superview());
+    auto shown = logintest::errorPopupViewsIn(screen->view());
+    ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(screen->textFieldShouldBeginEditing(*view->passwordTextField()));
-    EXPECT_FALSE(module->errorPopup->last->superview());
+    clock.advance(0.25);
+    EXPECT_FALSE(shown[0]->superview()) << "faded out";
 }
 
 TEST_F(QRNCredentialsLoginTest, SuccessClosesTheWindowUnlessTheTutorialIsDue) {
@@ -275,10 +276,13 @@ TEST_F(QRNCredentialsLoginTest, ThePasscodeExchangeEndsInAToastOrAnErrorAndNever
     forgot->delegate = std::dynamic_pointer_cast<QRNForgotPasscodeViewControllerDelegate>(screen);
 
     // An empty address never reaches the service.
+    const PopupShown invalid{"Invalid email address", "Please provide a valid email address"};
+    auto forgotPopups = [&] { return logintest::errorPopupsIn(forgot->view()); };
     forgot->requestPasscodeButtonPressed();
-    EXPECT_THAT(module->errorPopup->shown,
-                ElementsAre(PopupShown{"Invalid email address", "Please provide a valid email address", 1.0}));
+    EXPECT_THAT(forgotPopups(), ElementsAre(invalid));
     EXPECT_THAT(reset->emails, IsEmpty());
+    clock.advance(1.25);
+    EXPECT_THAT(forgotPopups(), IsEmpty()) << "up for a second";
 
     forgot->forgotPasscodeView()->emailTextField()->textField()->setText("tester@example.org");
     forgot->requestPasscodeButtonPressed();
@@ -287,7 +291,7 @@ TEST_F(QRNCredentialsLoginTest, ThePasscodeExchangeEndsInAToastOrAnErrorAndNever
     EXPECT_EQ(screen->activityIndicator->loadingText(), "Sending request");
     reset->pending(false);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(module->errorPopup->shown.size(), 2u);
+    EXPECT_THAT(forgotPopups(), ElementsAre(invalid));
     EXPECT_EQ(screen->presentedViewController(), forgot);
 
     forgot->requestPasscodeButtonPressed();
@@ -300,9 +304,11 @@ TEST_F(QRNCredentialsLoginTest, ThePasscodeExchangeEndsInAToastOrAnErrorAndNever
 
     // No service at all: the overlay goes and the error shows.
     screen->resetPasscodeService = nullptr;
+    clock.advance(1.25);
+    ASSERT_THAT(forgotPopups(), IsEmpty());
     screen->requestToResetPasscodeForEmail(*forgot, "tester@example.org");
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(module->errorPopup->shown.size(), 3u);
+    EXPECT_THAT(forgotPopups(), ElementsAre(invalid));
 }
 
 TEST_F(QRNCredentialsLoginTest, ARealResetServiceWithoutAnAddressLeavesNoOverlay) {
@@ -313,10 +319,10 @@ TEST_F(QRNCredentialsLoginTest, ARealResetServiceWithoutAnAddressLeavesNoOverlay
     auto forgot = injector->getObject<QRNForgotPasscodeViewController>();
     forgot->view();
     screen->requestToResetPasscodeForEmail(*forgot, "tester@example.org");
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return module->errorPopup->shown.size() == 1; }));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return logintest::errorPopupsIn(forgot->view()).size() == 1; }));
     EXPECT_FALSE(overlayShown());
-    EXPECT_THAT(module->errorPopup->shown,
-                ElementsAre(PopupShown{"Invalid email address", "Please provide a valid email address", 1.0}));
+    EXPECT_THAT(logintest::errorPopupsIn(forgot->view()),
+                ElementsAre(PopupShown{"Invalid email address", "Please provide a valid email address"}));
 }
 
 // The edition's layout, on the view the theme names.
@@ -545,9 +551,7 @@ TEST_F(QRNPasscodeScreensTest, TheRecoveryButtonShowsOnlyWithAResetAddressAndOpe
     settings->setServerURL(std::string("https://127.0.0.1:9"));
     for (bool address : {false, true}) {
         SCOPED_TRACE(address);
-        module = std::make_shared<logintest::LoginScreensModule>(settings);
-        injector = di::createInjector(module);
-        theme.emplace(injector);
+        use(std::make_shared<logintest::LoginScreensModule>(settings));
         QRNThemeManager::setCurrentTheme(injector->getObject<PasscodeTheme>());
         auto shown = injector->getObject<QRNCredentialsLoginViewController>();
         shown->resetPasscodeService = injector->getObject<QRNResetPasscodeService>(

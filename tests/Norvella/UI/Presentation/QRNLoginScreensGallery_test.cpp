@@ -153,6 +153,12 @@ TEST_F(QRNLoginScreensGallery, PasscodeAndForgotPasscode) {
         auto screen = factory.getObject<QRNForgotPasscodeViewController>();
         windows.showControllerWithJumpInAnimation(screen);
     });
+    render("login-forgot-passcode-error", [](di::ObjectFactory& factory, QRNWindowManager& windows) {
+        auto screen = factory.getObject<QRNForgotPasscodeViewController>();
+        windows.showControllerWithJumpInAnimation(screen);
+        // Without an address.
+        screen->requestPasscodeButtonPressed();
+    });
 }
 
 TEST_F(QRNLoginScreensGallery, QuickLoginWithAvatarsAndWithSections) {

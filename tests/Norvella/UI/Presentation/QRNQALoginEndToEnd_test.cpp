@@ -1,14 +1,14 @@
-// A tester logs in against the local QA service through the real screens: the QA session handler
-// and its UI connection drive the quick-login list, the credentials form and the test-cycle list
-// the way the QA UI handlers open them. Each step is checked on the window and on the requests
-// the service recorded.
+// A tester logs in against the local QA service through the real screens: the QA session handler,
+// its UI connection and the QA UI handler (the testing service's for its mode) open the quick-login
+// list, the credentials form and the test-cycle list. Each step is checked on the window and on the
+// requests the service recorded.
 
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
 #include "Norvella/Services/Session/QRNQASessionDescriptorHandler.h"
 #include "Norvella/Services/Session/QRNQASessionHandler.h"
 #include "Norvella/Services/Session/QRNQASessionUIConnection.h"
-#include "Norvella/UI/Presentation/QRNLoginScreens.h"
+#include "Norvella/UI/Reporting/QRNUIHandler.h"
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Environment.h"
@@ -29,48 +29,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// What the QA UI handlers do for the login and test-cycle screens, through the same calls.
-class ScreensUIHandler : public base::Object, public QRNUIHandling, public QRNTestCyclesViewControllerDelegate {
-public:
-    static di::Requirements injectionRequires() {
-        return {di::property("factory", &ScreensUIHandler::factory),
-                di::property("windowManager", &ScreensUIHandler::windowManager)};
-    }
-    void showReportProblemScreen() override {}
-    void showReportFeedbackScreen() override {}
-    void showReportBugScreen() override {}
-    void showLoginScreen() override {
-        QRNShowCredentialsLoginScreen(*factory, *windowManager, nullptr, endpointProvider, loginDelegate());
-    }
-    void showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>& users) override {
-        QRNShowQuickLoginScreen(*factory, *windowManager, users, nullptr, loginDelegate());
-    }
-    void showTestCyclesScreen(const std::vector<std::shared_ptr<QRNTestCycle>>& cycles) override {
-        QRNShowTestCyclesScreen(*factory, *windowManager, cycles, sharedAs<ScreensUIHandler>());
-    }
-    void showOfflineTestCycleScreen() override {}
-    void showTutorialIfNecessary() override {}
-    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage>) override {}
-    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> provider) override { endpointProvider = std::move(provider); }
-    void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
-
-    void testCyclesViewControllerDidSelectTestCycle(QRNTestCyclesViewController&,
-                                                    const std::shared_ptr<QRNTestCycle>& cycle) override {
-        if (auto delegate = delegate_.lock()) delegate->testCycleSelected(cycle);
-        windowManager->dismissWindow();
-    }
-
-    std::shared_ptr<di::ObjectFactory> factory;
-    std::shared_ptr<QRNWindowManager> windowManager;
-    std::shared_ptr<QRNEndpointProviding> endpointProvider;
-
-private:
-    std::weak_ptr<QRNLoginViewControllerDelegate> loginDelegate() const {
-        return std::dynamic_pointer_cast<QRNLoginViewControllerDelegate>(delegate_.lock());
-    }
-    std::weak_ptr<QRNUIHandlingDelegate> delegate_;
-};
-
 class NoOldSessions : public QRNOldSessionsHandler {
 public:
     void resumeOldSessions() override {}
@@ -83,8 +41,14 @@ public:
         LoginScreensModule::configure();
         bindClassToProtocol<QRNQASessionHandler, QRNSessionHandling>();
         bindClassToProtocol<QRNQASessionDescriptorHandler, QRNSessionDescriptorHandling>();
-        bindClassToProtocol<ScreensUIHandler, QRNUIHandling>();
-        registerSingleton<ScreensUIHandler>();
+        auto settings = this->settings();
+        if (settings && settings->withRovik()) {
+            bindClassToProtocol<QRNRovikUIHandler, QRNUIHandling>();
+        } else {
+            bindClassToProtocol<QRNUIHandler, QRNUIHandling>();
+        }
+        registerSingleton<QRNBugIssueComposer>();
+        registerSingleton<QRNFeedbackIssueComposer>();
         bindToClass<QRNOldSessionsHandler>(std::make_shared<NoOldSessions>());
     }
 };
@@ -105,11 +69,21 @@ protected:
         injector = di::createInjector(module);
         theme.emplace(injector);
         handler = std::dynamic_pointer_cast<QRNQASessionHandler>(injector->getObject<QRNSessionHandling>());
-        auto ui = injector->getObject<QRNUIHandling>();
-        connection = injector->getObject<QRNQASessionUIConnection>(ui, handler);
-        ASSERT_TRUE(handler && connection);
+        ui = std::dynamic_pointer_cast<QRNUIHandler>(injector->getObject<QRNUIHandling>());
+        ASSERT_TRUE(handler && ui);
+        EXPECT_EQ(std::dynamic_pointer_cast<QRNRovikUIHandler>(ui) != nullptr, rovik);
+        connection = injector->getObject<QRNQASessionUIConnection>(std::static_pointer_cast<QRNUIHandling>(ui), handler);
+        ASSERT_TRUE(connection);
         handler->attemptToLogin();
     }
+    // The screen is the root of the one SDK window, which is on screen.
+    template <typename T>
+    bool onScreen(const std::shared_ptr<T>& screen) const {
+        auto window = module->windowManager->window();
+        return screen && window && !window->isHidden() && window->rootViewController() == screen &&
+               screen->view()->window() == window;
+    }
+    bool windowGone() const { return !module->windowManager->isWindowDisplayed(); }
     template <typename T>
     std::shared_ptr<T> waitForScreen() {
         std::shared_ptr<T> shown;
@@ -140,6 +114,7 @@ protected:
     std::shared_ptr<di::Injector> injector;
     std::optional<logintest::ThemeScope> theme;
     std::shared_ptr<QRNQASessionHandler> handler;
+    std::shared_ptr<QRNUIHandler> ui;
     std::shared_ptr<QRNQASessionUIConnection> connection;
 };
 
@@ -149,15 +124,20 @@ TEST_F(QRNQALoginEndToEndTest, ATesterPicksTheirNameFromTheQuickLoginList) {
     start(false);
     auto list = waitForScreen<QRNQuickLoginViewController>();
     ASSERT_TRUE(list);
+    EXPECT_TRUE(onScreen(list));
+    EXPECT_TRUE(service.requests(Endpoint::Login).empty()) << "nothing is sent before the tester chooses";
     ASSERT_EQ(list->users().size(), 2u);
     EXPECT_EQ(list->users()[0]->userName, "Ann Tester");
+    EXPECT_EQ(list->delegate.lock(), std::dynamic_pointer_cast<QRNLoginViewControllerDelegate>(connection));
     auto table = list->quickLoginView()->tableView();
     list->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
     EXPECT_THAT(module->windowManager->calls, ElementsAre("jump in QRNQuickLoginViewController", "dismiss"));
+    EXPECT_TRUE(windowGone());
     ASSERT_TRUE(waitFor([&] { return service.requests(Endpoint::Login).size() == 1; }));
     EXPECT_THAT(loginsSent(), ElementsAre(basic("ann@example.org", "")));
     EXPECT_EQ(service.requests(Endpoint::Identify).size(), 1u);
     EXPECT_TRUE(waitFor([&] { return session()->fileManagerService->restoredSessionKey().has_value(); }));
+    EXPECT_TRUE(windowGone()) << "no test cycles, no tutorial: nothing more opens";
 }
 
 TEST_F(QRNQALoginEndToEndTest, AWrongPasswordShowsTheErrorAndTheRightOneClosesTheForm) {
@@ -166,23 +146,57 @@ TEST_F(QRNQALoginEndToEndTest, AWrongPasswordShowsTheErrorAndTheRightOneClosesTh
     start(false);
     auto form = waitForScreen<QRNCredentialsLoginViewController>();
     ASSERT_TRUE(form);
+    EXPECT_TRUE(onScreen(form));
     auto view = form->loginView();
+    EXPECT_EQ(view->loginTextField()->text(), "") << "nothing stored yet";
     view->loginTextField()->setText("tester@example.org");
     view->passwordTextField()->setText("wrong");
     view->loginButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_TRUE(form->activityIndicator->superview());
-    ASSERT_TRUE(waitFor([&] { return !module->errorPopup->shown.empty(); }));
-    EXPECT_THAT(module->errorPopup->shown,
-                ElementsAre(logintest::PopupShown{"Login Failed:", "Check credentials and retry.", 3.0}));
+    ASSERT_TRUE(waitFor([&] { return !logintest::errorPopupsIn(form->view()).empty(); }));
+    EXPECT_THAT(logintest::errorPopupsIn(form->view()),
+                ElementsAre(logintest::PopupShown{"Login Failed:", "Check credentials and retry."}));
     EXPECT_FALSE(form->activityIndicator->superview());
-    EXPECT_EQ(module->windowManager->root(), form) << "the form stays for another attempt";
+    EXPECT_TRUE(onScreen(form)) << "the form stays for another attempt";
     EXPECT_THAT(loginsSent(), ElementsAre(basic("tester@example.org", "wrong")));
 
     view->passwordTextField()->setText("right");
     view->loginButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_TRUE(waitFor([&] { return module->windowManager->calls.back() == "dismiss"; }));
+    EXPECT_TRUE(windowGone());
     EXPECT_THAT(loginsSent(), ElementsAre(basic("tester@example.org", "wrong"), basic("tester@example.org", "right")));
     EXPECT_THAT(module->windowManager->calls, ElementsAre("jump in QRNCredentialsLoginViewController", "dismiss"));
+
+    // The next form (a change of user) starts from the login the handler finds stored.
+    ui->showLoginScreen();
+    auto again = std::dynamic_pointer_cast<QRNCredentialsLoginViewController>(module->windowManager->root());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(onScreen(again));
+    EXPECT_EQ(again->loginView()->loginTextField()->text(), "tester@example.org");
+    EXPECT_EQ(again->loginView()->passwordTextField()->text(), "right");
+}
+
+TEST_F(QRNQALoginEndToEndTest, TheFormsPasscodeResetGoesToTheServiceTheIdentifyAnswerNamed) {
+    service.setUsers(base::Value::array());
+    start(false);
+    auto form = waitForScreen<QRNCredentialsLoginViewController>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->resetPasscodeService);
+    EXPECT_FALSE(form->shouldHidePasscodeRecoveryButton()) << "the endpoint provider reached the form";
+    auto forgot = injector->getObject<QRNForgotPasscodeViewController>();
+    ASSERT_TRUE(forgot);
+    form->presentViewController(forgot, false, nullptr);
+    forgot->delegate = std::dynamic_pointer_cast<QRNForgotPasscodeViewControllerDelegate>(form);
+    forgot->forgotPasscodeView()->emailTextField()->textField()->setText("tester@example.org");
+    forgot->requestPasscodeButtonPressed();
+    ASSERT_TRUE(waitFor([&] { return service.requests(Endpoint::Reset).size() == 1; }));
+    // The answer takes the overlay away; then the screen slides off and the toast follows.
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !form->activityIndicator->superview(); }));
+    clock.advance(1.0);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !form->presentedViewController(); }));
+    ASSERT_TRUE(module->toasts->visibleToast());
+    EXPECT_EQ(module->toasts->visibleToast()->promptText(), "A new passcode was sent to your email");
+    EXPECT_TRUE(logintest::errorPopupsIn(forgot->view()).empty());
 }
 
 TEST_F(QRNQALoginEndToEndTest, ATestingServiceLoginShowsTheTestCyclesAndKeepsTheChoice) {
@@ -193,12 +207,14 @@ TEST_F(QRNQALoginEndToEndTest, ATestingServiceLoginShowsTheTestCyclesAndKeepsThe
     start(true);
     auto form = waitForScreen<QRNCredentialsLoginViewController>();
     ASSERT_TRUE(form);
+    EXPECT_TRUE(onScreen(form));
     EXPECT_EQ(form->loginView()->className(), "QRNPasswordLoginView");
     form->loginView()->loginTextField()->setText("tester@example.org");
     form->loginView()->passwordTextField()->setText("secret");
     form->loginView()->loginButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     auto cycles = waitForScreen<QRNTestCyclesViewController>();
     ASSERT_TRUE(cycles);
+    EXPECT_TRUE(onScreen(cycles));
     EXPECT_THAT(module->windowManager->calls, ElementsAre("jump in QRNCredentialsLoginViewController", "dismiss",
                                                           "jump in QRNTestCyclesViewController"));
     ASSERT_EQ(cycles->testCycles.size(), 2u);
@@ -206,7 +222,13 @@ TEST_F(QRNQALoginEndToEndTest, ATestingServiceLoginShowsTheTestCyclesAndKeepsThe
     cycles->didSelectRowAtIndexPath(*cycles->contentView()->tableView(), ui::IndexPath::forRow(1, 0));
     ASSERT_TRUE(session()->testCycle());
     EXPECT_EQ(session()->testCycle()->name, "Regression");
-    EXPECT_EQ(module->windowManager->calls.back(), "dismiss");
+    EXPECT_EQ(module->windowManager->calls.back(), "move out");
+    EXPECT_TRUE(windowGone());
+    // The report window names the cycle.
+    ASSERT_TRUE(ui->bugComposer->selectedTestCycle());
+    EXPECT_EQ(ui->bugComposer->selectedTestCycle()->name, "Regression");
+    ASSERT_TRUE(ui->feedbackComposer->selectedTestCycle());
+    EXPECT_EQ(ui->feedbackComposer->selectedTestCycle()->name, "Regression");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // placeholder, the length limits of Send (UTF-16 units, nothing trimmed) with the refusal on a pad
 // and on a phone, Cancel, and the bar's height; then the form rendered for a person to look at.
 
+#include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
 #include "Norvella/UI/Reporting/SimpleFeedback/QRNFeedbackViewController.h"
 #include "Norvella/Wiring/QRNStartModeModules.h"
-#include "Platform/Components/Toast/Toast.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
@@ -68,6 +68,14 @@ public:
     std::shared_ptr<RecordingWindowManager> windows;
     std::shared_ptr<RecordingSession> session;
 };
+
+// The validation bubbles lying over the form's view.
+std::vector<std::shared_ptr<QRNSimpleToastView>> feedbackFormBubblesIn(const ui::ViewPtr& view) {
+    std::vector<std::shared_ptr<QRNSimpleToastView>> bubbles;
+    for (const auto& subview : view->subviews())
+        if (auto bubble = std::dynamic_pointer_cast<QRNSimpleToastView>(subview)) bubbles.push_back(bubble);
+    return bubbles;
+}
 
 class QRNFeedbackForm : public testsupport::TempHomeTest {};
 
@@ -165,15 +173,25 @@ TEST_F(QRNFeedbackForm, SendChecksTheLengthInUTF16UnitsWithoutTrimming) {
                 EXPECT_GT(error, 0);
                 EXPECT_EQ(view->errorLabel()->frame().origin.y, view->bounds().size.height - error);
                 EXPECT_EQ(view->feedbackTextView()->frame().size.height, fullHeight - error);
-                EXPECT_FALSE(toast::toastInView(view));
+                EXPECT_TRUE(feedbackFormBubblesIn(view).empty());
             } else {
-                auto bubble = toast::toastInView(view);
-                ASSERT_TRUE(bubble);
+                auto bubbles = feedbackFormBubblesIn(view);
+                ASSERT_EQ(bubbles.size(), 1u);
+                auto bubble = bubbles[0];
                 EXPECT_EQ(bubble->messageLabel()->text(), c.refusal);
                 EXPECT_EQ(bubble->accessibilityLabel(), "Need Description Toast");
                 EXPECT_EQ(bubble->accessibilityHint(), c.refusal);
+                view->layoutIfNeeded();
+                EXPECT_GE(bubble->frame().minY(), view->navigationBar()->frame().maxY()) << "below the bar";
                 EXPECT_EQ(view->errorLabel()->frame().size.height, 0) << "a phone's layout does not change";
                 EXPECT_EQ(view->feedbackTextView()->frame().size.height, fullHeight);
+                // A second refusal while the bubble is up replaces it.
+                ASSERT_TRUE(scene.tapBarButton("Send"));
+                bubbles = feedbackFormBubblesIn(view);
+                ASSERT_EQ(bubbles.size(), 1u);
+                EXPECT_NE(bubbles[0], bubble);
+                scene.host.advance(2.5);
+                EXPECT_TRUE(feedbackFormBubblesIn(view).empty()) << "it goes by itself";
             }
         }
     }
@@ -230,6 +248,7 @@ TEST_F(QRNFeedbackForm, RenderedOnPhonesAndPads) {
         {"feedback-form-pad-portrait", sys::UserInterfaceIdiom::Pad, false, "x"},
         {"feedback-form-pad-landscape", sys::UserInterfaceIdiom::Pad, true, "The appliance list is fast now"},
         {"feedback-form-phone-too-short", sys::UserInterfaceIdiom::Phone, false, "x"},
+        {"feedback-form-phone-landscape-too-short", sys::UserInterfaceIdiom::Phone, true, "y"},
     };
     for (const auto& shot : shots) {
         FeedbackFormScene scene(shot.idiom, shot.landscape);
