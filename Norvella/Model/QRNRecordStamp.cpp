@@ -3,7 +3,9 @@
 #include "Norvella/Utility/QRNUtilities.h"
 #include "Platform/Foundation/Date.h"
 
+#include <atomic>
 #include <charconv>
+#include <cstdint>
 
 namespace qrn {
 
@@ -20,7 +22,11 @@ double QRNRecordTimestampNow() {
 }
 
 std::string QRNRecordIdentifier(const std::string& description) {
-    return QRNUtilities::md5HexDigest(description + ":" + QRNRecordTimestampText());
+    // A record made at a freed one's address within the same clock tick (a stopped or virtual
+    // clock) would otherwise get its id and replace it: a per-process count tells them apart.
+    static std::atomic<uint64_t> made{0};
+    return QRNUtilities::md5HexDigest(description + ":" + QRNRecordTimestampText() + ":" +
+                                      std::to_string(made.fetch_add(1, std::memory_order_relaxed)));
 }
 
 }  // namespace qrn

@@ -1,9 +1,11 @@
 #include "Norvella/Model/QRNDebugInfo.h"
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNLogObject.h"
+#include "Norvella/Model/QRNRecordStamp.h"
 #include "Norvella/Model/QRNScreenshot.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
 #include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Thread.h"
@@ -193,6 +195,10 @@ TEST(QRNRecords, IssueIdsAreDistinctHexDigests) {
     EXPECT_TRUE(isHexId(b->issueId()));
     EXPECT_NE(a->issueId(), b->issueId());
     EXPECT_EQ(a->attachments().size(), 0u);
+
+    // On a clock that stands still, a screenshot made at a freed one's address is still new.
+    base::VirtualClock clock;
+    EXPECT_NE(QRNRecordIdentifier("QRNScreenshot 0x1000"), QRNRecordIdentifier("QRNScreenshot 0x1000"));
 
     auto one = std::make_shared<QRNIssue>(nullptr, "m", QRNIssueTypeProblem, attachment());
     ASSERT_EQ(one->attachments().size(), 1u);
