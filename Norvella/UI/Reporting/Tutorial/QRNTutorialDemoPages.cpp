@@ -102,6 +102,8 @@ void QRNReportingTutorialPageViewController::viewDidLoad() {
 
 void QRNReportingTutorialPageViewController::viewDidLayoutSubviews() {
     QRNTutorialPageViewController::viewDidLayoutSubviews();
+    // The page lays out before the embedded screen does: its controls get their frames first.
+    if (childViewController && childViewController->isViewLoaded()) childViewController->view()->layoutIfNeeded();
     layoutAnnotations(annotations);
 }
 

@@ -5,11 +5,13 @@
 
 #include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
 #include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -294,6 +296,23 @@ TEST_F(QRNTutorialTest, TheDemoPagesCarryAFreshComposerWithTheScreenshotInTheirS
         EXPECT_NE(composer, scene.handler->feedbackComposer);
         EXPECT_EQ(page->annotations.size(), 2u);
         EXPECT_FALSE(page->childViewController->view()->isUserInteractionEnabled()) << "the demo takes no touches";
+
+        // The embedded screen lays out after the page: the notes still go where its laid-out
+        // description box is, not where it stood before it had a frame.
+        page->view()->setFrame({0, 0, 320, 568});
+        page->view()->layoutIfNeeded();
+        auto description = qrn_viewWithAccessibilityLabel(*page->view(), "Problem Description");
+        ASSERT_TRUE(description);
+        ASSERT_GT(description->frame().size.height, 0);
+        for (const auto& note : page->annotations) {
+            if (note->annotatedViewLabel != std::optional<std::string>("Problem Description")) continue;
+            gfx::Point anchor = note->annotatedViewAnchorPoint;
+            gfx::Point pin = description->convertPointToView(
+                {std::round(description->frame().size.width * anchor.x), std::round(description->frame().size.height * anchor.y)},
+                page->view().get());
+            gfx::Rect shown = note->annotationView->frame();
+            EXPECT_TRUE(shown.contains(pin)) << "the note is centred on its control, moved inside the page at most";
+        }
     }
     auto chooserPage = std::dynamic_pointer_cast<QRNReportTypeChooserTutorialPageViewController>(
         tutorial->tutorialDataSource->viewControllerForIndex(1));
