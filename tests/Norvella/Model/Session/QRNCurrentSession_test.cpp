@@ -404,6 +404,8 @@ TEST_F(QRNCurrentSessionTest, OneBackgroundTaskIsHeldWhileTheUploaderUploads) {
     });
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return announced.load(); }));
     queue.join();
+    // The announcements reach the main thread queued, without the queue waiting for them.
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
     EXPECT_NE(session->backgroundTaskId(), base::InvalidBackgroundTask);
     EXPECT_EQ(base::Application::shared().backgroundTaskCount(), before + 1);
     session->logFilesUploaderDidFinishUploadingData(uploads);
