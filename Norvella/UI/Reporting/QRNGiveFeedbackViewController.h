@@ -32,7 +32,7 @@ public:
 };
 
 class QRNGiveFeedbackViewController : public QRNBaseViewController,
-                                      public QRNDescriptionTextViewDelegate,
+                                      public ui::TextViewDelegate,
                                       public QRNScreenshotAnimationDelegate,
                                       public QRNScreenShotFullScreenViewControllerDelegate {
 public:
@@ -75,8 +75,8 @@ public:
     void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
     void hideKeyboard();
 
-    void textViewDidBeginEditing(QRNDescriptionTextView& textView) override;
-    void textViewDidEndEditing(QRNDescriptionTextView& textView) override;
+    void textViewDidBeginEditing(ui::TextView& textView) override;
+    void textViewDidEndEditing(ui::TextView& textView) override;
 
     void didTapSendButton(ui::BarButtonItem& sender);
     void didTapCancelButton(ui::BarButtonItem& sender);

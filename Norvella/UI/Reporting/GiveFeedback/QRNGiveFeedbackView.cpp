@@ -47,31 +47,9 @@ gfx::FontPtr qrnFeedbackFont(bool medium, double size) {
 
 // ---- description ----
 
-bool QRNDescriptionTextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    auto keep = shared_from_this();
-    if (!ui::TextView::becomeFirstResponder()) return false;
-    editing_ = true;
-    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
-    return true;
-}
-
-bool QRNDescriptionTextView::resignFirstResponder() {
-    auto keep = shared_from_this();
-    if (!ui::TextView::resignFirstResponder()) return false;
-    firstResponderTakenAway();
-    return true;
-}
-
-void QRNDescriptionTextView::firstResponderTakenAway() {
-    if (!editing_) return;
-    editing_ = false;
-    if (auto d = delegate()) d->textViewDidEndEditing(*this);
-}
-
 std::shared_ptr<QRNDescriptionContainerView> QRNDescriptionContainerView::make() {
     auto view = std::make_shared<QRNDescriptionContainerView>();
-    view->descriptionTextView_ = std::make_shared<QRNDescriptionTextView>();
+    view->descriptionTextView_ = ui::TextView::make();
     qrn_configureAccessibilityLabel(*view->descriptionTextView_, QRNLocalizedString("Problem Description"),
                                     QRNLocalizedString("You must write at least 10 characters"));
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeIssueDescriptionTextView(*view->descriptionTextView_);
@@ -412,7 +390,7 @@ void QRNGiveFeedbackView::setLayout(std::shared_ptr<QRNViewLayout> layout) {
     setNeedsLayout();
 }
 
-const std::shared_ptr<QRNDescriptionTextView>& QRNGiveFeedbackView::descriptionTextView() const {
+const std::shared_ptr<ui::TextView>& QRNGiveFeedbackView::descriptionTextView() const {
     return descriptionContainerView_->descriptionTextView();
 }
 const std::shared_ptr<QRNRatingView>& QRNGiveFeedbackView::ratingView() const { return ratingRowView_->ratingView(); }

@@ -20,40 +20,12 @@
 
 namespace qrn {
 
-class QRNDescriptionTextView;
-
-// Told when the description starts and stops being edited; held weakly.
-class QRNDescriptionTextViewDelegate {
-public:
-    virtual ~QRNDescriptionTextViewDelegate() = default;
-    virtual void textViewDidBeginEditing(QRNDescriptionTextView& textView) = 0;
-    virtual void textViewDidEndEditing(QRNDescriptionTextView& textView) = 0;
-};
-
-// The description's text view, which tells its delegate when it gains and loses the first
-// responder (also when that is taken away from it).
-class QRNDescriptionTextView : public ui::TextView {
-public:
-    using ui::TextView::TextView;
-    std::shared_ptr<QRNDescriptionTextViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<QRNDescriptionTextViewDelegate> delegate) { delegate_ = std::move(delegate); }
-    bool isEditing() const { return editing_; }
-
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
-    void firstResponderTakenAway() override;
-
-private:
-    std::weak_ptr<QRNDescriptionTextViewDelegate> delegate_;
-    bool editing_ = false;
-};
-
 class QRNDescriptionContainerView : public ui::View {
 public:
     using ui::View::View;
     static std::shared_ptr<QRNDescriptionContainerView> make();
 
-    const std::shared_ptr<QRNDescriptionTextView>& descriptionTextView() const { return descriptionTextView_; }
+    const std::shared_ptr<ui::TextView>& descriptionTextView() const { return descriptionTextView_; }
     // The empty text while the prompt shows.
     std::string descriptionText() const;
     // Empty or none shows the prompt.
@@ -67,7 +39,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::shared_ptr<QRNDescriptionTextView> descriptionTextView_;
+    std::shared_ptr<ui::TextView> descriptionTextView_;
     gfx::EdgeInsets edgeInsets_{6, 6, 6, 6};
     bool inputPromptVisible_ = false;
 };
@@ -193,7 +165,7 @@ public:
     const ui::ViewPtr& horizontalSeparatorView() const { return horizontalSeparatorView_; }
     const ui::ViewPtr& verticalSeparatorView() const { return verticalSeparatorView_; }
 
-    const std::shared_ptr<QRNDescriptionTextView>& descriptionTextView() const;
+    const std::shared_ptr<ui::TextView>& descriptionTextView() const;
     const std::shared_ptr<QRNRatingView>& ratingView() const;
     const std::shared_ptr<QRNIncludedScreenShotImageView>& includedScreenShotImageView() const;
     const std::shared_ptr<ui::Switch>& includeScreenShotSwitch() const;

@@ -96,7 +96,7 @@ void QRNGiveFeedbackViewController::viewDidLoad() {
         view->includedScreenShotImageView()->setImage(
             issueComposer_->thumbnailForAttachment(*issueComposer_->attachments().front()));
     view->setDescriptionText(issueComposer_ ? std::optional<std::string>(issueComposer_->message()) : std::nullopt);
-    view->descriptionTextView()->setDelegate(weakAs<QRNDescriptionTextViewDelegate>());
+    view->descriptionTextView()->setDelegate(weakAs<ui::TextViewDelegate>());
     auto thumbnail = view->includedScreenShotImageView();
     thumbnail->setUserInteractionEnabled(true);
     auto tap = ui::TapGestureRecognizer::make();
@@ -137,11 +137,11 @@ void QRNGiveFeedbackViewController::viewDidLayoutSubviews() {
 
 // ---- editing ----
 
-void QRNGiveFeedbackViewController::textViewDidBeginEditing(QRNDescriptionTextView&) {
+void QRNGiveFeedbackViewController::textViewDidBeginEditing(ui::TextView&) {
     if (auto view = giveFeedbackView()) view->setDescriptionActive(true);
 }
 
-void QRNGiveFeedbackViewController::textViewDidEndEditing(QRNDescriptionTextView&) {
+void QRNGiveFeedbackViewController::textViewDidEndEditing(ui::TextView&) {
     if (auto view = giveFeedbackView()) view->setDescriptionActive(false);
 }
 
