@@ -120,6 +120,23 @@ void QLYHost::setHostUrl(std::string url) {
     hostValue() = std::move(url);
 }
 
+namespace {
+std::string& webConsoleValue() {
+    static std::string value = QLYHost::DefaultWebConsoleURL;
+    return value;
+}
+}  // namespace
+
+std::string QLYHost::webConsoleUrl() {
+    std::lock_guard lock(hostMutex());
+    return webConsoleValue();
+}
+
+void QLYHost::setWebConsoleUrl(std::string url) {
+    std::lock_guard lock(hostMutex());
+    webConsoleValue() = std::move(url);
+}
+
 const std::map<int, std::string>& QLYHost::environments() {
     static const std::map<int, std::string> table = {
         {0, TestServerURL}, {1, ProductionServerURL}, {2, ProductionServerURL}, {3, ""}};

@@ -100,6 +100,10 @@ public:
 
     static std::string hostUrl();
     static void setHostUrl(std::string url);
+    // The QA service's web console, named in the account toasts.
+    static constexpr const char* DefaultWebConsoleURL = "https://web.quillory.example";
+    static std::string webConsoleUrl();
+    static void setWebConsoleUrl(std::string url);
     // The environments by key: 0 test, 1 and 2 production, 3 empty.
     static const std::map<int, std::string>& environments();
 };

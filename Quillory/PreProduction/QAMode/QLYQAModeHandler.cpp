@@ -1,0 +1,226 @@
+#include "Quillory/PreProduction/QAMode/QLYQAModeHandler.h"
+
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Services/SystemSound.h"
+#include "Platform/UIKit/Application.h"
+#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Model/QLYSettings.h"
+#include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
+#include "Quillory/Shared/Model/Session/QLYOldSession.h"
+#include "Quillory/Shared/Services/Network/QLYNetworkService.h"
+#include "Quillory/Shared/Services/QLYFileManagerService.h"
+#include "Quillory/Shared/Services/QLYNotifications.h"
+#include "Quillory/Shared/Services/QLYServiceFactory.h"
+#include "Quillory/Shared/Utility/QLYDebugLog.h"
+#include "Quillory/Shared/Utility/QLYUtilities.h"
+
+#include <functional>
+
+namespace qly {
+
+namespace {
+
+int qaModeToastTag(const char* text) { return static_cast<int>(std::hash<std::string>{}(text) & 0x3fffffff) | 1; }
+
+}  // namespace
+
+std::shared_ptr<QLYQAModeHandler> QLYQAModeHandler::make() {
+    std::shared_ptr<QLYQAModeHandler> handler(new QLYQAModeHandler);
+    handler->init();
+    return handler;
+}
+
+int QLYQAModeHandler::loginToastTag() {
+    static const int tag = qaModeToastTag("QLYLoginToastMessageTag");
+    return tag;
+}
+
+int QLYQAModeHandler::loginErrorToastTag() {
+    static const int tag = qaModeToastTag("QLYLoginErrorToastMessageTag");
+    return tag;
+}
+
+QLYQAModeHandler::~QLYQAModeHandler() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void QLYQAModeHandler::observe(const char* name, const base::ObjectPtr& sender,
+                               void (QLYQAModeHandler::*action)(const base::Notification&)) {
+    std::weak_ptr<QLYQAModeHandler> weak = sharedAs<QLYQAModeHandler>();
+    base::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(),
+        [weak, action](const base::Notification& notification) {
+            if (auto handler = weak.lock()) ((*handler).*action)(notification);
+        },
+        name, sender);
+}
+
+void QLYQAModeHandler::init() {
+    initializeConditionHandler();
+    observe(QLYShowQuilloryReportProblemScreenNotification, nullptr, &QLYQAModeHandler::reportProblemTriggered);
+    oldSessionsHandler_ = QLYOldSessionsHandler::make();
+}
+
+void QLYQAModeHandler::start() {
+    QLYAbstractModeHandler::start();
+    auto network = QLYServiceFactory::sharedInstance().service<QLYNetworkServiceProtocol>(QLYNetworkServiceProtocolName);
+    currentSessionHandle_ = QLYCurrentSession::make(QLYUtilities::getUTCTimestamp(), network);
+    observe(QLYApplicationUpdateAvailableNotification, currentSessionHandle_, &QLYQAModeHandler::didReceiveSessionDescriptor);
+    observe(QLYSessionHandleFailedToLogin, currentSessionHandle_, &QLYQAModeHandler::sessionHandleFailedToLogin);
+    observe(QLYExceptionLogNotification, nullptr, &QLYQAModeHandler::didReceiveExceptionLogNotification);
+}
+
+void QLYQAModeHandler::performLoginWithSettings(const std::shared_ptr<QLYSettings>& settings) {
+    if (currentSessionHandle_) currentSessionHandle_->initializeSessionWithRegistrationInfo(settings, base::Value::object());
+    usersService_ = std::make_shared<QLYUsersIdentifyService>();
+    usersService_->setDelegate(std::static_pointer_cast<QLYUsersServiceCallbackProtocol>(sharedAs<QLYQAModeHandler>()));
+    if (settings) usersService_->loginWithInfo(*settings);
+}
+
+// ---- The login road
+
+void QLYQAModeHandler::loginScreenWithUsersList(const base::Value& users) {
+    attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(users);
+}
+
+void QLYQAModeHandler::loginScreenWithCredentials() { attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(std::nullopt); }
+
+void QLYQAModeHandler::attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(const std::optional<base::Value>& users) {
+    if (settings_ && settings_->defaultUser()) {
+        if (currentSessionHandle_) currentSessionHandle_->runSessionWithUserEmail(*settings_->defaultUser(), "");
+        return;
+    }
+    if (QLYFileManagerService::loginDescriptorAvailable()) {
+        auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
+        showToast(base::format("Logging in to Quillory as %@.\nTap here to change user.",
+                               descriptor ? descriptor->userEmail() : std::nullopt),
+                  loginToastTag());
+        return;
+    }
+    if (users && users->is_array() && !users->empty()) {
+        showLoginTableViewWithUsers(*users);
+        return;
+    }
+    showLoginScreen();
+}
+
+void QLYQAModeHandler::loginToApplicationWithUserEmail(const std::string& email, const std::string& password) {
+    QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>(email, password));
+    if (currentSessionHandle_) currentSessionHandle_->runSessionWithUserEmail(email, password);
+}
+
+void QLYQAModeHandler::loginToApplicationUsingAnonymousUser() {
+    QLYFileManagerService::archiveLoginDescriptor(
+        std::make_shared<QLYLoginDescriptor>(std::string(QLYAnonymousUserEmail), std::string()));
+    attemptToLoginUsingDefaultCredentials();
+}
+
+void QLYQAModeHandler::attemptToLoginUsingDefaultCredentials() {
+    if (currentSessionHandle_) currentSessionHandle_->runSessionWithUserEmail(QLYAnonymousUserEmail, "");
+}
+
+// ---- Login failures
+
+void QLYQAModeHandler::sessionHandleFailedToLogin(const base::Notification& notification) {
+    std::optional<std::string> status;
+    if (notification.userInfo().is_object()) status = base::stringFor(notification.userInfo(), QLYSessionHandleLoginErrorKey);
+    currentSessionHandleFailedToLogin(status);
+}
+
+void QLYQAModeHandler::loginFailedWithError(const std::optional<std::string>& error) {
+    currentSessionHandleFailedToLogin(error);
+    if (settings_ && settings_->withRovik()) handleShowTestCyclesScreen({});
+}
+
+void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std::string>& status) {
+    if (!status) return;
+    const std::string console = QLYHost::webConsoleUrl();
+    if (*status == "APPLICATION_INACTIVE") {
+        showToast("Quillory: Your account is inactive. Consult " + console + " for more information.", 0);
+    } else if (*status == "BAD_ENVIRONMENT") {
+        showToast("Quillory: Your device has not been recognized. Consult " + console + " for more information.", 0);
+    } else if (*status == "TOO_MANY_DEVICES") {
+        showToast("Quillory: Your account exceeded number of allowed devices. Consult " + console +
+                      " for more information.",
+                  0);
+    } else if (*status == "BAD_CREDENTIALS") {
+        auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
+        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.",
+                               descriptor ? descriptor->userEmail() : std::nullopt),
+                  loginErrorToastTag());
+    } else {
+        base::log(base::format("Quillory received login error: %@", *status));
+    }
+}
+
+// ---- The login answer
+
+void QLYQAModeHandler::didReceiveSessionDescriptor(const base::Notification& notification) {
+    auto session = std::dynamic_pointer_cast<QLYCurrentSession>(notification.object());
+    auto descriptor = session ? session->sessionDescriptor() : nullptr;
+    if (descriptor) {
+        std::vector<base::ObjectPtr> cycles(descriptor->testCycles().begin(), descriptor->testCycles().end());
+        QLYFileManagerService::saveTestCycles(cycles);
+        handleSessionDescriptor(descriptor);
+        if (descriptor->conditionFilters()) QLYFileManagerService::saveConditionFilters(*descriptor->conditionFilters());
+        if (currentSessionHandle_) currentSessionHandle_->setMinimalLogLevel(descriptor->minimalLogLevel());
+    }
+    if (session) session->startSessionHandle();
+    didFinishParsingUpdateDescriptor();
+}
+
+void QLYQAModeHandler::handleSessionDescriptor(const std::shared_ptr<QLYSessionDescriptor>& descriptor) {
+    if (!descriptor) return;
+    if (settings_ && settings_->withRovik() && !descriptor->testCycles().empty())
+        handleShowTestCyclesScreen(descriptor->testCycles());
+    auto update = descriptor->updateDescriptor();
+    if (!update) return;
+    const std::string version = settings_ ? settings_->fullApplicationVersion() : std::string();
+    if (!update->updateLink()) {
+        showToast(base::format("Your version %@ is out of date. Please contact the development team to get a new version.",
+                               version),
+                  0);
+        return;
+    }
+    updateLink_ = update->updateLink();
+}
+
+void QLYQAModeHandler::clickedButtonAtIndex(long buttonIndex) {
+    if (buttonIndex != 1 || !updateLink_) return;
+    auto& application = ui::Application::shared();
+    if (application.canOpenURL(*updateLink_)) application.openURL(*updateLink_);
+}
+
+// ---- Test cycles
+
+void QLYQAModeHandler::handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>&) {}
+
+void QLYQAModeHandler::didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) {
+    if (currentSessionHandle_) currentSessionHandle_->setTestCycle(testCycle);
+}
+
+// ---- Screens
+
+void QLYQAModeHandler::showLoginScreen() {}
+
+void QLYQAModeHandler::showLoginTableViewWithUsers(const base::Value&) {}
+
+void QLYQAModeHandler::showToast(const std::string&, int) {}
+
+// ---- The report-problem road
+
+void QLYQAModeHandler::handleShowReportProblemScreen() {
+    QLYLog("Show report problem handling!");
+    if (!currentSessionHandle_) return;
+    QLYLog("Showing log issue screen");
+    vibrate();
+}
+
+void QLYQAModeHandler::reportProblemTriggered(const base::Notification&) { handleShowReportProblemScreen(); }
+
+void QLYQAModeHandler::vibrate() { sys::playSystemSound(sys::SystemSoundIDVibrate); }
+
+// ---- The exception issue
+
+void QLYQAModeHandler::didReceiveExceptionLogNotification(const base::Notification&) {}
+
+}  // namespace qly

@@ -1,0 +1,86 @@
+#pragma once
+// QA mode of the older edition: owns the session of this run and drives what a tester sees —
+// which login screen or toast comes up, what the server's login answer changes, the test-cycle
+// screens, the update prompt, the report-problem screen on every trigger, and the CRASH issue of
+// an exception the host reports. Main thread, except the exception issue (see below).
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Quillory/PreProduction/QAMode/QLYAbstractModeHandler.h"
+#include "Quillory/Shared/Model/QLYSessionDescriptor.h"
+#include "Quillory/Shared/Services/QLYNetworkServices.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qly {
+
+class QLYOldSessionsHandler;
+
+class QLYQAModeHandler : public QLYAbstractModeHandler, public QLYUsersServiceCallbackProtocol {
+public:
+    // init: the theme, the show-report observer, the earlier sessions resumed, the toast
+    // controller and the report composer.
+    static std::shared_ptr<QLYQAModeHandler> make();
+    ~QLYQAModeHandler() override;
+
+    // The toast tags of the saved-login and the bad-credentials toast.
+    static int loginToastTag();
+    static int loginErrorToastTag();
+
+    void start() override;
+    void performLoginWithSettings(const std::shared_ptr<QLYSettings>& settings) override;
+
+    // --- The identify answer ------------------------------------------------------------------
+    void sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>&) override {}
+    void loginFailedWithError(const std::optional<std::string>& error) override;
+    void loginScreenWithUsersList(const base::Value& users) override;
+    void loginScreenWithCredentials() override;
+
+    // --- What the login screens hand over -----------------------------------------------------
+    void loginToApplicationWithUserEmail(const std::string& email, const std::string& password);
+    void loginToApplicationUsingAnonymousUser();
+
+    // --- Test cycles --------------------------------------------------------------------------
+    void didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle);
+
+    // --- The update prompt --------------------------------------------------------------------
+    void clickedButtonAtIndex(long buttonIndex);
+    const std::optional<std::string>& updateLink() const { return updateLink_; }
+
+    // --- Notifications ------------------------------------------------------------------------
+    void handleShowReportProblemScreen();
+    void didReceiveSessionDescriptor(const base::Notification& notification);
+    void sessionHandleFailedToLogin(const base::Notification& notification);
+    // Runs on the thread that logged the exception.
+    void didReceiveExceptionLogNotification(const base::Notification& notification);
+
+    // --- Own steps ----------------------------------------------------------------------------
+    void vibrate();
+    void showLoginScreen();
+    void showLoginTableViewWithUsers(const base::Value& users);
+    void attemptToLoginUsingDefaultCredentials();
+    void attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(const std::optional<base::Value>& users);
+    void currentSessionHandleFailedToLogin(const std::optional<std::string>& status);
+    void handleSessionDescriptor(const std::shared_ptr<QLYSessionDescriptor>& descriptor);
+    void didFinishParsingUpdateDescriptor() {}
+    void handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>& testCycles);
+
+    const std::shared_ptr<QLYOldSessionsHandler>& oldSessionsHandler() const { return oldSessionsHandler_; }
+    const std::shared_ptr<QLYUsersIdentifyService>& usersService() const { return usersService_; }
+
+protected:
+    QLYQAModeHandler() = default;
+    void init();
+
+private:
+    void observe(const char* name, const base::ObjectPtr& sender, void (QLYQAModeHandler::*action)(const base::Notification&));
+    void showToast(const std::string& text, int tag);
+    void reportProblemTriggered(const base::Notification& notification);
+
+    std::shared_ptr<QLYOldSessionsHandler> oldSessionsHandler_;
+    std::optional<std::string> updateLink_;
+    std::shared_ptr<QLYUsersIdentifyService> usersService_;
+};
+
+}  // namespace qly
