@@ -4,6 +4,8 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Services/SystemSound.h"
 #include "Platform/UIKit/Application.h"
+#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
@@ -58,6 +60,7 @@ void QLYQAModeHandler::init() {
     initializeConditionHandler();
     observe(QLYShowQuilloryReportProblemScreenNotification, nullptr, &QLYQAModeHandler::reportProblemTriggered);
     oldSessionsHandler_ = QLYOldSessionsHandler::make();
+    issueComposer_ = std::make_shared<QLYIssueComposer>(QLYFileManagerService::quilloryTemp());
 }
 
 void QLYQAModeHandler::start() {
@@ -67,6 +70,10 @@ void QLYQAModeHandler::start() {
     observe(QLYApplicationUpdateAvailableNotification, currentSessionHandle_, &QLYQAModeHandler::didReceiveSessionDescriptor);
     observe(QLYSessionHandleFailedToLogin, currentSessionHandle_, &QLYQAModeHandler::sessionHandleFailedToLogin);
     observe(QLYExceptionLogNotification, nullptr, &QLYQAModeHandler::didReceiveExceptionLogNotification);
+    if (settings_ && settings_->isReportOnShakeEnabled()) {
+        QLYAccelerometerHandler::swizzleAccelerometerSetDelegateMethod();
+        observe(QLYShakeEventOccured, nullptr, &QLYQAModeHandler::reportProblemTriggered);
+    }
 }
 
 void QLYQAModeHandler::performLoginWithSettings(const std::shared_ptr<QLYSettings>& settings) {
@@ -196,6 +203,7 @@ void QLYQAModeHandler::handleShowTestCyclesScreen(const std::vector<std::shared_
 
 void QLYQAModeHandler::didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) {
     if (currentSessionHandle_) currentSessionHandle_->setTestCycle(testCycle);
+    issueComposer_->setSelectedTestCycle(testCycle);
 }
 
 // ---- Screens

@@ -15,6 +15,7 @@
 
 namespace qly {
 
+class QLYIssueComposer;
 class QLYOldSessionsHandler;
 
 class QLYQAModeHandler : public QLYAbstractModeHandler, public QLYUsersServiceCallbackProtocol {
@@ -66,6 +67,8 @@ public:
     void didFinishParsingUpdateDescriptor() {}
     void handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>& testCycles);
 
+    // The one composer of the report-problem road.
+    const std::shared_ptr<QLYIssueComposer>& issueComposer() const { return issueComposer_; }
     const std::shared_ptr<QLYOldSessionsHandler>& oldSessionsHandler() const { return oldSessionsHandler_; }
     const std::shared_ptr<QLYUsersIdentifyService>& usersService() const { return usersService_; }
 
@@ -78,6 +81,7 @@ private:
     void showToast(const std::string& text, int tag);
     void reportProblemTriggered(const base::Notification& notification);
 
+    std::shared_ptr<QLYIssueComposer> issueComposer_;
     std::shared_ptr<QLYOldSessionsHandler> oldSessionsHandler_;
     std::optional<std::string> updateLink_;
     std::shared_ptr<QLYUsersIdentifyService> usersService_;

@@ -40,8 +40,10 @@ QLYSessionDescriptor::QLYSessionDescriptor(const std::optional<base::Value>& raw
     if (const auto* bootstrap = base::dictionaryFor(answer, "bootstrap")) {
         if (const auto* update = base::dictionaryFor(*bootstrap, "update")) {
             auto descriptor = std::make_shared<QLYApplicationUpdateDescriptor>(*update);
-            // The tester is sent to this address to install a build: only over https.
-            if (descriptor->updateLink() && base::isConfidentialURL(*descriptor->updateLink()))
+            // The tester is sent to this address to install a build: only over https. An update
+            // without a link is still news (the tester is told to ask for a build).
+            if (!update->contains("link") ||
+                (descriptor->updateLink() && base::isConfidentialURL(*descriptor->updateLink())))
                 updateDescriptor_ = std::move(descriptor);
         }
         if (const auto* configuration = base::dictionaryFor(*bootstrap, "configuration")) {

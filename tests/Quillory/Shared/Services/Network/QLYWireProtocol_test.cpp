@@ -259,6 +259,10 @@ TEST(QLYAnswers, SessionDescriptor) {
         auto d = descriptor({{"bootstrap", {{"update", {{"link", link}, {"changelog", "c"}}}}}});
         EXPECT_EQ(static_cast<bool>(d.updateDescriptor()), offered) << link;
     }
+    // Without a link the update is still announced, with no address to open.
+    auto linkless = descriptor({{"bootstrap", {{"update", {{"changelog", "c"}}}}}});
+    ASSERT_TRUE(linkless.updateDescriptor());
+    EXPECT_FALSE(linkless.updateDescriptor()->updateLink());
 }
 
 }  // namespace

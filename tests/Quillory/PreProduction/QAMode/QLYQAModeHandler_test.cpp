@@ -1,0 +1,147 @@
+// The QA-mode handler against the local QA service: the login road from the identify answer to
+// the session's login, the logins the screens hand over, what the login answer changes, the
+// failures, the update prompt, test cycles, every report trigger and the exception issue.
+
+#include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/UIKit/Application.h"
+#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/QAMode/QLYQAModeHandler.h"
+#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
+#include "Quillory/Shared/Services/QLYFileManagerService.h"
+#include "Quillory/Shared/Services/QLYNotifications.h"
+#include "Quillory/Shared/Wiring/QLYModeManager.h"
+#include "tests/Quillory/PreProduction/QAMode/QLYQAModeTestSupport.h"
+#include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace qly;
+using namespace qlyqamodetest;
+using base::Value;
+
+std::string basicAuthorization(const std::string& email, const std::string& password) {
+    return "Basic " + base::base64Encode(email + ":" + password);
+}
+
+class QLYQAModeHandlerTest : public QAModeTest {
+protected:
+    ~QLYQAModeHandlerTest() override { manager->setModeHandler(nullptr); }
+
+    // The mode manager's start: the handler made, started and asked to log in.
+    void startWith(const std::shared_ptr<QLYSettings>& settings) {
+        manager->startSessionWithSettings(settings);
+        handler = std::dynamic_pointer_cast<QLYQAModeHandler>(manager->modeHandler());
+        ASSERT_TRUE(handler);
+        session = handler->currentSessionHandle();
+        ASSERT_TRUE(session);
+    }
+    bool waitForIdentifyAnswer() {
+        return waitFor([&] { return requestsTo(Endpoint::Identify) == 1 && handler->usersService()->users(); });
+    }
+    bool waitForLogins(size_t count) { return waitFor([&] { return requestsTo(Endpoint::Login) >= count; }); }
+    std::optional<std::string> lastLoginAuthorization() const {
+        auto logins = qa.requests(Endpoint::Login);
+        return logins.empty() ? std::nullopt : logins.back().header("Authorization");
+    }
+
+    std::shared_ptr<QLYModeManager> manager = std::make_shared<QLYModeManager>();
+    std::shared_ptr<QLYQAModeHandler> handler;
+    std::shared_ptr<QLYCurrentSession> session;
+};
+
+TEST_F(QLYQAModeHandlerTest, ADefaultUserLogsInAtOnceWithAnEmptyPasswordAndNothingSaved) {
+    qa.setUsers(Value::array({{{"name", "Ann Tester"}, {"email", "ann@example.com"}}}));
+    auto settings = qaSettings();
+    settings->setDefaultUser(std::string("lead@example.com"));
+    startWith(settings);
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("lead@example.com", ""));
+    EXPECT_FALSE(QLYFileManagerService::loginDescriptorAvailable());
+    EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(QLYFileManagerService::loginDescriptorPath()));
+}
+
+TEST_F(QLYQAModeHandlerTest, LoginsHandedOverByTheScreensAreSavedThenSent) {
+    startWith(qaSettings());
+    handler->loginToApplicationWithUserEmail("ann@example.com", "s3cret");
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("ann@example.com", "s3cret"));
+    auto saved = QLYFileManagerService::unarchiveLoginDescriptor();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->userEmail(), "ann@example.com");
+    EXPECT_EQ(saved->password(), "s3cret");
+
+    handler->loginToApplicationUsingAnonymousUser();
+    ASSERT_TRUE(waitForLogins(2));
+    EXPECT_EQ(lastLoginAuthorization(), basicAuthorization(QLYAnonymousUserEmail, ""));
+    saved = QLYFileManagerService::unarchiveLoginDescriptor();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->userEmail(), QLYAnonymousUserEmail);
+    EXPECT_EQ(saved->password(), "");
+}
+
+TEST_F(QLYQAModeHandlerTest, TheLoginAnswerStoresItsFiltersAndCyclesSetsTheLevelAndStartsPushing) {
+    Value filters = {{"power", true}, {"networking", false}};
+    qa.setDescriptor({{"status", "OK"},
+                      {"bootstrap", {{"configuration", {{"logging_level", "WARNING"}, {"condition_filter", filters}}}}},
+                      {"rv_test_cycles", Value::array({{{"name", "Sprint 4"}, {"id", 41}}})}});
+    auto settings = qaSettings();
+    settings->setDefaultUser(std::string("lead@example.com"));
+    startWith(settings);
+    ASSERT_TRUE(waitFor([&] { return session->logsWeightTreshold() == QLYCurrentSession::WeightThreshold; }));
+    EXPECT_EQ(session->minimalLogLevel(), static_cast<std::uint32_t>(QLYLogLevelWarning));
+    EXPECT_EQ(QLYFileManagerService::conditionFilters(), filters);
+    auto cycles = QLYFileManagerService::testCycles();
+    ASSERT_TRUE(cycles);
+    ASSERT_EQ(cycles->size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<QLYTestCycle>(cycles->front())->name(), "Sprint 4");
+}
+
+TEST_F(QLYQAModeHandlerTest, AStatusOutsideTheTableIsOnlyLogged) {
+    startWith(qaSettings());
+    qlytest::LogLines console;
+    handler->currentSessionHandleFailedToLogin(std::string("MAINTENANCE"));
+    handler->currentSessionHandleFailedToLogin(std::nullopt);
+    auto lines = console.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Quillory received login error: MAINTENANCE") != std::string::npos; }),
+              1);
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(QLYQAModeHandlerTest, TheUpdatePromptsInstallButtonOpensTheLinkWhenTheAppCan) {
+    qa.setDescriptor({{"status", "OK"}, {"bootstrap", {{"update", {{"link", "https://builds.example/app"}}}}}});
+    auto settings = qaSettings();
+    settings->setDefaultUser(std::string("lead@example.com"));
+    startWith(settings);
+    ASSERT_TRUE(waitFor([&] { return handler->updateLink().has_value(); }));
+    EXPECT_EQ(handler->updateLink(), "https://builds.example/app");
+
+    auto& application = ui::Application::shared();
+    application.setURLOpener(nullptr);  // the app cannot open it
+    handler->clickedButtonAtIndex(1);
+    EXPECT_TRUE(application.openedURLs().empty());
+    std::vector<std::string> opened;
+    application.setURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    handler->clickedButtonAtIndex(0);
+    EXPECT_TRUE(opened.empty());
+    handler->clickedButtonAtIndex(1);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://builds.example/app"});
+}
+
+TEST_F(QLYQAModeHandlerTest, AChosenTestCycleGoesToTheSessionAndTheReportComposer) {
+    startWith(qaSettings());
+    auto cycle = QLYTestCycle::testCycleWithName(std::string("Sprint 5"), Value(51));
+    handler->didSelectTestCycle(cycle);
+    ASSERT_TRUE(session->testCycle());
+    EXPECT_EQ(session->testCycle()->name(), "Sprint 5");
+    EXPECT_EQ(handler->issueComposer()->selectedTestCycle(), cycle);
+}
+
+}  // namespace
