@@ -9,6 +9,7 @@
 
 namespace qly {
 
+class QLYConditionHandler;
 class QLYCurrentSession;
 class QLYSettings;
 
@@ -19,12 +20,14 @@ public:
     void start() override {}
     void performLoginWithSettings(const std::shared_ptr<QLYSettings>&) override {}
 
+    const std::shared_ptr<QLYConditionHandler>& conditionHandler() const { return conditionHandler_; }
     const std::shared_ptr<QLYSettings>& settings() const { return settings_; }
     void setSettings(std::shared_ptr<QLYSettings> settings) override { settings_ = std::move(settings); }
     // None before start.
     std::shared_ptr<QLYCurrentSession> currentSessionHandle() const override { return currentSessionHandle_; }
 
 protected:
+    std::shared_ptr<QLYConditionHandler> conditionHandler_;
     std::shared_ptr<QLYCurrentSession> currentSessionHandle_;
     std::shared_ptr<QLYSettings> settings_;
 };

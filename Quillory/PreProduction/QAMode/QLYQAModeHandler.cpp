@@ -6,6 +6,12 @@
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
+#include "Quillory/PreProduction/Theme/QLYDefaultTheme.h"
+#include "Quillory/PreProduction/Theme/QLYThemeManager.h"
+#include "Quillory/PreProduction/Utility/QLYTakeScreenshotUtil.h"
+#include "Quillory/PreProduction/Windows/QLYWindowManager.h"
+#include "Quillory/Shared/Model/QLYScreenshot.h"
+#include "Quillory/Shared/Services/Condition/QLYConditionHandler.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
@@ -56,8 +62,15 @@ void QLYQAModeHandler::observe(const char* name, const base::ObjectPtr& sender,
         name, sender);
 }
 
+void QLYQAModeHandler::initializeConditionHandler() {
+    conditionHandler_ = QLYConditionHandler::make(QLYSettings::sendPrivateDataInConditions());
+}
+
+void QLYQAModeHandler::initializeTheme() { QLYThemeManager::setCurrentTheme(std::make_shared<QLYDefaultTheme>()); }
+
 void QLYQAModeHandler::init() {
     initializeConditionHandler();
+    initializeTheme();
     observe(QLYShowQuilloryReportProblemScreenNotification, nullptr, &QLYQAModeHandler::reportProblemTriggered);
     oldSessionsHandler_ = QLYOldSessionsHandler::make();
     issueComposer_ = std::make_shared<QLYIssueComposer>(QLYFileManagerService::quilloryTemp());
@@ -77,7 +90,8 @@ void QLYQAModeHandler::start() {
 }
 
 void QLYQAModeHandler::performLoginWithSettings(const std::shared_ptr<QLYSettings>& settings) {
-    if (currentSessionHandle_) currentSessionHandle_->initializeSessionWithRegistrationInfo(settings, base::Value::object());
+    if (currentSessionHandle_)
+        currentSessionHandle_->initializeSessionWithRegistrationInfo(settings, conditionHandler_->initialConditions());
     usersService_ = std::make_shared<QLYUsersIdentifyService>();
     usersService_->setDelegate(std::static_pointer_cast<QLYUsersServiceCallbackProtocol>(sharedAs<QLYQAModeHandler>()));
     if (settings) usersService_->loginWithInfo(*settings);
@@ -168,9 +182,11 @@ void QLYQAModeHandler::didReceiveSessionDescriptor(const base::Notification& not
         std::vector<base::ObjectPtr> cycles(descriptor->testCycles().begin(), descriptor->testCycles().end());
         QLYFileManagerService::saveTestCycles(cycles);
         handleSessionDescriptor(descriptor);
-        if (descriptor->conditionFilters()) QLYFileManagerService::saveConditionFilters(*descriptor->conditionFilters());
-        if (currentSessionHandle_) currentSessionHandle_->setMinimalLogLevel(descriptor->minimalLogLevel());
     }
+    std::optional<base::Value> filters = descriptor ? descriptor->conditionFilters() : std::nullopt;
+    conditionHandler_->setConditionLogingRestrictions(filters);
+    if (filters) QLYFileManagerService::saveConditionFilters(*filters);
+    if (currentSessionHandle_) currentSessionHandle_->setMinimalLogLevel(descriptor ? descriptor->minimalLogLevel() : 0);
     if (session) session->startSessionHandle();
     didFinishParsingUpdateDescriptor();
 }
@@ -218,7 +234,7 @@ void QLYQAModeHandler::showToast(const std::string&, int) {}
 
 void QLYQAModeHandler::handleShowReportProblemScreen() {
     QLYLog("Show report problem handling!");
-    if (!currentSessionHandle_) return;
+    if (QLYWindowManager::isWindowDisplayed() || !currentSessionHandle_) return;
     QLYLog("Showing log issue screen");
     vibrate();
 }
@@ -229,6 +245,18 @@ void QLYQAModeHandler::vibrate() { sys::playSystemSound(sys::SystemSoundIDVibrat
 
 // ---- The exception issue
 
-void QLYQAModeHandler::didReceiveExceptionLogNotification(const base::Notification&) {}
+void QLYQAModeHandler::didReceiveExceptionLogNotification(const base::Notification& notification) {
+    auto holder = std::dynamic_pointer_cast<QLYExceptionHolder>(notification.object());
+    if (!holder) return;
+    const base::Exception& exception = holder->exception();
+    // Its own composer: a report under way keeps its screenshots.
+    auto composer = std::make_shared<QLYIssueComposer>(QLYFileManagerService::quilloryTemp());
+    composer->setMessage(base::format("Name: %@\nReason:%@", exception.name(), exception.reason()));
+    composer->setDebugInfo(
+        QLYDebugInfo::debugInfoWithStackTrace(exception.callStackReturnAddresses(), std::nullopt, 0, std::nullopt));
+    composer->setIssueType(QLYIssueTypeCrash);
+    composer->addScreenshot(QLYScreenshot::screenshotWithImage(QLYTakeScreenshotUtil::takeScreenshot(), nullptr, gfx::Rect()));
+    QLYPostNotificationNow(QLYLogDataObjectNotification, composer->issue());
+}
 
 }  // namespace qly

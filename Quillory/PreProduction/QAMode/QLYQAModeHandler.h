@@ -29,6 +29,7 @@ public:
     static int loginToastTag();
     static int loginErrorToastTag();
 
+    void initializeConditionHandler() override;
     void start() override;
     void performLoginWithSettings(const std::shared_ptr<QLYSettings>& settings) override;
 
@@ -57,6 +58,8 @@ public:
     void didReceiveExceptionLogNotification(const base::Notification& notification);
 
     // --- Own steps ----------------------------------------------------------------------------
+    // A new default theme becomes the current one.
+    void initializeTheme();
     void vibrate();
     void showLoginScreen();
     void showLoginTableViewWithUsers(const base::Value& users);

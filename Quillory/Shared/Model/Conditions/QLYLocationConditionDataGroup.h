@@ -8,6 +8,7 @@
 
 #include "Quillory/Shared/Model/Conditions/QLYAbstractConditionDataGroup.h"
 #include "Platform/Services/Location.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 #include <memory>
 #include <optional>

@@ -7,15 +7,22 @@
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/PreProduction/QAMode/QLYQAModeHandler.h"
+#include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
 #include "Quillory/Shared/Services/QLYFileManagerService.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Wiring/QLYModeManager.h"
 #include "tests/Quillory/PreProduction/QAMode/QLYQAModeTestSupport.h"
+#include "Platform/Services/SystemSound.h"
+#include "Quillory/PreProduction/Windows/QLYWindowManager.h"
+#include "Quillory/Shared/Wiring/QLYLogger.h"
 #include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
+#include "tests/support/RecordLogReading.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -23,13 +30,32 @@ using namespace qly;
 using namespace qlyqamodetest;
 using base::Value;
 
+// Counts the vibrations the handler plays.
+class QLYCountingSounds : public sys::SystemSoundProvider {
+public:
+    void playSystemSound(sys::SystemSoundID sound) override {
+        if (sound == sys::SystemSoundIDVibrate) ++vibrations;
+    }
+    int vibrations = 0;
+};
+
 std::string basicAuthorization(const std::string& email, const std::string& password) {
     return "Basic " + base::base64Encode(email + ":" + password);
 }
 
 class QLYQAModeHandlerTest : public QAModeTest {
 protected:
-    ~QLYQAModeHandlerTest() override { manager->setModeHandler(nullptr); }
+    QLYQAModeHandlerTest() { sys::setSystemSoundProvider(sounds); }
+    ~QLYQAModeHandlerTest() override {
+        manager->setModeHandler(nullptr);
+        QLYWindowManager::reset();
+        sys::setSystemSoundProvider(nullptr);
+        // The shake hook is process-wide: it goes with the case.
+        const auto& accelerometer = ui::Accelerometer::sharedAccelerometer();
+        ui::Accelerometer::setDelegateSetterHook({});
+        accelerometer->setAssociatedObject(QLYAccelerometerDelegateAssociationKey, nullptr);
+        accelerometer->setDelegateDirectly(nullptr);
+    }
 
     // The mode manager's start: the handler made, started and asked to log in.
     void startWith(const std::shared_ptr<QLYSettings>& settings) {
@@ -48,6 +74,20 @@ protected:
         return logins.empty() ? std::nullopt : logins.back().header("Authorization");
     }
 
+    // The records of the session's log file, oldest first.
+    base::Value loggedRecords() const {
+        auto bytes = base::FileManager::defaultManager()->contentsAtPath(session->fileManager()->logFile()->filePath());
+        auto records = base::parseJSON("[" + testsupport::withoutUnusedLogTail(bytes.value_or("")) + "]");
+        return records ? *records : Value::array();
+    }
+    std::vector<Value> loggedIssues() const {
+        std::vector<Value> issues;
+        for (const auto& record : loggedRecords())
+            if (record.is_object() && base::stringFor(record, "group") == "ISSUE") issues.push_back(record);
+        return issues;
+    }
+
+    std::shared_ptr<QLYCountingSounds> sounds = std::make_shared<QLYCountingSounds>();
     std::shared_ptr<QLYModeManager> manager = std::make_shared<QLYModeManager>();
     std::shared_ptr<QLYQAModeHandler> handler;
     std::shared_ptr<QLYCurrentSession> session;
@@ -144,4 +184,67 @@ TEST_F(QLYQAModeHandlerTest, AChosenTestCycleGoesToTheSessionAndTheReportCompose
     EXPECT_EQ(handler->issueComposer()->selectedTestCycle(), cycle);
 }
 
+TEST_F(QLYQAModeHandlerTest, AnExceptionLoggedOnAnotherThreadBecomesOneCrashIssueWithAScreenshot) {
+    startWith(qaSettings());
+    auto reportComposer = handler->issueComposer();
+    std::atomic<bool> done = false;
+    std::thread logger([&] {
+        QLYPostNotificationNow(QLYExceptionLogNotification,
+                               std::make_shared<QLYExceptionHolder>(base::Exception("Boom", "Bad state")));
+        done = true;
+    });
+    // The capture the thread waits for runs on the main thread.
+    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    logger.join();
+    ASSERT_TRUE(waitFor([&] { return !loggedIssues().empty(); }));
+    auto issues = loggedIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    const Value& data = issues[0]["data"];
+    EXPECT_EQ(data["type"], "CRASH");
+    EXPECT_EQ(data["message"], "Name: Boom\nReason:Bad state");
+    EXPECT_EQ(data["num_attachments"], 1) << data;
+    EXPECT_TRUE(data.contains("debug_info")) << data;
+    // The report road's composer is not the one used.
+    EXPECT_EQ(handler->issueComposer(), reportComposer);
+    EXPECT_TRUE(reportComposer->attachments().empty());
+}
+
+TEST_F(QLYQAModeHandlerTest, EveryReportTriggerReachesTheReportRoadUnlessAWindowShows) {
+    // Before start there is no session: a trigger does nothing.
+    auto early = QLYQAModeHandler::make();
+    early->handleShowReportProblemScreen();
+    EXPECT_EQ(sounds->vibrations, 0);
+    early.reset();
+
+    startWith(qaSettings());
+    struct Trigger {
+        const char* name;
+        std::function<void()> fire;
+    } triggers[] = {
+        {"the facade's showReportScreen", [] { QLYLogger::showReportScreen(); }},
+        {"the report notification", [] { base::NotificationCenter::defaultCenter().post(QLYShowQuilloryReportProblemScreenNotification); }},
+        {"a shake",
+         [&] {
+             host.advance(0.2);
+             host.shake();
+             host.advance(0.3);
+         }},
+    };
+    for (const auto& trigger : triggers) {
+        const int before = sounds->vibrations;
+        trigger.fire();
+        host.advance(0);
+        EXPECT_EQ(sounds->vibrations, before + 1) << trigger.name;
+        QLYWindowManager::reset();
+    }
+
+    // While the SDK window shows anything, a trigger is ignored.
+    QLYWindowManager::showControllerWithJumpInAnimation(std::make_shared<ui::ViewController>());
+    ASSERT_TRUE(QLYWindowManager::isWindowDisplayed());
+    const int before = sounds->vibrations;
+    QLYLogger::showReportScreen();
+    EXPECT_EQ(sounds->vibrations, before);
+}
+
 }  // namespace
+
