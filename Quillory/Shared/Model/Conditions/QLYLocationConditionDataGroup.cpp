@@ -39,7 +39,7 @@ void QLYLocationDelegateProxy::locationManagerDidUpdateToLocation(sys::LocationM
     base::NotificationCenter::defaultCenter().post(
         QLYLocationConditionDataGroupLocationDidChangeNotification, shared_from_this(),
         base::Value{{QLYLocationConditionDataGroupLocationDidChangeLocationKey,
-                     QLYLocationConditionDataGroup::valueFromLocation(*newLocation)}});
+                     newLocation->valueRepresentation()}});
 }
 
 bool QLYLocationDelegateProxy::distanceFilter(const std::optional<sys::Location>& location) const {
@@ -103,7 +103,7 @@ QLYLocationConditionDataGroup::~QLYLocationConditionDataGroup() {
 
 void QLYLocationConditionDataGroup::locationDidChange(const base::Notification& notification) {
     const base::Value* value = base::find(notification.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey);
-    auto location = value ? locationFromValue(*value) : std::nullopt;
+    auto location = value ? sys::Location::fromValue(*value) : std::nullopt;
     if (location) checkIfShouldPostNotificationAfterConditionsUpdate(conditionsForLocation(*location));
 }
 
@@ -120,28 +120,6 @@ base::Value QLYLocationConditionDataGroup::conditionsForLocation(const sys::Loca
 std::optional<base::Value> QLYLocationConditionDataGroup::dictionaryRepresentation() const {
     if (conditionsDictionary().empty()) return std::nullopt;
     return base::Value{{"location", {{"geo", conditionsDictionary()}}}};
-}
-
-base::Value QLYLocationConditionDataGroup::valueFromLocation(const sys::Location& location) {
-    return base::Value{{"latitude", location.latitude},
-                       {"longitude", location.longitude},
-                       {"altitude", location.altitude},
-                       {"horizontalAccuracy", location.horizontalAccuracy},
-                       {"verticalAccuracy", location.verticalAccuracy},
-                       {"timestamp", location.timestamp}};
-}
-
-std::optional<sys::Location> QLYLocationConditionDataGroup::locationFromValue(const base::Value& value) {
-    auto latitude = base::numberFor(value, "latitude"), longitude = base::numberFor(value, "longitude");
-    if (!latitude || !longitude) return std::nullopt;
-    sys::Location location;
-    location.latitude = *latitude;
-    location.longitude = *longitude;
-    location.altitude = base::numberFor(value, "altitude").value_or(0);
-    location.horizontalAccuracy = base::numberFor(value, "horizontalAccuracy").value_or(0);
-    location.verticalAccuracy = base::numberFor(value, "verticalAccuracy").value_or(0);
-    location.timestamp = base::numberFor(value, "timestamp").value_or(0);
-    return location;
 }
 
 }  // namespace qly

@@ -84,10 +84,6 @@ public:
     base::Value conditionsForLocation(const sys::Location& location) const;
     // {"location": {"geo": the recorded conditions}}; none before the first recording.
     std::optional<base::Value> dictionaryRepresentation() const override;
-
-    // A location in a notification's user info, and back.
-    static base::Value valueFromLocation(const sys::Location& location);
-    static std::optional<sys::Location> locationFromValue(const base::Value& value);
 };
 
 }  // namespace qly

@@ -41,7 +41,7 @@ protected:
         base::NotificationCenter::defaultCenter().addObserver(
             listener, [this](const base::Notification& n) {
                 if (const Value* value = base::find(n.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey))
-                    announcedLocations.push_back(QLYLocationConditionDataGroup::locationFromValue(*value));
+                    announcedLocations.push_back(sys::Location::fromValue(*value));
                 senders.push_back(n.object());
             },
             QLYLocationConditionDataGroupLocationDidChangeNotification);
