@@ -73,6 +73,8 @@ void QLYQAModeHandler::init() {
     initializeTheme();
     observe(QLYShowQuilloryReportProblemScreenNotification, nullptr, &QLYQAModeHandler::reportProblemTriggered);
     oldSessionsHandler_ = QLYOldSessionsHandler::make();
+    toastViewController_ = std::make_shared<QLYToastViewController>();
+    toastViewController_->setDelegate(std::static_pointer_cast<QLYToastViewControllerDelegate>(sharedAs<QLYQAModeHandler>()));
     issueComposer_ = std::make_shared<QLYIssueComposer>(QLYFileManagerService::quilloryTemp());
 }
 
@@ -86,6 +88,11 @@ void QLYQAModeHandler::start() {
     if (settings_ && settings_->isReportOnShakeEnabled()) {
         QLYAccelerometerHandler::swizzleAccelerometerSetDelegateMethod();
         observe(QLYShakeEventOccured, nullptr, &QLYQAModeHandler::reportProblemTriggered);
+    }
+    if (settings_ && settings_->isReportOnDoubleSlideEnabled()) {
+        panGestureHandler_ = QLYDoubleSlideGestureHandler::make(ui::Application::shared().keyWindow());
+        panGestureHandler_->setDelegate(std::static_pointer_cast<QLYDoubleSlideGestureHandlerDelegate>(sharedAs<QLYQAModeHandler>()));
+        panGestureHandler_->start();
     }
 }
 
@@ -112,9 +119,9 @@ void QLYQAModeHandler::attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(co
     }
     if (QLYFileManagerService::loginDescriptorAvailable()) {
         auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
-        showToast(base::format("Logging in to Quillory as %@.\nTap here to change user.",
-                               descriptor ? descriptor->userEmail() : std::nullopt),
-                  loginToastTag());
+        auto theme = QLYThemeManager::currentTheme();
+        const std::string prompt = theme ? theme->loggingFormatString() : "Logging in to Quillory as %@.\nTap here to change user.";
+        showToast(base::format(prompt, descriptor ? descriptor->userEmail() : std::nullopt), loginToastTag());
         return;
     }
     if (users && users->is_array() && !users->empty()) {
@@ -199,15 +206,21 @@ void QLYQAModeHandler::handleSessionDescriptor(const std::shared_ptr<QLYSessionD
     if (!update) return;
     const std::string version = settings_ ? settings_->fullApplicationVersion() : std::string();
     if (!update->updateLink()) {
-        showToast(base::format("Your version %@ is out of date. Please contact the development team to get a new version.",
-                               version),
-                  0);
+        auto toast = showToast(
+            base::format("Your version %@ is out of date. Please contact the development team to get a new version.", version),
+            0);
+        toast->setUserInteractionEnabled(false);
         return;
     }
     updateLink_ = update->updateLink();
+    auto alert = ui::AlertView::make(
+        std::string("Quillory"), base::format("Your version %@ is out of date. Please install the new one.", version),
+        std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<QLYQAModeHandler>()), std::string("No, thanks"),
+        {std::string("Install")});
+    alert->show();
 }
 
-void QLYQAModeHandler::clickedButtonAtIndex(long buttonIndex) {
+void QLYQAModeHandler::clickedButtonAtIndex(ui::AlertView&, long buttonIndex) {
     if (buttonIndex != 1 || !updateLink_) return;
     auto& application = ui::Application::shared();
     if (application.canOpenURL(*updateLink_)) application.openURL(*updateLink_);
@@ -228,7 +241,34 @@ void QLYQAModeHandler::showLoginScreen() {}
 
 void QLYQAModeHandler::showLoginTableViewWithUsers(const base::Value&) {}
 
-void QLYQAModeHandler::showToast(const std::string&, int) {}
+std::shared_ptr<QLYToastView> QLYQAModeHandler::showToast(const std::string& text, int tag) {
+    auto toast = QLYToastView::make();
+    toast->setTag(tag);
+    toast->setPromptText(text);
+    toastViewController_->scheduleToastForPresentation(toast);
+    return toast;
+}
+
+void QLYQAModeHandler::didSelectToast(QLYToastViewController&, QLYToastView& toast) {
+    if (toast.tag() != loginToastTag() && toast.tag() != loginErrorToastTag()) return;
+    const auto& users = usersService_ ? usersService_->users() : std::nullopt;
+    if (users && users->is_array() && !users->empty())
+        showLoginTableViewWithUsers(*users);
+    else
+        showLoginScreen();
+}
+
+void QLYQAModeHandler::didHideToast(QLYToastViewController&, QLYToastView& toast) {
+    if (toast.tag() == loginToastTag()) runSavedLogin();
+}
+
+void QLYQAModeHandler::runSavedLogin() {
+    auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
+    if (!descriptor || !currentSessionHandle_) return;
+    currentSessionHandle_->runSessionWithUserEmail(descriptor->userEmail().value_or(""), descriptor->password().value_or(""));
+}
+
+void QLYQAModeHandler::doubleSlideGestureHandlerDidSlide(QLYDoubleSlideGestureHandler&) { handleShowReportProblemScreen(); }
 
 // ---- The report-problem road
 

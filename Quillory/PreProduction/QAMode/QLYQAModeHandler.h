@@ -5,7 +5,10 @@
 // an exception the host reports. Main thread, except the exception issue (see below).
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/AlertView.h"
+#include "Quillory/PreProduction/IssueMenu/QLYDoubleSlideGestureHandler.h"
 #include "Quillory/PreProduction/QAMode/QLYAbstractModeHandler.h"
+#include "Quillory/PreProduction/Toasts/QLYToastViewController.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 
@@ -18,7 +21,11 @@ namespace qly {
 class QLYIssueComposer;
 class QLYOldSessionsHandler;
 
-class QLYQAModeHandler : public QLYAbstractModeHandler, public QLYUsersServiceCallbackProtocol {
+class QLYQAModeHandler : public QLYAbstractModeHandler,
+                         public QLYUsersServiceCallbackProtocol,
+                         public QLYToastViewControllerDelegate,
+                         public ui::AlertViewDelegate,
+                         public QLYDoubleSlideGestureHandlerDelegate {
 public:
     // init: the theme, the show-report observer, the earlier sessions resumed, the toast
     // controller and the report composer.
@@ -46,9 +53,19 @@ public:
     // --- Test cycles --------------------------------------------------------------------------
     void didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle);
 
+    // --- Toast answers ------------------------------------------------------------------------
+    // The saved-login and bad-credentials toasts lead to the login screens.
+    void didSelectToast(QLYToastViewController& controller, QLYToastView& toast) override;
+    // The saved-login toast hid by itself or by its close button: the saved login runs.
+    void didHideToast(QLYToastViewController& controller, QLYToastView& toast) override;
+
     // --- The update prompt --------------------------------------------------------------------
-    void clickedButtonAtIndex(long buttonIndex);
+    // "Install" (1) opens the kept link when the app can; "No, thanks" (0) does nothing.
+    void clickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
     const std::optional<std::string>& updateLink() const { return updateLink_; }
+
+    // --- Double slide -------------------------------------------------------------------------
+    void doubleSlideGestureHandlerDidSlide(QLYDoubleSlideGestureHandler& handler) override;
 
     // --- Notifications ------------------------------------------------------------------------
     void handleShowReportProblemScreen();
@@ -73,6 +90,9 @@ public:
     // The one composer of the report-problem road.
     const std::shared_ptr<QLYIssueComposer>& issueComposer() const { return issueComposer_; }
     const std::shared_ptr<QLYOldSessionsHandler>& oldSessionsHandler() const { return oldSessionsHandler_; }
+    const std::shared_ptr<QLYToastViewController>& toastViewController() const { return toastViewController_; }
+    // Present only with report on double slide.
+    const std::shared_ptr<QLYDoubleSlideGestureHandler>& panGestureHandler() const { return panGestureHandler_; }
     const std::shared_ptr<QLYUsersIdentifyService>& usersService() const { return usersService_; }
 
 protected:
@@ -81,13 +101,17 @@ protected:
 
 private:
     void observe(const char* name, const base::ObjectPtr& sender, void (QLYQAModeHandler::*action)(const base::Notification&));
-    void showToast(const std::string& text, int tag);
+    // Schedules a new toast with the text and tag and answers it.
+    std::shared_ptr<QLYToastView> showToast(const std::string& text, int tag);
+    void runSavedLogin();
     void reportProblemTriggered(const base::Notification& notification);
 
+    std::shared_ptr<QLYDoubleSlideGestureHandler> panGestureHandler_;
     std::shared_ptr<QLYIssueComposer> issueComposer_;
     std::shared_ptr<QLYOldSessionsHandler> oldSessionsHandler_;
     std::optional<std::string> updateLink_;
     std::shared_ptr<QLYUsersIdentifyService> usersService_;
+    std::shared_ptr<QLYToastViewController> toastViewController_;
 };
 
 }  // namespace qly

@@ -157,22 +157,26 @@ TEST_F(QLYQAModeHandlerTest, TheUpdatePromptsInstallButtonOpensTheLinkWhenTheApp
     auto settings = qaSettings();
     settings->setDefaultUser(std::string("lead@example.com"));
     startWith(settings);
-    ASSERT_TRUE(waitFor([&] { return handler->updateLink().has_value(); }));
-    EXPECT_EQ(handler->updateLink(), "https://builds.example/app");
-
     auto& application = ui::Application::shared();
-    application.setURLOpener(nullptr);  // the app cannot open it
-    handler->clickedButtonAtIndex(1);
-    EXPECT_TRUE(application.openedURLs().empty());
+    ASSERT_TRUE(waitFor([&] { return application.viewWithAccessibilityLabel("Install") != nullptr; }));
+    EXPECT_EQ(handler->updateLink(), "https://builds.example/app");
+    EXPECT_TRUE(application.viewWithAccessibilityLabel("No, thanks"));
+
     std::vector<std::string> opened;
     application.setURLOpener([&](const std::string& url) {
         opened.push_back(url);
         return true;
     });
-    handler->clickedButtonAtIndex(0);
-    EXPECT_TRUE(opened.empty());
-    handler->clickedButtonAtIndex(1);
+    ASSERT_TRUE(host.tap(application.viewWithAccessibilityLabel("Install")));
+    host.advance(0.5);
     EXPECT_EQ(opened, std::vector<std::string>{"https://builds.example/app"});
+
+    // "No, thanks", and an app that cannot open the link, open nothing.
+    auto alert = ui::AlertView::make(std::string("Quillory"), std::nullopt, {}, std::string("No, thanks"), {"Install"});
+    handler->clickedButtonAtIndex(*alert, 0);
+    application.setURLOpener(nullptr);
+    handler->clickedButtonAtIndex(*alert, 1);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(QLYQAModeHandlerTest, AChosenTestCycleGoesToTheSessionAndTheReportComposer) {
