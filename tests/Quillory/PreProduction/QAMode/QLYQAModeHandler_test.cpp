@@ -87,6 +87,17 @@ protected:
         return issues;
     }
 
+    // The text of the toast on screen, or of the next one waiting.
+    std::optional<std::string> toastText() const {
+        auto toasts = handler->toastViewController();
+        auto toast = toasts->visibleToast() ? toasts->visibleToast()
+                                            : (toasts->toastsToPresent().empty() ? nullptr : toasts->toastsToPresent().front());
+        return toast ? toast->promptLabel()->text() : std::nullopt;
+    }
+    static void saveLogin(const std::string& email, const std::string& password) {
+        ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>(email, password)));
+    }
+
     std::shared_ptr<QLYCountingSounds> sounds = std::make_shared<QLYCountingSounds>();
     std::shared_ptr<QLYModeManager> manager = std::make_shared<QLYModeManager>();
     std::shared_ptr<QLYQAModeHandler> handler;
@@ -248,6 +259,79 @@ TEST_F(QLYQAModeHandlerTest, EveryReportTriggerReachesTheReportRoadUnlessAWindow
     const int before = sounds->vibrations;
     QLYLogger::showReportScreen();
     EXPECT_EQ(sounds->vibrations, before);
+}
+
+TEST_F(QLYQAModeHandlerTest, LoginFailuresShowTheirAccountToasts) {
+    startWith(qaSettings());
+    const std::string console = QLYHost::webConsoleUrl();
+    struct Case {
+        const char* status;
+        std::string text;
+        int tag;
+    } cases[] = {
+        {"APPLICATION_INACTIVE", "Quillory: Your account is inactive. Consult " + console + " for more information.", 0},
+        {"BAD_ENVIRONMENT", "Quillory: Your device has not been recognized. Consult " + console + " for more information.", 0},
+        {"TOO_MANY_DEVICES",
+         "Quillory: Your account exceeded number of allowed devices. Consult " + console + " for more information.", 0},
+        // Without a saved login the address is missing.
+        {"BAD_CREDENTIALS", "Quillory: Failed to login as (null).\nTap here to try again.", QLYQAModeHandler::loginErrorToastTag()},
+    };
+    for (const auto& c : cases) {
+        handler->currentSessionHandleFailedToLogin(std::string(c.status));
+        host.advance(0.1);
+        auto toast = handler->toastViewController()->visibleToast();
+        ASSERT_TRUE(toast) << c.status;
+        EXPECT_EQ(toast->promptLabel()->text(), c.text) << c.status;
+        EXPECT_EQ(toast->tag(), c.tag) << c.status;
+        host.advance(QLYToastViewController::DisplayTime + 1.5);
+        EXPECT_FALSE(handler->toastViewController()->isBusy()) << c.status;
+    }
+    EXPECT_NE(QLYQAModeHandler::loginToastTag(), QLYQAModeHandler::loginErrorToastTag());
+}
+
+TEST_F(QLYQAModeHandlerTest, ASavedLoginWaitsForItsToastAndRunsWhenTheToastHidesByItself) {
+    saveLogin("ann@example.com", "s3cret");
+    startWith(qaSettings());
+    ASSERT_TRUE(waitForIdentifyAnswer());
+    host.advance(0.1);
+    EXPECT_EQ(toastText(), "Logging in to Quillory as ann@example.com.\nTap here to change user.");
+    EXPECT_EQ(handler->toastViewController()->visibleToast()->tag(), QLYQAModeHandler::loginToastTag());
+    EXPECT_EQ(requestsTo(Endpoint::Login), 0u);
+
+    host.advance(QLYToastViewController::DisplayTime + 1.5);
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("ann@example.com", "s3cret"));
+}
+
+TEST_F(QLYQAModeHandlerTest, AnUpdateWithoutALinkShowsAToastThatTakesNoTaps) {
+    qa.setDescriptor({{"status", "OK"}, {"bootstrap", {{"update", {{"changelog", "Fixes"}}}}}});
+    auto settings = qaSettings();
+    settings->setDefaultUser(std::string("lead@example.com"));
+    startWith(settings);
+    ASSERT_TRUE(waitFor([&] { return toastText().has_value(); }));
+    host.advance(0.1);
+    EXPECT_EQ(toastText(), "Your version 2.1 (210) is out of date. Please contact the development team to get a new version.");
+    auto toast = handler->toastViewController()->visibleToast();
+    ASSERT_TRUE(toast);
+    EXPECT_FALSE(toast->isUserInteractionEnabled());
+    EXPECT_FALSE(handler->updateLink());
+    EXPECT_FALSE(ui::Application::shared().viewWithAccessibilityLabel("Install"));
+}
+
+TEST_F(QLYQAModeHandlerTest, TheDoubleSlideHandlerExistsOnlyWhenAskedForAndLeadsToTheReportRoad) {
+    startWith(qaSettings());
+    EXPECT_FALSE(handler->panGestureHandler());
+
+    auto window = ui::Window::make({0, 0, 320, 568});
+    window->makeKeyAndVisible();
+    auto settings = qaSettings();
+    settings->setReportOnDoubleSlideEnabled(true);
+    startWith(settings);
+    ASSERT_TRUE(handler->panGestureHandler());
+    EXPECT_EQ(handler->panGestureHandler()->currentView(), window);
+    EXPECT_EQ(handler->panGestureHandler()->panGestureRecognizer()->view(), window);
+    handler->doubleSlideGestureHandlerDidSlide(*handler->panGestureHandler());
+    EXPECT_EQ(sounds->vibrations, 1);
 }
 
 }  // namespace
