@@ -7,6 +7,7 @@
 // entry of the base folder is never listed, written or deleted as one.
 
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Value.h"
 #include "Quillory/Shared/Services/QLYLogFile.h"
 
 #include <memory>

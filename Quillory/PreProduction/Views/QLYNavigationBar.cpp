@@ -1,0 +1,38 @@
+#include "Quillory/PreProduction/Views/QLYNavigationBar.h"
+
+#include "Quillory/PreProduction/Theme/QLYThemeManager.h"
+#include "Platform/Graphics/Path.h"
+
+namespace qly {
+
+QLYNavigationBar::QLYNavigationBar(bool shadowEnabled) : shadowEnabled_(shadowEnabled) {
+    if (auto theme = QLYThemeManager::currentTheme()) setTintColor(theme->qlyNavigationBarTint());
+}
+
+std::shared_ptr<QLYNavigationBar> QLYNavigationBar::make(bool shadowEnabled) {
+    return std::make_shared<QLYNavigationBar>(shadowEnabled);
+}
+
+void QLYNavigationBar::setTintColor(const gfx::Color& color) {
+    ui::View::setTintColor(color);
+    setBarTintColor(color);
+}
+
+void QLYNavigationBar::setShadowColor(const gfx::Color& color) {
+    if (shadowEnabled_) layer()->setShadowColor(color);
+}
+
+void QLYNavigationBar::setShadowOpacity(double opacity) {
+    if (shadowEnabled_) layer()->setShadowOpacity(static_cast<float>(opacity));
+}
+
+void QLYNavigationBar::setShadowOffset(gfx::Size offset) {
+    if (shadowEnabled_) layer()->setShadowOffset(offset);
+}
+
+void QLYNavigationBar::layoutSubviews() {
+    ui::NavigationBar::layoutSubviews();
+    if (shadowEnabled_) layer()->setShadowPath(gfx::Path::rect(bounds()));
+}
+
+}  // namespace qly

@@ -1,0 +1,11 @@
+#pragma once
+// A view's whole subtree as a list: the view itself, then each subview's subtree in order (depth
+// first). Main thread only.
+
+#include "Platform/Components/OverlayWindow/ViewHierarchy.h"
+
+namespace qly {
+
+using overlay::allSubViews;
+
+}  // namespace qly
