@@ -7,16 +7,19 @@
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Screen.h"
 #include "Quillory/PreProduction/Theme/QLYDefaultTheme.h"
 #include "Quillory/PreProduction/Theme/QLYImageFactory.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Services/QLYFileManagerService.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -108,6 +111,23 @@ inline void saveGalleryPicture(const host::HeadlessHost& host, const std::string
                 ++differing;
         }
     EXPECT_GT(differing, 100) << name << " looks blank";
+}
+
+// For each device and orientation, in a fresh home with the theme: `show` puts the screen up
+// (given the screen's size and a folder for a composer), then the picture "<name>-<device>-<orientation>".
+inline void renderGallery(const std::string& name,
+                          const std::function<void(host::HeadlessHost&, gfx::Size, const std::string&)>& show) {
+    testsupport::TempHome home;
+    for (const auto& device : GalleryDevices) {
+        for (bool landscape : {false, true}) {
+            host::HeadlessHost host(headlessDevice(device.idiom, landscape));
+            turnSideways(landscape);
+            ThemeScope theme;
+            show(host, ui::Screen::mainScreen()->bounds().size, home.pathFor("tmp/gallery"));
+            if (::testing::Test::HasFatalFailure()) return;
+            saveGalleryPicture(host, name + "-" + device.name + (landscape ? "-landscape" : "-portrait"));
+        }
+    }
 }
 
 }  // namespace qlyreporttest

@@ -10,6 +10,7 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
+#include "tests/Quillory/PreProduction/QLYHostTestSupport.h"
 #include "tests/Quillory/PreProduction/Report/QLYReportScreensTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -88,10 +89,8 @@ TEST(QLYSketchingView, TheButtonsFadeInAndTheHintShowsOnceAtATime) {
     EXPECT_TRUE(view->hintLabel()->isHidden()) << "0.2 + 2.0 + 0.2 s after the first request";
 }
 
-class QLYSketchingScreenTest : public testsupport::TempHomeTest {
+class QLYSketchingScreenTest : public qlytest::QLYHostedScreenTest {
 protected:
-    void TearDown() override { QLYWindowManager::reset(); }
-
     // A sketching screen for a 320 x 568 screenshot in the SDK window (fresh) or presented from a
     // screen there (re-edit, with the id).
     std::shared_ptr<QLYSketchingScreenshotViewController> show(bool editMode, gfx::ImagePtr overlay = nullptr) {
@@ -112,8 +111,6 @@ protected:
         return sketch;
     }
 
-    host::HeadlessHost host;
-    qlyreporttest::ThemeScope theme;
     std::shared_ptr<QLYIssueComposer> composer = std::make_shared<QLYIssueComposer>(home.pathFor("tmp/shots"));
     std::shared_ptr<QLYSketchRecorder> recorder = std::make_shared<QLYSketchRecorder>();
     std::shared_ptr<ui::ViewController> presenter;
@@ -204,26 +201,17 @@ TEST_F(QLYSketchingScreenTest, TheSwitchButtonAndTheToolStayInStepAndADoubleTapH
 
 // The editor after a pencil line and a spray stroke, on both devices in both orientations.
 TEST(QLYSketchingGallery, PencilAndSprayOnPhoneAndPad) {
-    testsupport::TempHome home;
-    for (const auto& device : qlyreporttest::GalleryDevices) {
-        for (bool landscape : {false, true}) {
-            host::HeadlessHost host(qlyreporttest::headlessDevice(device.idiom, landscape));
-            qlyreporttest::turnSideways(landscape);
-            qlyreporttest::ThemeScope theme;
-            auto composer = std::make_shared<QLYIssueComposer>(home.pathFor("tmp/shots"));
-            const gfx::Size size = ui::Screen::mainScreen()->bounds().size;
-            auto sketch = std::make_shared<QLYSketchingScreenshotViewController>(
-                qlyreporttest::sampleScreenshot(size), nullptr, composer);
-            QLYWindowManager::showControllerWithFlashAnimation(sketch);
-            host.advance(1);
-            ASSERT_TRUE(host.drag({size.width * 0.2, size.height * 0.3}, {size.width * 0.8, size.height * 0.35}));
-            ASSERT_TRUE(host.tap(sketch->editScreenshotView()->drawTypeButton()));
-            ASSERT_TRUE(host.drag({size.width * 0.2, size.height * 0.6}, {size.width * 0.7, size.height * 0.6}));
-            host.advance(0.2);
-            qlyreporttest::saveGalleryPicture(host, std::string("sketching-") + device.name +
-                                                        (landscape ? "-landscape" : "-portrait"));
-        }
-    }
+    qlyreporttest::renderGallery("sketching", [](host::HeadlessHost& host, gfx::Size size, const std::string& folder) {
+        auto composer = std::make_shared<QLYIssueComposer>(folder);
+        auto sketch = std::make_shared<QLYSketchingScreenshotViewController>(qlyreporttest::sampleScreenshot(size),
+                                                                             nullptr, composer);
+        QLYWindowManager::showControllerWithFlashAnimation(sketch);
+        host.advance(1);
+        ASSERT_TRUE(host.drag({size.width * 0.2, size.height * 0.3}, {size.width * 0.8, size.height * 0.35}));
+        ASSERT_TRUE(host.tap(sketch->editScreenshotView()->drawTypeButton()));
+        ASSERT_TRUE(host.drag({size.width * 0.2, size.height * 0.6}, {size.width * 0.7, size.height * 0.6}));
+        host.advance(0.2);
+    });
 }
 
 }  // namespace
