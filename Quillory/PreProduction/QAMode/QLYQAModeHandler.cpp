@@ -5,7 +5,9 @@
 #include "Platform/Services/SystemSound.h"
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/Report/QLYReportIssueViewController.h"
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
+#include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotViewController.h"
 #include "Quillory/PreProduction/Theme/QLYDefaultTheme.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Utility/QLYTakeScreenshotUtil.h"
@@ -276,7 +278,18 @@ void QLYQAModeHandler::handleShowReportProblemScreen() {
     QLYLog("Show report problem handling!");
     if (QLYWindowManager::isWindowDisplayed() || !currentSessionHandle_) return;
     QLYLog("Showing log issue screen");
+    std::shared_ptr<QLYSketchingScreenshotViewController> sketch;
+    if (issueComposer_->canAddScreenshot()) {
+        gfx::ImagePtr picture;
+        if (settings_ && settings_->screenShotsFromDoruvez()) picture = QLYTakeScreenshotUtil::lastScreenShotFromCameraRoll();
+        if (!picture) picture = QLYTakeScreenshotUtil::takeScreenshot();
+        sketch = std::make_shared<QLYSketchingScreenshotViewController>(picture, nullptr, issueComposer_);
+    }
+    auto report = QLYReportIssueViewController::reportIssueViewControllerWithIssueComposer(issueComposer_);
+    report->setSketchController(sketch);
     vibrate();
+    // From here the window's root controller is the screens' only owner.
+    QLYWindowManager::showControllerWithFlashAnimation(report);
 }
 
 void QLYQAModeHandler::reportProblemTriggered(const base::Notification&) { handleShowReportProblemScreen(); }

@@ -7,8 +7,11 @@
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/PreProduction/QAMode/QLYQAModeHandler.h"
+#include "Quillory/PreProduction/Report/QLYReportIssueViewController.h"
+#include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotViewController.h"
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Model/QLYScreenshot.h"
 #include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
 #include "Quillory/Shared/Services/QLYFileManagerService.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
@@ -85,6 +88,12 @@ protected:
         for (const auto& record : loggedRecords())
             if (record.is_object() && base::stringFor(record, "group") == "ISSUE") issues.push_back(record);
         return issues;
+    }
+
+    static std::shared_ptr<QLYReportIssueViewController> shownReport() {
+        auto window = QLYWindowManager::window();
+        if (!window || window->isHidden()) return nullptr;
+        return std::dynamic_pointer_cast<QLYReportIssueViewController>(window->rootViewController());
     }
 
     // The text of the toast on screen, or of the next one waiting.
@@ -250,6 +259,10 @@ TEST_F(QLYQAModeHandlerTest, EveryReportTriggerReachesTheReportRoadUnlessAWindow
         trigger.fire();
         host.advance(0);
         EXPECT_EQ(sounds->vibrations, before + 1) << trigger.name;
+        auto report = shownReport();
+        ASSERT_TRUE(report) << trigger.name;
+        EXPECT_EQ(QLYWindowManager::windowType(), QLYWindowTypeFullScreen) << trigger.name;
+        EXPECT_TRUE(report->sketchController()) << trigger.name;
         QLYWindowManager::reset();
     }
 
@@ -332,6 +345,20 @@ TEST_F(QLYQAModeHandlerTest, TheDoubleSlideHandlerExistsOnlyWhenAskedForAndLeads
     EXPECT_EQ(handler->panGestureHandler()->panGestureRecognizer()->view(), window);
     handler->doubleSlideGestureHandlerDidSlide(*handler->panGestureHandler());
     EXPECT_EQ(sounds->vibrations, 1);
+}
+
+TEST_F(QLYQAModeHandlerTest, AFullComposerStillOpensTheReportButWithoutASketch) {
+    startWith(qaSettings());
+    auto composer = handler->issueComposer();
+    composer->setMaxNumberOfScreenshots(1);
+    composer->addScreenshot(QLYScreenshot::screenshotWithImage(gfx::Image::make(4, 4),
+                                                               nullptr, gfx::Rect()));
+    ASSERT_FALSE(composer->canAddScreenshot());
+    handler->handleShowReportProblemScreen();
+    auto report = shownReport();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->sketchController());
+    EXPECT_EQ(report->issueComposer(), composer);
 }
 
 }  // namespace
