@@ -17,6 +17,8 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Wiring/QLYModeManager.h"
 #include "tests/Quillory/PreProduction/QAMode/QLYQAModeTestSupport.h"
+#include "Platform/Graphics/Context.h"
+#include "Platform/Services/CameraRoll.h"
 #include "Platform/Services/SystemSound.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Wiring/QLYLogger.h"
@@ -41,6 +43,26 @@ public:
     }
     int vibrations = 0;
 };
+
+// A photo library of fixed photos.
+class QLYFixedCameraRoll : public sys::CameraRollProvider {
+public:
+    std::vector<sys::SavedPhoto> photos;
+    std::map<std::string, std::string> data;
+    std::optional<std::vector<sys::SavedPhoto>> savedPhotos() override { return photos; }
+    std::optional<std::string> dataOfPhoto(const sys::SavedPhoto& photo) override {
+        auto found = data.find(photo.path);
+        return found == data.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+};
+
+std::string qaModePhotoPNG(int width) {
+    auto context = gfx::Context::makeBitmapPixels(width, 10, 1.0, true);
+    context->setFillColor(gfx::Color(0, 0, 1, 1));
+    context->fillRect(gfx::Rect(0, 0, width, 10));
+    auto bytes = context->makeImage()->pngData();
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::string basicAuthorization(const std::string& email, const std::string& password) {
     return "Basic " + base::base64Encode(email + ":" + password);
@@ -359,6 +381,33 @@ TEST_F(QLYQAModeHandlerTest, AFullComposerStillOpensTheReportButWithoutASketch) 
     ASSERT_TRUE(report);
     EXPECT_FALSE(report->sketchController());
     EXPECT_EQ(report->issueComposer(), composer);
+}
+
+TEST_F(QLYQAModeHandlerTest, GalleryScreenshotsComeFromTheNewestSavedPhotoOrFallBackToTheLiveScreen) {
+    auto settings = qaSettings();
+    settings->setScreenShotsFromDoruvez(true);
+    startWith(settings);
+    auto roll = std::make_shared<QLYFixedCameraRoll>();
+    roll->photos = {{"/saved.png", 2, false}};
+    roll->data = {{"/saved.png", qaModePhotoPNG(30)}};
+    sys::setCameraRollProvider(roll);
+
+    struct Case {
+        const char* what;
+        bool photo;
+        int width;
+    } cases[] = {{"a saved photo", true, 30}, {"an empty library: the live screen", false, 320}};
+    for (const auto& c : cases) {
+        if (!c.photo) roll->photos.clear();
+        handler->handleShowReportProblemScreen();
+        auto report = shownReport();
+        ASSERT_TRUE(report && report->sketchController()) << c.what;
+        auto picture = report->sketchController()->screenshot();
+        ASSERT_TRUE(picture) << c.what;
+        EXPECT_EQ(picture->pixelWidth(), c.width) << c.what;
+        QLYWindowManager::reset();
+    }
+    sys::setCameraRollProvider(nullptr);
 }
 
 }  // namespace
