@@ -5,11 +5,13 @@
 #include "Platform/Services/SystemSound.h"
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/Login/QLYLoginViewController.h"
 #include "Quillory/PreProduction/Report/QLYReportIssueViewController.h"
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
 #include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotViewController.h"
 #include "Quillory/PreProduction/Theme/QLYDefaultTheme.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
+#include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
 #include "Quillory/PreProduction/Utility/QLYTakeScreenshotUtil.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Model/QLYScreenshot.h"
@@ -230,7 +232,20 @@ void QLYQAModeHandler::clickedButtonAtIndex(ui::AlertView&, long buttonIndex) {
 
 // ---- Test cycles
 
-void QLYQAModeHandler::handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>&) {}
+void QLYQAModeHandler::handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>& testCycles) {
+    auto self = std::static_pointer_cast<QLYTestCyclesViewControllerDelegate>(sharedAs<QLYQAModeHandler>());
+    ui::ViewControllerPtr screen;
+    if (!testCycles.empty()) {
+        auto list = std::make_shared<QLYTestCyclesViewController>(testCycles);
+        list->testCyclesDelegate = self;
+        screen = list;
+    } else {
+        auto offline = std::make_shared<QLYOfflineTestCycleViewController>();
+        offline->setTestCyclesDelegate(self);
+        screen = offline;
+    }
+    QLYWindowManager::showControllerWithJumpInAnimation(screen);
+}
 
 void QLYQAModeHandler::didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) {
     if (currentSessionHandle_) currentSessionHandle_->setTestCycle(testCycle);
@@ -239,9 +254,31 @@ void QLYQAModeHandler::didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& t
 
 // ---- Screens
 
-void QLYQAModeHandler::showLoginScreen() {}
+namespace {
 
-void QLYQAModeHandler::showLoginTableViewWithUsers(const base::Value&) {}
+std::shared_ptr<QLYLoginDescriptor> qaModeSavedLogin() {
+    return QLYFileManagerService::loginDescriptorAvailable() ? QLYFileManagerService::unarchiveLoginDescriptor() : nullptr;
+}
+
+}  // namespace
+
+std::string QLYQAModeHandler::applicationVersionForScreens() const {
+    auto settings = currentSessionHandle_ ? currentSessionHandle_->settings() : nullptr;
+    if (!settings) settings = settings_;
+    return settings ? settings->fullApplicationVersion() : std::string();
+}
+
+void QLYQAModeHandler::showLoginScreen() {
+    auto screen = std::make_shared<QLYLoginViewController>(applicationVersionForScreens(), qaModeSavedLogin());
+    screen->setDelegate(std::static_pointer_cast<QLYLoginViewControllerDelegate>(sharedAs<QLYQAModeHandler>()));
+    QLYWindowManager::showControllerWithJumpInAnimation(screen);
+}
+
+void QLYQAModeHandler::showLoginTableViewWithUsers(const base::Value& users) {
+    auto screen = QLYUsersTableViewController::make(users, applicationVersionForScreens(), qaModeSavedLogin());
+    screen->setDelegate(std::static_pointer_cast<QLYLoginViewControllerDelegate>(sharedAs<QLYQAModeHandler>()));
+    QLYWindowManager::showControllerWithJumpInAnimation(screen);
+}
 
 std::shared_ptr<QLYToastView> QLYQAModeHandler::showToast(const std::string& text, int tag) {
     auto toast = QLYToastView::make();

@@ -7,7 +7,9 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/AlertView.h"
 #include "Quillory/PreProduction/IssueMenu/QLYDoubleSlideGestureHandler.h"
+#include "Quillory/PreProduction/Login/QLYLoginViewControllerDelegate.h"
 #include "Quillory/PreProduction/QAMode/QLYAbstractModeHandler.h"
+#include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
 #include "Quillory/PreProduction/Toasts/QLYToastViewController.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
@@ -23,6 +25,8 @@ class QLYOldSessionsHandler;
 
 class QLYQAModeHandler : public QLYAbstractModeHandler,
                          public QLYUsersServiceCallbackProtocol,
+                         public QLYLoginViewControllerDelegate,
+                         public QLYTestCyclesViewControllerDelegate,
                          public QLYToastViewControllerDelegate,
                          public ui::AlertViewDelegate,
                          public QLYDoubleSlideGestureHandlerDelegate {
@@ -47,11 +51,11 @@ public:
     void loginScreenWithCredentials() override;
 
     // --- What the login screens hand over -----------------------------------------------------
-    void loginToApplicationWithUserEmail(const std::string& email, const std::string& password);
-    void loginToApplicationUsingAnonymousUser();
+    void loginToApplicationWithUserEmail(const std::string& email, const std::string& password) override;
+    void loginToApplicationUsingAnonymousUser() override;
 
     // --- Test cycles --------------------------------------------------------------------------
-    void didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle);
+    void didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) override;
 
     // --- Toast answers ------------------------------------------------------------------------
     // The saved-login and bad-credentials toasts lead to the login screens.
@@ -104,6 +108,8 @@ private:
     // Schedules a new toast with the text and tag and answers it.
     std::shared_ptr<QLYToastView> showToast(const std::string& text, int tag);
     void runSavedLogin();
+    // The current session's settings' full version, as the login screens show it.
+    std::string applicationVersionForScreens() const;
     void reportProblemTriggered(const base::Notification& notification);
 
     std::shared_ptr<QLYDoubleSlideGestureHandler> panGestureHandler_;

@@ -6,7 +6,10 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/Login/QLYLoginViewController.h"
 #include "Quillory/PreProduction/QAMode/QLYQAModeHandler.h"
+#include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
+#include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
 #include "Quillory/PreProduction/Report/QLYReportIssueViewController.h"
 #include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotViewController.h"
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
@@ -64,6 +67,13 @@ std::string qaModePhotoPNG(int width) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Settings whose login needs no screen, so that the SDK window stays free for the report.
+std::shared_ptr<QLYSettings> screenlessSettings() {
+    auto settings = qaSettings();
+    settings->setDefaultUser(std::string("lead@example.com"));
+    return settings;
+}
+
 std::string basicAuthorization(const std::string& email, const std::string& password) {
     return "Basic " + base::base64Encode(email + ":" + password);
 }
@@ -116,6 +126,18 @@ protected:
         auto window = QLYWindowManager::window();
         if (!window || window->isHidden()) return nullptr;
         return std::dynamic_pointer_cast<QLYReportIssueViewController>(window->rootViewController());
+    }
+
+    template <typename Screen>
+    static std::shared_ptr<Screen> shownScreen() {
+        auto window = QLYWindowManager::window();
+        if (!window || window->isHidden()) return nullptr;
+        auto root = window->rootViewController();
+        if (auto screen = std::dynamic_pointer_cast<Screen>(root)) return screen;
+        // On a pad the screen sits in the card window's container.
+        for (const auto& child : root ? root->childViewControllers() : std::vector<ui::ViewControllerPtr>{})
+            if (auto screen = std::dynamic_pointer_cast<Screen>(child)) return screen;
+        return nullptr;
     }
 
     // The text of the toast on screen, or of the next one waiting.
@@ -262,7 +284,7 @@ TEST_F(QLYQAModeHandlerTest, EveryReportTriggerReachesTheReportRoadUnlessAWindow
     EXPECT_EQ(sounds->vibrations, 0);
     early.reset();
 
-    startWith(qaSettings());
+    startWith(screenlessSettings());
     struct Trigger {
         const char* name;
         std::function<void()> fire;
@@ -370,7 +392,7 @@ TEST_F(QLYQAModeHandlerTest, TheDoubleSlideHandlerExistsOnlyWhenAskedForAndLeads
 }
 
 TEST_F(QLYQAModeHandlerTest, AFullComposerStillOpensTheReportButWithoutASketch) {
-    startWith(qaSettings());
+    startWith(screenlessSettings());
     auto composer = handler->issueComposer();
     composer->setMaxNumberOfScreenshots(1);
     composer->addScreenshot(QLYScreenshot::screenshotWithImage(gfx::Image::make(4, 4),
@@ -384,7 +406,7 @@ TEST_F(QLYQAModeHandlerTest, AFullComposerStillOpensTheReportButWithoutASketch) 
 }
 
 TEST_F(QLYQAModeHandlerTest, GalleryScreenshotsComeFromTheNewestSavedPhotoOrFallBackToTheLiveScreen) {
-    auto settings = qaSettings();
+    auto settings = screenlessSettings();
     settings->setScreenShotsFromDoruvez(true);
     startWith(settings);
     auto roll = std::make_shared<QLYFixedCameraRoll>();
@@ -408,6 +430,97 @@ TEST_F(QLYQAModeHandlerTest, GalleryScreenshotsComeFromTheNewestSavedPhotoOrFall
         QLYWindowManager::reset();
     }
     sys::setCameraRollProvider(nullptr);
+}
+
+TEST_F(QLYQAModeHandlerTest, TheIdentifyAnswerChoosesTheUsersListOrTheCredentialsScreen) {
+    struct Case {
+        const char* what;
+        Value users;
+        bool list;
+    } cases[] = {
+        {"two users", Value::array({{{"name", "Ada Tester"}, {"email", "ada@example.com"}},
+                                    {{"name", "Bo Tester"}, {"email", "bo@example.com"}}}),
+         true},
+        {"an empty list", Value::array(), false},
+        {"no list", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qa.setUsers(c.users);
+        const size_t identifies = requestsTo(Endpoint::Identify);
+        startWith(qaSettings());
+        ASSERT_TRUE(waitFor([&] { return requestsTo(Endpoint::Identify) > identifies && QLYWindowManager::isWindowDisplayed(); }));
+        auto users = shownScreen<QLYUsersTableViewController>();
+        auto credentials = shownScreen<QLYLoginViewController>();
+        EXPECT_EQ(static_cast<bool>(users), c.list);
+        EXPECT_EQ(static_cast<bool>(credentials), !c.list);
+        auto delegate = users ? users->delegate() : credentials ? credentials->delegate() : nullptr;
+        EXPECT_EQ(delegate.get(), static_cast<QLYLoginViewControllerDelegate*>(handler.get()));
+        if (users) EXPECT_EQ(users->usersArray().size(), 2u);
+        if (credentials) EXPECT_EQ(credentials->applicationVersion(), "2.1 (210)");
+        QLYWindowManager::reset();
+    }
+}
+
+TEST_F(QLYQAModeHandlerTest, TappingTheSavedLoginToastOpensTheUsersListAndNoLoginFollows) {
+    saveLogin("ann@example.com", "s3cret");
+    startWith(qaSettings());
+    ASSERT_TRUE(waitForIdentifyAnswer());
+    host.advance(0.6);
+    auto toast = handler->toastViewController()->visibleToast();
+    ASSERT_TRUE(toast);
+    ASSERT_TRUE(host.tap(toast));
+    host.advance(QLYToastViewController::DisplayTime + 1.5);
+    auto users = shownScreen<QLYUsersTableViewController>();
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(users->loginDescriptor());
+    EXPECT_EQ(users->loginDescriptor()->userEmail(), "ann@example.com");
+    host.advance(1);
+    EXPECT_EQ(requestsTo(Endpoint::Login), 0u);
+}
+
+TEST_F(QLYQAModeHandlerTest, ABadCredentialsToastTappedStartsTheScreensAgain) {
+    qa.setUsers(nullptr);
+    auto settings = qaSettings();
+    startWith(settings);
+    ASSERT_TRUE(waitFor([&] { return QLYWindowManager::isWindowDisplayed(); }));
+    handler->loginToApplicationWithUserEmail("ann@example.com", "wrong");
+    QLYWindowManager::reset();
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    ASSERT_TRUE(waitFor([&] { return toastText().has_value(); }));
+    host.advance(0.6);
+    auto toast = handler->toastViewController()->visibleToast();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->tag(), QLYQAModeHandler::loginErrorToastTag());
+    ASSERT_TRUE(host.tap(toast));
+    host.advance(1);
+    EXPECT_TRUE(shownScreen<QLYLoginViewController>());
+}
+
+TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAlertOrTheOfflineScreenAfterAFailure) {
+    auto settings = qaSettings();
+    settings->setWithRovik(true);
+    settings->setDefaultUser(std::string("lead@example.com"));
+    qa.setDescriptor({{"status", "OK"},
+                      {"bootstrap", {{"update", {{"link", "https://builds.example/app"}}}}},
+                      {"rv_test_cycles", Value::array({{{"name", "Sprint 4"}, {"id", 41}}, {{"name", "Sprint 5"}, {"id", 51}}})}});
+    startWith(settings);
+    auto& application = ui::Application::shared();
+    ASSERT_TRUE(waitFor([&] { return application.viewWithAccessibilityLabel("Install") != nullptr; }));
+    auto list = shownScreen<QLYTestCyclesViewController>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->testCycles().size(), 2u);
+    EXPECT_EQ(list->testCyclesDelegate.get(), static_cast<QLYTestCyclesViewControllerDelegate*>(handler.get()));
+    QLYWindowManager::reset();
+
+    // A failed identify: its status is handled, then the cycle is typed in offline.
+    handler->loginFailedWithError(std::string("APPLICATION_INACTIVE"));
+    auto offline = shownScreen<QLYOfflineTestCycleViewController>();
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(offline->testCyclesDelegate().get(), static_cast<QLYTestCyclesViewControllerDelegate*>(handler.get()));
+    host.advance(0.6);
+    ASSERT_TRUE(toastText());
+    EXPECT_NE(toastText()->find("Your account is inactive"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 #include "tests/peers/LocalQAService.h"
@@ -70,6 +71,7 @@ protected:
         base::unsetEnvironmentVariable("QLY_DEBUG");
     }
     ~QAModeTest() override {
+        qly::QLYWindowManager::reset();
         base::unsetEnvironmentVariable("QLY_ENABLED");
         base::unsetEnvironmentVariable("QLY_DEBUG");
         base::setUncaughtExceptionHandler(nullptr);
