@@ -142,8 +142,11 @@ public:
     // The log's length as far as the writer took it.
     std::uint64_t written() const { return written_.load(std::memory_order_acquire); }
 
-    // Starts the ring at the log's length; once, after ready().
+    // Starts the ring at the log's length, after ready(); again after a direct write, or at 0
+    // for the log emptied in place once the ring is drained.
     void begin(std::uint64_t logEnd) {
+        // Not while a write-out is under way: it would set the log's length back to its own end.
+        std::lock_guard writing(writeMutex_);
         std::lock_guard lock(mutex_);
         end_ = logEnd;
         written_.store(logEnd, std::memory_order_release);
@@ -665,10 +668,17 @@ void RecordLogFile::close() { shut(false); }
 
 bool RecordLogFile::startOver() {
     if (!fileHandle_ || !drainRing()) return false;
-    // The ring goes first: beside an emptied log it would hand the next open records that are gone.
-    ring_.reset();
-    ringBegun_ = false;
-    if (!fileHandle_->truncateFileAtOffset(0)) return false;
+    // The ring stays, its pages readied, for the records of the emptied log; it is emptied
+    // first: beside an emptied log it would hand the next open records that are gone.
+    if (ring_ && ringBegun_) ring_->begin(0);
+    else {
+        ring_.reset();
+        ringBegun_ = false;
+    }
+    if (!fileHandle_->truncateFileAtOffset(0)) {
+        if (ringBegun_) ring_->begin(position_);
+        return false;
+    }
     fileHandle_->seekToFileOffset(0);
     position_ = 0;
     currentSliceSize_ = 0;
