@@ -184,7 +184,9 @@ public:
         slicesToSave_ = offsets;
         slicesWaiting_ = true;
         ++slicesAsked_;
-        wake_.notify_all();
+        // A busy writer saves it when it comes back; only an idle one needs waking (a wake is
+        // a system call, and a list comes every few records).
+        if (idle_.load(std::memory_order_seq_cst)) wake_.notify_all();
     }
 
     // Returns once the log holds every stored record and the newest slice list is saved; false
@@ -635,12 +637,22 @@ void RecordLogFile::writeSlices(const std::vector<std::uint64_t>& list) {
     // cost a file-system flush per slice. A list cut by a killed process reads as none, and the
     // next copy then starts at the log's first record, which is still whole JSON.
     if (!slicesHandle_) {
-        auto fileManager = base::FileManager::defaultManager();
-        if (!recordLogRegularFileAt(*fileManager, slicesPath()) &&
-            !fileManager->writeAtomically(slicesPath(), {}, nullptr, PrivateFileMode))
-            return;
-        slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
-        if (!slicesHandle_) return;
+        // Made by an open of its own: the list is never flushed to disk, and a flushed new file
+        // for every emptied log would stall the ring's writer and with it the records.
+        const int fd = ::open(slicesPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, PrivateFileMode);
+        struct stat opened{};
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+            slicesHandle_ = std::make_shared<base::FileHandle>(fd);
+        } else {
+            if (fd >= 0) ::close(fd);
+            // Something that is no file stands in its place: it is replaced.
+            auto fileManager = base::FileManager::defaultManager();
+            if (!recordLogRegularFileAt(*fileManager, slicesPath()) &&
+                !fileManager->writeAtomically(slicesPath(), {}, nullptr, PrivateFileMode))
+                return;
+            slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
+            if (!slicesHandle_) return;
+        }
         slicesFileSize_ = slicesHandle_->seekToEndOfFile();
     }
     slicesHandle_->seekToFileOffset(0);
