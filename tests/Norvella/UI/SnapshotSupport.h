@@ -7,6 +7,7 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Rendering.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
+#include "tests/support/GallerySnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +38,6 @@ inline host::HostOptions headlessDevice(sys::UserInterfaceIdiom idiom, bool land
 }
 
 // Writes the screen as "<name>.png" and fails the test when it looks blank.
-inline void saveScreenSnapshot(const std::string& name) {
-    auto image = ui::snapshotScreen();
-    ASSERT_TRUE(image) << name;
-    std::filesystem::create_directories(SDK_GALLERY_DIR);
-    auto png = image->pngData();
-    std::ofstream(std::string(SDK_GALLERY_DIR) + "/" + name + ".png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    gfx::Color first = image->colorAt(0, image->pixelHeight() - 1);
-    int differing = 0;
-    for (int y = 0; y < image->pixelHeight(); y += 6)
-        for (int x = 0; x < image->pixelWidth(); x += 6)
-            if (!imagetest::near(image->colorAt(x, y), first, 0.05)) ++differing;
-    EXPECT_GT(differing, 100) << name << " looks blank";
-}
+inline void saveScreenSnapshot(const std::string& name) { testsupport::saveGallerySnapshot(SDK_GALLERY_DIR, name); }
 
 }  // namespace qrntest
