@@ -13,7 +13,17 @@ gfx::Color QLYToastView::defaultBackgroundColor() {
     return colour;
 }
 
-QLYToastView::QLYToastView(const gfx::Rect& frame) : ui::Control(frame) {
+QLYToastView::QLYToastView(Private, const gfx::Rect& frame) : ui::Control(frame) {}
+
+std::shared_ptr<QLYToastView> QLYToastView::make() { return make({}); }
+
+std::shared_ptr<QLYToastView> QLYToastView::make(const gfx::Rect& frame) {
+    auto toast = std::make_shared<QLYToastView>(Private{}, frame);
+    toast->addParts();
+    return toast;
+}
+
+void QLYToastView::addParts() {
     setBackgroundColor(defaultBackgroundColor());
     logotypeView_ = ui::ImageView::make();
     logotypeView_->setBackgroundColor(gfx::Color::clearColor());
@@ -30,8 +40,6 @@ QLYToastView::QLYToastView(const gfx::Rect& frame) : ui::Control(frame) {
     addSubview(close);
     if (auto theme = QLYThemeManager::currentTheme()) theme->themeToastView(*this);
 }
-
-std::shared_ptr<QLYToastView> QLYToastView::make() { return std::make_shared<QLYToastView>(); }
 
 void QLYToastView::setCloseButton(std::shared_ptr<QLYExpandedCloseButton> button) {
     if (button == closeButton_) return;

@@ -21,6 +21,8 @@ namespace qly {
 using QLYExpandedCloseButton = overlay::ExpandedCloseButton;
 
 class QLYToastView : public ui::Control {
+    struct Private {};
+
 public:
     static constexpr double CloseButtonSide = 18;
     static constexpr double CloseButtonMargin = 5;
@@ -28,9 +30,11 @@ public:
     static constexpr double LabelGap = 10;
     static constexpr double SmallestFontSize = 7;
 
-    explicit QLYToastView(const gfx::Rect& frame = {});
+    QLYToastView(Private, const gfx::Rect& frame);
     // init: a zero frame.
     static std::shared_ptr<QLYToastView> make();
+    // initWithFrame:
+    static std::shared_ptr<QLYToastView> make(const gfx::Rect& frame);
     static gfx::Color defaultBackgroundColor();
 
     const std::shared_ptr<QLYExpandedCloseButton>& closeButton() const { return closeButton_; }
@@ -50,6 +54,7 @@ public:
     void layoutSubviews() override;
 
 private:
+    void addParts();
     void updatePressedLook();
     void layoutPromptLabel();
 
