@@ -108,6 +108,7 @@ void NavigationBar::itemsChanged() {
         return;
     }
     if (top->titleView()) {
+        titleViewSize_ = top->titleView()->frame().size;
         shown_.push_back(top->titleView());
     } else {
         titleLabel_->setText(top->title());
@@ -169,7 +170,7 @@ void NavigationBar::layoutSubviews() {
     }
     // The title is centred on the bar when it fits between the items, else in the room left.
     ViewPtr title = top->titleView() ? top->titleView() : ViewPtr(titleLabel_);
-    gfx::Size size = top->titleView() ? title->frame().size : titleLabel_->sizeThatFits({b.size.width, 44});
+    gfx::Size size = top->titleView() ? titleViewSize_ : titleLabel_->sizeThatFits({b.size.width, 44});
     double room = std::max(0.0, right - left);
     size.width = std::min(size.width, room);
     size.height = std::min(size.height, b.size.height);

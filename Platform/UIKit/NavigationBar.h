@@ -75,6 +75,9 @@ private:
     bool backButtonShown_ = false;
     // The views of the top item now in the bar.
     std::vector<ViewPtr> shown_;
+    // The title view's own size when it was shown: a layout in a bar too narrow for it must not
+    // shrink it for good.
+    gfx::Size titleViewSize_;
 };
 
 }  // namespace ui

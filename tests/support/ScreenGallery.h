@@ -1,20 +1,17 @@
 #pragma once
 // Screens rendered for a person to look at, shared by every edition's gallery: the devices they
-// are drawn on and a headless host on one, the whole screen written as "<folder>/<name>.png" with a check that the picture
-// holds more than one flat colour, and a check that no visible control leaves the window.
+// are drawn on, a headless host on one, and a check that no visible control leaves the window
+// (the picture itself is written by GallerySnapshot.h).
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Control.h"
-#include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/View.h"
+#include "tests/support/GallerySnapshot.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -37,26 +34,6 @@ inline host::HostOptions headlessDevice(sys::UserInterfaceIdiom idiom, bool land
     options.profile.screenHeight = idiom == sys::UserInterfaceIdiom::Pad ? 1024 : 568;
     if (landscape) options.profile.systemVersion = "8.0";
     return options;
-}
-
-// Writes the screen as "<folder>/<name>.png" and fails the test when it looks blank.
-inline void saveGalleryScreen(const std::string& folder, const std::string& name) {
-    auto image = ui::snapshotScreen();
-    ASSERT_TRUE(image) << name;
-    std::filesystem::create_directories(folder);
-    auto png = image->pngData();
-    std::ofstream(folder + "/" + name + ".png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    auto near = [](const gfx::Color& a, const gfx::Color& b) {
-        return std::fabs(a.red - b.red) <= 0.05 && std::fabs(a.green - b.green) <= 0.05 &&
-               std::fabs(a.blue - b.blue) <= 0.05 && std::fabs(a.alpha - b.alpha) <= 0.05;
-    };
-    gfx::Color first = image->colorAt(0, image->pixelHeight() - 1);
-    int differing = 0;
-    for (int y = 0; y < image->pixelHeight(); y += 6)
-        for (int x = 0; x < image->pixelWidth(); x += 6)
-            if (!near(image->colorAt(x, y), first)) ++differing;
-    EXPECT_GT(differing, 100) << name << " looks blank";
 }
 
 // Every visible control under the view lies within the window.

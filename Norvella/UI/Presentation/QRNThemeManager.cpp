@@ -1,29 +1,13 @@
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 
-#include <mutex>
-#include <utility>
+#include "Platform/Components/OverlayWindow/CurrentTheme.h"
 
 namespace qrn {
 
-namespace {
-std::mutex themeMutex;
-std::shared_ptr<QRNThemeProtocol>& themeSlot() {
-    static std::shared_ptr<QRNThemeProtocol> theme;
-    return theme;
-}
-}  // namespace
-
 void QRNThemeManager::setCurrentTheme(std::shared_ptr<QRNThemeProtocol> theme) {
-    std::shared_ptr<QRNThemeProtocol> old;
-    {
-        std::lock_guard lock(themeMutex);
-        old = std::exchange(themeSlot(), std::move(theme));
-    }
+    overlay::CurrentTheme<QRNThemeProtocol>::set(std::move(theme));
 }
 
-std::shared_ptr<QRNThemeProtocol> QRNThemeManager::currentTheme() {
-    std::lock_guard lock(themeMutex);
-    return themeSlot();
-}
+std::shared_ptr<QRNThemeProtocol> QRNThemeManager::currentTheme() { return overlay::CurrentTheme<QRNThemeProtocol>::get(); }
 
 }  // namespace qrn

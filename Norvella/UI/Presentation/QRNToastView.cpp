@@ -15,13 +15,6 @@ constexpr double ToastEdgeInset = 5;
 constexpr double SmallestPromptFontSize = 7;
 }  // namespace
 
-bool QRNExpandedCloseButton::pointInside(gfx::Point point, const ui::Event* event) const {
-    if (ui::Button::pointInside(point, event)) return true;
-    gfx::Size size = bounds().size;
-    return point.x > -insets_.left && point.x < size.width + insets_.right && point.y > -insets_.top &&
-           point.y < size.height + insets_.bottom;
-}
-
 QRNToastView::QRNToastView(Private, QRNToastStyle style) : style_(style) {}
 
 std::shared_ptr<QRNToastView> QRNToastView::make(QRNToastStyle style) {

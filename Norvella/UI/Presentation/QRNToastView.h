@@ -6,6 +6,7 @@
 // fits. Main thread only.
 
 #include "Norvella/Services/Screens/QRNToastPresenting.h"
+#include "Platform/Components/OverlayWindow/ExpandedCloseButton.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Control.h"
@@ -20,16 +21,7 @@
 namespace qrn {
 
 // A button that still takes touches up to `insets` beyond each edge of its bounds.
-class QRNExpandedCloseButton : public ui::Button {
-public:
-    QRNExpandedCloseButton() : ui::Button({}, ui::ButtonType::Custom) {}
-    bool pointInside(gfx::Point point, const ui::Event* event) const override;
-    gfx::EdgeInsets insets() const { return insets_; }
-    void setInsets(gfx::EdgeInsets insets) { insets_ = insets; }
-
-private:
-    gfx::EdgeInsets insets_;
-};
+using QRNExpandedCloseButton = overlay::ExpandedCloseButton;
 
 class QRNToastView : public ui::Control {
     struct Private {};

@@ -1,17 +1,13 @@
 #pragma once
 // The ways the overlay window comes onto the screen and leaves it: jump-in (phones), jump-in with
-// dimming (pad), flash (the report window), fade-out (cancel paths) and move-out (success paths).
-// Each object is given the window and started once. The layer animations hold their delegate (the
-// animation object, and through it the window) until they stop, so the window manager keeps
-// neither; a hide animation then hides the window and clears its root controller, which frees the
-// screen, whether it ran to its end or was cut off. Main thread only.
+// dimming (pad), flash (the report window: white for 0.3 s, then fading for 0.3 s), fade-out
+// (cancel paths) and move-out (success paths), under the keys "qrn_showAnimation" and
+// "qrn_hideAnimation". Each object is given the window and started once; it keeps itself (and the
+// window) alive until its animation stops, so the window manager keeps neither. A hide animation
+// then hides the window and clears its root controller, which frees the screen, whether it ran to
+// its end or was cut off. Main thread only.
 
-#include "Platform/Foundation/Object.h"
-#include "Platform/UIKit/Animation.h"
-#include "Platform/UIKit/Layer.h"
-#include "Platform/UIKit/Window.h"
-
-#include <memory>
+#include "Platform/Components/OverlayWindow/WindowAnimation.h"
 
 namespace qrn {
 
@@ -19,74 +15,34 @@ namespace qrn {
 inline constexpr const char* QRNShowAnimationKey = "qrn_showAnimation";
 inline constexpr const char* QRNHideAnimationKey = "qrn_hideAnimation";
 
-class QRNWindowAnimation : public base::Object, public ui::AnimationDelegate {
+const overlay::WindowAnimationStyle& QRNWindowAnimationStyle();
+
+using QRNWindowAnimation = overlay::WindowAnimation;
+
+class QRNJumpInWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::JumpInWindowAnimation, &QRNWindowAnimationStyle> {
 public:
-    explicit QRNWindowAnimation(ui::WindowPtr window) : window_(std::move(window)) {}
-
-    virtual void start() {}
-    const ui::WindowPtr& window() const { return window_; }
-    // The view of the window's root controller now; none without one.
-    ui::ViewPtr rootView() const;
-
-protected:
-    std::shared_ptr<ui::AnimationDelegate> asDelegate() { return sharedAs<ui::AnimationDelegate>(); }
-    // The last step of a dismissal.
-    void hideWindowAndReleaseScreen();
-
-private:
-    ui::WindowPtr window_;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-
-// The screen grows from a tenth of its size to 120 % and settles back, in 0.6 s.
-class QRNJumpInWindowAnimation : public QRNWindowAnimation {
+class QRNJumpInWindowAnimation_iPad
+    : public overlay::StyledWindowAnimation<overlay::PadJumpInWindowAnimation, &QRNWindowAnimationStyle> {
 public:
-    using QRNWindowAnimation::QRNWindowAnimation;
-    virtual ui::AnimationPtr jumpInAnimation();
-    void start() override;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-
-// The framed screen jumps in while the window's background darkens from clear.
-class QRNJumpInWindowAnimation_iPad : public QRNJumpInWindowAnimation {
+class QRNFlashWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::FlashWindowAnimation, &QRNWindowAnimationStyle> {
 public:
-    using QRNJumpInWindowAnimation::QRNJumpInWindowAnimation;
-    ui::AnimationPtr dimAnimation();
-    ui::AnimationPtr jumpInAnimation() override;
-    void start() override;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-
-// The whole window is white for 0.3 s, then the white fades out in 0.3 s.
-class QRNFlashWindowAnimation : public QRNWindowAnimation {
+class QRNFadeOutWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::FadeOutWindowAnimation, &QRNWindowAnimationStyle> {
 public:
-    using QRNWindowAnimation::QRNWindowAnimation;
-    ui::AnimationPtr flashAnimation();
-    void start() override;
-    void animationDidStop(ui::Animation& animation, bool finished) override;
-    const ui::LayerPtr& flashLayer() const { return flashLayer_; }
-
-private:
-    ui::LayerPtr flashLayer_;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-
-// The window fades out in 0.2 s.
-class QRNFadeOutWindowAnimation : public QRNWindowAnimation {
+class QRNMoveOutWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::MoveOutWindowAnimation, &QRNWindowAnimationStyle> {
 public:
-    using QRNWindowAnimation::QRNWindowAnimation;
-    // Builds the fade-out (under this name), setting the layer's opacity to 0.
-    ui::AnimationPtr fadeInAnimation();
-    void start() override;
-    void animationDidStop(ui::Animation& animation, bool finished) override;
-};
-
-// The window slides out past the interface's bottom edge in 0.3 s.
-class QRNMoveOutWindowAnimation : public QRNWindowAnimation {
-public:
-    using QRNWindowAnimation::QRNWindowAnimation;
-    ui::AnimationPtr moveOutAnimation();
-    void start() override;
-    void animationDidStop(ui::Animation& animation, bool finished) override;
-
-private:
-    gfx::Point originalPosition_;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
 
 }  // namespace qrn

@@ -21,10 +21,6 @@ std::int32_t& overlayWindowType() {
     return type;
 }
 
-template <typename Animation>
-void startWindowAnimation(const std::shared_ptr<QRNWindow>& window) {
-    std::make_shared<Animation>(window)->start();
-}
 }  // namespace
 
 void QRNWindowManager::setupWindow() {
@@ -62,16 +58,16 @@ void QRNWindowManager::showControllerWithJumpInAnimation(base::ObjectPtr control
     auto screen = std::dynamic_pointer_cast<ui::ViewController>(controller);
     if (QRNDeviceIsIPad()) {
         showWindowType(QRNWindowTypeSmallWindow, screen);
-        startWindowAnimation<QRNJumpInWindowAnimation_iPad>(overlayWindow());
+        overlay::startWindowAnimation<QRNJumpInWindowAnimation_iPad>(overlayWindow());
     } else {
         showWindowType(QRNWindowTypeFullScreen, screen);
-        startWindowAnimation<QRNJumpInWindowAnimation>(overlayWindow());
+        overlay::startWindowAnimation<QRNJumpInWindowAnimation>(overlayWindow());
     }
 }
 
 void QRNWindowManager::showControllerWithFlashAnimation(base::ObjectPtr controller) {
     showWindowType(QRNWindowTypeFullScreen, std::dynamic_pointer_cast<ui::ViewController>(controller));
-    startWindowAnimation<QRNFlashWindowAnimation>(overlayWindow());
+    overlay::startWindowAnimation<QRNFlashWindowAnimation>(overlayWindow());
 }
 
 template <typename Animation>
@@ -79,7 +75,7 @@ void QRNWindowManager::dismissWith() {
     auto window = overlayWindow();
     if (!window) return;
     window->qrn_dismissVisibleViewController();
-    startWindowAnimation<Animation>(window);
+    overlay::startWindowAnimation<Animation>(window);
     overlayWindow() = nullptr;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
-// A view's whole subtree as a list. Main thread only.
+// A view's whole subtree as a list: the view first, then each subview's subtree in subview order
+// (depth first, pre-order). Main thread only.
 
-#include "Platform/UIKit/View.h"
-
-#include <vector>
+#include "Platform/Components/OverlayWindow/ViewHierarchy.h"
 
 namespace qrn {
 
-// The view first, then each subview's subtree in subview order (depth first, pre-order).
-std::vector<ui::ViewPtr> allSubViews(const ui::ViewPtr& view);
+using overlay::allSubViews;
 
 }  // namespace qrn

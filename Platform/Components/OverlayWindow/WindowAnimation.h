@@ -129,4 +129,19 @@ private:
     gfx::Point originalPosition_;
 };
 
+// An animation of this family with one edition's style, made from the window alone.
+template <typename Animation, const WindowAnimationStyle& (*Style)()>
+class StyledWindowAnimation : public Animation {
+public:
+    explicit StyledWindowAnimation(ui::WindowPtr window) : Animation(std::move(window), Style()) {}
+};
+
+// Made and started; it keeps itself alive until its animation stops.
+template <typename Animation>
+std::shared_ptr<Animation> startWindowAnimation(const ui::WindowPtr& window) {
+    auto animation = std::make_shared<Animation>(window);
+    animation->start();
+    return animation;
+}
+
 }  // namespace overlay

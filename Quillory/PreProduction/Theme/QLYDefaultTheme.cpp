@@ -15,6 +15,7 @@ void QLYDefaultTheme::themeNavigationItem(ui::NavigationItem& item) {
     auto logo = QLYImageFactory::imageNamed("quilloryLogoImage.png");
     if (!logo) return;
     auto view = ui::ImageView::make(logo);
+    view->sizeToFit();
     view->setContentMode(ui::ContentMode::Center);
     item.setTitleView(view);
 }

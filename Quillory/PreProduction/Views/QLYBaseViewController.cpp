@@ -13,6 +13,7 @@ QLYBaseViewController::QLYBaseViewController() {
     auto item = navigationItem();
     if (auto logo = QLYImageFactory::imageNamed("quilloryLogoImage.png")) {
         auto titleView = ui::ImageView::make(logo);
+        titleView->sizeToFit();
         titleView->setAutoresizingMask(ui::ViewAutoresizingFlexibleHeight);
         titleView->setContentMode(ui::ContentMode::ScaleAspectFit);
         item->setTitleView(titleView);

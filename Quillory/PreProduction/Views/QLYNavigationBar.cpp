@@ -13,10 +13,8 @@ std::shared_ptr<QLYNavigationBar> QLYNavigationBar::make(bool shadowEnabled) {
     return std::make_shared<QLYNavigationBar>(shadowEnabled);
 }
 
-void QLYNavigationBar::setTintColor(const gfx::Color& color) {
-    ui::View::setTintColor(color);
-    setBarTintColor(color);
-}
+// The bar's tint is its colour; its buttons keep the platform's tint, which would vanish on it.
+void QLYNavigationBar::setTintColor(const gfx::Color& color) { setBarTintColor(color); }
 
 void QLYNavigationBar::setShadowColor(const gfx::Color& color) {
     if (shadowEnabled_) layer()->setShadowColor(color);

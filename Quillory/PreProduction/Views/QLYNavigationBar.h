@@ -17,7 +17,7 @@ public:
 
     bool shadowEnabled() const { return shadowEnabled_; }
     void setShadowEnabled(bool enabled) { shadowEnabled_ = enabled; }
-    // The bar's colour.
+    // The bar's colour (an old-style bar's tint).
     void setTintColor(const gfx::Color& color);
     void setShadowColor(const gfx::Color& color);
     void setShadowOpacity(double opacity);

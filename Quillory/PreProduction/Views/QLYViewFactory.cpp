@@ -9,6 +9,7 @@ ui::NavigationItemPtr QLYViewFactory::navigationItem() {
     auto item = ui::NavigationItem::make();
     if (auto logo = QLYImageFactory::imageNamed("quilloryLogoImage.png")) {
         auto view = ui::ImageView::make(logo);
+        view->sizeToFit();
         view->setContentMode(ui::ContentMode::Center);
         item->setTitleView(view);
     }

@@ -18,44 +18,38 @@ const overlay::WindowAnimationStyle& QLYWindowAnimationStyle();
 
 using QLYWindowAnimation = overlay::WindowAnimation;
 
-// An animation of the shared family with this edition's keys and timing.
-template <typename Animation>
-class QLYStyledWindowAnimation : public Animation {
+class QLYJumpInWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::JumpInWindowAnimation, &QLYWindowAnimationStyle> {
 public:
-    explicit QLYStyledWindowAnimation(ui::WindowPtr window) : Animation(std::move(window), QLYWindowAnimationStyle()) {}
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-
-class QLYJumpInWindowAnimation : public QLYStyledWindowAnimation<overlay::JumpInWindowAnimation> {
+class QLYJumpInWindowAnimation_iPad
+    : public overlay::StyledWindowAnimation<overlay::PadJumpInWindowAnimation, &QLYWindowAnimationStyle> {
 public:
-    using QLYStyledWindowAnimation::QLYStyledWindowAnimation;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-class QLYJumpInWindowAnimation_iPad : public QLYStyledWindowAnimation<overlay::PadJumpInWindowAnimation> {
+class QLYFlashWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::FlashWindowAnimation, &QLYWindowAnimationStyle> {
 public:
-    using QLYStyledWindowAnimation::QLYStyledWindowAnimation;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-class QLYFlashWindowAnimation : public QLYStyledWindowAnimation<overlay::FlashWindowAnimation> {
+class QLYFadeInWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::FadeInWindowAnimation, &QLYWindowAnimationStyle> {
 public:
-    using QLYStyledWindowAnimation::QLYStyledWindowAnimation;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-class QLYFadeInWindowAnimation : public QLYStyledWindowAnimation<overlay::FadeInWindowAnimation> {
+class QLYFadeOutWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::FadeOutWindowAnimation, &QLYWindowAnimationStyle> {
 public:
-    using QLYStyledWindowAnimation::QLYStyledWindowAnimation;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
-class QLYFadeOutWindowAnimation : public QLYStyledWindowAnimation<overlay::FadeOutWindowAnimation> {
+class QLYMoveOutWindowAnimation
+    : public overlay::StyledWindowAnimation<overlay::MoveOutWindowAnimation, &QLYWindowAnimationStyle> {
 public:
-    using QLYStyledWindowAnimation::QLYStyledWindowAnimation;
-};
-class QLYMoveOutWindowAnimation : public QLYStyledWindowAnimation<overlay::MoveOutWindowAnimation> {
-public:
-    using QLYStyledWindowAnimation::QLYStyledWindowAnimation;
+    using StyledWindowAnimation::StyledWindowAnimation;
 };
 
 // Made and started; the animation keeps itself alive until it stops.
-template <typename Animation>
-std::shared_ptr<Animation> QLYStartWindowAnimation(const ui::WindowPtr& window) {
-    auto animation = std::make_shared<Animation>(window);
-    animation->start();
-    return animation;
-}
+using overlay::startWindowAnimation;
 
 }  // namespace qly

@@ -52,30 +52,30 @@ void QLYWindowManager::showWindowType(std::int32_t type, const ui::ViewControlle
 void QLYWindowManager::showControllerWithJumpInAnimation(const ui::ViewControllerPtr& controller) {
     if (QLYUtilities::deviceIsIPad()) {
         showWindowType(QLYWindowTypeSmalliPad, controller);
-        QLYStartWindowAnimation<QLYJumpInWindowAnimation_iPad>(qlySDKWindow());
+        startWindowAnimation<QLYJumpInWindowAnimation_iPad>(qlySDKWindow());
     } else {
         showWindowType(QLYWindowTypeFullScreen, controller);
-        QLYStartWindowAnimation<QLYJumpInWindowAnimation>(qlySDKWindow());
+        startWindowAnimation<QLYJumpInWindowAnimation>(qlySDKWindow());
     }
 }
 
 void QLYWindowManager::showControllerWithFlashAnimation(const ui::ViewControllerPtr& controller) {
     showWindowType(QLYWindowTypeFullScreen, controller);
-    QLYStartWindowAnimation<QLYFlashWindowAnimation>(qlySDKWindow());
+    startWindowAnimation<QLYFlashWindowAnimation>(qlySDKWindow());
 }
 
 void QLYWindowManager::dismissWindow() {
     auto window = qlySDKWindow();
     if (!window) return;
     window->dismissVisibleViewController();
-    qlyPendingHide() = QLYStartWindowAnimation<QLYFadeOutWindowAnimation>(window);
+    qlyPendingHide() = startWindowAnimation<QLYFadeOutWindowAnimation>(window);
 }
 
 void QLYWindowManager::dismissWindowWithMoveOut() {
     auto window = qlySDKWindow();
     if (!window) return;
     window->dismissVisibleViewController();
-    qlyPendingHide() = QLYStartWindowAnimation<QLYMoveOutWindowAnimation>(window);
+    qlyPendingHide() = startWindowAnimation<QLYMoveOutWindowAnimation>(window);
 }
 
 bool QLYWindowManager::isWindowDisplayed() {

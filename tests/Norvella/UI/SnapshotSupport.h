@@ -20,6 +20,6 @@ using testsupport::GalleryDevices;
 using testsupport::headlessDevice;
 
 // Writes the screen as "<name>.png" and fails the test when it looks blank.
-inline void saveScreenSnapshot(const std::string& name) { testsupport::saveGalleryScreen(SDK_GALLERY_DIR, name); }
+inline void saveScreenSnapshot(const std::string& name) { testsupport::saveGallerySnapshot(SDK_GALLERY_DIR, name); }
 
 }  // namespace qrntest

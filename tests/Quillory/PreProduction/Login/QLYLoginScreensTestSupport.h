@@ -61,7 +61,7 @@ protected:
     // Writes the screen as "<name>.png" under the gallery folder, once the animations have ended.
     void saveGalleryPicture(const std::string& name) {
         host.advance(1.0);
-        testsupport::saveGalleryScreen(QLY_GALLERY_DIR, name);
+        testsupport::saveGallerySnapshot(QLY_GALLERY_DIR, name);
     }
 
     host::HeadlessHost host;

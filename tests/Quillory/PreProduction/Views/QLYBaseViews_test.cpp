@@ -43,6 +43,7 @@ TEST_F(QLYBaseViewsTest, TheBaseControllerShowsTheLogoHidesBackAndTakesTheFocusW
     ASSERT_TRUE(title);
     EXPECT_EQ(title->contentMode(), ui::ContentMode::ScaleAspectFit);
     EXPECT_EQ(title->autoresizingMask(), ui::ViewAutoresizingFlexibleHeight);
+    EXPECT_EQ(title->frame().size, (gfx::Size{146, 22})) << "the bar places a title view by its size";
     EXPECT_TRUE(screen->navigationItem()->hidesBackButton());
     base::NotificationCenter::defaultCenter().post(QLYWindowMakeFirstResponderNotification);
     EXPECT_EQ(screen->focusRequests, 1);
@@ -54,6 +55,17 @@ TEST_F(QLYBaseViewsTest, TheBaseControllerShowsTheLogoHidesBackAndTakesTheFocusW
     base::FileManager::defaultManager()->removeItemAtPath(QLYImageFactory::documentsDirectory() + "/quilloryLogoImage.png");
     EXPECT_FALSE(std::make_shared<QLYBaseViewController>()->navigationItem()->titleView()) << "no logo, no title view";
     EXPECT_FALSE(QLYViewFactory::navigationItem()->titleView());
+}
+
+TEST_F(QLYBaseViewsTest, TheLogoTitleKeepsItsSizeThroughALayoutBeforeTheBarHasAWidth) {
+    auto screen = std::make_shared<QLYBaseViewController>();
+    auto container = QLYNavigationBarContainerView::make(std::make_shared<ui::View>(), false);
+    container->navigationBar()->pushNavigationItem(screen->navigationItem(), false);
+    container->setFrame({0, 0, 320, 480});
+    container->layoutIfNeeded();
+    container->navigationBar()->layoutIfNeeded();
+    auto title = screen->navigationItem()->titleView();
+    EXPECT_EQ(title->frame(), (gfx::Rect{87, 11.5, 146, 22}));
 }
 
 TEST_F(QLYBaseViewsTest, TheBaseControllerRotatesOnlyToTheCurrentOrientation) {
@@ -71,6 +83,7 @@ TEST_F(QLYBaseViewsTest, TheViewFactorysItemCentresTheLogo) {
     ASSERT_TRUE(title);
     EXPECT_EQ(title->contentMode(), ui::ContentMode::Center);
     EXPECT_EQ(title->image(), QLYImageFactory::imageNamed("quilloryLogoImage.png"));
+    EXPECT_EQ(title->frame().size, (gfx::Size{146, 22}));
     auto navigation = QLYNavigationViewController::make(std::make_shared<QLYBaseViewController>());
     EXPECT_EQ(navigation->navigationBar()->barTintColor(), gfx::Color::lightGrayColor());
 }

@@ -152,7 +152,7 @@ TEST_F(QLYWindowManagerTest, TheFadeInOfTheIssueMenuWindowRaisesItsOpacity) {
     auto window = ui::Window::make({0, 0, 320, 568});
     window->setHidden(false);
     window->layer()->setOpacity(0);
-    QLYStartWindowAnimation<QLYFadeInWindowAnimation>(window);
+    startWindowAnimation<QLYFadeInWindowAnimation>(window);
     EXPECT_EQ(window->layer()->opacity(), 1);
     EXPECT_EQ(qlyAnimationUnder(window->layer(), QLYShowAnimationKey), "basic opacity");
     clock.advance(0.1);
