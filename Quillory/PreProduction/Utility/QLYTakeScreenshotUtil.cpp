@@ -7,6 +7,7 @@
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/Services/CameraRoll.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
 #include "Quillory/PreProduction/IssueMenu/QLYIssueMenuWindow.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
@@ -30,20 +31,17 @@ std::vector<ui::WindowPtr> windowsToCapture() {
     return windows;
 }
 
+// Each window is placed by its centre, transform and anchor point, as the screen shows it.
 void drawWindowIntoContext(ui::Window& window, gfx::Context& context) {
-    context.saveGState();
-    gfx::Point centre = window.center();
-    context.translateCTM(centre.x, centre.y);
-    context.concatCTM(window.transform());
-    gfx::Rect bounds = window.bounds();
-    gfx::Point anchor = window.layer()->anchorPoint();
-    context.translateCTM(-bounds.size.width * anchor.x, -bounds.size.height * anchor.y);
-    if (QLYUtilities::systemVersion() >= SystemVersion7) {
-        if (bounds.size.width != 0 && bounds.size.height != 0) window.drawViewHierarchyInRect(bounds, true);
-    } else {
-        window.layer()->renderInContext(context);
+    if (QLYUtilities::systemVersion() < SystemVersion7) {
+        ui::renderWindow(context, window, ui::RenderValues::Model);
+        return;
     }
-    context.restoreGState();
+    // Drawing the view hierarchy after screen updates: pending layout first, the values on screen.
+    gfx::Rect bounds = window.bounds();
+    if (bounds.size.width == 0 || bounds.size.height == 0) return;
+    window.layoutIfNeeded();
+    ui::renderWindow(context, window, ui::RenderValues::Presentation);
 }
 
 }  // namespace

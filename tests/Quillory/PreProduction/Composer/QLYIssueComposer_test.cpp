@@ -8,6 +8,7 @@
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "tests/peers/MainLoop.h"
+#include "tests/support/OperationQueueGate.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -49,24 +50,6 @@ std::vector<std::string> composerFilesIn(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Holds the save queue's one worker until opened, so that writes queued behind it stay pending.
-class ComposerQueueGate {
-public:
-    explicit ComposerQueueGate(base::OperationQueue& queue) {
-        auto opened = opened_.get_future().share();
-        queue.addOperation([opened] { opened.wait(); });
-    }
-    ~ComposerQueueGate() { open(); }
-    void open() {
-        if (!isOpen_) opened_.set_value();
-        isOpen_ = true;
-    }
-
-private:
-    std::promise<void> opened_;
-    bool isOpen_ = false;
-};
 
 class QLYIssueComposerTest : public testsupport::TempHomeTest {
 protected:
@@ -236,7 +219,7 @@ TEST_F(QLYIssueComposerTest, DiscardKeepsFilesAndTheMaximum) {
 }
 
 TEST_F(QLYIssueComposerTest, ReadersReturnOnlyAfterTheQueuedWrites) {
-    ComposerQueueGate gate(*composer->screenshotsSaveQueue());
+    testsupport::OperationQueueGate gate(*composer->screenshotsSaveQueue());
     composer->addScreenshot(composerShot("pending", {0, 1, 0}, true));
     EXPECT_FALSE(fs::exists(folder + "/pending")) << "held behind the gate";
     auto attachment = composer->attachments()[0];
