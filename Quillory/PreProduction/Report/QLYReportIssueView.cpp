@@ -9,19 +9,10 @@ namespace qly {
 
 namespace {
 
-double reportKeyboardDuration(const base::Notification& note) {
+// A number of the keyboard note's user info; 0 when it is missing.
+double reportKeyboardNumber(const base::Notification& note, const char* key) {
     const auto& info = note.userInfo();
-    if (info.is_object() && info.contains(ui::KeyboardAnimationDurationUserInfoKey) &&
-        info[ui::KeyboardAnimationDurationUserInfoKey].is_number())
-        return info[ui::KeyboardAnimationDurationUserInfoKey].get<double>();
-    return 0;
-}
-
-int reportKeyboardCurve(const base::Notification& note) {
-    const auto& info = note.userInfo();
-    if (info.is_object() && info.contains(ui::KeyboardAnimationCurveUserInfoKey) &&
-        info[ui::KeyboardAnimationCurveUserInfoKey].is_number_integer())
-        return info[ui::KeyboardAnimationCurveUserInfoKey].get<int>();
+    if (info.is_object() && info.contains(key) && info[key].is_number()) return info[key].get<double>();
     return 0;
 }
 
@@ -60,12 +51,14 @@ void QLYReportIssueView::keyboardWillShow(const base::Notification& note) {
                                              : base::Value());
     const gfx::Size size = frame ? frame->size : gfx::Size{};
     keyboardHeight_ = ui::isLandscape(ui::Application::shared().statusBarOrientation()) ? size.width : size.height;
-    startViewKeyboardAnimationWithDuration(reportKeyboardDuration(note), reportKeyboardCurve(note));
+    startViewKeyboardAnimationWithDuration(reportKeyboardNumber(note, ui::KeyboardAnimationDurationUserInfoKey),
+                                           static_cast<int>(reportKeyboardNumber(note, ui::KeyboardAnimationCurveUserInfoKey)));
 }
 
 void QLYReportIssueView::keyboardWillHide(const base::Notification& note) {
     keyboardHeight_ = 0;
-    startViewKeyboardAnimationWithDuration(reportKeyboardDuration(note), reportKeyboardCurve(note));
+    startViewKeyboardAnimationWithDuration(reportKeyboardNumber(note, ui::KeyboardAnimationDurationUserInfoKey),
+                                           static_cast<int>(reportKeyboardNumber(note, ui::KeyboardAnimationCurveUserInfoKey)));
 }
 
 void QLYReportIssueView::startViewKeyboardAnimationWithDuration(double duration, int curve) {

@@ -93,6 +93,8 @@ gfx::ImagePtr QLYSketchingScreenshotViewController::overlayImage() {
 }
 
 void QLYSketchingScreenshotViewController::dismissModalViewControllerAnimated(bool animated) {
+    // The delegate lets go of this screen when it hears of the dismissal.
+    auto keep = shared_from_this();
     if (auto listener = delegate()) listener->didDismissSketchController();
     dismissViewControllerAnimated(animated, nullptr);
 }

@@ -46,10 +46,13 @@ TEST(QLYSketchingView, TheScreenshotFitsTheViewWithTheButtonsInTheBottomCorners)
         {"landscape fills the width", {568, 320}, {0, 0, 320, 568}, {0, 193, 320, 180}},
         {"square (the ratio in single precision)", {100, 100}, {0, 0, 320, 568}, {0, 123, 320, 320}},
         {"portrait in a wide view: bars left and right", {320, 568}, {0, 0, 1024, 768}, {295, 0, 433, 768}},
+        {"no picture (its base file was missing): an empty box in the middle", {0, 0}, {0, 0, 320, 568},
+         {160, 284, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = QLYSketchingScreenshotView::make(c.view, qlyreporttest::flatImage(c.screenshot), nullptr);
+        auto picture = c.screenshot.width > 0 ? qlyreporttest::flatImage(c.screenshot) : nullptr;
+        auto view = QLYSketchingScreenshotView::make(c.view, picture, nullptr);
         view->layoutIfNeeded();
         EXPECT_EQ(view->containerView()->frame(), c.container);
         const gfx::Rect inner{0, 0, c.container.size.width, c.container.size.height};
@@ -117,27 +120,39 @@ protected:
     gfx::ImagePtr screenshot;
 };
 
-TEST_F(QLYSketchingScreenTest, DoneAddsTheSketchedScreenshotAtTheScreenshotsSize) {
-    auto sketch = show(false);
-    auto view = sketch->editScreenshotView();
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->clearButton()->alpha(), 1) << "shown 0.6 s after the screen came into view";
-    EXPECT_FALSE(sketch->overlayImage()) << "untouched: no sketch";
+TEST_F(QLYSketchingScreenTest, DoneAddsTheScreenshotWithItsSketchAtTheScreenshotsSize) {
+    struct Case {
+        const char* name;
+        int touch;  // 0 none, 1 a tap, 2 a stroke
+        bool overlay;
+    };
+    const Case cases[] = {{"untouched: no sketch, no overlay file", 0, false},
+                          {"a single tap already makes a (transparent) sketch", 1, true},
+                          {"a stroke", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->calls.clear();
+        composer->discardIssue();
+        auto sketch = show(false);
+        auto view = sketch->editScreenshotView();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->clearButton()->alpha(), 1) << "shown 0.6 s after the screen came into view";
+        if (c.touch == 1) ASSERT_TRUE(host.tap({100, 100}));
+        if (c.touch == 2) ASSERT_TRUE(host.drag({40, 200}, {280, 200}));
+        auto overlay = sketch->overlayImage();
+        EXPECT_EQ(static_cast<bool>(overlay), c.overlay);
+        if (overlay) EXPECT_EQ(overlay->size(), screenshot->size()) << "scaled to line up with the base image";
+        EXPECT_EQ(sketch->overlayFrame(), gfx::Rect());
 
-    ASSERT_TRUE(host.drag({40, 200}, {280, 200}));
-    auto overlay = sketch->overlayImage();
-    ASSERT_TRUE(overlay);
-    EXPECT_EQ(overlay->size(), screenshot->size());
-    EXPECT_EQ(sketch->overlayFrame(), gfx::Rect());
-
-    ui::BarButtonItem& done = *sketch->navigationBarContainerView()->navigationBar()->topItem()->rightBarButtonItem();
-    done.press();
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"save", "dismiss"}));
-    ASSERT_EQ(composer->attachments().size(), 1u);
-    const auto& attachment = *composer->attachments().front();
-    EXPECT_TRUE(attachment.overlay()) << "the sketch is stored as the overlay";
-    EXPECT_EQ(attachment.screenshotSize(), gfx::Size(320, 568));
-    EXPECT_EQ(attachment.screenshotId()->size(), 32u) << "a fresh id";
+        sketch->navigationBarContainerView()->navigationBar()->topItem()->rightBarButtonItem()->press();
+        EXPECT_EQ(recorder->calls, (std::vector<std::string>{"save", "dismiss"}));
+        ASSERT_EQ(composer->attachments().size(), 1u);
+        const auto& attachment = *composer->attachments().front();
+        EXPECT_EQ(static_cast<bool>(attachment.overlay()), c.overlay);
+        EXPECT_EQ(attachment.screenshotSize(), gfx::Size(320, 568));
+        EXPECT_EQ(attachment.screenshotId()->size(), 32u) << "a fresh id";
+        QLYWindowManager::reset();
+    }
 }
 
 TEST_F(QLYSketchingScreenTest, ClearAndDoneInEditModeReplaceTheScreenshotUnderItsId) {
