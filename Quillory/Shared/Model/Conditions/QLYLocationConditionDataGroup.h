@@ -7,6 +7,7 @@
 // positions (coordinates rounded to 3 decimals unless private data may be sent). Main thread only.
 
 #include "Quillory/Shared/Model/Conditions/QLYAbstractConditionDataGroup.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/Location.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
