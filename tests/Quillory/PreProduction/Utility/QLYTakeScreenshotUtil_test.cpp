@@ -3,6 +3,7 @@
 // thread, and the newest saved photo without Exif data.
 
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Graphics/Context.h"
 #include "Platform/Services/CameraRoll.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ViewController.h"

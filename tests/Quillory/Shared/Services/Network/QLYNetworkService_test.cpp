@@ -95,6 +95,10 @@ protected:
 };
 
 TEST_F(QLYNetworkTest, RequestsQueuedBeforeTheThreadStartsGoOnceItRunsInOrder) {
+    // The one service of a process is made here, outside the factory: any later case of a run
+    // of the whole binary would find the factory unable to make its own.
+    if (testing::UnitTest::GetInstance()->test_to_run_count() > 1)
+        GTEST_SKIP() << "needs a process of its own: later cases of this run need the factory's service";
     std::shared_ptr<QLYNetworkService> service;
     try {
         service = std::make_shared<QLYNetworkService>();
