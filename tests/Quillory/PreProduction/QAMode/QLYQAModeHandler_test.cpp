@@ -25,6 +25,7 @@
 #include "Platform/Services/SystemSound.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Wiring/QLYLogger.h"
+#include "tests/Quillory/PreProduction/Utility/QLYCameraRollTestSupport.h"
 #include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
 #include "tests/support/RecordLogReading.h"
 
@@ -46,26 +47,6 @@ public:
     }
     int vibrations = 0;
 };
-
-// A photo library of fixed photos.
-class QLYFixedCameraRoll : public sys::CameraRollProvider {
-public:
-    std::vector<sys::SavedPhoto> photos;
-    std::map<std::string, std::string> data;
-    std::optional<std::vector<sys::SavedPhoto>> savedPhotos() override { return photos; }
-    std::optional<std::string> dataOfPhoto(const sys::SavedPhoto& photo) override {
-        auto found = data.find(photo.path);
-        return found == data.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-};
-
-std::string qaModePhotoPNG(int width) {
-    auto context = gfx::Context::makeBitmapPixels(width, 10, 1.0, true);
-    context->setFillColor(gfx::Color(0, 0, 1, 1));
-    context->fillRect(gfx::Rect(0, 0, width, 10));
-    auto bytes = context->makeImage()->pngData();
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // Settings whose login needs no screen, so that the SDK window stays free for the report.
 std::shared_ptr<QLYSettings> screenlessSettings() {
@@ -409,9 +390,9 @@ TEST_F(QLYQAModeHandlerTest, GalleryScreenshotsComeFromTheNewestSavedPhotoOrFall
     auto settings = screenlessSettings();
     settings->setScreenShotsFromDoruvez(true);
     startWith(settings);
-    auto roll = std::make_shared<QLYFixedCameraRoll>();
-    roll->photos = {{"/saved.png", 2, false}};
-    roll->data = {{"/saved.png", qaModePhotoPNG(30)}};
+    auto roll = std::make_shared<qlycameraroll::ListedCameraRoll>();
+    roll->photos = std::vector<sys::SavedPhoto>{{"/saved.png", 2, false}};
+    roll->data = {{"/saved.png", qlycameraroll::bluePhotoPNG(30)}};
     sys::setCameraRollProvider(roll);
 
     struct Case {
@@ -420,7 +401,7 @@ TEST_F(QLYQAModeHandlerTest, GalleryScreenshotsComeFromTheNewestSavedPhotoOrFall
         int width;
     } cases[] = {{"a saved photo", true, 30}, {"an empty library: the live screen", false, 320}};
     for (const auto& c : cases) {
-        if (!c.photo) roll->photos.clear();
+        if (!c.photo) roll->photos = std::vector<sys::SavedPhoto>{};
         handler->handleShowReportProblemScreen();
         auto report = shownReport();
         ASSERT_TRUE(report && report->sketchController()) << c.what;

@@ -9,6 +9,7 @@
 #include "Platform/UIKit/ViewController.h"
 #include "Quillory/PreProduction/IssueMenu/QLYIssueMenuWindow.h"
 #include "Quillory/PreProduction/Utility/QLYTakeScreenshotUtil.h"
+#include "tests/Quillory/PreProduction/Utility/QLYCameraRollTestSupport.h"
 #include "tests/peers/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -134,24 +135,8 @@ TEST_F(QLYTakeScreenshotUtilTest, WindowsAreDrawnByLevelAndOnlyFromTheMainThread
     EXPECT_EQ(view->image(), nullptr);
 }
 
-class ListedCameraRoll : public sys::CameraRollProvider {
-public:
-    std::optional<std::vector<sys::SavedPhoto>> photos;
-    std::map<std::string, std::string> data;
-    std::optional<std::vector<sys::SavedPhoto>> savedPhotos() override { return photos; }
-    std::optional<std::string> dataOfPhoto(const sys::SavedPhoto& photo) override {
-        auto found = data.find(photo.path);
-        return found == data.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-};
-
-std::string screenshotPNG(int width) {
-    auto context = gfx::Context::makeBitmapPixels(width, 10, 1.0, true);
-    context->setFillColor(screenshotBlue);
-    context->fillRect(gfx::Rect(0, 0, width, 10));
-    auto bytes = context->makeImage()->pngData();
-    return std::string(bytes.begin(), bytes.end());
-}
+using qlycameraroll::ListedCameraRoll;
+using qlycameraroll::bluePhotoPNG;
 
 TEST_F(QLYTakeScreenshotUtilTest, TheCameraRollAnswersItsNewestPictureWithoutExifData) {
     struct Case {
@@ -169,7 +154,7 @@ TEST_F(QLYTakeScreenshotUtilTest, TheCameraRollAnswersItsNewestPictureWithoutExi
         SCOPED_TRACE(c.what);
         auto roll = std::make_shared<ListedCameraRoll>();
         roll->photos = c.photos;
-        roll->data = {{"/camera.jpg", screenshotPNG(50)}, {"/new.png", screenshotPNG(30)}, {"/old.png", screenshotPNG(40)}};
+        roll->data = {{"/camera.jpg", bluePhotoPNG(50)}, {"/new.png", bluePhotoPNG(30)}, {"/old.png", bluePhotoPNG(40)}};
         sys::setCameraRollProvider(roll);
         auto image = QLYTakeScreenshotUtil::lastScreenShotFromCameraRoll();
         EXPECT_EQ(image ? image->pixelWidth() : 0, c.width);
