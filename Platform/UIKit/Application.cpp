@@ -231,6 +231,16 @@ void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool
     requestDisplay();
 }
 
+gfx::Rect Application::statusBarFrame() const {
+    auto screen = Screen::mainScreen();
+    if (statusBarHidden_ || !screen) return {};
+    gfx::Rect fixed = screen->fixedBounds();
+    bool landscape = statusBarOrientation_ == InterfaceOrientation::LandscapeLeft ||
+                     statusBarOrientation_ == InterfaceOrientation::LandscapeRight;
+    double interfaceWidth = landscape ? fixed.size.height : fixed.size.width;
+    return screen->convertRectToFixedCoordinateSpace({0, 0, interfaceWidth, 20});
+}
+
 unsigned Application::supportedInterfaceOrientationsForWindow(const WindowPtr& window) {
     if (auto d = delegate_) {
         if (auto mask = d->supportedInterfaceOrientationsForWindow(*this, window)) return *mask;

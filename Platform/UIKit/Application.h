@@ -120,6 +120,9 @@ public:
     void setStatusBarOrientation(InterfaceOrientation orientation, bool animated = false);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    // The status bar's strip (20 points along the interface's top) in the fixed portrait
+    // coordinates of the screen; empty while it is hidden.
+    gfx::Rect statusBarFrame() const;
     unsigned supportedInterfaceOrientationsForWindow(const WindowPtr& window);
 
     // Hands a URL with a scheme to the opener hook and answers what it answers; every request is

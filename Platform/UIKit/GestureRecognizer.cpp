@@ -374,7 +374,7 @@ std::shared_ptr<PanGestureRecognizer> PanGestureRecognizer::make() { return std:
 gfx::Point PanGestureRecognizer::centroidInWindow() const { return centroid(touches()); }
 
 void PanGestureRecognizer::touchesBegan(const TouchSet& added, const Event& event) {
-    if (touches().size() > maximumTouches()) {
+    if (touches().size() > touchLimit()) {
         if (state() == GestureRecognizerState::Possible) setState(GestureRecognizerState::Failed);
         return;
     }
@@ -404,7 +404,7 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
     previousTime_ = event.timestamp();
     size_t count = touches().size();
     if (state() == GestureRecognizerState::Possible) {
-        if (count < minimumTouches_ || count > maximumTouches()) return;
+        if (count < minimumTouches_ || count > touchLimit()) return;
         if (distance(now, origin_) >= Hysteresis) setState(GestureRecognizerState::Began);
         return;
     }

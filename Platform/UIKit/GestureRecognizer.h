@@ -256,10 +256,16 @@ protected:
     void touchesMoved(const TouchSet& touches, const Event& event) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void reset() override;
-    size_t maximumTouches() const override { return maximumTouches_ == 0 ? 1000 : maximumTouches_; }
+    // While the pan has not begun it takes one finger over its maximum, so that the extra finger
+    // fails it rather than being left out of a pan that then begins without it.
+    size_t maximumTouches() const override {
+        size_t limit = touchLimit();
+        return limit < 1000 && state() == GestureRecognizerState::Possible ? limit + 1 : limit;
+    }
 
 private:
     gfx::Point centroidInWindow() const;
+    size_t touchLimit() const { return maximumTouches_ == 0 ? 1000 : maximumTouches_; }
     unsigned minimumTouches_ = 1;
     unsigned maximumTouches_ = 1000;
     gfx::Point origin_;      // in the window, where the translation counts from

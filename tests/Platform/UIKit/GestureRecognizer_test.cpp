@@ -178,6 +178,27 @@ TEST_F(UIGestures, TwoFingerPanIgnoresOneFinger) {
     EXPECT_EQ(states.back(), State::Ended);
 }
 
+TEST_F(UIGestures, AFingerOverTheMaximumFailsAPanThatHasNotBegun) {
+    std::vector<State> states;
+    auto pan = ui::PanGestureRecognizer::make();
+    pan->setMinimumNumberOfTouches(2);
+    pan->setMaximumNumberOfTouches(2);
+    watch(pan, &states);
+    host.touchDown({{20, 550}, {300, 550}, {160, 550}});
+    host.touchMove({{20, 500}, {300, 500}, {160, 500}});
+    EXPECT_TRUE(states.empty()) << "three fingers are no two-finger pan";
+    host.touchUp();
+
+    // A third finger on a pan under way is left out of it.
+    host.touchDown({{20, 550}, {300, 550}});
+    host.touchMove({{20, 500}, {300, 500}});
+    host.touchDown({{160, 550}});
+    host.touchMove({{20, 450}, {300, 450}, {160, 500}});
+    EXPECT_EQ(states, std::vector<State>({State::Began, State::Changed}));
+    EXPECT_EQ(pan->numberOfTouches(), 2u);
+    host.touchUp();
+}
+
 class Filter : public ui::GestureRecognizerDelegate {
 public:
     bool shouldReceiveTouch(GestureRecognizer&, const ui::Touch& touch) override {

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
+#include "tests/support/OperationQueueGate.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -39,24 +40,6 @@ std::shared_ptr<QRNScreenshot> shot(const std::string& id, const gfx::Color& col
                            : nullptr;
     return QRNScreenshot::screenshotWithImage(imagetest::solid(40, 30, colour), sketch, QRNRect{{0, 0}, {20, 30}}, id);
 }
-
-// Holds a queue's single worker until released, so that writes queued behind it are pending.
-class QueueGate {
-public:
-    explicit QueueGate(base::OperationQueue& queue) {
-        auto opened = opened_.get_future().share();
-        queue.addOperation([opened] { opened.wait(); });
-    }
-    ~QueueGate() { open(); }
-    void open() {
-        if (!isOpen_) opened_.set_value();
-        isOpen_ = true;
-    }
-
-private:
-    std::promise<void> opened_;
-    bool isOpen_ = false;
-};
 
 class QRNIssueComposerTest : public testsupport::TempHomeTest {
 protected:
@@ -146,7 +129,7 @@ TEST_F(QRNIssueComposerTest, TheIssueWaitsForTheFilesAndCarriesTheReport) {
     composer->setDebugInfo(debugInfo);
     composer->setRating(4);
     {
-        QueueGate gate(*composer->screenshotsSaveQueue());
+        testsupport::OperationQueueGate gate(*composer->screenshotsSaveQueue());
         composer->addScreenshot(shot("waited", {1, 0, 0}));
         EXPECT_FALSE(fs::exists(folder + "/waited_merged")) << "still queued behind the gate";
         auto later = std::async(std::launch::async, [this] { return composer->issue(); });
@@ -169,7 +152,7 @@ TEST_F(QRNIssueComposerTest, TheIssueWaitsForTheFilesAndCarriesTheReport) {
 }
 
 TEST_F(QRNIssueComposerTest, AReopenedScreenshotWaitsForItsWritesAndNeverBlocksForGood) {
-    QueueGate gate(*composer->screenshotsSaveQueue());
+    testsupport::OperationQueueGate gate(*composer->screenshotsSaveQueue());
     composer->addScreenshot(shot("reopened", {1, 0, 0}, true));
     auto attachment = composer->attachments().front();
     auto later = std::async(std::launch::async, [this, attachment] { return composer->screenshotForAttachment(*attachment); });

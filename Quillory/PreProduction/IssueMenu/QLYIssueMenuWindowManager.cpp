@@ -1,0 +1,70 @@
+#include "Quillory/PreProduction/IssueMenu/QLYIssueMenuWindowManager.h"
+
+#include "Platform/UIKit/Screen.h"
+#include "Quillory/PreProduction/Windows/QLYWindow.h"
+#include "Quillory/PreProduction/Windows/QLYWindowAnimation.h"
+
+namespace qly {
+
+namespace {
+
+std::shared_ptr<QLYIssueMenuWindow>& menuWindowSlot() {
+    static std::shared_ptr<QLYIssueMenuWindow> window;
+    return window;
+}
+
+std::shared_ptr<QLYIssueMenuViewController>& menuControllerSlot() {
+    static std::shared_ptr<QLYIssueMenuViewController> controller;
+    return controller;
+}
+
+}  // namespace
+
+void QLYIssueMenuWindowManager::setupWindow() {
+    auto& window = menuWindowSlot();
+    if (window) return;
+    auto screen = ui::Screen::mainScreen();
+    window = std::make_shared<QLYIssueMenuWindow>(screen ? screen->bounds() : gfx::Rect{});
+    window->setBackgroundColor(gfx::Color::clearColor());
+    window->setWindowLevel(QLYWindowLevel);
+}
+
+void QLYIssueMenuWindowManager::showIssueMenuController() {
+    auto& controller = menuControllerSlot();
+    if (!controller) controller = std::make_shared<QLYIssueMenuViewController>();
+    showController(controller);
+}
+
+void QLYIssueMenuWindowManager::showController(const ui::ViewControllerPtr& controller) {
+    showWindowWithRootViewController(controller);
+}
+
+void QLYIssueMenuWindowManager::showWindowWithRootViewController(const ui::ViewControllerPtr& controller) {
+    setupWindow();
+    auto window = menuWindowSlot();
+    window->presentViewController(controller);
+    QLYStartWindowAnimation<QLYFadeInWindowAnimation>(window);
+}
+
+void QLYIssueMenuWindowManager::dismissWindow() {
+    if (auto window = menuWindowSlot()) QLYStartWindowAnimation<QLYFadeOutWindowAnimation>(window);
+}
+
+std::shared_ptr<QLYIssueMenuWindow> QLYIssueMenuWindowManager::issueMenuWindow() { return menuWindowSlot(); }
+
+std::shared_ptr<QLYIssueMenuViewController> QLYIssueMenuWindowManager::issueMenuViewController() {
+    return menuControllerSlot();
+}
+
+bool QLYIssueMenuWindowManager::isWindowDisplayed() {
+    auto window = menuWindowSlot();
+    return window && !window->isHidden();
+}
+
+void QLYIssueMenuWindowManager::forgetWindowAndController() {
+    if (auto window = menuWindowSlot()) window->setHidden(true);
+    menuWindowSlot().reset();
+    menuControllerSlot().reset();
+}
+
+}  // namespace qly
