@@ -43,11 +43,11 @@ void QLYIssueMenuWindowManager::showWindowWithRootViewController(const ui::ViewC
     setupWindow();
     auto window = menuWindowSlot();
     window->presentViewController(controller);
-    QLYStartWindowAnimation<QLYFadeInWindowAnimation>(window);
+    startWindowAnimation<QLYFadeInWindowAnimation>(window);
 }
 
 void QLYIssueMenuWindowManager::dismissWindow() {
-    if (auto window = menuWindowSlot()) QLYStartWindowAnimation<QLYFadeOutWindowAnimation>(window);
+    if (auto window = menuWindowSlot()) startWindowAnimation<QLYFadeOutWindowAnimation>(window);
 }
 
 std::shared_ptr<QLYIssueMenuWindow> QLYIssueMenuWindowManager::issueMenuWindow() { return menuWindowSlot(); }

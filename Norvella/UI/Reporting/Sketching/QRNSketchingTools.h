@@ -6,6 +6,7 @@
 // never owns the context. Main thread only.
 
 #include "Norvella/Utility/QRNGeometry.h"
+#include "Platform/Components/Sketching/SketchingTools.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/UIKit/Event.h"
@@ -28,6 +29,8 @@ class QRNSketchingToolPencil : public base::Object, public QRNSketchingToolProto
 public:
     static constexpr double LineWidth = 5.0;
 
+    QRNSketchingToolPencil();
+
     // Round caps, 5 points wide, bright red.
     void prepare(gfx::Context* context) override;
     void beginTouch(const ui::Touch* touch, QRNPoint point) override;
@@ -35,10 +38,10 @@ public:
     void moveTouch(const ui::Touch* touch, QRNPoint point) override;
     void endTouch(const ui::Touch* touch, QRNPoint point) override;
 
-    gfx::Context* currentContext() const { return currentContext_; }
+    gfx::Context* currentContext() const { return pencil_.context(); }
 
 private:
-    gfx::Context* currentContext_ = nullptr;
+    sketching::Pencil pencil_;
 };
 
 class QRNSketchingToolSpray : public base::Object, public QRNSketchingToolProtocol {
@@ -67,13 +70,13 @@ public:
     void pixelizeForPoint(QRNPoint point);
     void pixelizeForRect(const gfx::Rect& rect);
 
-    QRNPoint lastPoint() const { return lastPoint_; }
-    void setLastPoint(QRNPoint point) { lastPoint_ = point; }
+    QRNPoint lastPoint() const { return {path_.lastPoint().x, path_.lastPoint().y}; }
+    void setLastPoint(QRNPoint point) { path_.setLastPoint({point.x, point.y}); }
     gfx::Context* touchDrawingContext() const { return touchDrawingContext_; }
     void setRandomSource(RandomSource source) { random_ = std::move(source); }
 
 private:
-    QRNPoint lastPoint_ = NoPoint;
+    sketching::SprayPath path_;
     gfx::Context* touchDrawingContext_ = nullptr;
     RandomSource random_;
 };

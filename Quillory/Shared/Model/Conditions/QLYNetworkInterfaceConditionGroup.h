@@ -5,6 +5,7 @@
 // every 1.0 s, whenever more than 100.0 thousand bytes have passed on either interface since its
 // last recording. Main thread only.
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Quillory/Shared/Model/Conditions/QLYAbstractConditionDataGroup.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 // and without the status bar's strip, turned upright for the interface, the capture from another
 // thread, and the newest saved photo without Exif data.
 
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Services/CameraRoll.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ViewController.h"
