@@ -55,9 +55,10 @@ bool leavesFolder(const std::string& relative) {
     return false;
 }
 
-Value readInfo(const std::string& bundlePath) {
+// A JSON dictionary in the bundle folder; an empty one when missing or damaged.
+Value readDictionary(const std::string& bundlePath, const std::string& file) {
     if (bundlePath.empty()) return Value::object();
-    std::ifstream in(fs::path(bundlePath) / "Info.json", std::ios::binary);
+    std::ifstream in(fs::path(bundlePath) / file, std::ios::binary);
     if (!in) return Value::object();
     std::ostringstream text;
     text << in.rdbuf();
@@ -68,7 +69,16 @@ Value readInfo(const std::string& bundlePath) {
 
 }  // namespace
 
-Bundle::Bundle(std::string path) : path_(std::move(path)), info_(readInfo(path_)) {}
+Bundle::Bundle(std::string path) : path_(std::move(path)), info_(readDictionary(path_, "Info.json")) {}
+
+std::string Bundle::localizedStringForKey(const std::string& key, const std::string& value,
+                                          const std::optional<std::string>& table) const {
+    std::string name = table && !table->empty() ? *table : "Localizable";
+    if (!leavesFolder(name)) {
+        if (auto text = stringFor(readDictionary(path_, name + ".json"), key)) return *text;
+    }
+    return value.empty() ? key : value;
+}
 
 std::shared_ptr<Bundle> Bundle::mainBundle() {
     auto& state = mainState();

@@ -41,6 +41,10 @@ public:
     const Value* objectForInfoDictionaryKey(const std::string& key) const;
     // The "CFBundleIdentifier" text, or none.
     std::optional<std::string> bundleIdentifier() const;
+    // The text of the key in the string table "<table>.json" (a dictionary; no table: "Localizable"),
+    // read at each call. A key it lacks answers the value, or the key itself when the value is empty.
+    std::string localizedStringForKey(const std::string& key, const std::string& value = {},
+                                      const std::optional<std::string>& table = std::nullopt) const;
 
     std::string description() const override;
 

@@ -142,7 +142,23 @@ void Label::drawTextInRect(const gfx::Rect& rect) {
         attributedText_->drawInRect(*context, rect, textStyleForBounds(bounds()));
         return;
     }
-    context->drawText(*text_, rect, textStyleForBounds(bounds()));
+    auto style = textStyleForBounds(bounds());
+    if (shadowColor_) {
+        auto shadow = style;
+        shadow.color = *shadowColor_;
+        context->drawText(*text_, rect.offsetBy(shadowOffset_.width, shadowOffset_.height), shadow);
+    }
+    context->drawText(*text_, rect, style);
+}
+
+void Label::setShadowColor(std::optional<gfx::Color> color) {
+    shadowColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(gfx::Size offset) {
+    shadowOffset_ = offset;
+    setNeedsDisplay();
 }
 
 void Label::drawRect(const gfx::Rect&) {

@@ -38,6 +38,12 @@ public:
     void setHighlighted(bool highlighted);
     gfx::TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(gfx::TextAlignment alignment);
+    // Plain text is drawn once more in this colour, moved by the offset, below itself; none draws
+    // no shadow.
+    const std::optional<gfx::Color>& shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<gfx::Color> color);
+    gfx::Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(gfx::Size offset);
     gfx::LineBreakMode lineBreakMode() const { return lineBreakMode_; }
     void setLineBreakMode(gfx::LineBreakMode mode);
     // 1 by default; 0 allows as many lines as the height takes.
@@ -89,6 +95,8 @@ private:
     std::optional<gfx::Color> highlightedTextColor_;
     bool highlighted_ = false;
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
+    std::optional<gfx::Color> shadowColor_;
+    gfx::Size shadowOffset_{0, -1};
     gfx::LineBreakMode lineBreakMode_ = gfx::LineBreakMode::TruncateTail;
     int numberOfLines_ = 1;
     bool enabled_ = true;

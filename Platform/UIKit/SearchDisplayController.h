@@ -47,8 +47,11 @@ public:
     // Ending the search empties the bar, lets go of the focus and takes the results away.
     void setActive(bool active, bool animated = false);
 
-private:
+protected:
+    // Starts listening to the bar; make() does it, and so must a subclass's maker.
     void attach();
+
+private:
     void barEvent(SearchBar::Event event);
     void updateResults();
 

@@ -24,7 +24,7 @@ enum class TextFieldViewMode : int { Never = 0, WhileEditing = 1, UnlessEditing 
 
 // The keyboards and return keys the apps ask for, with the platform's numbers.
 enum class KeyboardType : int { Default = 0, ASCIICapable = 1, EmailAddress = 7, DecimalPad = 8 };
-enum class ReturnKeyType : int { Default = 0, Next = 4, Done = 9 };
+enum class ReturnKeyType : int { Default = 0, Go = 1, Next = 4, Done = 9 };
 enum class TextAutocapitalizationType : int { None = 0, Words = 1, Sentences = 2, AllCharacters = 3 };
 enum class TextAutocorrectionType : int { Default = 0, No = 1, Yes = 2 };
 

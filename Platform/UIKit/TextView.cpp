@@ -82,7 +82,9 @@ void TextView::deleteBackward() {
 }
 
 void TextView::postTextDidChange() {
-    base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, weak_from_this().lock());
+    auto keep = weak_from_this().lock();
+    if (auto delegate = delegate_.lock()) delegate->textViewDidChange(*this);
+    base::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, keep);
 }
 
 bool TextView::becomeFirstResponder() {

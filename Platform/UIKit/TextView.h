@@ -6,6 +6,7 @@
 
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/UIKit/TextField.h"
 #include "Platform/UIKit/View.h"
 
 #include <optional>
@@ -25,6 +26,8 @@ public:
     virtual ~TextViewDelegate() = default;
     virtual void textViewDidBeginEditing(TextView& textView) { (void)textView; }
     virtual void textViewDidEndEditing(TextView& textView) { (void)textView; }
+    // After typed text changed the text (not text set from code).
+    virtual void textViewDidChange(TextView& textView) { (void)textView; }
 };
 
 class TextView : public View {
@@ -53,6 +56,10 @@ public:
     // The platform's container inset (8 above and below) plus its 5-point line padding at the sides.
     gfx::EdgeInsets textContainerInset() const { return inset_; }
     void setTextContainerInset(gfx::EdgeInsets inset);
+
+    // A plain value kept for the apps, as on a text field.
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
 
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -83,6 +90,7 @@ private:
     gfx::Color textColor_ = gfx::Color::blackColor();
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Natural;
     bool editable_ = true;
+    KeyboardType keyboardType_ = KeyboardType::Default;
     gfx::EdgeInsets inset_{8, 5, 8, 5};
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;

@@ -5,37 +5,19 @@
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/Host/HeadlessHost.h"
-#include "Platform/UIKit/Rendering.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
-#include "tests/support/GallerySnapshot.h"
+#include "tests/support/ScreenGallery.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace qrntest {
 
-// The devices every gallery draws on.
-struct GalleryDevice {
-    const char* name;
-    sys::UserInterfaceIdiom idiom;
-    double width, height;
-};
-inline constexpr GalleryDevice GalleryDevices[] = {{"phone", sys::UserInterfaceIdiom::Phone, 320, 568},
-                                                   {"pad", sys::UserInterfaceIdiom::Pad, 768, 1024}};
-
-// A headless phone (320 x 568) or pad (768 x 1024). Held sideways it runs a system whose screen
-// bounds follow the status bar, so that its pictures stand upright; the caller turns the bar.
-inline host::HostOptions headlessDevice(sys::UserInterfaceIdiom idiom, bool landscape) {
-    host::HostOptions options;
-    options.profile.idiom = idiom;
-    options.profile.screenWidth = idiom == sys::UserInterfaceIdiom::Pad ? 768 : 320;
-    options.profile.screenHeight = idiom == sys::UserInterfaceIdiom::Pad ? 1024 : 568;
-    if (landscape) options.profile.systemVersion = "8.0";
-    return options;
-}
+// The devices every gallery draws on, and a headless host on one of them.
+using testsupport::GalleryDevice;
+using testsupport::GalleryDevices;
+using testsupport::headlessDevice;
 
 // Writes the screen as "<name>.png" and fails the test when it looks blank.
 inline void saveScreenSnapshot(const std::string& name) { testsupport::saveGallerySnapshot(SDK_GALLERY_DIR, name); }

@@ -89,6 +89,29 @@ TEST_F(BundleTest, FindsResourcesByNameExtensionAndSubdirectory) {
     EXPECT_EQ(base::Bundle::bundleWithPath(home.pathFor("none")), nullptr);
 }
 
+TEST_F(BundleTest, LocalizedStringsComeFromTheTableElseTheValueElseTheKey) {
+    make("Localizable.json", R"({"Done":"Fertig","Count":3})");
+    make("Alarm.json", R"({"Done":"Stop"})");
+    base::Bundle bundle(folder);
+    struct Case {
+        std::string key, value;
+        std::optional<std::string> table;
+        std::string want;
+    } cases[] = {
+        {"Done", "", std::nullopt, "Fertig"},
+        {"Done", "", "Alarm", "Stop"},
+        {"Done", "", "Missing", "Done"},
+        {"Cancel", "", std::nullopt, "Cancel"},
+        {"Cancel", "Abbrechen", std::nullopt, "Abbrechen"},
+        {"Count", "", std::nullopt, "Count"},  // not a text
+        {"Done", "", "../Localizable", "Done"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bundle.localizedStringForKey(c.key, c.value, c.table), c.want) << c.key << " " << c.table.value_or("-");
+    make("Localizable.json", "{\"Done");
+    EXPECT_EQ(bundle.localizedStringForKey("Done"), "Done") << "a damaged table reads as empty";
+}
+
 TEST_F(BundleTest, MainBundleIsTheSetFolderThenTheEnvironmentThenBesideTheExecutable) {
     make("Info.json", R"({"CFBundleIdentifier":"set"})");
     std::string other = home.pathFor("Other.bundle");

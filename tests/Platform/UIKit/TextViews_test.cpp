@@ -79,6 +79,25 @@ TEST_F(UITextViews, LabelDrawsEachRunInItsColourAndTheRestInTheLabels) {
     EXPECT_GT(countNear(image, {split + 2, 100, 318 - split, 50}, kBlue), 20);
 }
 
+TEST_F(UITextViews, LabelDrawsItsTextShadowMovedByTheOffsetBelowTheText) {
+    auto label = ui::Label::make({0, 100, 320, 60});
+    label->setFont(gfx::Font::boldSystemFont(36));
+    label->setTextColor(kBlue);
+    label->setText("MMMMM");
+    window->addSubview(label);
+    EXPECT_EQ(countNear(host.snapshot(), {0, 100, 320, 60}, kTextViewRed), 0) << "no shadow unless coloured";
+
+    label->setShadowColor(kTextViewRed);
+    label->setShadowOffset({0, 8});
+    auto image = host.snapshot();
+    double textHeight = label->sizeThatFits({320, 60}).height;
+    double top = 100 + (60 - textHeight) / 2;
+    // The shadow peeks out below the glyphs, never above them.
+    EXPECT_GT(countNear(image, {0, top, 320, textHeight + 8}, kTextViewRed), 20);
+    EXPECT_EQ(countNear(image, {0, 100, 320, top - 100}, kTextViewRed), 0);
+    EXPECT_GT(countNear(image, {0, top, 320, textHeight}, kBlue), 20);
+}
+
 TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
     std::vector<std::string> notes;
     auto observer = std::make_shared<base::Object>();
@@ -115,10 +134,11 @@ TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
     base::NotificationCenter::defaultCenter().removeObserver(observer.get());
 }
 
-TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEach) {
+TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEachAndEveryTypedChange) {
     struct EditingNotes : ui::TextViewDelegate {
         void textViewDidBeginEditing(ui::TextView&) override { notes.push_back("begin"); }
         void textViewDidEndEditing(ui::TextView&) override { notes.push_back("end"); }
+        void textViewDidChange(ui::TextView& view) override { notes.push_back("change " + view.text()); }
         std::vector<std::string> notes;
     };
     auto delegate = std::make_shared<EditingNotes>();
@@ -138,6 +158,14 @@ TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEach) {
     ASSERT_TRUE(view->becomeFirstResponder());
     ASSERT_TRUE(other->becomeFirstResponder());
     EXPECT_EQ(delegate->notes, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+
+    // Typed changes reach the delegate; text set from code does not.
+    delegate->notes.clear();
+    ASSERT_TRUE(view->becomeFirstResponder());
+    EXPECT_TRUE(host.typeText("7"));
+    EXPECT_TRUE(host.deleteBackward());
+    view->setText("8");
+    EXPECT_EQ(delegate->notes, (std::vector<std::string>{"begin", "change 7", "change "}));
 }
 
 TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {

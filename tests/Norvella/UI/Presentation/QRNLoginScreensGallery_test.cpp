@@ -95,17 +95,7 @@ protected:
     }
     // Every visible control lies within the screen.
     void checkInside(const ui::View& window, const ui::View& view, const std::string& file) {
-        for (const auto& subview : view.subviews()) {
-            if (subview->isHidden() || subview->alpha() == 0) continue;
-            auto frame = subview->convertRectToView(subview->bounds(), &window);
-            if (std::dynamic_pointer_cast<ui::Control>(subview) && frame.size.height > 0) {
-                EXPECT_GE(frame.minY(), -0.5) << file << " " << subview->description();
-                EXPECT_LE(frame.maxY(), window.bounds().size.height + 0.5) << file << " " << subview->description();
-                EXPECT_GE(frame.minX(), -0.5) << file << " " << subview->description();
-                EXPECT_LE(frame.maxX(), window.bounds().size.width + 0.5) << file << " " << subview->description();
-            }
-            checkInside(window, *subview, file);
-        }
+        testsupport::expectControlsInside(window, view, file);
     }
     void save(const std::string& name) {
         clock.advance(0.3);

@@ -1,13 +1,13 @@
-#include "Norvella/UI/Presentation/QuickLogin/QRNSectionDesc.h"
+#include "Platform/Components/SectionDesc/SectionDesc.h"
 
 #include "Platform/Foundation/Text.h"
 
-namespace qrn {
+namespace sectiondesc {
 
-void QRNSectionDesc::setSectionChar(char16_t unit) {
+void SectionDesc::setSectionChar(char16_t unit) {
     if (unit == sectionChar_) return;
     sectionChar_ = unit;
     sectionName = base::fromUTF16(std::u16string_view(&unit, 1));
 }
 
-}  // namespace qrn
+}  // namespace sectiondesc
