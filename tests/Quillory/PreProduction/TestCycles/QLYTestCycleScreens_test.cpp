@@ -114,7 +114,7 @@ TEST_F(QLYTestCycleScreensTest, CancelChoosesNothing) {
     ASSERT_TRUE(container);
     auto item = container->navigationBar()->topItem();
     EXPECT_EQ(item->rightBarButtonItem(), screen->reportButton());
-    item->leftBarButtonItem()->press();
+    ASSERT_TRUE(host.tap(item->leftBarButtonItem()->view())) << "Cancel sits on the bar";
     EXPECT_TRUE(cycleDelegate->chosen.empty());
     EXPECT_FALSE(shown());
 }

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
+#include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 #include "tests/Quillory/PreProduction/Login/QLYLoginScreensTestSupport.h"
 
