@@ -164,6 +164,21 @@ long urlErrorCodeForTransferFailure(int curlCode, long osErrno) {
     }
 }
 
+bool retriesOnFreshConnection(const std::string& method, int curlCode, bool reusedConnection, bool answerArrived,
+                              bool requestBytesSent) {
+    switch (static_cast<CURLcode>(curlCode)) {
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: break;
+        default: return false;
+    }
+    if (!reusedConnection || answerArrived) return false;
+    static constexpr std::string_view idempotent[] = {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"};
+    const bool isIdempotent = std::find(std::begin(idempotent), std::end(idempotent), method) != std::end(idempotent);
+    // The server may have acted on part of anything else it was sent.
+    return isIdempotent || !requestBytesSent;
+}
+
 }  // namespace detail
 
 bool isLoopbackHost(const std::string& rawHost) {
@@ -754,6 +769,9 @@ struct TransferJob {
     curl_off_t bodySize = 0;
     std::string endpoint;  // "host:port" of the hop, lower case: what its slot counts against
     bool holdsSlot = false;
+    // The hop failed on a kept connection the server had closed, and goes out once more on a new one.
+    bool retriedOnFreshConnection = false;
+    bool wantsFreshConnection = false;
     std::unique_ptr<WatchedHop> watched;
 
     TransferJob(const URLRequest& request, TransferEvents e, std::shared_ptr<detail::URLTransferControl> c,
@@ -971,6 +989,10 @@ private:
         curl_easy_setopt(easy, CURLOPT_SHARE, share->handle);
         job->share = std::move(share);  // after the handle let go of the one before
         curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+        if (job->wantsFreshConnection) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            job->wantsFreshConnection = false;
+        }
 
         curl_easy_setopt(easy, CURLOPT_URL, request.URL().c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -1127,6 +1149,12 @@ private:
             case AbortReason::None: break;
         }
         if (transfer.trustToJudge) return askForVerdict(job);
+        if (result != CURLE_OK && !job->retriedOnFreshConnection && retriesOnFreshConnection(*job, result)) {
+            job->retriedOnFreshConnection = true;
+            job->wantsFreshConnection = true;
+            transfer.startNextHop();
+            return prepareHop(job);
+        }
         if (result != CURLE_OK)
             return finish(job, failure(request, detail::urlErrorCodeForTransferFailure(result, osErrno), errorText));
         if (!transfer.redirectTarget) {
@@ -1138,10 +1166,28 @@ private:
         if (job->redirects == MaxRedirects)
             return finish(job, failure(request, URLErrorHTTPTooManyRedirects, "too many redirects"));
         ++job->redirects;
+        job->retriedOnFreshConnection = false;
         job->current = redirectedRequest(request, transfer.redirectStatus, *transfer.redirectTarget);
         transfer.request = job->current.get();
         transfer.startNextHop();
         prepareHop(job);
+    }
+
+    // A kept connection can be closed by the server just as a request goes out on it; libcurl
+    // itself tries again only when the failure shows while reading.
+    static bool retriesOnFreshConnection(const TransferJob& job, CURLcode result) {
+        CURL* easy = job.easy;
+        long newConnections = 0;
+        long answerHeaderBytes = 0;
+        long requestBytes = 0;
+        curl_off_t bodyBytes = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &answerHeaderBytes);
+        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        const bool answerArrived = answerHeaderBytes > 0 || job.transfer.answerStarted || job.transfer.responseDelivered;
+        return detail::retriesOnFreshConnection(job.current->HTTPMethod(), result, newConnections == 0, answerArrived,
+                                                requestBytes > 0 || bodyBytes > 0);
     }
 
     // The hop waits, holding no slot and moving no time-out, for the delegate (which may take its time).
