@@ -752,6 +752,9 @@ struct TransferShare {
 
 using TransferCompletion = std::function<void(TransferOutcome)>;
 
+// How many connections may be open, kept or in use, for each exchange that may run at once.
+constexpr long KeptConnectionsPerSlot = 4;
+
 // One exchange from its first request to its last answer, redirects included.
 struct TransferJob {
     std::shared_ptr<URLRequest> current;  // the hop's request
@@ -912,10 +915,12 @@ private:
         const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
         const long total = std::max(1L, URLSession::maximumConnections());
         if (perHost != appliedPerHost_ || total != appliedTotal_) {
-            // libcurl's own caps count kept connections too and close idle ones to make room.
+            // libcurl's own caps count kept connections too and close idle ones to make room. The
+            // engine caps the exchanges under way itself; libcurl may keep more connections idle
+            // (a socket each, no thread), so that hosts busy one after another keep theirs.
             curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
-            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
-            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total);
+            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
+            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
             appliedPerHost_ = perHost;
             appliedTotal_ = total;
         }

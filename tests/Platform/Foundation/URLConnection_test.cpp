@@ -756,6 +756,53 @@ TEST(URLConnection, OnlyExchangesTheServerCannotHaveActedOnAreRetried) {
     }
 }
 
+TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
+    std::atomic<bool> holding{true};
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    keepingAlive.keepAliveSeconds = 5;
+    auto handler = [&](const RecordedRequest& request) {
+        Reply reply = echoPath(request);
+        return holding.load() ? reply.hold() : reply;
+    };
+    std::vector<std::unique_ptr<LoopbackServer>> hosts;
+    for (int i = 0; i < 3; ++i) hosts.push_back(std::make_unique<LoopbackServer>(handler, keepingAlive));
+    // Each host alone runs two at once: six connections in all, beyond the four that may run.
+    base::URLSession::setMaximumConnections(4);
+    base::URLSession::setMaximumConnectionsPerHost(2);
+    auto connections = [&] {
+        size_t sum = 0;
+        for (const auto& host : hosts) sum += host->connectionCount();
+        return sum;
+    };
+    std::vector<size_t> opened;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& host : hosts) {
+            holding.store(true);
+            std::atomic<int> answered{0};
+            std::atomic<int> failed{0};
+            for (int i = 0; i < 2; ++i) {
+                base::URLConnection::sendAsynchronousRequest(
+                    *base::URLRequest::make(host->baseURL() + "/" + std::to_string(i)), nullptr,
+                    [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
+                        if (error) ++failed;
+                        ++answered;
+                    });
+            }
+            ASSERT_TRUE(host->waitForHeld(2));
+            holding.store(false);
+            host->releaseHeld();
+            ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 2; }));
+            EXPECT_EQ(failed.load(), 0);
+        }
+        opened.push_back(connections());
+    }
+    base::URLSession::setMaximumConnections(0);
+    base::URLSession::setMaximumConnectionsPerHost(0);
+    EXPECT_EQ(opened[0], 6u);
+    EXPECT_EQ(opened[1], 6u) << "the second round opened connections again";
+}
+
 TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::text("never read").hold(); });
     auto delegate = std::make_shared<RecordingDelegate>();
