@@ -39,7 +39,7 @@ function(folder_tests name folder)
   target_precompile_headers(${name} PRIVATE ${ORVENDA_TEST_PRECOMPILED_HEADERS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORVENDA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   # Labelled with the executable's name, so that `ctest -L` picks whole suites (scripts/test-sanitized).
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ORVENDA_TEST_TIMEOUT} LABELS ${name})
 endfunction()
 
 # One static library from several sibling source folders that form one layer (a library whose

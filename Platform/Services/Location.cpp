@@ -37,6 +37,28 @@ UpdatingManagers& updating() {
 
 }  // namespace
 
+base::Value Location::valueRepresentation() const {
+    return base::Value{{"latitude", latitude},
+                       {"longitude", longitude},
+                       {"altitude", altitude},
+                       {"horizontalAccuracy", horizontalAccuracy},
+                       {"verticalAccuracy", verticalAccuracy},
+                       {"timestamp", timestamp}};
+}
+
+std::optional<Location> Location::fromValue(const base::Value& value) {
+    auto latitude = base::numberFor(value, "latitude"), longitude = base::numberFor(value, "longitude");
+    if (!latitude || !longitude) return std::nullopt;
+    Location location;
+    location.latitude = *latitude;
+    location.longitude = *longitude;
+    location.altitude = base::numberFor(value, "altitude").value_or(0);
+    location.horizontalAccuracy = base::numberFor(value, "horizontalAccuracy").value_or(0);
+    location.verticalAccuracy = base::numberFor(value, "verticalAccuracy").value_or(0);
+    location.timestamp = base::numberFor(value, "timestamp").value_or(0);
+    return location;
+}
+
 double Location::distanceFromLocation(const Location& other) const {
     constexpr double EarthRadius = 6371000.0;
     constexpr double Radians = std::numbers::pi / 180.0;

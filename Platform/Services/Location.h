@@ -9,6 +9,7 @@
 // proxy that way); the hook ends by calling setDelegateDirectly.
 
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Value.h"
 
 #include <functional>
 #include <map>
@@ -30,6 +31,11 @@ struct Location {
 
     // The great-circle distance in metres.
     double distanceFromLocation(const Location& other) const;
+    // As a dictionary ("latitude", "longitude", "altitude", "horizontalAccuracy",
+    // "verticalAccuracy", "timestamp"), for a notification's user info; and back, where a missing
+    // value reads 0 but missing coordinates give none.
+    base::Value valueRepresentation() const;
+    static std::optional<Location> fromValue(const base::Value& value);
     bool operator==(const Location&) const = default;
 };
 

@@ -133,27 +133,11 @@ base::Value QRNLocationConditionDataGroup::updateConditionsDictionaryToLocation(
 }
 
 base::Value QRNLocationConditionDataGroup::valueFromLocation(const sys::Location& location) {
-    base::Value value = base::Value::object();
-    value["latitude"] = location.latitude;
-    value["longitude"] = location.longitude;
-    value["altitude"] = location.altitude;
-    value["horizontalAccuracy"] = location.horizontalAccuracy;
-    value["verticalAccuracy"] = location.verticalAccuracy;
-    value["timestamp"] = location.timestamp;
-    return value;
+    return location.valueRepresentation();
 }
 
 std::optional<sys::Location> QRNLocationConditionDataGroup::locationFromValue(const base::Value& value) {
-    auto latitude = base::numberFor(value, "latitude"), longitude = base::numberFor(value, "longitude");
-    if (!latitude || !longitude) return std::nullopt;
-    sys::Location location;
-    location.latitude = *latitude;
-    location.longitude = *longitude;
-    location.altitude = base::numberFor(value, "altitude").value_or(0);
-    location.horizontalAccuracy = base::numberFor(value, "horizontalAccuracy").value_or(0);
-    location.verticalAccuracy = base::numberFor(value, "verticalAccuracy").value_or(0);
-    location.timestamp = base::numberFor(value, "timestamp").value_or(0);
-    return location;
+    return sys::Location::fromValue(value);
 }
 
 }  // namespace qrn

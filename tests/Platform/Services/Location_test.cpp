@@ -54,6 +54,15 @@ TEST(LocationDistance, GreatCircleMetres) {
     EXPECT_DOUBLE_EQ(at(10, 10).distanceFromLocation(at(10, 10)), 0);
 }
 
+TEST(LocationValue, RoundTripAndMissingCoordinates) {
+    const sys::Location location{48.137, 11.575, 520, 5, 8, 1700000000.5};
+    EXPECT_EQ(sys::Location::fromValue(location.valueRepresentation()), location);
+    EXPECT_EQ(sys::Location::fromValue(base::Value{{"latitude", 1}, {"longitude", 2}}), (sys::Location{1, 2}));
+    EXPECT_FALSE(sys::Location::fromValue(base::Value{{"latitude", 1.0}}));
+    EXPECT_FALSE(sys::Location::fromValue(base::Value{{"latitude", "1"}, {"longitude", 2.0}}));
+    EXPECT_FALSE(sys::Location::fromValue(base::Value::array()));
+}
+
 TEST_F(LocationTest, AvailabilityFollowsTheProvider) {
     EXPECT_TRUE(LocationManager::locationServicesEnabled());
     provider->setAvailable(false);

@@ -5,6 +5,7 @@
 // run never got a session key, pushes everything, and is removed with its folder once nothing is
 // left. Main thread only.
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Quillory/Shared/Model/Session/QLYSession.h"
 
 #include <memory>

@@ -191,7 +191,8 @@ TEST_F(PasscodeTest, TheResetAsksFirstThenClearsEveryPieceOfTheAppsData) {
     host->advance(0.5);
     ASSERT_TRUE(host->tap(alertOver(gate)->panel()->viewWithAccessibilityLabel("OK")));
     host->advance(0.5);
-    EXPECT_TRUE(namesOnDisk().empty()) << "the store holds no appliance";
+    // The main list's first refresh may already have saved its new demo appliance; nothing else is left.
+    for (const auto& name : namesOnDisk()) EXPECT_EQ(name, vko::DemoVKOName) << "the store still holds an old appliance";
     EXPECT_FALSE(defaults()->objectForKey("someKey"));
     EXPECT_FALSE(defaults()->objectForKey(vko::ShowedPreviewKey));
     EXPECT_EQ(base::UserDefaults::suite("qa.tester@example.com")->stringForKey("QRNWelcomeMessageDefaultsKey"), "hash");
