@@ -76,11 +76,11 @@ void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level) {
         std::lock_guard lock(sdkStore.mutex);
         sdkWrite(*sdkStore.store, record);
         if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
-            // Cutting copies for sending is not part of the record path: go on in a fresh session
-            // folder (deleting the full log here would stall the file system under the next records).
+            // Cutting copies for sending is not part of the record path: the log is emptied in
+            // place, as the session does after its copy, and goes on with the same pending ring.
             state.PauseTiming();
             sdkStore.bytes += sdkStore.store->logFile()->size();
-            sdkStore.open();
+            if (!sdkStore.store->logFile()->startOver()) sdkStore.open();
             state.ResumeTiming();
         }
     }

@@ -6,6 +6,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -23,6 +24,9 @@ std::shared_ptr<const NowProvider>& providerSlot() {
     static std::shared_ptr<const NowProvider> slot;
     return slot;
 }
+
+// Whether a hook is set: every record reads the time, and without a hook it needs no lock.
+std::atomic<bool> providerInstalled{false};
 
 icu::DateFormat::EStyle icuStyle(DateFormatterStyle style) {
     switch (style) {
@@ -45,6 +49,7 @@ std::unique_ptr<icu::TimeZone> knownTimeZone(const std::string& identifier) {
 }  // namespace
 
 Date Date::now() {
+    if (!providerInstalled.load(std::memory_order_acquire)) return Date(systemTimeIntervalSince1970());
     std::shared_ptr<const NowProvider> provider;
     {
         std::lock_guard lock(providerMutex());
@@ -58,6 +63,7 @@ Date Date::now() {
 void setNowProvider(NowProvider provider) {
     auto next = provider ? std::make_shared<const NowProvider>(std::move(provider)) : nullptr;
     std::lock_guard lock(providerMutex());
+    providerInstalled.store(next != nullptr, std::memory_order_release);
     providerSlot() = std::move(next);
 }
 

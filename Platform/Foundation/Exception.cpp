@@ -5,9 +5,11 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <unwind.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -20,23 +22,57 @@ std::mutex handlerMutex;
 UncaughtExceptionHandler currentHandler;
 }  // namespace
 
+namespace {
+
+// Return addresses gathered by the unwinder into a buffer of the caller's.
+struct UnwoundFrames {
+    void** frames;
+    int capacity;
+    int count = 0;
+};
+
+_Unwind_Reason_Code keepUnwoundFrame(struct _Unwind_Context* context, void* argument) {
+    auto* unwound = static_cast<UnwoundFrames*>(argument);
+    if (unwound->count == unwound->capacity) return _URC_END_OF_STACK;
+    const uintptr_t address = _Unwind_GetIP(context);
+    if (address == 0) return _URC_END_OF_STACK;
+    unwound->frames[unwound->count++] = reinterpret_cast<void*>(address);
+    return _URC_NO_REASON;
+}
+
+}  // namespace
+
 [[gnu::noinline]] std::vector<void*> captureCallStack(int skip, int maxFrames) {
-    // Frames of this function and of whatever wraps backtrace() (a sanitizer does) are dropped by
-    // finding where this function returns to, not by counting them.
+    // Frames of this function and of the unwinder are dropped by finding where this function
+    // returns to, not by counting them (a sanitizer's build adds frames of its own).
     void* caller = __builtin_return_address(0);
     constexpr int wrappers = 8;
-    std::vector<void*> frames(static_cast<size_t>(maxFrames + skip + wrappers + 1));
-    int n = ::backtrace(frames.data(), static_cast<int>(frames.size()));
+    if (maxFrames <= 0) return {};
+    skip = std::max(skip, 0);
+    // A log call captures a stack on the caller's thread: the frames go into a buffer on the
+    // stack, and only the kept ones into the answer.
+    constexpr int onStack = 256;
+    const int wanted = maxFrames + skip + wrappers + 1;
+    void* local[onStack];
+    std::vector<void*> large;
+    void** frames = local;
+    if (wanted > onStack) {
+        large.resize(static_cast<size_t>(wanted));
+        frames = large.data();
+    }
+    UnwoundFrames unwound{frames, wanted};
+    _Unwind_Backtrace(keepUnwoundFrame, &unwound);
+    const int n = unwound.count;
     int own = 1;
     for (int i = 0; i < std::min(n, wrappers + 1); ++i) {
-        if (frames[static_cast<size_t>(i)] == caller) {
+        if (frames[i] == caller) {
             own = i;
             break;
         }
     }
-    int first = std::min(n, own + skip);
-    int last = std::min(n, first + maxFrames);
-    return std::vector<void*>(frames.begin() + first, frames.begin() + last);
+    const int first = std::min(n, own + skip);
+    const int last = std::min(n, first + maxFrames);
+    return std::vector<void*>(frames + first, frames + last);
 }
 
 namespace {

@@ -142,8 +142,11 @@ public:
     // The log's length as far as the writer took it.
     std::uint64_t written() const { return written_.load(std::memory_order_acquire); }
 
-    // Starts the ring at the log's length; once, after ready().
+    // Starts the ring at the log's length, after ready(); again after a direct write, or at 0
+    // for the log emptied in place once the ring is drained.
     void begin(std::uint64_t logEnd) {
+        // Not while a write-out is under way: it would set the log's length back to its own end.
+        std::lock_guard writing(writeMutex_);
         std::lock_guard lock(mutex_);
         end_ = logEnd;
         written_.store(logEnd, std::memory_order_release);
@@ -181,7 +184,9 @@ public:
         slicesToSave_ = offsets;
         slicesWaiting_ = true;
         ++slicesAsked_;
-        wake_.notify_all();
+        // A busy writer saves it when it comes back; only an idle one needs waking (a wake is
+        // a system call, and a list comes every few records).
+        if (idle_.load(std::memory_order_seq_cst)) wake_.notify_all();
     }
 
     // Returns once the log holds every stored record and the newest slice list is saved; false
@@ -632,12 +637,22 @@ void RecordLogFile::writeSlices(const std::vector<std::uint64_t>& list) {
     // cost a file-system flush per slice. A list cut by a killed process reads as none, and the
     // next copy then starts at the log's first record, which is still whole JSON.
     if (!slicesHandle_) {
-        auto fileManager = base::FileManager::defaultManager();
-        if (!recordLogRegularFileAt(*fileManager, slicesPath()) &&
-            !fileManager->writeAtomically(slicesPath(), {}, nullptr, PrivateFileMode))
-            return;
-        slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
-        if (!slicesHandle_) return;
+        // Made by an open of its own: the list is never flushed to disk, and a flushed new file
+        // for every emptied log would stall the ring's writer and with it the records.
+        const int fd = ::open(slicesPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, PrivateFileMode);
+        struct stat opened{};
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+            slicesHandle_ = std::make_shared<base::FileHandle>(fd);
+        } else {
+            if (fd >= 0) ::close(fd);
+            // Something that is no file stands in its place: it is replaced.
+            auto fileManager = base::FileManager::defaultManager();
+            if (!recordLogRegularFileAt(*fileManager, slicesPath()) &&
+                !fileManager->writeAtomically(slicesPath(), {}, nullptr, PrivateFileMode))
+                return;
+            slicesHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(slicesPath());
+            if (!slicesHandle_) return;
+        }
         slicesFileSize_ = slicesHandle_->seekToEndOfFile();
     }
     slicesHandle_->seekToFileOffset(0);
@@ -665,10 +680,17 @@ void RecordLogFile::close() { shut(false); }
 
 bool RecordLogFile::startOver() {
     if (!fileHandle_ || !drainRing()) return false;
-    // The ring goes first: beside an emptied log it would hand the next open records that are gone.
-    ring_.reset();
-    ringBegun_ = false;
-    if (!fileHandle_->truncateFileAtOffset(0)) return false;
+    // The ring stays, its pages readied, for the records of the emptied log; it is emptied
+    // first: beside an emptied log it would hand the next open records that are gone.
+    if (ring_ && ringBegun_) ring_->begin(0);
+    else {
+        ring_.reset();
+        ringBegun_ = false;
+    }
+    if (!fileHandle_->truncateFileAtOffset(0)) {
+        if (ringBegun_) ring_->begin(position_);
+        return false;
+    }
     fileHandle_->seekToFileOffset(0);
     position_ = 0;
     currentSliceSize_ = 0;

@@ -6,6 +6,7 @@
 #include "Norvella/Model/QRNScreenshotAttachment.h"
 #include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Thread.h"
@@ -182,6 +183,15 @@ TEST(QRNRecords, TimestampsAreMicrosecondTextValues) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", t);
     EXPECT_EQ(std::strtod(text, nullptr), t) << text;
+
+    // Clocks that give more than microseconds, halves of one and the system clock's whole ones.
+    for (double clock : {1.0000005, 1.0000015, 1234.56789012, 1.7e9 + 0.1234565, 1765000000.123456, 2.5e-7,
+                         -1.5e-6, 4.2e9 + 0.3, 1e12 + 0.0000004}) {
+        base::setNowProvider([clock] { return clock; });
+        std::snprintf(text, sizeof text, "%f", clock);
+        EXPECT_EQ(QRNDataObject().timestamp(), std::strtod(text, nullptr)) << text;
+    }
+    base::setNowProvider(nullptr);
 
     auto issue = std::make_shared<QRNIssue>(nullptr, "m", QRNIssueTypeCrash, nullptr, 1234.5);
     EXPECT_EQ(issue->dictionaryRepresentation()["timestamp"], 1234.5);

@@ -270,15 +270,44 @@ TEST_F(RecordLogFileTest, StartOverLeavesAnEmptyLogWithoutSlicesOrRing) {
         EXPECT_TRUE(log.slices().empty());
         EXPECT_EQ(killedLogBytes(path), "");
         EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log.slicesPath()));
-        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(log.pendingPath()));
+        EXPECT_TRUE(log.storesThroughRing()) << "the readied ring is kept for the emptied log";
         // The next record is the first: no separator before it.
         log.appendData(killedLogRecord(0, 50));
-        EXPECT_EQ(killedLogBytes(path), killedLogRecord(0, 50));
+        EXPECT_EQ(log.size(), killedLogRecord(0, 50).size());
     }
+    EXPECT_EQ(killedLogBytes(path), killedLogRecord(0, 50)) << "the ring's record, written out at close";
     EXPECT_EQ(killedLogBytes(copyPath), "[" + copied + "]");
     auto records = reopenedRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["i"], 0);
+}
+
+// A process killed after its log was emptied in place finds the records logged since, none of the
+// ones before, though the ring that held them is still there.
+TEST_F(RecordLogFileTest, KilledAfterStartOverFindsOnlyTheNewRecords) {
+    for (std::uint64_t after : {0, 1, 300}) {
+        SCOPED_TRACE(std::to_string(after) + " records after the log was emptied");
+        RecordLogFile::remove(std::make_shared<RecordLogFile>(path, LargeCap));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecordLogFile log(path, LargeCap);
+            std::uint64_t i = 0;
+            for (std::uint64_t through = 0; through < 50 && i < 100000; ++i) {
+                log.appendData(killedLogRecord(1000 + i, 999));
+                if (log.storesThroughRing()) ++through;
+            }
+            if (!log.storesThroughRing() || !log.startOver()) ::_exit(2);
+            for (i = 0; i < after; ++i) log.appendData(killedLogRecord(i, 700));
+            ::_exit(0);  // as a kill: no destructor drains the ring
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        auto records = reopenedRecords();
+        ASSERT_EQ(records.size(), after);
+        for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i]["i"], i);
+    }
 }
 
 // A disk that fills up: the log falls back from its mapping to writes and keeps whole records.
