@@ -303,7 +303,8 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
         ::unlink(aside.c_str());
         return fail(error, code, path);
     }
-    syncFolder(folder);
+    // The new name on disk is worth a flush only when its bytes are there too.
+    if (flushToDisk) syncFolder(folder);
     return true;
 }
 

@@ -164,6 +164,21 @@ long urlErrorCodeForTransferFailure(int curlCode, long osErrno) {
     }
 }
 
+bool retriesOnFreshConnection(const std::string& method, int curlCode, bool reusedConnection, bool answerArrived,
+                              bool requestBytesSent) {
+    switch (static_cast<CURLcode>(curlCode)) {
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: break;
+        default: return false;
+    }
+    if (!reusedConnection || answerArrived) return false;
+    static constexpr std::string_view idempotent[] = {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"};
+    const bool isIdempotent = std::find(std::begin(idempotent), std::end(idempotent), method) != std::end(idempotent);
+    // The server may have acted on part of anything else it was sent.
+    return isIdempotent || !requestBytesSent;
+}
+
 }  // namespace detail
 
 bool isLoopbackHost(const std::string& rawHost) {
@@ -737,6 +752,9 @@ struct TransferShare {
 
 using TransferCompletion = std::function<void(TransferOutcome)>;
 
+// How many connections may be open, kept or in use, for each exchange that may run at once.
+constexpr long KeptConnectionsPerSlot = 4;
+
 // One exchange from its first request to its last answer, redirects included.
 struct TransferJob {
     std::shared_ptr<URLRequest> current;  // the hop's request
@@ -754,6 +772,9 @@ struct TransferJob {
     curl_off_t bodySize = 0;
     std::string endpoint;  // "host:port" of the hop, lower case: what its slot counts against
     bool holdsSlot = false;
+    // The hop failed on a kept connection the server had closed, and goes out once more on a new one.
+    bool retriedOnFreshConnection = false;
+    bool wantsFreshConnection = false;
     std::unique_ptr<WatchedHop> watched;
 
     TransferJob(const URLRequest& request, TransferEvents e, std::shared_ptr<detail::URLTransferControl> c,
@@ -894,10 +915,12 @@ private:
         const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
         const long total = std::max(1L, URLSession::maximumConnections());
         if (perHost != appliedPerHost_ || total != appliedTotal_) {
-            // libcurl's own caps count kept connections too and close idle ones to make room.
+            // libcurl's own caps count kept connections too and close idle ones to make room. The
+            // engine caps the exchanges under way itself; libcurl may keep more connections idle
+            // (a socket each, no thread), so that hosts busy one after another keep theirs.
             curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
-            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
-            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total);
+            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
+            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
             appliedPerHost_ = perHost;
             appliedTotal_ = total;
         }
@@ -971,6 +994,10 @@ private:
         curl_easy_setopt(easy, CURLOPT_SHARE, share->handle);
         job->share = std::move(share);  // after the handle let go of the one before
         curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+        if (job->wantsFreshConnection) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            job->wantsFreshConnection = false;
+        }
 
         curl_easy_setopt(easy, CURLOPT_URL, request.URL().c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -1127,6 +1154,12 @@ private:
             case AbortReason::None: break;
         }
         if (transfer.trustToJudge) return askForVerdict(job);
+        if (result != CURLE_OK && !job->retriedOnFreshConnection && retriesOnFreshConnection(*job, result)) {
+            job->retriedOnFreshConnection = true;
+            job->wantsFreshConnection = true;
+            transfer.startNextHop();
+            return prepareHop(job);
+        }
         if (result != CURLE_OK)
             return finish(job, failure(request, detail::urlErrorCodeForTransferFailure(result, osErrno), errorText));
         if (!transfer.redirectTarget) {
@@ -1138,10 +1171,28 @@ private:
         if (job->redirects == MaxRedirects)
             return finish(job, failure(request, URLErrorHTTPTooManyRedirects, "too many redirects"));
         ++job->redirects;
+        job->retriedOnFreshConnection = false;
         job->current = redirectedRequest(request, transfer.redirectStatus, *transfer.redirectTarget);
         transfer.request = job->current.get();
         transfer.startNextHop();
         prepareHop(job);
+    }
+
+    // A kept connection can be closed by the server just as a request goes out on it; libcurl
+    // itself tries again only when the failure shows while reading.
+    static bool retriesOnFreshConnection(const TransferJob& job, CURLcode result) {
+        CURL* easy = job.easy;
+        long newConnections = 0;
+        long answerHeaderBytes = 0;
+        long requestBytes = 0;
+        curl_off_t bodyBytes = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &answerHeaderBytes);
+        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        const bool answerArrived = answerHeaderBytes > 0 || job.transfer.answerStarted || job.transfer.responseDelivered;
+        return detail::retriesOnFreshConnection(job.current->HTTPMethod(), result, newConnections == 0, answerArrived,
+                                                requestBytes > 0 || bodyBytes > 0);
     }
 
     // The hop waits, holding no slot and moving no time-out, for the delegate (which may take its time).

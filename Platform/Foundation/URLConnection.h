@@ -141,6 +141,12 @@ namespace detail {
 // connection attempt.
 long urlErrorCodeForTransferFailure(int curlCode, long osErrno);
 
+// Whether a hop that failed with `curlCode` goes out once more, on a new connection: only after a
+// kept connection failed before any byte of the answer came, and, unless the method is idempotent,
+// before any byte of the request went out.
+bool retriesOnFreshConnection(const std::string& method, int curlCode, bool reusedConnection, bool answerArrived,
+                              bool requestBytesSent);
+
 // An exchange under way, as a test that moves a virtual clock against it may see it.
 struct URLExchangeState {
     // The whole request went out and no byte of the answer came yet: only the answer or the clock

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <filesystem>
 #include <mutex>
 
@@ -19,11 +22,6 @@ namespace {
 
 constexpr unsigned FileMode = 0600;
 constexpr unsigned FolderMode = 0700;
-
-std::mutex& storeMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
 
 struct Items {
     bool readable = false;
@@ -54,20 +52,93 @@ Items readStore(const std::string& path) {
     return items;
 }
 
-bool writeStore(const std::string& path, const Value& list) {
+// The document of a list; none when a text in it is not UTF-8 (strict: it fails instead of being altered).
+std::optional<std::string> documentText(const Value& list) {
     Value document = Value::object();
     document["items"] = list;
-    std::string text;
     try {
-        text = document.dump();  // strict: text that is not UTF-8 fails instead of being altered
+        return document.dump();
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
+}
+
+bool writeStore(const std::string& path, const std::string& text) {
     fs::path folder = fs::path(path).parent_path();
     auto files = base::FileManager::defaultManager();
     if (!files->createDirectoryAtPath(folder.string())) return false;
     ::chmod(folder.c_str(), FolderMode);
     return files->writeAtomically(path, text, nullptr, FileMode);
+}
+
+// Changes are made one at a time in memory and reach the disk in batches: a change made while
+// another is being flushed goes with the next write, together with every change made meanwhile, so
+// that many threads storing at once wait for about two flushes instead of one each in turn. A call
+// returns once its change is on disk (or failed to get there).
+struct Store {
+    std::mutex mutex;
+    std::condition_variable settled;
+    struct Unsaved {
+        std::string path;
+        Value list;
+        std::string text;
+    };
+    // The store as the latest change left it while that change is not on disk: what reads see.
+    std::optional<Unsaved> unsaved;
+    uint64_t changes = 0;
+    uint64_t settledThrough = 0;  // every change up to this one is on disk or lost
+    bool writing = false;
+    size_t waiting = 0;
+    // The outcome of each settled batch, by its last change, while someone may ask for it.
+    std::map<uint64_t, bool> outcomes;
+};
+
+Store& store() {
+    static auto* shared = new Store;  // used by detached threads until the process ends
+    return *shared;
+}
+
+// The items as the latest change left them (under the store's lock).
+Items currentItems(Store& state, const std::string& path) {
+    if (state.unsaved && state.unsaved->path == path) return Items{true, state.unsaved->list};
+    return readStore(path);
+}
+
+// Makes `list` the store (under the store's lock, which it lets go of while it writes) and waits
+// until it is on disk; false when it could not be written, or a text is not UTF-8.
+bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string& path, Value list) {
+    auto text = documentText(list);
+    if (!text) return false;
+    state.unsaved = Store::Unsaved{path, std::move(list), std::move(*text)};
+    const uint64_t mine = ++state.changes;
+    ++state.waiting;
+    while (state.settledThrough < mine) {
+        if (state.writing) {
+            state.settled.wait(lock);
+            continue;
+        }
+        state.writing = true;
+        const uint64_t through = state.changes;
+        const Store::Unsaved batch = *state.unsaved;
+        lock.unlock();
+        const bool written = writeStore(batch.path, batch.text);
+        lock.lock();
+        state.writing = false;
+        if (written) {
+            state.outcomes[through] = true;
+            state.settledThrough = through;
+            if (state.changes == through) state.unsaved.reset();
+        } else {
+            // Changes made meanwhile were built on the lost one: they are lost with it.
+            state.outcomes[state.changes] = false;
+            state.settledThrough = state.changes;
+            state.unsaved.reset();
+        }
+        state.settled.notify_all();
+    }
+    const bool written = state.outcomes.lower_bound(mine)->second;
+    if (--state.waiting == 0) state.outcomes.clear();
+    return written;
 }
 
 bool matches(const Value& item, const std::string& service, const std::string& account) {
@@ -85,8 +156,9 @@ std::string Keychain::storePath() {
 bool Keychain::setPassword(const std::string& password, const std::string& service, const std::string& account) {
     std::string path = storePath();
     if (path.empty()) return false;
-    std::lock_guard lock(storeMutex());
-    Items items = readStore(path);
+    Store& state = store();
+    std::unique_lock lock(state.mutex);
+    Items items = currentItems(state, path);
     if (!items.readable) return false;
     bool replaced = false;
     for (auto& item : items.list) {
@@ -102,14 +174,15 @@ bool Keychain::setPassword(const std::string& password, const std::string& servi
         item["password"] = password;
         items.list.push_back(std::move(item));
     }
-    return writeStore(path, items.list);
+    return commit(lock, state, path, std::move(items.list));
 }
 
 std::optional<std::string> Keychain::passwordForService(const std::string& service, const std::string& account) {
     std::string path = storePath();
     if (path.empty()) return std::nullopt;
-    std::lock_guard lock(storeMutex());
-    for (const auto& item : readStore(path).list)
+    Store& state = store();
+    std::lock_guard lock(state.mutex);
+    for (const auto& item : currentItems(state, path).list)
         if (matches(item, service, account)) return base::stringFor(item, "password");
     return std::nullopt;
 }
@@ -117,27 +190,29 @@ std::optional<std::string> Keychain::passwordForService(const std::string& servi
 bool Keychain::deletePasswordForService(const std::string& service, const std::string& account) {
     std::string path = storePath();
     if (path.empty()) return false;
-    std::lock_guard lock(storeMutex());
-    Items items = readStore(path);
+    Store& state = store();
+    std::unique_lock lock(state.mutex);
+    Items items = currentItems(state, path);
     if (!items.readable) return false;
     Value kept = Value::array();
     for (auto& item : items.list)
         if (!matches(item, service, account)) kept.push_back(std::move(item));
     if (kept.size() == items.list.size()) return false;
-    return writeStore(path, kept);
+    return commit(lock, state, path, std::move(kept));
 }
 
 bool Keychain::deleteAllPasswordsForService(const std::string& service) {
     std::string path = storePath();
     if (path.empty()) return false;
-    std::lock_guard lock(storeMutex());
-    Items items = readStore(path);
+    Store& state = store();
+    std::unique_lock lock(state.mutex);
+    Items items = currentItems(state, path);
     if (!items.readable) return false;
     Value kept = Value::array();
     for (auto& item : items.list)
         if (base::stringFor(item, "service") != service) kept.push_back(std::move(item));
     if (kept.size() == items.list.size()) return true;
-    return writeStore(path, kept);
+    return commit(lock, state, path, std::move(kept));
 }
 
 }  // namespace sys

@@ -99,10 +99,14 @@ void QRNLogFilesUploader::push() {
     // Only names still waiting need remembering.
     std::set<std::string> waiting;
     for (const auto& path : *listed) waiting.insert(lastPathComponent(path));
-    if (std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); }) != 0)
-        fileManagerService->saveSentPacketNames(attemptedFiles_);
+    bool namesChanged =
+        std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); }) != 0;
 
     std::vector<std::string> files = autoSending() ? *listed : mergeWaitingCopies(*listed);
+    // Stored before any of them goes out, in one write for the whole push: after a restart a
+    // packet's id must still name its records alone.
+    for (const auto& file : files) namesChanged = attemptedFiles_.insert(lastPathComponent(file)).second || namesChanged;
+    if (namesChanged) fileManagerService->saveSentPacketNames(attemptedFiles_);
     QRNDebugLog("Files available. Pushing data.");
     pushAskedWhileBusy_ = false;
     packetRefused_ = false;
@@ -173,8 +177,6 @@ void QRNLogFilesUploader::pushFilePath(const std::string& fullPath, const std::s
         return;
     }
     currentlySentFiles_.insert(name);
-    // Stored before it goes out: after a restart its id must still name these records alone.
-    if (attemptedFiles_.insert(name).second && fileManagerService) fileManagerService->saveSentPacketNames(attemptedFiles_);
     QRNDebugLog("sending file %@", fullPath);
     QRNDebugLog("sending content: %@", *text);
     QRNDebugLog("session id: %@", maskedKey(sessionKey));

@@ -15,12 +15,19 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -572,6 +579,228 @@ TEST(URLConnection, HostsShareTheTotalCapEvenly) {
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(busy.requestCount(), 4u);
     base::URLSession::setMaximumConnections(0);
+}
+
+// A plain HTTP peer on loopback that keeps connections open, except that its first connection is
+// closed in one of the ways a server drops a kept connection just as the client uses it again.
+class ClosingPeer {
+public:
+    enum class Closing {
+        AfterAnswer,       // right after the first answer, before the next request comes
+        WhileBodyArrives,  // once the next request's header is in, while its body still comes
+    };
+
+    explicit ClosingPeer(Closing closing) : closing_(closing) {
+        peers::trustTestPeers();
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 8) != 0)
+            throw std::runtime_error("the closing peer could not listen");
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        baseURL_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ClosingPeer() {
+        stopping_.store(true);
+        shutdown(listener_, SHUT_RDWR);
+        if (int client = client_.load(); client >= 0) shutdown(client, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+
+    const std::string& baseURL() const { return baseURL_; }
+    size_t connections() const { return connections_.load(); }
+    // The body sizes of the requests answered, in order.
+    std::vector<size_t> answeredBodies() const {
+        std::lock_guard lock(mutex_);
+        return answered_;
+    }
+
+private:
+    struct Request {
+        std::string head;
+        size_t bodyLength = 0;
+    };
+
+    // The next request's head and the length its Content-Length gives; none at the end.
+    std::optional<Request> readHead(int fd, std::string& buffer) {
+        size_t end = std::string::npos;
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            char chunk[16384];
+            ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0) return std::nullopt;
+            buffer.append(chunk, static_cast<size_t>(got));
+        }
+        Request request{buffer.substr(0, end + 4), 0};
+        buffer.erase(0, end + 4);
+        for (size_t at = request.head.find("\r\n"); at != std::string::npos; at = request.head.find("\r\n", at + 2)) {
+            constexpr std::string_view name = "\r\nContent-Length:";
+            if (strncasecmp(request.head.c_str() + at, name.data(), name.size()) == 0)
+                request.bodyLength = std::strtoul(request.head.c_str() + at + name.size(), nullptr, 10);
+        }
+        return request;
+    }
+
+    // Reads `length` bytes of body (some may be in `buffer` already); false at the end.
+    bool readBody(int fd, std::string& buffer, size_t length) {
+        while (buffer.size() < length) {
+            char chunk[65536];
+            ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0) return false;
+            buffer.append(chunk, static_cast<size_t>(got));
+        }
+        buffer.erase(0, length);
+        return true;
+    }
+
+    void answer(int fd, size_t bodyLength) {
+        {
+            std::lock_guard lock(mutex_);  // before the client can see the answer
+            answered_.push_back(bodyLength);
+        }
+        static constexpr std::string_view reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
+        send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    void serve() {
+        while (!stopping_.load()) {
+            int fd = accept(listener_, nullptr, nullptr);
+            if (fd < 0) return;
+            client_.store(fd);
+            const bool first = connections_.fetch_add(1) == 0;
+            std::string buffer;
+            while (auto request = readHead(fd, buffer)) {
+                if (!readBody(fd, buffer, request->bodyLength)) break;
+                answer(fd, request->bodyLength);
+                if (!first) continue;
+                if (closing_ == Closing::WhileBodyArrives && readHead(fd, buffer)) {
+                    shutdown(fd, SHUT_WR);
+                    char chunk[65536];
+                    (void)recv(fd, chunk, sizeof chunk, 0);
+                }
+                break;  // closing with body bytes unread resets the connection
+            }
+            client_.store(-1);
+            close(fd);
+        }
+    }
+
+    Closing closing_;
+    int listener_ = -1;
+    std::atomic<int> client_{-1};
+    std::string baseURL_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<size_t> connections_{0};
+    mutable std::mutex mutex_;
+    std::vector<size_t> answered_;
+};
+
+TEST(URLConnection, AKeptConnectionTheServerClosedIsRetriedOnceOnANewOne) {
+    struct Case {
+        ClosingPeer::Closing closing;
+        const char* method;
+        size_t bodyLength;
+    };
+    // A body far beyond the socket buffers is still going out when the connection goes.
+    constexpr size_t Large = 16u << 20;
+    const Case cases[] = {
+        {ClosingPeer::Closing::AfterAnswer, "GET", 0},
+        {ClosingPeer::Closing::AfterAnswer, "PUT", 1000},
+        {ClosingPeer::Closing::WhileBodyArrives, "PUT", Large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.bodyLength));
+        ClosingPeer peer(c.closing);
+        ASSERT_FALSE(send(*base::URLRequest::make(peer.baseURL() + "/first")).error);
+        auto request = base::URLRequest::make(peer.baseURL() + "/second");
+        request->setHTTPMethod(c.method);
+        if (c.bodyLength) request->setHTTPBody(std::string(c.bodyLength, 'b'));
+        Exchange second = send(*request);
+        EXPECT_FALSE(second.error) << (second.error ? second.error->description() : "");
+        ASSERT_TRUE(second.response);
+        EXPECT_EQ(second.response->statusCode(), 200);
+        EXPECT_EQ(second.data, "ok");
+        EXPECT_EQ(peer.connections(), 2u);
+        EXPECT_EQ(peer.answeredBodies(), (std::vector<size_t>{0, c.bodyLength})) << "the whole body came on the new connection";
+    }
+}
+
+TEST(URLConnection, OnlyExchangesTheServerCannotHaveActedOnAreRetried) {
+    struct Case {
+        const char* method;
+        CURLcode code;
+        bool reused, answerArrived, requestSent;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"PUT", CURLE_SEND_ERROR, true, false, true, true},
+        {"GET", CURLE_RECV_ERROR, true, false, true, true},
+        {"DELETE", CURLE_GOT_NOTHING, true, false, true, true},
+        {"POST", CURLE_SEND_ERROR, true, false, false, true},
+        {"POST", CURLE_SEND_ERROR, true, false, true, false},
+        {"PATCH", CURLE_RECV_ERROR, true, false, true, false},
+        {"PUT", CURLE_SEND_ERROR, false, false, true, false},  // a new connection that fails is no race
+        {"PUT", CURLE_RECV_ERROR, true, true, true, false},    // part of the answer came
+        {"GET", CURLE_OPERATION_TIMEDOUT, true, false, true, false},
+        {"GET", CURLE_COULDNT_CONNECT, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base::detail::retriesOnFreshConnection(c.method, c.code, c.reused, c.answerArrived, c.requestSent), c.retried)
+            << c.method << " " << curl_easy_strerror(c.code) << " reused " << c.reused << " answer " << c.answerArrived
+            << " sent " << c.requestSent;
+    }
+}
+
+TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
+    std::atomic<bool> holding{true};
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    keepingAlive.keepAliveSeconds = 5;
+    auto handler = [&](const RecordedRequest& request) {
+        Reply reply = echoPath(request);
+        return holding.load() ? reply.hold() : reply;
+    };
+    std::vector<std::unique_ptr<LoopbackServer>> hosts;
+    for (int i = 0; i < 3; ++i) hosts.push_back(std::make_unique<LoopbackServer>(handler, keepingAlive));
+    // Each host alone runs two at once: six connections in all, beyond the four that may run.
+    base::URLSession::setMaximumConnections(4);
+    base::URLSession::setMaximumConnectionsPerHost(2);
+    auto connections = [&] {
+        size_t sum = 0;
+        for (const auto& host : hosts) sum += host->connectionCount();
+        return sum;
+    };
+    std::vector<size_t> opened;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& host : hosts) {
+            holding.store(true);
+            std::atomic<int> answered{0};
+            std::atomic<int> failed{0};
+            for (int i = 0; i < 2; ++i) {
+                base::URLConnection::sendAsynchronousRequest(
+                    *base::URLRequest::make(host->baseURL() + "/" + std::to_string(i)), nullptr,
+                    [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
+                        if (error) ++failed;
+                        ++answered;
+                    });
+            }
+            ASSERT_TRUE(host->waitForHeld(2));
+            holding.store(false);
+            host->releaseHeld();
+            ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 2; }));
+            EXPECT_EQ(failed.load(), 0);
+        }
+        opened.push_back(connections());
+    }
+    base::URLSession::setMaximumConnections(0);
+    base::URLSession::setMaximumConnectionsPerHost(0);
+    EXPECT_EQ(opened[0], 6u);
+    EXPECT_EQ(opened[1], 6u) << "the second round opened connections again";
 }
 
 TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {

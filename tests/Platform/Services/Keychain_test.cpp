@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -126,6 +128,50 @@ TEST_F(KeychainTest, SetsFromManyThreadsAllLand) {
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(Keychain::passwordForService("AppliancePassword", std::to_string(t) + "." + std::to_string(i)), "p");
+}
+
+TEST_F(KeychainTest, SetsMadeDuringAWriteGoTogetherInTheNextAndShareItsOutcome) {
+    constexpr int Others = 6;
+    for (bool nextWriteLands : {true, false}) {
+        SCOPED_TRACE(nextWriteLands ? "the next write lands" : "the next write fails");
+        const std::string service = nextWriteLands ? "Landed" : "Lost";
+        std::atomic<int> renames{0};
+        std::atomic<bool> othersSeen{false};
+        // The first write waits until every other set is made in memory (reads see it), so all of
+        // them are waiting for the one write after it.
+        base::FileManager::setRenameHookForTesting([&](const std::string&, const std::string&) {
+            const int rename = ++renames;
+            if (rename == 1) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                for (bool all = false; !all && std::chrono::steady_clock::now() < until;) {
+                    all = true;
+                    for (int i = 0; i < Others; ++i)
+                        all = all && Keychain::passwordForService(service, std::to_string(i)).has_value();
+                    if (!all) std::this_thread::yield();
+                }
+                othersSeen.store(true);
+                return true;
+            }
+            return nextWriteLands;
+        });
+        std::atomic<bool> firstResult{false};
+        std::thread first([&] { firstResult.store(Keychain::setPassword("p", service, "first")); });
+        while (renames.load() == 0) std::this_thread::yield();
+        std::vector<std::thread> others;
+        std::vector<int> results(Others, -1);
+        for (int i = 0; i < Others; ++i)
+            others.emplace_back([&, i] { results[i] = Keychain::setPassword("p", service, std::to_string(i)) ? 1 : 0; });
+        first.join();
+        for (auto& thread : others) thread.join();
+        base::FileManager::setRenameHookForTesting(nullptr);
+        ASSERT_TRUE(othersSeen.load());
+        EXPECT_TRUE(firstResult.load());
+        EXPECT_EQ(renames.load(), 2) << "each set waited for a write of its own";
+        EXPECT_EQ(results, std::vector<int>(Others, nextWriteLands ? 1 : 0));
+        EXPECT_EQ(Keychain::passwordForService(service, "first"), "p");
+        for (int i = 0; i < Others; ++i)
+            EXPECT_EQ(Keychain::passwordForService(service, std::to_string(i)).has_value(), nextWriteLands) << i;
+    }
 }
 
 }  // namespace
