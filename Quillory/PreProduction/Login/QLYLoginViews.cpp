@@ -65,6 +65,10 @@ std::shared_ptr<ui::Button> loginScreenButton(const std::string& title) {
     button->setTitle(title, ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
     button->titleLabel()->setFont(gfx::Font::systemFont(20));
+    // Side by side in landscape the buttons are narrower than "Anonymous Login" at 20 points.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.6);
+    button->setTitleEdgeInsets({0, 8, 0, 8});
     if (auto theme = QLYThemeManager::currentTheme()) button->setBackgroundImage(theme->buttonImage(), ui::ControlStateNormal);
     return button;
 }

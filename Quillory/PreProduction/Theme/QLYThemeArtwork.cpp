@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -52,12 +53,15 @@ void qlyDrawQuill(gfx::Context& c, double x, double y, double size, const gfx::C
 }
 
 void qlyDrawLogo(gfx::Context& c, double w, double h) {
-    qlyDrawQuill(c, h * 0.05, h * 0.05, h * 0.9, qlyArtBlue);
     gfx::TextStyle name;
     name.font = gfx::Font::named("Helvetica-Bold", h * 0.62);
     name.color = gfx::Color(0.3, 0.3, 0.3);
     name.numberOfLines = 1;
-    c.drawText("Quillory", gfx::Rect(h * 1.1, h * 0.1, w - h * 1.1, h * 0.85), name);
+    // Quill and name as one block in the middle: the bar centres the picture, not its ink.
+    double nameWidth = std::min(gfx::sizeOfText("Quillory", name.font).width, w - h * 1.1);
+    double left = std::max(0.0, (w - h * 1.1 - nameWidth) / 2);
+    qlyDrawQuill(c, left + h * 0.05, h * 0.05, h * 0.9, qlyArtBlue);
+    c.drawText("Quillory", gfx::Rect(left + h * 1.1, h * 0.1, w - left - h * 1.1, h * 0.85), name);
 }
 
 void qlyDrawButton(gfx::Context& c, double w, double h) {
