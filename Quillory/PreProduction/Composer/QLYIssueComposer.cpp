@@ -36,7 +36,8 @@ QLYIssueComposer::QLYIssueComposer(std::string tempDirectory)
     screenshotsSaveQueue_->setMaxConcurrentOperationCount(1);
 }
 
-QLYIssueComposer::~QLYIssueComposer() = default;
+// Its queued writes finish before it goes, so none is still running when the process exits.
+QLYIssueComposer::~QLYIssueComposer() { waitForQueuedWrites(); }
 
 void QLYIssueComposer::setDefaults() {
     message_.clear();

@@ -242,6 +242,22 @@ TEST_F(QLYIssueComposerTest, ReadersReturnOnlyAfterTheQueuedWrites) {
     EXPECT_EQ(screenshot->baseImage()->colorAt(1, 1).green, 1.0);
 }
 
+TEST_F(QLYIssueComposerTest, AComposerLetGoFinishesItsQueuedWritesFirst) {
+    testsupport::OperationQueueGate gate(*composer->screenshotsSaveQueue());
+    composer->addScreenshot(composerShot("last", {0, 0, 1}, true));
+    // Let go on another thread while the writes are held; what it finds on disk once that returns.
+    auto written = std::async(std::launch::async, [this, held = std::move(composer)]() mutable {
+        held.reset();
+        std::vector<std::string> names;
+        for (const char* name : {"last", "last_overlay", "last_merged"})
+            if (fs::exists(folder + "/" + std::string(name))) names.emplace_back(name);
+        return names;
+    });
+    gate.open();
+    ASSERT_EQ(written.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "never blocks for good";
+    EXPECT_EQ(written.get(), (std::vector<std::string>{"last", "last_overlay", "last_merged"}));
+}
+
 TEST_F(QLYIssueComposerTest, MissingFilesReadAsNoImage) {
     QLYScreenshotAttachment gone(folder, "gone", "gone_overlay", {}, "gone_thumbnail", "gone_merged", "gone", {});
     EXPECT_EQ(composer->thumbnailForAttachment(gone), nullptr);

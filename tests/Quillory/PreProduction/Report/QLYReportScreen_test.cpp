@@ -30,11 +30,7 @@ protected:
             observerOwner, [this](const base::Notification& note) { logged.push_back(note.object()); },
             QLYLogDataObjectNotification);
     }
-    ~QLYReportScreenTest() override {
-        base::NotificationCenter::defaultCenter().removeObserver(observerOwner.get());
-        // A write still queued would run into the process's exit after the last case.
-        composer->waitForQueuedWrites();
-    }
+    ~QLYReportScreenTest() override { base::NotificationCenter::defaultCenter().removeObserver(observerOwner.get()); }
 
     // What the QA-mode handler does on a trigger: a fresh screenshot and its sketching screen while
     // the composer has room, and the report screen in the SDK window with the flash.
