@@ -53,6 +53,12 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     std::string appHome = home.pathFor("app");
     std::vector<std::string> command = {WAKRO_APP, "--home", appHome};
     std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at the program's exit stops its threads from a tracer that crashes on this
+    // machine and turns the exit code into 1; the app's code is leak-checked in this process.
+    const char* asan = getenv("ASAN_OPTIONS");
+    env.insert(env.begin(), std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+#endif
 
     app = testsupport::spawn(command, env);
     ASSERT_GT(app, 0);
