@@ -86,13 +86,14 @@ public:
     }
 
 private:
+    // Never destroyed: managers held by other statics stop their updates during the process's exit.
     static std::mutex& listenersMutex() {
-        static std::mutex mutex;
-        return mutex;
+        static auto* mutex = new std::mutex;
+        return *mutex;
     }
     static std::vector<std::weak_ptr<MotionManager>>& listeners() {
-        static std::vector<std::weak_ptr<MotionManager>> managers;
-        return managers;
+        static auto* managers = new std::vector<std::weak_ptr<MotionManager>>;
+        return *managers;
     }
 
     mutable std::mutex mutex_;
