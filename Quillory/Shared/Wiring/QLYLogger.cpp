@@ -48,6 +48,14 @@ std::shared_ptr<QLYSettings> makeDefaultSettings() {
     return settings;
 }
 
+// The facade's settings, made on first use; taking them does not run the facade's initialisation.
+std::shared_ptr<QLYSettings> settingsSlot() {
+    auto& state = facadeState();
+    std::lock_guard lock(state.mutex);
+    if (!state.defaultSettings) state.defaultSettings = makeDefaultSettings();
+    return state.defaultSettings;
+}
+
 }  // namespace
 
 void QLYUncaughtExceptionHandler(const base::Exception& exception) {
@@ -61,7 +69,7 @@ void QLYLogger::initialize() {
     static std::once_flag once;
     std::call_once(once, [] {
         checkHostUrlConfigured();
-        auto settings = defaultSettings();
+        auto settings = settingsSlot();
         settings->setApplicationVersionCode(QLYUtilities::applicationVersionCode());
         settings->setApplicationVersionName(QLYUtilities::applicationVersionName());
     });
@@ -100,10 +108,10 @@ void QLYLogger::startNewSessionWithSettings(const std::shared_ptr<QLYSettings>& 
 }
 
 std::shared_ptr<QLYSettings> QLYLogger::defaultSettings() {
-    auto& state = facadeState();
-    std::lock_guard lock(state.mutex);
-    if (!state.defaultSettings) state.defaultSettings = makeDefaultSettings();
-    return state.defaultSettings;
+    // Like every facade call it initialises first, so the bundle's versions never replace values
+    // a host set on these settings before its first other call.
+    initialize();
+    return settingsSlot();
 }
 
 std::shared_ptr<QLYModeManager> QLYLogger::modeManager() {

@@ -41,12 +41,6 @@ std::string exceptionNameOf(const std::function<void()>& call) {
 class QLYLoggerTest : public QAModeTest {
 protected:
     QLYLoggerTest() {
-        // The facade's first call reads the bundle's versions into the settings once per process;
-        // it runs here, so the versions below are not replaced by it in whichever case comes first.
-        try {
-            QLYLogger::initialize();
-        } catch (const base::Exception&) {
-        }
         auto settings = QLYLogger::defaultSettings();
         settings->setApplicationId(std::nullopt);
         settings->setApplicationVersionName(std::string("2.1"));
