@@ -8,7 +8,13 @@
 // cuts a copy for sending, and copies that wait together go out as one packet. Each run starts the
 // SDK afresh in an app home of its own, so no earlier run's folder is sent along.
 //
-//   sdk_log_road [records per run, default 2000]
+// Both sides are timed over enough posts to be steady: the SDK starts several times per interval,
+// and the raw and URL-loading loops send the SDK's packets (the same bytes in the same number of
+// posts) round after round for at least a second. The SDK merges copies that wait while a post is
+// under way, so it sends only a few large packets per run; one round of those alone is over in a
+// few milliseconds, and its rate would swing with every stall of the machine.
+//
+//   sdk_log_road [records per run, default 2000] [flush interval: only this one] [sdk: no comparison]
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Session/QRNCurrentSession.h"
@@ -26,11 +32,13 @@
 #include "tests/peers/TestCertificate.h"
 
 #include <curl/curl.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,24 +52,44 @@ constexpr const char* ConsoleAppKey = "1ga1b2c3g0g1g1b1d03eb";
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The process's CPU time: the SDK's threads and the in-process service's alike.
+double processCPUSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// SDK starts per flush interval, and the least time the raw and URL-loading loops send for.
+constexpr int SdkStarts = 3;
+constexpr double LeastComparisonSeconds = 1.0;
+// Bounds the comparison loops in count, whatever the machine's speed.
+constexpr size_t MostComparisonPosts = 20000;
+
+struct Timing {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    size_t posts = 0;
+    size_t records = 0;
+    double rate() const { return static_cast<double>(records) / seconds; }
+};
+
 std::shared_ptr<qrn::QRNCurrentSession> liveSession() {
     auto controller = qrn::QRNInternalLogger::defaultLogger()->controller();
     return controller && controller->injector ? controller->injector->getObject<qrn::QRNCurrentSession>() : nullptr;
 }
 
-size_t logRecordsIn(const std::vector<peers::RecordedRequest>& packets) {
+size_t logRecordsIn(const peers::RecordedRequest& packet) {
     size_t count = 0;
-    for (const auto& packet : packets) {
-        auto body = packet.json();
-        if (!body) continue;
-        for (const auto& record : body->value("messages", base::Value::array()))
-            if (record.value("group", "") == "LOG") ++count;
-    }
+    auto body = packet.json();
+    if (!body) return 0;
+    for (const auto& record : body->value("messages", base::Value::array()))
+        if (record.value("group", "") == "LOG") ++count;
     return count;
 }
 
 struct SdkRun {
     double seconds = 0;
+    double cpuSeconds = 0;
     std::vector<peers::RecordedRequest> packets;
 };
 
@@ -81,8 +109,9 @@ SdkRun runSdk(peers::LocalQAService& service, const std::filesystem::path& home,
         std::exit(1);
     }
 
-    const size_t before = service.requests(Endpoint::Messages).size();
+    const size_t before = service.server().requestCount();
     const auto start = Clock::now();
+    const double cpuStart = processCPUSeconds();
     for (size_t i = 0; i < records; ++i) {
         qrn::TQDLogger::logWithLevel(qrn::QRNInternalLogLevelInfo, std::nullopt, 118, std::string("MSListViewController.m"),
                                      std::string("-[MSListViewController viewDidLoad]"), {}, false, "%@ #%zu", Message, i);
@@ -91,14 +120,20 @@ SdkRun runSdk(peers::LocalQAService& service, const std::filesystem::path& home,
         if (i % 8 == 0) base::RunLoop::main().runForSlice(0, false);
     }
     qrn::TQDLogger::flush();
-    // Counts only the packets that arrived since the last look: the look runs between slices of
+    // Copies only the requests that arrived since the last look: the look runs between slices of
     // the main loop, which the uploads need.
     size_t looked = before;
     size_t received = 0;
+    std::vector<peers::RecordedRequest> packets;
     auto delivered = [&] {
-        auto all = service.requests(Endpoint::Messages);
-        received += logRecordsIn({all.begin() + static_cast<long>(looked), all.end()});
-        looked = all.size();
+        if (service.server().requestCount() == looked) return false;
+        auto arrived = service.server().requestsSince(looked);
+        looked += arrived.size();
+        for (auto& request : arrived) {
+            if (peers::LocalQAService::endpointOf(request) != Endpoint::Messages) continue;
+            received += logRecordsIn(request);
+            packets.push_back(std::move(request));
+        }
         return received >= records;
     };
     if (!peers::runMainLoopUntil(delivered, 120)) {
@@ -107,26 +142,43 @@ SdkRun runSdk(peers::LocalQAService& service, const std::filesystem::path& home,
     }
     SdkRun run;
     run.seconds = secondsSince(start);
+    run.cpuSeconds = processCPUSeconds() - cpuStart;
     // The upload queue's last reports wait for the main thread.
     auto controller = qrn::QRNInternalLogger::defaultLogger()->controller();
     peers::runMainLoopUntil([&] { return controller->uploadingQueue->operationCount() == 0; });
-    auto all = service.requests(Endpoint::Messages);
-    run.packets.assign(all.begin() + static_cast<long>(before), all.end());
+    run.packets = std::move(packets);
     return run;
 }
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+// Sends the packets in order, round after round, for at least LeastComparisonSeconds; counts the
+// records of every round sent.
+template <typename Post>
+Timing sendInRounds(const std::vector<peers::RecordedRequest>& packets, size_t recordsPerRound, Post post) {
+    Timing timing;
+    const auto start = Clock::now();
+    const double cpuStart = processCPUSeconds();
+    do {
+        for (const auto& packet : packets) post(packet);
+        timing.posts += packets.size();
+        timing.records += recordsPerRound;
+    } while (secondsSince(start) < LeastComparisonSeconds && timing.posts < MostComparisonPosts);
+    timing.seconds = secondsSince(start);
+    timing.cpuSeconds = processCPUSeconds() - cpuStart;
+    return timing;
+}
+
 // The same packets, POSTed one after the other with a plain libcurl handle.
-double runRawCurl(const peers::LocalQAService& service, const std::vector<peers::RecordedRequest>& packets) {
+Timing runRawCurl(const peers::LocalQAService& service, const std::vector<peers::RecordedRequest>& packets,
+                  size_t recordsPerRound) {
     CURL* curl = curl_easy_init();
     const std::string url = service.serverURL() + "/device/messages";
     const std::string authority = peers::TestCertificate::shared()->authorityPath();
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Content-type: application/json");
     headers = curl_slist_append(headers, "Expect:");
-    const auto start = Clock::now();
-    for (const auto& packet : packets) {
+    Timing timing = sendInRounds(packets, recordsPerRound, [&](const peers::RecordedRequest& packet) {
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_CAINFO, authority.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -137,18 +189,17 @@ double runRawCurl(const peers::LocalQAService& service, const std::vector<peers:
             std::fprintf(stderr, "raw POST failed\n");
             std::exit(1);
         }
-    }
-    const double seconds = secondsSince(start);
+    });
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    return seconds;
+    return timing;
 }
 
 // The same packets again through the platform's URL loading (the road's last step alone).
-double runURLLoading(const peers::LocalQAService& service, const std::vector<peers::RecordedRequest>& packets) {
+Timing runURLLoading(const peers::LocalQAService& service, const std::vector<peers::RecordedRequest>& packets,
+                     size_t recordsPerRound) {
     const std::string url = service.serverURL() + "/device/messages";
-    const auto start = Clock::now();
-    for (const auto& packet : packets) {
+    return sendInRounds(packets, recordsPerRound, [&](const peers::RecordedRequest& packet) {
         auto request = base::URLRequest::make(url);
         request->setHTTPMethod("POST");
         request->setValue("application/json", "Content-type");
@@ -160,14 +211,15 @@ double runURLLoading(const peers::LocalQAService& service, const std::vector<pee
             std::fprintf(stderr, "POST through URL loading failed\n");
             std::exit(1);
         }
-    }
-    return secondsSince(start);
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const size_t records = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
+    const size_t onlyInterval = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 0;
+    const bool compare = !(argc > 3 && std::string(argv[3]) == "sdk");
     curl_global_init(CURL_GLOBAL_DEFAULT);
     qrn::QRNStringsManager::setPreferredLanguagesProvider([] { return std::vector<std::string>{"en"}; });
     qrn::QRNInternalLogger::defaultLogger()->setInternalSettings(std::make_shared<qrn::TQDSettings>());
@@ -181,21 +233,38 @@ int main(int argc, char** argv) {
     service.setDescriptor(descriptor);
 
     const auto work = std::filesystem::temp_directory_path() / ("sdk_log_road-" + std::to_string(::getpid()));
-    std::printf("records per run: %zu (market mode, local QA service over HTTPS)\n\n", records);
-    std::printf("%12s %14s %9s %16s %14s %8s %18s %8s\n", "flush every", "SDK records/s", "packets", "bytes/record",
-                "raw records/s", "ratio", "loading records/s", "ratio");
+    std::printf("records per run: %zu (market mode, local QA service over HTTPS), %d SDK starts per interval;\n"
+                "the raw and URL-loading loops send the SDK's packets round after round for at least %.0f s\n"
+                "(posts: the posts each side was timed over; cpu: the process's CPU seconds per real second,\n"
+                "the in-process service's included)\n\n",
+                records, SdkStarts, LeastComparisonSeconds);
+    std::printf("%6s %9s %6s %5s %8s %9s %6s %5s %6s %9s %6s %6s\n", "flush", "SDK rec/s", "posts", "cpu", "B/record",
+                "raw rec/s", "posts", "cpu", "ratio", "URL rec/s", "posts", "ratio");
     int runNumber = 0;
     for (size_t flushEvery : {size_t(1), size_t(10), size_t(100), records}) {
-        SdkRun run = runSdk(service, work / std::to_string(++runNumber), records, flushEvery);
+        if (onlyInterval != 0 && flushEvery != onlyInterval) continue;
+        Timing sdk;
+        std::vector<peers::RecordedRequest> packets;
+        for (int start = 0; start < SdkStarts; ++start) {
+            SdkRun run = runSdk(service, work / std::to_string(++runNumber), records, flushEvery);
+            sdk.seconds += run.seconds;
+            sdk.cpuSeconds += run.cpuSeconds;
+            sdk.posts += run.packets.size();
+            sdk.records += records;
+            std::move(run.packets.begin(), run.packets.end(), std::back_inserter(packets));
+        }
         size_t bytes = 0;
-        for (const auto& packet : run.packets) bytes += packet.body.size();
-        const double rawSeconds = runRawCurl(service, run.packets);
-        const double sdkRate = static_cast<double>(records) / run.seconds;
-        const double rawRate = static_cast<double>(records) / rawSeconds;
-        const double loadingRate = static_cast<double>(records) / runURLLoading(service, run.packets);
-        std::printf("%12zu %14.0f %9zu %16.1f %14.0f %8.2f %18.0f %8.2f\n", flushEvery, sdkRate, run.packets.size(),
-                    static_cast<double>(bytes) / static_cast<double>(records), rawRate, sdkRate / rawRate, loadingRate,
-                    loadingRate / rawRate);
+        for (const auto& packet : packets) bytes += packet.body.size();
+        std::printf("%6zu %9.0f %6zu %5.2f %8.1f", flushEvery, sdk.rate(), sdk.posts, sdk.cpuSeconds / sdk.seconds,
+                    static_cast<double>(bytes) / static_cast<double>(sdk.records));
+        if (compare) {
+            const Timing raw = runRawCurl(service, packets, sdk.records);
+            const Timing loading = runURLLoading(service, packets, sdk.records);
+            std::printf(" %9.0f %6zu %5.2f %6.2f %9.0f %6zu %6.2f", raw.rate(), raw.posts, raw.cpuSeconds / raw.seconds,
+                        sdk.rate() / raw.rate(), loading.rate(), loading.posts, loading.rate() / raw.rate());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     }
 
     qrn::QRNInternalLogger::defaultLogger()->stop();

@@ -182,6 +182,12 @@ std::vector<RecordedRequest> LoopbackServer::requests() const {
     return requests_;
 }
 
+std::vector<RecordedRequest> LoopbackServer::requestsSince(size_t first) const {
+    std::lock_guard lock(mutex_);
+    if (first >= requests_.size()) return {};
+    return {requests_.begin() + static_cast<std::ptrdiff_t>(first), requests_.end()};
+}
+
 size_t LoopbackServer::connectionCount() const {
     std::lock_guard lock(mutex_);
     return clientPorts_.size();

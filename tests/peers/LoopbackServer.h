@@ -105,6 +105,8 @@ public:
     int port() const { return port_; }
 
     std::vector<RecordedRequest> requests() const;
+    // The requests from the `first`-th on (from 0), without copying the earlier ones.
+    std::vector<RecordedRequest> requestsSince(size_t first) const;
     size_t requestCount() const;
     // The connections the requests so far came on (told apart by the client's port).
     size_t connectionCount() const;
