@@ -153,6 +153,25 @@ bool QRNCurrentSession::shouldPushData() const {
 void QRNCurrentSession::attemptToPushData() {
     if (!shouldPushData()) return;
     currentSessionLogsWeight_ = 0;
+    cutAndPush();
+}
+
+void QRNCurrentSession::cutAndPush() {
+    // The uploader clears its flag before it reports the push's end to the main thread, so a
+    // wait begun here always meets that report.
+    if (logFilesUploader && logFilesUploader->pushUnderWay()) {
+        cutAfterPush_ = true;
+        return;
+    }
+    cutAfterPush_ = false;
+    prepareFileForSending();
+    if (logFilesUploader) logFilesUploader->pushData();
+}
+
+void QRNCurrentSession::willAppendRecord(size_t byteCount) {
+    if (!cutAfterPush_ || !fileManagerService || fileManagerService->isLogEmpty()) return;
+    // The separator before the record counts too.
+    if (fileManagerService->logSize() + 1 + byteCount <= QRNFileManagerService::QRNMaxLogFileSize) return;
     prepareFileForSending();
     if (logFilesUploader) logFilesUploader->pushData();
 }
@@ -168,8 +187,7 @@ void QRNCurrentSession::flushData() {
     logObject(std::make_shared<QRNConditionObject>(std::move(conditions), std::nullopt));
     currentSessionLogsWeight_ = 0;
     fileManagerService->createForceSendIndicator();
-    prepareFileForSending();
-    if (logFilesUploader) logFilesUploader->pushData();
+    cutAndPush();
 }
 
 void QRNCurrentSession::prepareFileForSending() {
@@ -189,8 +207,7 @@ void QRNCurrentSession::prepareFileForSending() {
 void QRNCurrentSession::cutDeferredLog() {
     deferredCutTimer_.reset();
     if (!fileManagerService || fileManagerService->isLogEmpty()) return;
-    prepareFileForSending();
-    if (logFilesUploader) logFilesUploader->pushData();
+    cutAndPush();
 }
 
 // ---- Memory-warning indicator and the app's life cycle
@@ -258,6 +275,10 @@ void QRNCurrentSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUpload
     QRNRunOnMainThread([self, reporter] {
         self->QRNSession::logFilesUploaderDidFinishUploadingData(*reporter);
         if (self->backgroundTaskId_ != base::InvalidBackgroundTask) self->invalidateBackgroundTask();
+        if (!self->cutAfterPush_) return;
+        self->cutAfterPush_ = false;
+        // A push begun meanwhile makes the records wait again, for its own end.
+        if (self->fileManagerService && !self->fileManagerService->isLogEmpty()) self->cutAndPush();
     });
 }
 

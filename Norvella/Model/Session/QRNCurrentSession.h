@@ -117,6 +117,12 @@ private:
     // first copy.
     void prepareFileForSending();
     void cutDeferredLog();
+    // Cuts a copy and pushes it; while a push is under way the records wait in the log instead,
+    // and are cut once when the push ends (a copy per record would only be merged again).
+    void cutAndPush();
+    // A record that would take waiting records past a packet's size cuts them first: the copy
+    // would keep only the newest.
+    void willAppendRecord(size_t byteCount) override;
     void renewSessionKey();
     void renewSessionKeyNow();
     void sendLogin();
@@ -132,6 +138,8 @@ private:
     double logsWeightTreshold_ = UnreachableWeightThreshold;
     base::BackgroundTaskIdentifier backgroundTaskId_ = base::InvalidBackgroundTask;
     std::shared_ptr<base::Timer> deferredCutTimer_;
+    // Records wait in the log for the push under way to end.
+    bool cutAfterPush_ = false;
     bool renewingSessionKey_ = false;
     std::optional<double> lastSessionKeyRenewal_;
     std::shared_ptr<base::Timer> renewalTimer_;

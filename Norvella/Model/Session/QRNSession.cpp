@@ -42,6 +42,7 @@ void QRNSession::logObject(std::shared_ptr<QRNDataObject> object) {
         json.clear();
         if (line->appendJSONRepresentation(json)) {
             QRNDebugLog("Logging object:\n %@", object);
+            willAppendRecord(json.size());
             fileManagerService->appendData(json);
             return;
         }
@@ -55,7 +56,10 @@ void QRNSession::logObject(std::shared_ptr<QRNDataObject> object) {
         if (settings && settings->pushLogOnlyOnIssueOrCrash()) fileManagerService->createForceSendIndicator();
     }
     QRNDebugLog("Logging object:\n %@", object);
-    if (auto json = qrn_JSONString(dictionary)) fileManagerService->appendData(*json);
+    if (auto json = qrn_JSONString(dictionary)) {
+        willAppendRecord(json->size());
+        fileManagerService->appendData(*json);
+    }
 }
 
 void QRNSession::moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QRNAttachment>>& attachments) {

@@ -83,6 +83,8 @@ public:
 protected:
     // A session of an earlier run, named by its folder.
     explicit QRNSession(std::string timestampId) : timestampId_(std::move(timestampId)) {}
+    // Just before a record of this many bytes goes into the log.
+    virtual void willAppendRecord(size_t /*byteCount*/) {}
 
 private:
     std::string timestampId_;

@@ -110,6 +110,7 @@ void QRNLogFilesUploader::push() {
     QRNDebugLog("Files available. Pushing data.");
     pushAskedWhileBusy_ = false;
     packetRefused_ = false;
+    pushUnderWay_.store(true);
     if (auto receiver = delegate()) receiver->logFilesUploaderWillBeginUploadingData(*this);
     for (const auto& file : files) pushFilePath(file, *sessionKey);
     // Nothing could be read: the push is over already.
@@ -242,6 +243,7 @@ void QRNLogFilesUploader::attachmentUploaderFinishedSending(const std::shared_pt
 
 void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
     if (!currentDataPushIsFinished()) return;
+    pushUnderWay_.store(false);
     if (auto receiver = delegate()) receiver->logFilesUploaderDidFinishUploadingData(*this);
     if (pushAskedWhileBusy_ && !packetRefused_) {
         // A flush met this push: its copies go now, not a push interval later (a host may quit).

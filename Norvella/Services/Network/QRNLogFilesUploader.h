@@ -74,6 +74,9 @@ public:
     void sendAttachmentsWithServerResponse(const std::optional<base::Value>& content);
     void checkIfShouldScheduleNextDataPush();
     bool currentDataPushIsFinished() const;
+    // Any thread: whether a push's packets or screenshots are on their way. It turns false just
+    // before the delegate hears that the push finished, so one who sees it true hears of the end.
+    virtual bool pushUnderWay() const { return pushUnderWay_.load(); }
 
     // Main thread; from another thread they run there later, in the order they were asked for.
     void resetAutoSendingTimer();
@@ -120,6 +123,7 @@ private:
     bool attemptedFilesLoaded_ = false;
     bool pushAskedWhileBusy_ = false;
     bool packetRefused_ = false;
+    std::atomic<bool> pushUnderWay_{false};
 
     // Main thread only.
     std::shared_ptr<base::Timer> autoSendingTimer_;

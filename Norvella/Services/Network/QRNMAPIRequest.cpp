@@ -14,6 +14,43 @@ QRNMAPIRequest::QRNMAPIRequest(std::optional<base::Value> parameters, std::optio
     buildJSONRequest(std::move(parameters), std::move(hostURL));
 }
 
+const std::optional<base::Value>& QRNMAPIRequest::requestParameters() const {
+    if (parametersInBody_) {
+        std::call_once(parametersFromBody_, [this] {
+            if (const auto& body = urlRequest_->HTTPBody()) requestParameters_ = base::parseJSON(*body);
+        });
+    }
+    return requestParameters_;
+}
+
+void QRNMAPIRequest::buildJSONRequest(const std::string& firstKey, std::string_view firstValueJSON,
+                                      base::Value otherParameters, std::optional<std::string> hostURL) {
+    auto rest = QRNJSONHandler::createJSONStringFromObject(otherParameters);
+    if (!rest || rest->size() < 2) {
+        base::Value parameters = base::Value::object();
+        parameters[firstKey] = base::Value::parse(firstValueJSON);
+        buildJSONRequest(std::move(parameters), std::move(hostURL));
+        return;
+    }
+    // What the whole object's dump would be: the first key, its compact value, then the others.
+    std::string body;
+    body.reserve(firstKey.size() + firstValueJSON.size() + rest->size() + 8);
+    body += "{";
+    body += base::Value(firstKey).dump();
+    body += ":";
+    body += firstValueJSON;
+    if (rest->size() > 2) body += ",";
+    body.append(*rest, 1);
+    parametersInBody_ = true;
+    hostURL_ = std::move(hostURL);
+    expectsJSONAnswer_ = true;
+    urlRequest_->setURL(base::format("%@%@", sendingRequestHostURL(), specializedRequestURLPath()));
+    urlRequest_->setHTTPMethod("POST");
+    urlRequest_->setValue(base::format("%ld", static_cast<long>(body.size())), "Content-length");
+    urlRequest_->setValue(std::string("application/json"), "Content-type");
+    urlRequest_->setHTTPBody(std::move(body));
+}
+
 void QRNMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters, std::optional<std::string> hostURL) {
     requestParameters_ = std::move(parameters);
     hostURL_ = std::move(hostURL);

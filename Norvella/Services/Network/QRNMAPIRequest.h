@@ -9,8 +9,10 @@
 
 #include <any>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qrn {
 
@@ -48,7 +50,7 @@ public:
     std::shared_ptr<QRNMAPIRequestDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<QRNMAPIRequestDelegate> delegate) { delegate_ = std::move(delegate); }
     // The JSON body's top-level keys; none for multipart and photo requests.
-    const std::optional<base::Value>& requestParameters() const { return requestParameters_; }
+    const std::optional<base::Value>& requestParameters() const;
     // A free slot for the caller (the uploader keeps the sent file's path here).
     std::any additionalObject;
     const std::shared_ptr<base::URLRequest>& urlRequest() const { return urlRequest_; }
@@ -75,13 +77,21 @@ protected:
     struct Deferred {};
     explicit QRNMAPIRequest(Deferred) {}
     void buildJSONRequest(std::optional<base::Value> parameters, std::optional<std::string> hostURL);
+    // The same with a first key whose value is JSON text already: the body is what
+    // buildJSONRequest makes of the parameters with that value put first, without taking the text
+    // apart. The text must be one valid JSON value.
+    void buildJSONRequest(const std::string& firstKey, std::string_view firstValueJSON, base::Value otherParameters,
+                          std::optional<std::string> hostURL);
     // A plain request of the platform's defaults (GET, no body, no added header).
     void buildPlainRequest(const std::string& url);
     void refuseToSend(std::string errorMessage) { refusalErrorMessage_ = std::move(errorMessage); }
 
 private:
     std::weak_ptr<QRNMAPIRequestDelegate> delegate_;
-    std::optional<base::Value> requestParameters_;
+    // Read from the body when first asked for, for a body built from JSON text.
+    mutable std::optional<base::Value> requestParameters_;
+    mutable std::once_flag parametersFromBody_;
+    bool parametersInBody_ = false;
     std::shared_ptr<base::URLRequest> urlRequest_ = std::make_shared<base::URLRequest>();
     std::optional<std::string> hostURL_;
     bool expectsJSONAnswer_ = true;

@@ -147,6 +147,8 @@ bool QRNFileManagerService::shouldPrepareFileForSending() const {
 
 bool QRNFileManagerService::isLogEmpty() const { return !logFile_ || logFile_->size() == 0; }
 
+std::uint64_t QRNFileManagerService::logSize() const { return logFile_ ? logFile_->size() : 0; }
+
 std::optional<std::vector<std::string>> QRNFileManagerService::fullPathsOfReadyToSendFiles() const {
     std::string folder = pathFor(ReadyToSendFolderName);
     base::ErrorPtr error;

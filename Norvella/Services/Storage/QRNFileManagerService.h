@@ -80,6 +80,8 @@ public:
     // True when the log has grown past 819,200 bytes.
     virtual bool shouldPrepareFileForSending() const;
     virtual bool isLogEmpty() const;
+    // The current log's length in bytes; 0 without one.
+    std::uint64_t logSize() const;
     // Full paths of the copies waiting to be sent; none (not an empty list) for a missing or empty folder.
     virtual std::optional<std::vector<std::string>> fullPathsOfReadyToSendFiles() const;
     // Names of the ready-to-send copies that went out at least once, kept across starts: such a

@@ -36,7 +36,9 @@ class RecordingUploader : public QRNLogFilesUploader {
 public:
     using QRNLogFilesUploader::QRNLogFilesUploader;
     void pushData() override { ++pushes; }
+    bool pushUnderWay() const override { return underWay.load(); }
     int pushes = 0;
+    std::atomic<bool> underWay{false};
 };
 
 class SessionModule : public LogRoadModule {
@@ -244,6 +246,88 @@ TEST_F(QRNCurrentSessionTest, CutsWithinOneTickOfTheClockKeepEveryRecord) {
     ASSERT_EQ(copy.size(), 4u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(copy[i + 1]["data"]["message"], base::format("r%d", i));
     EXPECT_GE(uploader().pushes, 2);
+}
+
+// Records met by a push wait in the log and are cut when its end reaches the main thread, however
+// that end and the records interleave: none stays behind and none is cut twice.
+TEST_F(QRNCurrentSessionTest, RecordsMetByAPushAreCutAtItsEndAndNoneStaysBehind) {
+    makeSession(true);
+    auto& uploads = *session->logFilesUploader;
+    // The end as the upload queue reports it: from its own thread, queued for the main thread.
+    auto reportEndFromTheQueue = [&] { std::thread([&] { session->logFilesUploaderDidFinishUploadingData(uploads); }).join(); };
+    size_t records = 0;
+    auto logLine = [&](const char* text) {
+        log(record(QRNInternalLogLevelInfo, text));
+        ++records;
+    };
+    log(issue());
+    ++records;
+    ASSERT_EQ(namesIn(readyFolder()).size(), 1u);
+    ASSERT_EQ(uploader().pushes, 1);
+
+    // The end reported while the records wait: one copy of them all, and one push.
+    uploader().underWay = true;
+    for (const char* text : {"met 1", "met 2", "met 3"}) logLine(text);
+    session->flushData();
+    ++records;  // the flush marker
+    clock.advance(0.001);
+    EXPECT_EQ(namesIn(readyFolder()).size(), 1u);
+    EXPECT_EQ(uploader().pushes, 1);
+    uploader().underWay = false;
+    reportEndFromTheQueue();
+    EXPECT_EQ(namesIn(readyFolder()).size(), 1u) << "the report waits for the main thread";
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_EQ(namesIn(readyFolder()).size(), 2u);
+    EXPECT_EQ(uploader().pushes, 2);
+    EXPECT_EQ(logged().size(), 0u);
+
+    // The push ends, and a record comes before the report does: that record finds no push and
+    // cuts the waiting one with it; the late report finds nothing left.
+    uploader().underWay = true;
+    logLine("before the end");
+    uploader().underWay = false;
+    reportEndFromTheQueue();
+    logLine("after the end");
+    EXPECT_EQ(namesIn(readyFolder()).size(), 3u);
+    EXPECT_EQ(uploader().pushes, 3);
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_EQ(namesIn(readyFolder()).size(), 3u);
+    EXPECT_EQ(uploader().pushes, 3);
+
+    // A new push is under way when the last one's report arrives: the records wait for its end.
+    uploader().underWay = true;
+    logLine("met by two pushes");
+    reportEndFromTheQueue();
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_EQ(namesIn(readyFolder()).size(), 3u);
+    uploader().underWay = false;
+    reportEndFromTheQueue();
+    ASSERT_TRUE(peers::runMainLoopThroughPosted());
+    EXPECT_EQ(namesIn(readyFolder()).size(), 4u);
+    EXPECT_EQ(uploader().pushes, 4);
+
+    EXPECT_EQ(logged().size(), 0u);
+    EXPECT_EQ(cut().size(), records) << "every record once";
+}
+
+// Waiting records never grow the log past a packet's size: the copy of a larger log would keep
+// only its newest records.
+TEST_F(QRNCurrentSessionTest, RecordsWaitingForAPushAreCutBeforeTheyPassAPacketsSize) {
+    makeSession(true);
+    log(issue());
+    uploader().underWay = true;
+    const std::string third(QRNFileManagerService::QRNMaxLogFileSize / 3, 'x');
+    for (int i = 0; i < 3; ++i) log(record(QRNInternalLogLevelInfo, third));
+    EXPECT_EQ(namesIn(readyFolder()).size(), 2u) << "the third record would have passed the size";
+    EXPECT_EQ(logged().size(), 1u);
+    uploader().underWay = false;
+    session->logFilesUploaderDidFinishUploadingData(*session->logFilesUploader);
+    const auto names = namesIn(readyFolder());
+    ASSERT_EQ(names.size(), 3u);
+    for (const auto& name : names)
+        EXPECT_LE(readFile(readyFolder() + "/" + name).size(), QRNFileManagerService::QRNMaxLogFileSize + 2) << name;
+    EXPECT_EQ(cut().size(), 4u);
+    EXPECT_EQ(logged().size(), 0u);
 }
 
 TEST_F(QRNCurrentSessionTest, AnIssueMovesItsAttachmentsIntoTheFolderAndArchivesThemByItsId) {

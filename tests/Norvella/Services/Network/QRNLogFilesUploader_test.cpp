@@ -136,6 +136,32 @@ TEST_F(QRNLogFilesUploaderTest, SendsOnePacketPerCopyInOrderAndReportsOnce) {
     EXPECT_EQ(packets()[3]->requestParameters()->value("packet_id", ""), names[1]);
 }
 
+// The session keeps records in its log while this says a push is under way, and cuts them when
+// it hears of the push's end: the flag must already be down by then.
+TEST_F(QRNLogFilesUploaderTest, APushIsUnderWayFromItsPacketsUntilItsEndIsReported) {
+    push();
+    EXPECT_FALSE(uploader->pushUnderWay()) << "nothing to send";
+    addCopy(R"({"n":1})");
+    addCopy(R"({"n":2})");
+    push();
+    EXPECT_TRUE(uploader->pushUnderWay());
+    answerPacket(0, statusAnswer("OK"));
+    EXPECT_TRUE(uploader->pushUnderWay()) << "one packet still out";
+    struct SeeingDelegate : RecordingUploaderDelegate {
+        std::atomic<bool> underWayAtTheEnd{true};
+        void logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& reporter) override {
+            underWayAtTheEnd = reporter.pushUnderWay();
+            RecordingUploaderDelegate::logFilesUploaderDidFinishUploadingData(reporter);
+        }
+    };
+    auto seeing = std::make_shared<SeeingDelegate>();
+    uploader->setDelegate(seeing);
+    answerPacket(1, statusAnswer("INTERNAL_SERVER_ERROR"));
+    EXPECT_EQ(seeing->finished, 1);
+    EXPECT_FALSE(seeing->underWayAtTheEnd);
+    EXPECT_FALSE(uploader->pushUnderWay());
+}
+
 TEST_F(QRNLogFilesUploaderTest, TimingOfTheNextPushWithAutomaticSending) {
     struct Case {
         const char* name;

@@ -154,6 +154,38 @@ TEST(QRNWireProtocol, LogPacketsCarryTheRecordsKeyNameAndTestCycle) {
     EXPECT_EQ(bodyOf(broken)["messages"], Value::array());
 }
 
+// The records of a packet go into its body as the copy holds them: the bytes are those of the
+// parameters' dump with the records parsed, for every form a record is written in.
+TEST(QRNWireProtocol, LogPacketBodiesHoldTheCopysRecordsByteForByte) {
+    struct Case {
+        const char* name;
+        std::string copy;
+        std::optional<Value> testCycle;
+    } cases[] = {
+        {"plain records", R"([{"type":"LOG","data":{"message":"one","level":3}},{"type":"LOG","data":{}}])", Value(3)},
+        {"non-ASCII and escapes", "[{\"m\":\"gr\u00fc\u00dfe \\\" \\\\ \\n \\t \\u0001 \\u001f \u65e5\"}]", std::nullopt},
+        {"numbers and literals", R"([{"a":-12,"b":0.5,"c":1700000000.123456,"d":1e+300,"e":true,"f":null,"g":[]}])", std::nullopt},
+        {"no records", "[]", Value(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qrn::QRNDataPackage packet(c.copy, std::string("key-\"1"), std::string("1700000000.000001_qrnLogsFile.txt"),
+                                   c.testCycle, std::string("https://127.0.0.1:4430"));
+        Value parameters = {{"messages", Value::parse(c.copy)}, {"session_key", "key-\"1"},
+                            {"packet_id", "1700000000.000001_qrnLogsFile.txt"}};
+        if (c.testCycle && c.testCycle->get<double>() >= 1) parameters["rv_test_cycle_id"] = *c.testCycle;
+        const std::string expected = parameters.dump();
+        EXPECT_EQ(packet.urlRequest()->HTTPBody(), expected);
+        EXPECT_EQ(header(packet, "Content-length"), std::to_string(expected.size()));
+        EXPECT_EQ(packet.requestParameters(), parameters);
+    }
+    // Text that is no list of records is sent as none, as before.
+    for (const char* broken : {"[{\"type\":", "{\"type\":\"LOG\"}", "[1,]", "", "[\"\xff\"]"}) {
+        qrn::QRNDataPackage packet(broken, std::string("k"), std::string("p"), std::nullopt, std::string("https://h"));
+        EXPECT_EQ(bodyOf(packet)["messages"], Value::array()) << broken;
+    }
+}
+
 TEST(QRNWireProtocol, MultipartUploadIsByteExact) {
     base::VirtualClock clock(1700000000.25);
     const std::string image = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\1\2\3", 4);
