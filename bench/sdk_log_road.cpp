@@ -78,12 +78,13 @@ std::shared_ptr<qrn::QRNCurrentSession> liveSession() {
     return controller && controller->injector ? controller->injector->getObject<qrn::QRNCurrentSession>() : nullptr;
 }
 
+// The host's records in a packet. Counted in the compact text the SDK sends, not parsed: parsing a
+// packet of 800 KB on the main thread took longer than the service took to answer it, and the
+// SDK's time would have held the benchmark's own work.
 size_t logRecordsIn(const peers::RecordedRequest& packet) {
+    static const std::string_view mark = R"("group":"LOG")";
     size_t count = 0;
-    auto body = packet.json();
-    if (!body) return 0;
-    for (const auto& record : body->value("messages", base::Value::array()))
-        if (record.value("group", "") == "LOG") ++count;
+    for (size_t at = packet.body.find(mark); at != std::string::npos; at = packet.body.find(mark, at + mark.size())) ++count;
     return count;
 }
 

@@ -275,9 +275,15 @@ void QRNCurrentSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUpload
     QRNRunOnMainThread([self, reporter] {
         self->QRNSession::logFilesUploaderDidFinishUploadingData(*reporter);
         if (self->backgroundTaskId_ != base::InvalidBackgroundTask) self->invalidateBackgroundTask();
+    });
+}
+
+void QRNCurrentSession::logFilesUploaderBecameIdle(QRNLogFilesUploader& /*uploader*/) {
+    auto self = sharedAs<QRNCurrentSession>();
+    QRNRunOnMainThread([self] {
         if (!self->cutAfterPush_) return;
         self->cutAfterPush_ = false;
-        // A push begun meanwhile makes the records wait again, for its own end.
+        // A push asked for meanwhile makes the records wait again, for its own end.
         if (self->fileManagerService && !self->fileManagerService->isLogEmpty()) self->cutAndPush();
     });
 }

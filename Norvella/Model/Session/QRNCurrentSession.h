@@ -93,6 +93,8 @@ public:
     void logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) override;
     // Upload queue: the handler is asked for a new login, on the main thread.
     void logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) override;
+    // Upload queue: the records that waited for the pushes are cut, on the main thread.
+    void logFilesUploaderBecameIdle(QRNLogFilesUploader& uploader) override;
     void executeBackgroundTask();
     void invalidateBackgroundTask();
 

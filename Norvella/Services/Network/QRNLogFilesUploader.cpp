@@ -67,8 +67,14 @@ void QRNLogFilesUploader::setTestCycle(std::shared_ptr<QRNTestCycle> testCycle) 
 
 void QRNLogFilesUploader::pushData() {
     if (!uploaderOperationQueue) return;
+    pushUnderWay_.store(true);
     auto self = sharedAs<QRNLogFilesUploader>();
     uploaderOperationQueue->addOperation([self] { self->push(); });
+}
+
+void QRNLogFilesUploader::becomeIdle() {
+    pushUnderWay_.store(false);
+    if (auto receiver = delegate()) receiver->logFilesUploaderBecameIdle(*this);
 }
 
 void QRNLogFilesUploader::push() {
@@ -76,6 +82,7 @@ void QRNLogFilesUploader::push() {
     auto sessionKey = fileManagerService ? fileManagerService->restoredSessionKey() : std::nullopt;
     if (!sessionKey || sessionKey->empty()) {
         QRNDebugLog("Session key is not valid");
+        becomeIdle();
         return;
     }
     if (!currentDataPushIsFinished()) {
@@ -90,6 +97,7 @@ void QRNLogFilesUploader::push() {
         QRNDebugLog("No files available. Schedule next sending.");
         if (autoSending()) startAutoSendingTimer();
         if (auto receiver = delegate()) receiver->logFilesUploaderNoFilesAvailableForPush(*this);
+        becomeIdle();
         return;
     }
     if (!attemptedFilesLoaded_) {
@@ -245,6 +253,7 @@ void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
     if (!currentDataPushIsFinished()) return;
     pushUnderWay_.store(false);
     if (auto receiver = delegate()) receiver->logFilesUploaderDidFinishUploadingData(*this);
+    becomeIdle();
     if (pushAskedWhileBusy_ && !packetRefused_) {
         // A flush met this push: its copies go now, not a push interval later (a host may quit).
         pushAskedWhileBusy_ = false;

@@ -47,6 +47,8 @@ public:
     // The server refused the session key of a packet ("BAD_SESSION").
     virtual void logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) = 0;
     virtual void logFilesUploaderNoFilesAvailableForPush(QRNLogFilesUploader& uploader) = 0;
+    // Every push asked for so far has ended, sent or not; pushUnderWay() is false already.
+    virtual void logFilesUploaderBecameIdle(QRNLogFilesUploader& /*uploader*/) {}
 };
 
 class QRNLogFilesUploader : public base::Object, public QRNMAPIRequestDelegate, public QRNAttachmentUploaderDelegate {
@@ -74,8 +76,9 @@ public:
     void sendAttachmentsWithServerResponse(const std::optional<base::Value>& content);
     void checkIfShouldScheduleNextDataPush();
     bool currentDataPushIsFinished() const;
-    // Any thread: whether a push's packets or screenshots are on their way. It turns false just
-    // before the delegate hears that the push finished, so one who sees it true hears of the end.
+    // Any thread: whether a push is asked for, or its packets or screenshots are on their way.
+    // It turns false just before the delegate hears logFilesUploaderBecameIdle, so one who sees
+    // it true hears of the end.
     virtual bool pushUnderWay() const { return pushUnderWay_.load(); }
 
     // Main thread; from another thread they run there later, in the order they were asked for.
@@ -103,6 +106,8 @@ public:
 
 private:
     void push();
+    // Upload queue: the push asked for ended without sending, or the sending one finished.
+    void becomeIdle();
     void handleResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request);
     void scheduleTimer(double interval);
     // Joins runs of copies never sent before into one packet each, within the size cap; answers

@@ -70,6 +70,7 @@ bool QRNFileManagerService::writePrivateFile(const std::string& path, std::strin
 void QRNFileManagerService::setupWithTimestamp(const std::string& timestamp) {
     basePath_ = basePathForTimestamp(timestamp);
     forceSendIndicatorSeen_.store(false);
+    forceSendIndicatorMissing_.store(false);
     QRNDebugLog(QRNLocalizedString("Creating FileManagerService with path: %@"), basePath_);
     createPrivateDirectoryAtPath(basePath_);
     std::string logPath = logFilePath();
@@ -311,6 +312,7 @@ std::string QRNFileManagerService::forceSendIndicatorPath() const { return pathF
 
 void QRNFileManagerService::createForceSendIndicator() {
     if (forceSendIndicatorSeen_.load()) return;
+    forceSendIndicatorMissing_.store(false);
     std::string path = forceSendIndicatorPath();
     // Made once and never removed (every flush asks again): an existing one is already empty.
     if (!fileManager->fileExistsAtPath(path)) writePrivateFile(path);
@@ -319,10 +321,12 @@ void QRNFileManagerService::createForceSendIndicator() {
 
 bool QRNFileManagerService::forceSendIndicatorExists() const {
     // Asked for every record of market mode: once seen, it is known to stay, as nothing removes it
-    // but the session folder's own removal.
+    // but the session folder's own removal; once missing, it stays so until this store makes it.
     if (forceSendIndicatorSeen_.load()) return true;
+    if (forceSendIndicatorMissing_.load()) return false;
     const bool exists = fileManager->fileExistsAtPath(forceSendIndicatorPath());
     if (exists) forceSendIndicatorSeen_.store(true);
+    else forceSendIndicatorMissing_.store(true);
     return exists;
 }
 

@@ -149,6 +149,8 @@ private:
     std::optional<std::string> cachedSessionKey_;
     std::shared_ptr<QRNLogFile> logFile_;
     mutable std::atomic<bool> forceSendIndicatorSeen_{false};
+    // Looked for and not there: only createForceSendIndicator makes it in this store's folder.
+    mutable std::atomic<bool> forceSendIndicatorMissing_{false};
 };
 
 }  // namespace qrn

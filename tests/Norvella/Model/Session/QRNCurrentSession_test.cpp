@@ -254,7 +254,7 @@ TEST_F(QRNCurrentSessionTest, RecordsMetByAPushAreCutAtItsEndAndNoneStaysBehind)
     makeSession(true);
     auto& uploads = *session->logFilesUploader;
     // The end as the upload queue reports it: from its own thread, queued for the main thread.
-    auto reportEndFromTheQueue = [&] { std::thread([&] { session->logFilesUploaderDidFinishUploadingData(uploads); }).join(); };
+    auto reportEndFromTheQueue = [&] { std::thread([&] { session->logFilesUploaderBecameIdle(uploads); }).join(); };
     size_t records = 0;
     auto logLine = [&](const char* text) {
         log(record(QRNInternalLogLevelInfo, text));
@@ -321,7 +321,7 @@ TEST_F(QRNCurrentSessionTest, RecordsWaitingForAPushAreCutBeforeTheyPassAPackets
     EXPECT_EQ(namesIn(readyFolder()).size(), 2u) << "the third record would have passed the size";
     EXPECT_EQ(logged().size(), 1u);
     uploader().underWay = false;
-    session->logFilesUploaderDidFinishUploadingData(*session->logFilesUploader);
+    session->logFilesUploaderBecameIdle(*session->logFilesUploader);
     const auto names = namesIn(readyFolder());
     ASSERT_EQ(names.size(), 3u);
     for (const auto& name : names)

@@ -137,29 +137,48 @@ TEST_F(QRNLogFilesUploaderTest, SendsOnePacketPerCopyInOrderAndReportsOnce) {
 }
 
 // The session keeps records in its log while this says a push is under way, and cuts them when
-// it hears of the push's end: the flag must already be down by then.
-TEST_F(QRNLogFilesUploaderTest, APushIsUnderWayFromItsPacketsUntilItsEndIsReported) {
-    push();
+// it hears the uploader became idle: the flag must be up from the ask and down by then, on every
+// way a push ends.
+TEST_F(QRNLogFilesUploaderTest, APushIsUnderWayFromItsAskUntilTheUploaderIsIdle) {
+    struct SeeingDelegate : RecordingUploaderDelegate {
+        std::atomic<int> idle{0};
+        std::atomic<bool> underWayWhenIdle{false};
+        void logFilesUploaderBecameIdle(QRNLogFilesUploader& reporter) override {
+            if (reporter.pushUnderWay()) underWayWhenIdle = true;
+            ++idle;
+        }
+    };
+    auto seeing = std::make_shared<SeeingDelegate>();
+    uploader->setDelegate(seeing);
+    uploader->pushData();
+    EXPECT_TRUE(uploader->pushUnderWay()) << "asked for, not begun";
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(uploader->pushUnderWay()) << "nothing to send";
+    EXPECT_EQ(seeing->idle, 1);
+
     addCopy(R"({"n":1})");
     addCopy(R"({"n":2})");
     push();
     EXPECT_TRUE(uploader->pushUnderWay());
     answerPacket(0, statusAnswer("OK"));
     EXPECT_TRUE(uploader->pushUnderWay()) << "one packet still out";
-    struct SeeingDelegate : RecordingUploaderDelegate {
-        std::atomic<bool> underWayAtTheEnd{true};
-        void logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& reporter) override {
-            underWayAtTheEnd = reporter.pushUnderWay();
-            RecordingUploaderDelegate::logFilesUploaderDidFinishUploadingData(reporter);
-        }
-    };
-    auto seeing = std::make_shared<SeeingDelegate>();
-    uploader->setDelegate(seeing);
+    EXPECT_EQ(seeing->idle, 1);
     answerPacket(1, statusAnswer("INTERNAL_SERVER_ERROR"));
     EXPECT_EQ(seeing->finished, 1);
-    EXPECT_FALSE(seeing->underWayAtTheEnd);
+    EXPECT_EQ(seeing->idle, 2);
     EXPECT_FALSE(uploader->pushUnderWay());
+
+    // Without a session key nothing goes, and the ask ends all the same.
+    auto keylessStore = std::make_shared<QRNSessionFileManagerService>();
+    keylessStore->setupWithTimestamp("1690000000.000000");
+    uploader = injector->getObject<QRNLogFilesUploader>(std::static_pointer_cast<QRNFileManagerService>(keylessStore));
+    auto keyless = std::make_shared<SeeingDelegate>();
+    uploader->setDelegate(keyless);
+    push();
+    EXPECT_FALSE(uploader->pushUnderWay());
+    EXPECT_EQ(keyless->idle, 1);
+    EXPECT_FALSE(seeing->underWayWhenIdle);
+    EXPECT_FALSE(keyless->underWayWhenIdle);
 }
 
 TEST_F(QRNLogFilesUploaderTest, TimingOfTheNextPushWithAutomaticSending) {
