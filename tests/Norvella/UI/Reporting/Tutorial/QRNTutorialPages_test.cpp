@@ -437,6 +437,8 @@ TEST_F(QRNTutorialPagesOnScreen, TextsWholeAndThePhonePictureBetweenCaptionAndDo
                     SCOPED_TRACE(caption->text().value_or(""));
                     gfx::Size needed = qrn_textSizeConstrainedToSize(*caption, {frame.size.width, 10000});
                     EXPECT_LE(needed.height, frame.size.height + 0.5) << "a line is cut";
+                    gfx::Rect drawn = caption->textRectForBounds(caption->bounds(), caption->numberOfLines());
+                    EXPECT_GE(drawn.size.height, needed.height - 0.5) << "a line is not drawn";
                     EXPECT_TRUE(bounds.contains(frame));
                 }
                 if (!demo) continue;
