@@ -462,6 +462,8 @@ TEST_F(QRNTutorialPagesOnScreen, TextsWholeAndThePhonePictureBetweenCaptionAndDo
             }
         }
     }
+    // The windows' jump-ins of these tutorials are nobody else's to count.
+    wiringtest::Journal::shared().clear();
 }
 
 }  // namespace
