@@ -161,6 +161,7 @@ void QRNCurrentSession::cutAndPush() {
     // wait begun here always meets that report.
     if (logFilesUploader && logFilesUploader->pushUnderWay()) {
         cutAfterPush_ = true;
+        waitingLogSize_ = fileManagerService ? fileManagerService->logSize() : 0;
         return;
     }
     cutAfterPush_ = false;
@@ -183,6 +184,7 @@ void QRNCurrentSession::flushData() {
         return;
     }
     if (!fileManagerService || fileManagerService->isLogEmpty()) return;
+    if (cutAfterPush_ && fileManagerService->logSize() == waitingLogSize_) return;
     base::Value conditions = {{"custom", {{"norvella", "flush"}}}};
     logObject(std::make_shared<QRNConditionObject>(std::move(conditions), std::nullopt));
     currentSessionLogsWeight_ = 0;
@@ -283,8 +285,15 @@ void QRNCurrentSession::logFilesUploaderBecameIdle(QRNLogFilesUploader& /*upload
     QRNRunOnMainThread([self] {
         if (!self->cutAfterPush_) return;
         self->cutAfterPush_ = false;
+        if (!self->fileManagerService || self->fileManagerService->isLogEmpty()) return;
+        // After a refused packet the copy waits with the refused ones for the retry delay, as a
+        // copy cut during the push would have.
+        if (self->logFilesUploader && self->logFilesUploader->waitsToRetry() && !self->logFilesUploader->pushUnderWay()) {
+            self->prepareFileForSending();
+            return;
+        }
         // A push asked for meanwhile makes the records wait again, for its own end.
-        if (self->fileManagerService && !self->fileManagerService->isLogEmpty()) self->cutAndPush();
+        self->cutAndPush();
     });
 }
 

@@ -142,6 +142,9 @@ private:
     std::shared_ptr<base::Timer> deferredCutTimer_;
     // Records wait in the log for the push under way to end.
     bool cutAfterPush_ = false;
+    // The log's length when its records last began to wait: a flush that finds no record after
+    // them finds the log as empty as it would be had they been cut.
+    std::uint64_t waitingLogSize_ = 0;
     bool renewingSessionKey_ = false;
     std::optional<double> lastSessionKeyRenewal_;
     std::shared_ptr<base::Timer> renewalTimer_;

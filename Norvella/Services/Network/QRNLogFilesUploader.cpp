@@ -119,6 +119,7 @@ void QRNLogFilesUploader::push() {
     pushAskedWhileBusy_ = false;
     packetRefused_ = false;
     pushUnderWay_.store(true);
+    waitsToRetry_.store(false);
     if (auto receiver = delegate()) receiver->logFilesUploaderWillBeginUploadingData(*this);
     for (const auto& file : files) pushFilePath(file, *sessionKey);
     // Nothing could be read: the push is over already.
@@ -252,6 +253,7 @@ void QRNLogFilesUploader::attachmentUploaderFinishedSending(const std::shared_pt
 void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
     if (!currentDataPushIsFinished()) return;
     pushUnderWay_.store(false);
+    waitsToRetry_.store(packetRefused_);
     if (auto receiver = delegate()) receiver->logFilesUploaderDidFinishUploadingData(*this);
     becomeIdle();
     if (pushAskedWhileBusy_ && !packetRefused_) {

@@ -80,6 +80,9 @@ public:
     // It turns false just before the delegate hears logFilesUploaderBecameIdle, so one who sees
     // it true hears of the end.
     virtual bool pushUnderWay() const { return pushUnderWay_.load(); }
+    // Any thread: whether the last push that sent ended with a refused packet, so that its copies
+    // wait for the retry delay.
+    bool waitsToRetry() const { return waitsToRetry_.load(); }
 
     // Main thread; from another thread they run there later, in the order they were asked for.
     void resetAutoSendingTimer();
@@ -129,6 +132,7 @@ private:
     bool pushAskedWhileBusy_ = false;
     bool packetRefused_ = false;
     std::atomic<bool> pushUnderWay_{false};
+    std::atomic<bool> waitsToRetry_{false};
 
     // Main thread only.
     std::shared_ptr<base::Timer> autoSendingTimer_;

@@ -268,8 +268,8 @@ TEST_F(QRNCurrentSessionTest, RecordsMetByAPushAreCutAtItsEndAndNoneStaysBehind)
     // The end reported while the records wait: one copy of them all, and one push.
     uploader().underWay = true;
     for (const char* text : {"met 1", "met 2", "met 3"}) logLine(text);
+    // As the log would be had they been cut: no record after them, so no flush marker.
     session->flushData();
-    ++records;  // the flush marker
     clock.advance(0.001);
     EXPECT_EQ(namesIn(readyFolder()).size(), 1u);
     EXPECT_EQ(uploader().pushes, 1);
