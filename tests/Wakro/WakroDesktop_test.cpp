@@ -54,8 +54,9 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     std::vector<std::string> command = {WAKRO_APP, "--home", appHome};
     std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"};
 #if defined(__SANITIZE_ADDRESS__)
-    // The leak check at the program's exit stops its threads from a tracer that crashes on this
-    // machine and turns the exit code into 1; the app's code is leak-checked in this process.
+    // The window layer unloads the bus library before the program's exit, so the two blocks that
+    // library keeps cannot be told from ours there and the leak check would make the exit code 1;
+    // the app's code is leak-checked in this process.
     const char* asan = getenv("ASAN_OPTIONS");
     env.insert(env.begin(), std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
 #endif
