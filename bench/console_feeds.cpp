@@ -5,8 +5,8 @@
 // 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
 //    appliances. Aims: 20 at most 2x one, 100 at most 5x 20 (the cost per appliance does not
 //    grow). Also the processor time per appliance (the client's, and that of the appliances, which
-//    run in a process of their own), the connections the appliances accepted, and the client's
-//    peak thread count during the refreshes.
+//    run in a process of their own), the connections the appliances accepted, and the peak thread
+//    counts of the client and of the appliances' process during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
@@ -368,6 +368,7 @@ int main(int argc, char** argv) {
             double peerCpuPerAppliance = 0;   // the appliances'
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
             long peakThreads = 0;             // the client's, during the timed runs
+            long peerPeakThreads = 0;         // the appliances' process's, during the timed runs
         };
         refreshAll(client, first(1));
         const long threadsBefore = threadCount();
@@ -377,10 +378,13 @@ int main(int argc, char** argv) {
             refreshAll(client, first(count));
             std::atomic<bool> sampling{true};
             std::atomic<long> peak{threadCount()};
+            const std::string peerProcess = std::to_string(appliances.pid());
+            std::atomic<long> peerPeak{threadCount(peerProcess)};
             std::atomic<double> samplerTime{0};
             std::thread sampler([&] {
                 while (sampling.load()) {
                     peak.store(std::max(peak.load(), threadCount() - 1));
+                    peerPeak.store(std::max(peerPeak.load(), threadCount(peerProcess)));
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
                 samplerTime.store(threadProcessorTime());
@@ -400,7 +404,7 @@ int main(int argc, char** argv) {
             sampler.join();
             const double perRun = 1.0 / runs / count;
             return Timed{median(times), (processor - samplerTime.load()) * perRun, (peerAfter - peerBefore) * perRun,
-                         static_cast<double>(connectionsAfter - connectionsBefore) * perRun, peak.load()};
+                         static_cast<double>(connectionsAfter - connectionsBefore) * perRun, peak.load(), peerPeak.load()};
         };
         std::printf("Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own:\n",
                     keepAlive ? "connections kept alive" : "a connection per request");
@@ -423,7 +427,8 @@ int main(int argc, char** argv) {
                     one.connectionsPerAppliance, twenty.connectionsPerAppliance, hundred.connectionsPerAppliance);
         std::printf("  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added %ld)\n",
                     threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
-        std::printf("  the appliances' process: %ld threads\n", threadCount(std::to_string(appliances.pid())));
+        std::printf("  the appliances' process: peak %ld threads during 20, peak %ld during 100, %ld now\n",
+                    twenty.peerPeakThreads, hundred.peerPeakThreads, threadCount(std::to_string(appliances.pid())));
     }
     vko::resetManagedObjectContextForTesting();
     std::filesystem::remove_all(home);

@@ -8,61 +8,88 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
-#include <optional>
 #include <thread>
 
 namespace base::dispatch {
 
 namespace {
 
-// A pool of worker threads (the global queues share one; network transfers have their own). A
-// worker is added whenever more blocks wait than idle workers could take, so blocks that wait on
-// one another do not starve.
+// The pool of worker threads behind the global queues. It keeps about one worker per processor:
+// a burst of blocks waits its turn instead of starting a thread each (every new thread also grows
+// a malloc arena and a stack of its own). Blocks that wait on one another could then hold every
+// worker, so a watcher adds one more whenever blocks wait and none has started for a while; such
+// extra workers end once they have been idle a while.
 class Pool {
 public:
-    // With an idle limit, a worker that waited that long for a block ends (and with it what its
-    // thread kept); without one, workers wait for ever.
-    explicit Pool(size_t maxWorkers, std::optional<std::chrono::seconds> idleLimit = std::nullopt)
-        : maxWorkers_(maxWorkers), idleLimit_(idleLimit) {}
+    Pool(size_t wantedWorkers, size_t maxWorkers) : wanted_(std::max<size_t>(1, wantedWorkers)), most_(maxWorkers) {}
 
     void submit(Priority priority, std::function<void()> block) {
         bool spawn = false;
+        bool wakeWorker = false;
+        bool wakeWatcher = false;
         {
             std::lock_guard lock(mutex_);
             queues_[static_cast<size_t>(priority)].push_back(std::move(block));
-            size_t queued = 0;
-            for (const auto& queue : queues_) queued += queue.size();
-            if (queued > idle_ && workers_ < maxWorkers_) {
+            ++queued_;
+            if (queued_ <= idle_) {
+                wakeWorker = true;
+            } else if (workers_ < wanted_) {
                 ++workers_;
                 spawn = true;
+            } else if (!watcherStarted_) {
+                watcherStarted_ = true;
+                std::thread([this] { watch(); }).detach();
+            } else {
+                wakeWatcher = watcherIdle_;
             }
         }
         if (spawn) {
             std::thread([this] { work(); }).detach();
-        } else {
+        } else if (wakeWorker) {
             condition_.notify_one();
+        } else if (wakeWatcher) {
+            watcherCondition_.notify_one();
         }
     }
 
+    size_t workerCount() {
+        std::lock_guard lock(mutex_);
+        return workers_;
+    }
+    size_t wantedWorkers() const { return wanted_; }
+
 private:
+    // How long blocks may wait with every worker busy and none started before one more is added.
+    static constexpr std::chrono::milliseconds StallTime{20};
+    // How long a worker beyond the wanted count waits for a block before it ends.
+    static constexpr std::chrono::seconds ExtraIdleTime{10};
+
+    std::function<void()> takeBlock() {
+        for (auto& queue : queues_) {
+            if (!queue.empty()) {
+                std::function<void()> block = std::move(queue.front());
+                queue.pop_front();
+                --queued_;
+                ++started_;
+                return block;
+            }
+        }
+        return nullptr;
+    }
+
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            std::function<void()> block;
-            for (auto& queue : queues_) {
-                if (!queue.empty()) {
-                    block = std::move(queue.front());
-                    queue.pop_front();
-                    break;
-                }
-            }
+            std::function<void()> block = takeBlock();
             if (!block) {
                 ++idle_;
-                const bool timedOut = idleLimit_ ? condition_.wait_for(lock, *idleLimit_) == std::cv_status::timeout
-                                                 : (condition_.wait(lock), false);
+                const bool extra = workers_ > wanted_;
+                const bool timedOut = extra ? condition_.wait_for(lock, ExtraIdleTime) == std::cv_status::timeout
+                                            : (condition_.wait(lock), false);
                 --idle_;
-                if (timedOut && std::all_of(queues_.begin(), queues_.end(), [](const auto& q) { return q.empty(); })) {
+                if (timedOut && queued_ == 0 && workers_ > wanted_) {
                     --workers_;
                     return;
                 }
@@ -75,33 +102,48 @@ private:
         }
     }
 
-    const size_t maxWorkers_;
-    const std::optional<std::chrono::seconds> idleLimit_;
+    // Adds a worker whenever blocks have waited a stall time while every worker was busy and no
+    // block started.
+    void watch() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            watcherIdle_ = true;
+            watcherCondition_.wait(lock, [this] { return queued_ > idle_; });
+            watcherIdle_ = false;
+            const uint64_t startedBefore = started_;
+            const auto deadline = std::chrono::steady_clock::now() + StallTime;
+            const bool moved = watcherCondition_.wait_until(
+                lock, deadline, [&] { return started_ != startedBefore || queued_ <= idle_; });
+            if (!moved && workers_ < most_) {
+                ++workers_;
+                std::thread([this] { work(); }).detach();
+            }
+        }
+    }
+
+    const size_t wanted_;
+    const size_t most_;
     std::mutex mutex_;
     std::condition_variable condition_;
+    std::condition_variable watcherCondition_;
     std::array<std::deque<std::function<void()>>, 4> queues_;  // by Priority, highest first
+    size_t queued_ = 0;
+    uint64_t started_ = 0;
     size_t idle_ = 0;
     size_t workers_ = 0;
+    bool watcherStarted_ = false;
+    bool watcherIdle_ = false;
 };
 
 Pool& pool() {
-    static auto* p = new Pool(64);  // leaked: workers outlive static destruction
-    return *p;
-}
-
-Pool& transferPool() {
-    static auto* p = new Pool(256, std::chrono::seconds(60));
+    // leaked: workers outlive static destruction
+    static auto* p = new Pool(std::max(2u, std::thread::hardware_concurrency()), 64);
     return *p;
 }
 
 class MainQueue final : public Queue {
 public:
     void async(std::function<void()> block) override { RunLoop::main().perform(std::move(block)); }
-};
-
-class TransferQueue final : public Queue {
-public:
-    void async(std::function<void()> block) override { transferPool().submit(Priority::Default, std::move(block)); }
 };
 
 class GlobalQueue final : public Queue {
@@ -150,11 +192,6 @@ QueuePtr globalQueue(Priority priority) {
     return (*queues)[static_cast<size_t>(priority)];
 }
 
-QueuePtr transferQueue() {
-    static auto* queue = new QueuePtr(std::make_shared<TransferQueue>());
-    return *queue;
-}
-
 void async(const QueuePtr& queue, std::function<void()> block) {
     if (queue) queue->async(std::move(block));
 }
@@ -169,6 +206,11 @@ void after(double seconds, const QueuePtr& queue, std::function<void()> block) {
         queue->async(std::move(block));
     }));
 }
+
+namespace detail {
+size_t globalWorkerCount() { return pool().workerCount(); }
+size_t globalWantedWorkerCount() { return pool().wantedWorkers(); }
+}  // namespace detail
 
 void once(OnceFlag& flag, const std::function<void()>& block) { std::call_once(flag, block); }
 

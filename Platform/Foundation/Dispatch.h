@@ -1,11 +1,12 @@
 #pragma once
 // Queues of blocks: the main queue (run by the main run loop), global queues (a shared pool of
-// worker threads that takes higher priorities first), delayed blocks on the clock, once-only
+// about one worker thread per processor that takes higher priorities first), delayed blocks on the clock, once-only
 // initialisation and counting semaphores.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Object.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,9 +23,6 @@ using QueuePtr = std::shared_ptr<Queue>;
 
 QueuePtr mainQueue();
 QueuePtr globalQueue(Priority priority = Priority::Default);
-// A pool of its own for blocks that wait on the network: they never hold up the global queues,
-// and its workers, with what they keep per thread (connections, TLS state), are reused.
-QueuePtr transferQueue();
 
 void async(const QueuePtr& queue, std::function<void()> block);
 // Submits `block` to `queue` once `seconds` have passed on the clock. On the main queue it fires
@@ -52,5 +50,12 @@ private:
     long value_;
     long waiters_ = 0;
 };
+
+namespace detail {
+// The global queues' workers now, and how many the pool keeps (about one per processor; more only
+// while blocks wait on blocks that could not start).
+size_t globalWorkerCount();
+size_t globalWantedWorkerCount();
+}  // namespace detail
 
 }  // namespace base::dispatch

@@ -130,7 +130,13 @@ void layOut(Laid& result, const std::string& text, const std::vector<AttributedS
             double limit = boundedHeight ? constraint.height : INFINITY;
             if (singleLine) limit = std::min(limit, firstLineHeight * 1.5);
             else if (style.numberOfLines > 1) limit = std::min(limit, firstLineHeight * (style.numberOfLines + 0.5));
-            if (std::isfinite(limit)) {
+            // Text that fits whole is left whole: with a height to keep to, pango may drop a last
+            // paragraph that would have fitted.
+            PangoRectangle whole;
+            pango_layout_get_extents(layout, nullptr, &whole);
+            bool fits = static_cast<double>(whole.y + whole.height) / PANGO_SCALE <= limit + 0.01 &&
+                        (style.numberOfLines <= 0 || pango_layout_get_line_count(layout) <= style.numberOfLines);
+            if (std::isfinite(limit) && !fits) {
                 pango_layout_set_ellipsize(layout, ellipsizeMode(mode));
                 pango_layout_set_height(layout, pangoUnits(limit));
             }

@@ -25,6 +25,18 @@ DeviceProfile currentDeviceProfile() {
     return profileStorage();
 }
 
+std::string deviceOrientationName(int orientation) {
+    switch (orientation) {
+        case 1: return "Portrait";
+        case 2: return "Portrait upside down";
+        case 3: return "Landscape left";
+        case 4: return "Landscape right";
+        case 5: return "Face up";
+        case 6: return "Face Down";
+        default: return "Unknown";
+    }
+}
+
 void setCurrentDeviceProfile(const DeviceProfile& profile) {
     std::lock_guard lock(profileMutex());
     profileStorage() = profile;

@@ -20,6 +20,10 @@ enum class DeviceOrientation : int {
     FaceDown = 6,
 };
 
+// The orientation in words, as device reports give it ("Portrait", "Portrait upside down",
+// "Landscape left", "Landscape right", "Face up", "Face Down"); any other value is "Unknown".
+std::string deviceOrientationName(int orientation);
+
 enum class UserInterfaceIdiom : int { Phone = 0, Pad = 1 };
 
 struct DeviceProfile {

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/Control.h"
 
+#include "Platform/Graphics/Context.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 
@@ -122,6 +123,22 @@ bool Control::preventsGestureRecognizer(const GestureRecognizer& recognizer) con
 
 // ---- button ----
 
+namespace {
+// How much of the normal look a disabled button keeps where it has no disabled look of its own.
+constexpr double DisabledButtonTitleAlpha = 0.5;
+constexpr double DisabledButtonImageAlpha = 0.45;
+
+// The same picture, lighter: drawn at reduced alpha, with its stretching kept.
+gfx::ImagePtr disabledButtonImage(const gfx::ImagePtr& image) {
+    if (!image) return nullptr;
+    auto context = gfx::Context::makeBitmapPixels(image->pixelWidth(), image->pixelHeight(), image->scale(), false);
+    gfx::Size size = image->size();
+    context->drawImage(*image->resizableImage({}), gfx::Rect(0, 0, size.width, size.height), gfx::BlendMode::Normal,
+                       DisabledButtonImageAlpha);
+    return context->makeImage()->resizableImage(image->capInsets());
+}
+}  // namespace
+
 Button::Button(const gfx::Rect& frame, ButtonType type)
     : Control(frame), type_(type), titleLabel_(Label::make()), imageView_(ImageView::make()) {
     titleLabel_->setFont(gfx::Font::systemFont(15));
@@ -223,17 +240,33 @@ void Button::tintColorDidChange() {
     if (type_ == ButtonType::System) updateForState();
 }
 
+template <typename T>
+bool Button::hasDisabledLook(const std::map<unsigned, T>& table, unsigned state) {
+    return table.count(state) || table.count(ControlStateDisabled);
+}
+
+gfx::ImagePtr Button::disabledImage(const gfx::ImagePtr& image, std::pair<gfx::ImagePtr, gfx::ImagePtr>& cache) {
+    if (cache.first != image) cache = {image, disabledButtonImage(image)};
+    return cache.second;
+}
+
 void Button::updateForState() {
     unsigned s = state();
+    bool disabled = (s & ControlStateDisabled) != 0;
     titleLabel_->setText(titleForState(s));
     std::optional<gfx::Color> color = titleColorForState(s);
     if (!color) color = type_ == ButtonType::Custom ? gfx::Color::whiteColor() : tintColor();
     if (type_ == ButtonType::System && (s & ControlStateHighlighted) && !titleColors_.count(ControlStateHighlighted)) {
         color = color->withAlpha(color->alpha * 0.2);
     }
+    if (disabled && !hasDisabledLook(titleColors_, s)) color = color->withAlpha(color->alpha * DisabledButtonTitleAlpha);
     titleLabel_->setTextColor(*color);
-    imageView_->setImage(imageForState(s));
-    layer()->setContents(backgroundImageForState(s));
+    gfx::ImagePtr image = imageForState(s);
+    if (disabled && !hasDisabledLook(images_, s)) image = disabledImage(image, disabledImage_);
+    imageView_->setImage(image);
+    gfx::ImagePtr background = backgroundImageForState(s);
+    if (disabled && !hasDisabledLook(backgrounds_, s)) background = disabledImage(background, disabledBackground_);
+    layer()->setContents(background);
     layer()->setContentsGravity(ContentMode::ScaleToFill);
     setNeedsLayout();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -115,7 +116,8 @@ enum class ButtonType : int { Custom = 0, System = 1, DetailDisclosure = 2, Info
 
 // A control with a title label and an image view, laid out side by side and centred in the
 // content rectangle (bounds less content insets), each shifted by its own insets; the background
-// image fills the bounds. Values are set per state and fall back to the normal state's.
+// image fills the bounds. Values are set per state and fall back to the normal state's; disabled
+// without a disabled value of its own, the button draws its title, image and background dimmed.
 class Button : public Control {
 public:
     explicit Button(const gfx::Rect& frame = {}, ButtonType type = ButtonType::Custom);
@@ -161,6 +163,10 @@ public:
 private:
     template <typename T>
     static std::optional<T> lookup(const std::map<unsigned, T>& table, unsigned state);
+    template <typename T>
+    static bool hasDisabledLook(const std::map<unsigned, T>& table, unsigned state);
+    // The dimmed copy of the image, made again only when the image changes.
+    static gfx::ImagePtr disabledImage(const gfx::ImagePtr& image, std::pair<gfx::ImagePtr, gfx::ImagePtr>& cache);
     void updateForState();
     gfx::Size titleSize() const;
     gfx::Size imageSize() const;
@@ -175,6 +181,8 @@ private:
     gfx::EdgeInsets contentInsets_;
     gfx::EdgeInsets titleInsets_;
     gfx::EdgeInsets imageInsets_;
+    std::pair<gfx::ImagePtr, gfx::ImagePtr> disabledImage_;
+    std::pair<gfx::ImagePtr, gfx::ImagePtr> disabledBackground_;
     bool adjustsImageWhenHighlighted_ = true;
     bool subviewsAdded_ = false;
 };

@@ -57,6 +57,36 @@ std::vector<std::string>& addedAuthorities() {
     return paths;
 }
 
+// A thread for each connection while it lasts, in place of the library's fixed pool of threads per
+// server: a process that serves a hundred appliances would otherwise hold eight idle threads for
+// each, and a ninth kept connection to one server would wait for a free thread.
+class ConnectionThreads final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> connection) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        std::thread([this, connection = std::move(connection)]() mutable {
+            connection();
+            connection = nullptr;  // before the server, which may go once the count is down, is let go
+            std::lock_guard lock(mutex_);
+            if (--running_ == 0) ended_.notify_all();
+        }).detach();
+    }
+
+    // The server stops taking connections, then waits here until the last one has ended.
+    void shutdown() override {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    size_t running_ = 0;
+};
+
 }  // namespace
 
 void addTrustedTestAuthority(const std::string& path) {
@@ -96,6 +126,7 @@ LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std:
         server_ = std::make_unique<httplib::Server>();
     }
     if (!server_->is_valid()) throw std::runtime_error("loopback server: cannot start");
+    server_->new_task_queue = [] { return new ConnectionThreads; };
     if (!options_.keepAlive) server_->set_keep_alive_max_count(1);
     if (options_.keepAlive) {
         // The library closes a kept connection after five requests by default; a real server keeps

@@ -6,15 +6,7 @@
 namespace qrn {
 
 std::string QRNScreenConditionDataGroup::serverStringFromDeviceOrientation(int orientation) {
-    switch (orientation) {
-        case 1: return "Portrait";
-        case 2: return "Portrait upside down";
-        case 3: return "Landscape left";
-        case 4: return "Landscape right";
-        case 5: return "Face up";
-        case 6: return "Face Down";
-        default: return "Unknown";
-    }
+    return sys::deviceOrientationName(orientation);
 }
 
 std::optional<std::string> QRNScreenConditionDataGroup::prefferedContentSizeCategory() {

@@ -50,7 +50,8 @@ public:
     std::optional<std::string> attributeNamed(std::string_view name) const;
 
     // The element's own character data (text and CDATA, not that of child elements), unchanged;
-    // nothing when the element has none or there is no element. Entity references other than the
+    // nothing when the element has none or there is no element. White space alone between child
+    // elements (indentation) is not character data kept. Entity references other than the
     // predefined and character ones contribute nothing.
     std::optional<std::string> text() const;
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NumberFormatter.h"
+#include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
@@ -9,6 +10,7 @@
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace qly {
@@ -17,6 +19,19 @@ namespace {
 
 constexpr double EntryMargin = 10;
 constexpr double EntryFieldHeight = 33;
+
+// The bar is grey (0xA3A2A2), so the platform's light disabled grey vanishes on it; a dark grey
+// stays readable there and still reads as off beside the blue of an enabled button.
+const gfx::Color DisabledDoneTitleColor = gfx::Color::withWhite(0.35);
+
+// "Done", in the Done style, disabled until there is something to report.
+ui::BarButtonItemPtr testCycleDoneButton(const base::ObjectPtr& target, std::function<void()> pressed) {
+    auto done = ui::BarButtonItem::makeWithTitle(QLYDoneButtonTitle(), ui::BarButtonItemStyle::Done, target,
+                                                 [pressed = std::move(pressed)](ui::BarButtonItem&) { pressed(); });
+    done->setTitleTextAttributes({{gfx::ForegroundColorAttributeName, DisabledDoneTitleColor}}, ui::ControlStateDisabled);
+    done->setEnabled(false);
+    return done;
+}
 
 // The navigation bar container that frames both screens, with its shadowed bar carrying the item.
 std::shared_ptr<QLYNavigationBarContainerView> testCycleContainer(const ui::ViewPtr& content,
@@ -56,10 +71,9 @@ void QLYTestCyclesViewController::loadView() {
     contentView_->tableView()->setDataSource(weakAs<ui::TableViewDataSource>());
     auto item = QLYViewFactory::navigationItem();
     std::weak_ptr<QLYTestCyclesViewController> weak = sharedAs<QLYTestCyclesViewController>();
-    reportButton_ = ui::BarButtonItem::makeWithTitle(QLYDoneButtonTitle(), ui::BarButtonItemStyle::Done,
-                                                     shared_from_this(), [weak](ui::BarButtonItem&) {
-                                                         if (auto self = weak.lock()) self->doneButtonPressed();
-                                                     });
+    reportButton_ = testCycleDoneButton(shared_from_this(), [weak] {
+        if (auto self = weak.lock()) self->doneButtonPressed();
+    });
     reportButton_->setEnabled(selectedTestCycle_ != nullptr);
     item->setRightBarButtonItem(reportButton_);
     setView(testCycleContainer(contentView_, item));
@@ -165,11 +179,9 @@ void QLYOfflineTestCycleViewController::loadView() {
         ui::BarButtonSystemItem::Cancel, shared_from_this(), [weak](ui::BarButtonItem&) {
             if (auto self = weak.lock()) self->cancelButtonPressed();
         }));
-    reportButton_ = ui::BarButtonItem::makeWithTitle(QLYDoneButtonTitle(), ui::BarButtonItemStyle::Done,
-                                                     shared_from_this(), [weak](ui::BarButtonItem&) {
-                                                         if (auto self = weak.lock()) self->doneButtonPressed();
-                                                     });
-    reportButton_->setEnabled(false);
+    reportButton_ = testCycleDoneButton(shared_from_this(), [weak] {
+        if (auto self = weak.lock()) self->doneButtonPressed();
+    });
     item->setRightBarButtonItem(reportButton_);
     contentView_ = QLYOfflineTestCycleView::make();
     auto field = contentView_->contentView()->testCycleText();

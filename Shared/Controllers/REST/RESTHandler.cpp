@@ -88,6 +88,9 @@ std::optional<std::string> usableToken(const std::optional<std::string>& text) {
     return token;
 }
 
+// The answer's body as it came, without a copy (a feed is parsed straight from it); empty for none.
+std::string_view bodyOf(const std::optional<std::string>& data) { return data ? std::string_view(*data) : std::string_view(); }
+
 long statusOf(const HTTPURLResponsePtr& response) { return response ? response->statusCode() : 0; }
 
 // A transport error rejects with that error, an answer other than 200 with no reason; true when
@@ -334,7 +337,7 @@ void RESTHandler::handleLogonAnswer(const VKOPtr& vko, const Promise<Token>& tok
                                     const std::optional<std::string>& data, const base::ErrorPtr& error) {
     if (rejectedUnlessOK(token, response, error)) return;
     std::string address = vko->address().value_or("");
-    auto granted = usableToken(xml::Element::parse(data.value_or("")).childNamed(SessionHeader).text());
+    auto granted = usableToken(xml::Element::parse(bodyOf(data)).childNamed(SessionHeader).text());
     if (!granted) {
         // A logon that grants no session is a failed logon: there is nothing to send the feeds with.
         removeSavedTokenForAddress(address);
@@ -365,7 +368,7 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
         [feed, url, address, weakSelf](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
                                        const base::ErrorPtr& error) {
             if (rejectedUnlessOK(feed, response, error)) return;
-            if (auto root = xml::Element::parse(data.value_or(""))) {
+            if (auto root = xml::Element::parse(bodyOf(data))) {
                 if (auto self = weakSelf.lock()) self->noteSelfLinkOfFeed(address, root);
                 feed.fulfil(root);
             } else {
@@ -454,7 +457,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
                                                            const base::ErrorPtr& error) {
             auto self = weakSelf.lock();
             if (rejectedUnlessOK(metrics, response, error)) return;
-            auto root = xml::Element::parse(data.value_or(""));
+            auto root = xml::Element::parse(bodyOf(data));
             VKOLog("RESTHandler: fetching KPX data for %@", vko->name());
             auto link = root.childNamed("entry").childNamed("link").attributeNamed("href");
             if (!link) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -61,6 +62,37 @@ TEST(Dispatch, GlobalBlocksThatWaitOnEachOtherDoNotStarve) {
     async(globalQueue(Priority::Background), [&] { secondRan.set(); });
     ASSERT_TRUE(firstDone.wait(10.0));
     EXPECT_TRUE(firstSawSecond.load());
+}
+
+TEST(Dispatch, GlobalBlocksThatHoldEveryWorkerStillLetALaterBlockRun) {
+    // Every worker the pool keeps waits for the block queued after them: only a worker added for
+    // the stall can run it.
+    const size_t holders = detail::globalWantedWorkerCount();
+    Event lastRan;
+    std::atomic<size_t> released{0};
+    Event allReleased;
+    for (size_t i = 0; i < holders; ++i) {
+        async(globalQueue(), [&] {
+            if (lastRan.wait(10.0) && ++released == holders) allReleased.set();
+        });
+    }
+    async(globalQueue(), [&] { lastRan.set(); });
+    ASSERT_TRUE(allReleased.wait(10.0));
+}
+
+TEST(Dispatch, ABurstOfGlobalBlocksStartsNoWorkerPerBlock) {
+    const size_t before = std::max(detail::globalWorkerCount(), detail::globalWantedWorkerCount());
+    constexpr int Blocks = 2000;
+    std::atomic<int> done{0};
+    Event allDone;
+    for (int i = 0; i < Blocks; ++i) {
+        async(globalQueue(i % 2 ? Priority::Default : Priority::Low), [&] {
+            if (++done == Blocks) allDone.set();
+        });
+    }
+    ASSERT_TRUE(allDone.wait(10.0));
+    // A worker added because every worker was held up by the machine's load is no fault.
+    EXPECT_LE(detail::globalWorkerCount(), before + 2);
 }
 
 TEST(Dispatch, OnceRunsItsBlockOnceAcrossThreads) {

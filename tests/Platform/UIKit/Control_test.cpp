@@ -135,6 +135,61 @@ TEST_F(UIControls, ButtonShowsWhatItsStateAsksForAndFallsBackToNormal) {
     EXPECT_EQ(button->layer()->contents(), background);
 }
 
+TEST_F(UIControls, ADisabledButtonShowsItsDisabledLookElseADimmedNormalOne) {
+    auto background = solidImage({12, 4}, gfx::Color::blueColor())->resizableImage({0, 5, 0, 5});
+    auto icon = solidImage({4, 4}, gfx::Color::redColor());
+    auto plain = Button::buttonWithType(ui::ButtonType::Custom);
+    plain->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
+    plain->setBackgroundImage(background, ui::ControlStateNormal);
+    plain->setImage(icon, ui::ControlStateNormal);
+    plain->setEnabled(false);
+    gfx::Color title = plain->titleLabel()->textColor();
+    EXPECT_LT(title.alpha, 0.75) << "dimmed";
+    EXPECT_GT(title.alpha, 0.25) << "still readable";
+    EXPECT_EQ(title.withAlpha(1), gfx::Color::whiteColor()) << "the normal colour, dimmed";
+    gfx::ImagePtr drawn = plain->layer()->contents();
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(drawn, background);
+    EXPECT_EQ(drawn->size(), background->size());
+    EXPECT_EQ(drawn->capInsets(), background->capInsets()) << "stretches as the normal one";
+    gfx::Color pixel = drawn->colorAt(1, 1);
+    EXPECT_LT(pixel.alpha, 0.75);
+    EXPECT_NEAR(pixel.blue, 1, 0.02);
+    ASSERT_TRUE(plain->imageView()->image());
+    EXPECT_LT(plain->imageView()->image()->colorAt(1, 1).alpha, 0.75);
+    plain->setEnabled(true);
+    EXPECT_EQ(plain->titleLabel()->textColor(), gfx::Color::whiteColor());
+    EXPECT_EQ(plain->layer()->contents(), background);
+    EXPECT_EQ(plain->imageView()->image(), icon);
+
+    // Its own disabled look wins, also in a combined state; a selected look is dimmed like a normal one.
+    auto own = Button::buttonWithType(ui::ButtonType::Custom);
+    auto grey = solidImage({4, 4}, gfx::Color::grayColor());
+    own->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
+    own->setTitleColor(gfx::Color::darkGrayColor(), ui::ControlStateDisabled);
+    own->setBackgroundImage(background, ui::ControlStateNormal);
+    own->setBackgroundImage(grey, ui::ControlStateDisabled);
+    own->setEnabled(false);
+    EXPECT_EQ(own->titleLabel()->textColor(), gfx::Color::darkGrayColor());
+    EXPECT_EQ(own->layer()->contents(), grey);
+    own->setSelected(true);
+    EXPECT_EQ(own->titleLabel()->textColor(), gfx::Color::darkGrayColor());
+    auto selected = Button::buttonWithType(ui::ButtonType::Custom);
+    selected->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
+    selected->setTitleColor(gfx::Color::redColor(), ui::ControlStateSelected);
+    selected->setSelected(true);
+    selected->setEnabled(false);
+    EXPECT_EQ(selected->titleLabel()->textColor(), gfx::Color::redColor().withAlpha(selected->titleLabel()->textColor().alpha));
+    EXPECT_LT(selected->titleLabel()->textColor().alpha, 0.75);
+
+    // A system button dims its tint.
+    auto system = Button::buttonWithType(ui::ButtonType::System);
+    system->setTitle("Close", ui::ControlStateNormal);
+    gfx::Color tint = system->titleLabel()->textColor();
+    system->setEnabled(false);
+    EXPECT_LT(system->titleLabel()->textColor().alpha, tint.alpha);
+}
+
 TEST_F(UIControls, ButtonInsetsCanStackTheImageAboveTheTitle) {
     auto button = Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame({0, 0, 100, 100});

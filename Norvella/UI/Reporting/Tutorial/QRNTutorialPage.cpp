@@ -4,6 +4,7 @@
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNPasscodeLoginView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
 #include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
@@ -71,6 +72,11 @@ void QRNTutorialPageView::setCenterView(const ui::ViewPtr& view) {
     setNeedsLayout();
 }
 
+void QRNTutorialPageView::setCenterViewScale(double scale) {
+    centerViewScale_ = scale;
+    setNeedsLayout();
+}
+
 void QRNTutorialPageView::layoutSubviews() {
     ui::View::layoutSubviews();
     if (layout_) layout_->layoutSubviews();
@@ -78,7 +84,9 @@ void QRNTutorialPageView::layoutSubviews() {
 
 // ---- arrangements ----
 
-QRNTutorialPageViewBaseLayout::QRNTutorialPageViewBaseLayout() : decorationViewInsets{98, 27, 95, 24} {}
+QRNTutorialPageViewBaseLayout::QRNTutorialPageViewBaseLayout()
+    : decorationViewInsets{98, 27, 95, 24},
+      pageDotsHeight(QRNTutorialSubviewsLayout::PageControlSize.height + QRNTutorialSubviewsLayout::PageControlBottomMargin) {}
 
 void QRNTutorialPageViewBaseLayout::configureView(ui::View& view) {
     auto page = std::dynamic_pointer_cast<QRNTutorialPageView>(view.shared_from_this());
@@ -86,9 +94,35 @@ void QRNTutorialPageViewBaseLayout::configureView(ui::View& view) {
 }
 
 void QRNTutorialPageViewBaseLayout::layoutSubviews() {
+    layoutTitleLabel();
     layoutCenterView();
     layoutDecorationView();
-    layoutTitleLabel();
+}
+
+void QRNTutorialPageViewBaseLayout::fitCenterViewInRoom(gfx::Size box, gfx::Rect room) {
+    auto view = tutorialView();
+    auto& center = *view->centerView();
+    auto& decoration = *view->decorationView();
+    const gfx::EdgeInsets& borders = decorationViewInsets;
+    gfx::Size image = decoration.image() ? decoration.image()->size() : gfx::Size{};
+    gfx::Size screen{image.width - (borders.left + borders.right), image.height - (borders.top + borders.bottom)};
+    // The picture at scale 1, as wide as the box across its screen area; the box takes the
+    // screen area's shape, so that the miniature fills it on a pad as on a phone.
+    gfx::Size whole = box;
+    double border = 0;
+    if (screen.width > 0 && screen.height > 0 && box.width > 0) {
+        border = box.width / screen.width;
+        box.height = tutorialPageRound(box.width * screen.height / screen.width);
+        whole = {image.width * border, image.height * border};
+    }
+    double scale = view->centerViewScale();
+    if (whole.width > 0) scale = std::min(scale, std::max(0.0, room.size.width) / whole.width);
+    if (whole.height > 0) scale = std::min(scale, std::max(0.0, room.size.height) / whole.height);
+    qrn_setSize(center, box);
+    center.setTransform(gfx::AffineTransform::makeScale(scale, scale));
+    double left = room.origin.x + (room.size.width - whole.width * scale) / 2 + borders.left * border * scale;
+    double top = room.origin.y + (room.size.height - whole.height * scale) / 2 + borders.top * border * scale;
+    center.setCenter({tutorialPageRound(left) + box.width * scale / 2, tutorialPageRound(top) + box.height * scale / 2});
 }
 
 double QRNTutorialPageViewBaseLayout::calculateScaleRatioForDecorationView(const ui::ImageView& decorationView,
@@ -141,11 +175,10 @@ void QRNTutorialPageViewPortraitLayout::layoutCenterView() {
     auto view = tutorialView();
     if (!view || !view->centerView()) return;
     gfx::Size size = view->bounds().size;
-    auto insets = qrn_insetsForViewSizeFromRelativeInsets(*view, centerViewRelativeInsets);
-    auto& center = *view->centerView();
-    qrn_setSize(center, size);
-    qrn_setY(center, insets.top);
-    qrn_centerHorizontallyInParent(center);
+    gfx::Rect title = view->titleLabel()->frame();
+    double top = title.origin.y + title.size.height + mockUpSpacing;
+    // Below the caption, above the dots.
+    fitCenterViewInRoom(size, {mockUpSpacing, top, size.width - 2 * mockUpSpacing, size.height - pageDotsHeight - top});
 }
 
 void QRNTutorialPageViewPortraitLayout::layoutTitleLabel() {
@@ -168,11 +201,9 @@ void QRNTutorialPageViewLandscapeLayout::layoutCenterView() {
     auto view = tutorialView();
     if (!view || !view->centerView()) return;
     gfx::Size size = view->bounds().size;
-    auto insets = qrn_insetsForViewSizeFromRelativeInsets(*view, centerViewRelativeInsets);
-    auto& center = *view->centerView();
-    // An upright phone screen beside the caption.
-    qrn_setSize(center, {size.height, size.width});
-    qrn_setOrigin(center, {0, insets.top});
+    // An upright phone screen left of the caption, above the dots.
+    fitCenterViewInRoom({size.height, size.width}, {mockUpSpacing, mockUpSpacing, size.height - 2 * mockUpSpacing,
+                                                   size.height - pageDotsHeight - mockUpSpacing});
 }
 
 void QRNTutorialPageViewLandscapeLayout::layoutTitleLabel() {
@@ -270,7 +301,10 @@ void QRNTutorialPageViewController::viewDidLoad() {
     auto childView = childViewController->view();
     childView->setUserInteractionEnabled(false);
     childView->setTransform(gfx::AffineTransform::makeScale(childViewControllerScale, childViewControllerScale));
-    if (auto page = tutorialPageView()) page->setCenterView(childView);
+    if (auto page = tutorialPageView()) {
+        page->setCenterViewScale(childViewControllerScale);
+        page->setCenterView(childView);
+    }
     childViewController->didMoveToParentViewController(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The frame of the tutorial's demo pages: a real SDK screen embedded as a child, scaled to 70 %,
-// framed by a phone picture and captioned; its view, the orientation-aware layout with its
+// The frame of the tutorial's demo pages: a real SDK screen embedded as a child, scaled to 70 %
+// or less so that it and its phone picture fit between the caption and the page dots, framed by
+// a phone picture and captioned; its view, the orientation-aware layout with its
 // portrait and landscape arrangements, and the annotations pinned to the miniature's controls by
 // accessibility label. Main thread only.
 
@@ -46,6 +47,9 @@ public:
     const ui::ViewPtr& centerView() const { return centerView_; }
     // Just below the frame picture; the same view again changes nothing.
     void setCenterView(const ui::ViewPtr& view);
+    // The centre view's largest scale; the layout shrinks it where the page is too small.
+    double centerViewScale() const { return centerViewScale_; }
+    void setCenterViewScale(double scale);
     void layoutSubviews() override;
 
 private:
@@ -55,6 +59,7 @@ private:
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::ImageView> decorationView_;
     ui::ViewPtr centerView_;
+    double centerViewScale_ = 1;
     std::shared_ptr<QRNViewLayout> layout_;
 };
 
@@ -63,7 +68,7 @@ public:
     QRNTutorialPageViewBaseLayout();
     // Keeps only a QRNTutorialPageView.
     void configureView(ui::View& view) override;
-    // Centre view, then the frame around its final place, then the title.
+    // Title, then the centre view in the room the title leaves, then the frame around it.
     void layoutSubviews() override;
     virtual void layoutCenterView() {}
     virtual void layoutTitleLabel() {}
@@ -78,10 +83,18 @@ public:
     gfx::EdgeInsets titleRelativeInsets;
     gfx::EdgeInsets centerViewRelativeInsets;
     gfx::EdgeInsets decorationViewInsets;
+    // Kept free at the bottom for the tutorial's page dots.
+    double pageDotsHeight;
+    // Between the phone picture and the caption, the dots and the page's edges.
+    double mockUpSpacing = 10;
 
 protected:
     // The caption's text size within the room.
     gfx::Size titleSizeWithin(gfx::Size room) const;
+    // The centre view's box gets the width and the frame picture's screen shape (the size, without
+    // a picture); it is scaled (no more than the page view allows) and centred so that it and the
+    // frame picture around it fit in the room.
+    void fitCenterViewInRoom(gfx::Size box, gfx::Rect room);
 
 private:
     std::weak_ptr<QRNTutorialPageView> tutorialView_;

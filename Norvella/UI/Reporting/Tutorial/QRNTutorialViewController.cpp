@@ -177,7 +177,7 @@ void QRNTutorialSubviewsLayout::layoutSubviewsForTutorialViewController(QRNTutor
     }
     if (tutorial.pageControl) {
         qrn_setSize(*tutorial.pageControl, PageControlSize);
-        qrn_stickToEdges(*tutorial.pageControl, QRNViewEdgeBottom, gfx::EdgeInsets{0, 0, 10, 0});
+        qrn_stickToEdges(*tutorial.pageControl, QRNViewEdgeBottom, gfx::EdgeInsets{0, 0, PageControlBottomMargin, 0});
         qrn_centerHorizontallyInParent(*tutorial.pageControl);
     }
 }

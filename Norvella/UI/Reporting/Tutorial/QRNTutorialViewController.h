@@ -96,6 +96,7 @@ class QRNTutorialSubviewsLayout : public base::Object {
 public:
     static constexpr gfx::Size CloseButtonSize{60, 28};
     static constexpr gfx::Size PageControlSize{200, 50};
+    static constexpr double PageControlBottomMargin = 10;
 
     void layoutSubviewsForTutorialViewController(QRNTutorialViewController& tutorial);
 };

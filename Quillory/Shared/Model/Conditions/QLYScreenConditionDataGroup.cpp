@@ -29,15 +29,7 @@ std::shared_ptr<QLYScreenConditionDataGroup> QLYScreenConditionDataGroup::make(b
 QLYScreenConditionDataGroup::~QLYScreenConditionDataGroup() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::string QLYScreenConditionDataGroup::serverStringFromDeviceOrientation(int orientation) {
-    switch (orientation) {
-        case 1: return "Portrait";
-        case 2: return "Portrait upside down";
-        case 3: return "Landscape left";
-        case 4: return "Landscape right";
-        case 5: return "Face up";
-        case 6: return "Face Down";
-        default: return "Unknown";
-    }
+    return sys::deviceOrientationName(orientation);
 }
 
 std::optional<base::Value> QLYScreenConditionDataGroup::initialConditionData() {

@@ -36,6 +36,9 @@ public:
 
 TEST(ConditionsOnThisMachine, InitialConditionsAndLiveGroupsAnswer) {
     testsupport::TempHome home;
+    // A started SDK earlier in this process leaves its injector, and with it a reachability monitor.
+    auto previousDefault = di::defaultInjector();
+    di::setDefaultInjector(nullptr);
     base::VirtualClock clock;
     qrntest::EditionStrings strings;
     auto module = std::make_shared<RealModule>();
@@ -60,6 +63,7 @@ TEST(ConditionsOnThisMachine, InitialConditionsAndLiveGroupsAnswer) {
         EXPECT_FALSE(base::toJSONString(initial).empty());
     }
     sys::Device::currentDevice()->setBatteryMonitoringEnabled(false);
+    di::setDefaultInjector(previousDefault);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ public:
     explicit ReportWindowScene(bool withFeedback = true,
                                sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
         : host(qrntest::headlessDevice(idiom, landscape)) {
+        // The windows journal counts from here: earlier tests' windows are not this scene's.
+        Journal::shared().clear();
         host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
                                                              : ui::InterfaceOrientation::Portrait);
         di::setDefaultInjector(di::createInjector(std::make_shared<QRNDefaultModule>()));

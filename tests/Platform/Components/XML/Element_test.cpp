@@ -169,6 +169,8 @@ TEST(XMLElement, TextIsTheElementsOwnCharacterData) {
         {"<a></a>", std::nullopt},
         {"<a><b>inner</b></a>", std::nullopt},
         {"<a>x<b>inner</b>y</a>", "xy"},
+        {"<a>\n  <b>inner</b>\n</a>", std::nullopt},  // indentation only
+        {"<a> x <b>inner</b> </a>", " x  "},
         {"<a><![CDATA[1 < 2]]> &amp; &lt;&#233;&#x20AC;</a>", "1 < 2 & <\u00e9\u20ac"},
         {"<a>caf\u00e9 \u65e5\u672c</a>", "caf\u00e9 \u65e5\u672c"},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>", "caf\u00e9"},

@@ -11,8 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace qly;
 
@@ -117,6 +119,51 @@ TEST_F(QLYTestCycleScreensTest, CancelChoosesNothing) {
     ASSERT_TRUE(host.tap(item->leftBarButtonItem()->view())) << "Cancel sits on the bar";
     EXPECT_TRUE(cycleDelegate->chosen.empty());
     EXPECT_FALSE(shown());
+}
+
+double testCycleLuminance(const gfx::Color& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+}
+
+// The text colour as drawn over the bar, against the bar.
+double testCycleContrastOnBar(const gfx::Color& text, const gfx::Color& bar) {
+    gfx::Color seen(text.red * text.alpha + bar.red * (1 - text.alpha), text.green * text.alpha + bar.green * (1 - text.alpha),
+                    text.blue * text.alpha + bar.blue * (1 - text.alpha));
+    double a = testCycleLuminance(seen) + 0.05, b = testCycleLuminance(bar) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+TEST_F(QLYTestCycleScreensTest, ADisabledDoneStaysReadableOnTheGreyBarAndLooksOff) {
+    auto check = [&](ui::ViewController& screen, const ui::BarButtonItemPtr& done, const std::function<void()>& enable) {
+        auto container = std::dynamic_pointer_cast<QLYNavigationBarContainerView>(screen.view());
+        ASSERT_TRUE(container);
+        ASSERT_TRUE(container->navigationBar()->barTintColor());
+        gfx::Color bar = *container->navigationBar()->barTintColor();
+        auto button = std::dynamic_pointer_cast<ui::Button>(done->view());
+        ASSERT_TRUE(button);
+        ASSERT_FALSE(done->isEnabled());
+        gfx::Color off = button->titleLabel()->textColor();
+        EXPECT_GE(testCycleContrastOnBar(off, bar), 2.5) << "readable on the bar";
+        enable();
+        ASSERT_TRUE(done->isEnabled());
+        gfx::Color on = button->titleLabel()->textColor();
+        EXPECT_GE(testCycleContrastOnBar(on, bar), 1.5);
+        EXPECT_GT(std::abs(on.red - off.red) + std::abs(on.green - off.green) + std::abs(on.blue - off.blue), 0.5)
+            << "plainly another look than the enabled one";
+    };
+    {
+        SCOPED_TRACE("list");
+        auto list = showList();
+        auto table = list->contentView()->tableView();
+        table->layoutIfNeeded();
+        check(*list, list->reportButton(), [&] { ASSERT_TRUE(host.tap(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)))); });
+    }
+    {
+        SCOPED_TRACE("entry");
+        auto entry = showEntry();
+        check(*entry, entry->reportButton(), [&] { ASSERT_TRUE(host.typeText("7")); });
+    }
 }
 
 TEST_F(QLYTestCycleScreensTest, TheEntryTakesTheFocusBackWhenTheWindowAsks) {

@@ -6,6 +6,7 @@
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
 #include "Platform/Graphics/Context.h"
 
@@ -66,31 +67,45 @@ TEST_F(QRNTutorialPagesTest, TheMiniatureAndItsFrameFollowTheOrientation) {
     struct Case {
         const char* name;
         gfx::Size page;
-        gfx::Rect centerBox;  // the unscaled box: bounds size at its centre
+        gfx::Size centerBox;  // the unscaled box: the page's width (its height sideways), the frame's screen shape
+        bool beside;          // the caption right of the picture
     } cases[] = {
-        {"portrait", {320, 568}, {0, 182, 320, 568}},
-        {"square is portrait", {400, 400}, {0, 128, 400, 400}},
-        {"landscape", {568, 320}, {0, -38, 320, 568}},
+        {"portrait", {320, 568}, {320, 569}, false},
+        {"square is portrait", {400, 400}, {400, 711}, false},
+        {"landscape", {568, 320}, {320, 569}, true},
+        {"pad portrait", {768, 1024}, {768, 1365}, false},
+        {"pad landscape", {1024, 768}, {768, 1365}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = std::make_shared<AnnotatedTestScreen>();
         auto page = annotatedTestPage(screen);
         auto view = page->tutorialPageView();
+        view->titleLabel()->setText("Found a bug? Let us know");
         view->setFrame({{0, 0}, c.page});
         view->layoutIfNeeded();
         auto center = view->centerView();
         ASSERT_EQ(center, screen->view());
-        gfx::Point mid = center->center();
-        gfx::Size box = center->bounds().size;
-        EXPECT_EQ(gfx::Rect(mid.x - box.width / 2, mid.y - box.height / 2, box.width, box.height), c.centerBox);
-        // The frame's screen area starts on the miniature's top-left corner and is as wide.
+        EXPECT_EQ(center->bounds().size, c.centerBox);
         gfx::Rect visible = center->frame();
+        EXPECT_LE(visible.size.width / c.centerBox.width, 0.7 + 1e-9) << "never larger than the page controller's scale";
+        EXPECT_NEAR(visible.size.width / visible.size.height, c.centerBox.width / c.centerBox.height, 1e-6) << "not distorted";
+        // The frame's screen area starts on the miniature's top-left corner, is as wide and as high.
         gfx::Rect frame = view->decorationView()->frame();
         double ratio = visible.size.width / (231 - 51);
         EXPECT_NEAR(frame.origin.x + 27 * ratio, visible.origin.x, 1.0);
         EXPECT_NEAR(frame.origin.y + 98 * ratio, visible.origin.y, 1.0);
         EXPECT_NEAR(frame.size.width, 231 * ratio, 1.0);
+        EXPECT_NEAR(frame.maxY() - 95 * ratio, visible.maxY(), 1.0);
+        // Between the caption and the page dots.
+        gfx::Rect title = view->titleLabel()->frame();
+        EXPECT_FALSE(frame.intersects(title));
+        if (c.beside) EXPECT_LE(frame.maxX(), title.minX());
+        else EXPECT_GE(frame.minY(), title.maxY());
+        EXPECT_GE(frame.minY(), 0);
+        EXPECT_GE(frame.minX(), 0);
+        EXPECT_LE(frame.maxX(), c.page.width);
+        EXPECT_LE(frame.maxY(), c.page.height - 60);
         // Back to front: caption, miniature, frame.
         const auto& subviews = view->subviews();
         ASSERT_GE(subviews.size(), 3u);
@@ -382,6 +397,73 @@ TEST_F(QRNTutorialPagesTest, TheAnimationChainRunsEachLinkOnceInOrderThenItsComp
     host.advance(0.2);
     EXPECT_TRUE(finished);
     std::make_shared<QRNAnimationChain>()->perform();
+}
+
+// The page's own captions, not those of the miniature screen.
+void tutorialPageCaptions(const ui::ViewPtr& view, const ui::View* miniature, std::vector<std::shared_ptr<ui::Label>>& found) {
+    if (view.get() == miniature || view->isHidden()) return;
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) found.push_back(label);
+    for (const auto& subview : view->subviews()) tutorialPageCaptions(subview, miniature, found);
+}
+
+class QRNTutorialPagesOnScreen : public testsupport::TempHomeTest {};
+
+// On a phone and a pad, both ways, every page's captions show their whole text, and a demo
+// page's phone picture and its notes stay on the screen and clear of the caption and the dots.
+TEST_F(QRNTutorialPagesOnScreen, TextsWholeAndThePhonePictureBetweenCaptionAndDots) {
+    for (const auto& device : qrntest::GalleryDevices) {
+        for (bool landscape : {false, true}) {
+            SCOPED_TRACE(std::string(device.name) + (landscape ? " landscape" : " portrait"));
+            TutorialScene scene(device.idiom, landscape);
+            auto tutorial = scene.openDirectly();
+            ASSERT_TRUE(tutorial);
+            auto screen = tutorial->view();
+            gfx::Rect bounds = screen->bounds();
+            std::size_t count = tutorial->tutorialDataSource->viewControllers.size();
+            ASSERT_EQ(count, 4u);
+            for (std::size_t index = 0; index < count; ++index) {
+                SCOPED_TRACE(index);
+                tutorial->setViewControllers({scene.page(index)}, ui::PageViewControllerNavigationDirection::Forward, false);
+                scene.host.advance(1.0);
+                auto page = scene.page(index);
+                auto demo = std::dynamic_pointer_cast<QRNTutorialPageViewController>(page);
+                const ui::View* miniature = demo ? demo->tutorialPageView()->centerView().get() : nullptr;
+                std::vector<std::shared_ptr<ui::Label>> captions;
+                tutorialPageCaptions(page->view(), miniature, captions);
+                ASSERT_FALSE(captions.empty());
+                for (const auto& caption : captions) {
+                    if (!caption->text() && !caption->attributedText()) continue;
+                    gfx::Rect frame = caption->convertRectToView(caption->bounds(), screen.get());
+                    SCOPED_TRACE(caption->text().value_or(""));
+                    gfx::Size needed = qrn_textSizeConstrainedToSize(*caption, {frame.size.width, 10000});
+                    EXPECT_LE(needed.height, frame.size.height + 0.5) << "a line is cut";
+                    gfx::Rect drawn = caption->textRectForBounds(caption->bounds(), caption->numberOfLines());
+                    EXPECT_GE(drawn.size.height, needed.height - 0.5) << "a line is not drawn";
+                    EXPECT_TRUE(bounds.contains(frame));
+                }
+                if (!demo) continue;
+                auto view = demo->tutorialPageView();
+                gfx::Rect dots = tutorial->pageControl->frame();
+                gfx::Rect title = view->titleLabel()->convertRectToView(view->titleLabel()->bounds(), screen.get());
+                gfx::Rect phone = view->convertRectToView(view->decorationView()->frame(), screen.get());
+                gfx::Rect shown = view->convertRectToView(view->centerView()->frame(), screen.get());
+                EXPECT_GT(phone.size.width, 0);
+                EXPECT_TRUE(bounds.contains(phone));
+                EXPECT_TRUE(phone.contains(shown)) << "the miniature inside its frame";
+                EXPECT_NEAR(phone.maxY() - shown.maxY(), 95 * shown.size.width / 180, 1.0) << "the frame hugs the miniature";
+                EXPECT_LE(phone.maxY(), dots.minY());
+                EXPECT_FALSE(phone.intersects(title));
+                for (const auto& subview : view->subviews()) {
+                    if (!std::dynamic_pointer_cast<QRNTutorialPageAnnotationView>(subview)) continue;
+                    gfx::Rect note = view->convertRectToView(subview->frame(), screen.get());
+                    EXPECT_TRUE(bounds.contains(note));
+                    EXPECT_FALSE(note.intersects(dots)) << "a note over the page dots";
+                }
+            }
+        }
+    }
+    // The windows' jump-ins of these tutorials are nobody else's to count.
+    wiringtest::Journal::shared().clear();
 }
 
 }  // namespace
