@@ -31,6 +31,7 @@ using testsupport::exitCodeWithin;
 using testsupport::near;
 using testsupport::onPath;
 using testsupport::spawn;
+using testsupport::windowProgramEnv;
 using testsupport::xwdPixel;
 
 std::uint32_t rgb(const gfx::Color& c) {
@@ -72,7 +73,7 @@ TEST_F(DesktopWindow, AClickAtTheButtonChangesTheWindowAndSigtermEndsTheApp) {
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     std::string display = ":" + number;
 
-    app = spawn({SAMPLE_APP, "--home", home.pathFor("app")}, {"DISPLAY=" + display});
+    app = spawn({SAMPLE_APP, "--home", home.pathFor("app")}, windowProgramEnv({"DISPLAY=" + display}));
     ASSERT_GT(app, 0);
     std::string env = "DISPLAY=" + display + " ";
     std::string window;

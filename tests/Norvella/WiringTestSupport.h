@@ -185,6 +185,15 @@ public:
         note("move-out");
     }
 
+    // At a scene's end: hides the window and lets go of every controller shown. A shown
+    // controller holds this manager, so a window left with its root keeps both alive.
+    void letGo() {
+        hide();
+        window = nullptr;
+        shown.clear();
+        flashed.clear();
+    }
+
     bool displayed = false;
     bool presenting = false;
     std::vector<std::shared_ptr<qrn::QRNFeedbackViewController>> shown;

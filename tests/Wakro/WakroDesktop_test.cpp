@@ -52,13 +52,7 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
     std::string appHome = home.pathFor("app");
     std::vector<std::string> command = {WAKRO_APP, "--home", appHome};
-    std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"};
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check at the program's exit stops its threads from a tracer that crashes on this
-    // machine and turns the exit code into 1; the app's code is leak-checked in this process.
-    const char* asan = getenv("ASAN_OPTIONS");
-    env.insert(env.begin(), std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
-#endif
+    std::vector<std::string> env = testsupport::windowProgramEnv({"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
 
     app = testsupport::spawn(command, env);
     ASSERT_GT(app, 0);
@@ -66,7 +60,8 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     ASSERT_TRUE(eventually([&] { return !(window = x.findWindow("^wakro$")).empty(); })) << "no window appeared";
     std::optional<std::uint32_t> seen;
     ASSERT_TRUE(eventually([&] {
-        seen = x.pixel(window, 5, 300);
+        // Looked up on each try: a starting app may replace its first window with another.
+        seen = x.pixel(window = x.findWindow("^wakro$"), 5, 300);
         return seen && testsupport::near(*seen, UnarmedBackground);
     })) << std::hex << seen.value_or(0);
 
@@ -102,7 +97,7 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     relaunched = agent->lastAppProcess();
     ASSERT_TRUE(eventually([&] { return !(window = x.findWindow("^wakro$")).empty(); })) << "the app did not come back";
     EXPECT_TRUE(eventually([&] {
-        seen = x.pixel(window, RingX, RingY);
+        seen = x.pixel(window = x.findWindow("^wakro$"), RingX, RingY);
         return seen && whitish(*seen);
     })) << "no snooze panel: " << std::hex << seen.value_or(0);
     unsetenv("SDL_AUDIODRIVER");

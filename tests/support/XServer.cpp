@@ -40,6 +40,14 @@ pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extra
     return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
 }
 
+std::vector<std::string> windowProgramEnv(std::vector<std::string> extraEnv) {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* asan = getenv("ASAN_OPTIONS");
+    extraEnv.insert(extraEnv.begin(), std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+#endif
+    return extraEnv;
+}
+
 std::string capture(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");

@@ -16,6 +16,10 @@ namespace testsupport {
 bool onPath(const std::string& program);
 // Starts the program with the environment plus `extraEnv`; -1 when it cannot be started.
 pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {});
+// `extraEnv` for a program that opens a real window. Under AddressSanitizer it runs without the
+// exit leak check: the window layer unloads the bus library before the exit, and the two blocks
+// that library keeps can then no longer be told from ours. Its code is leak-checked in-process.
+std::vector<std::string> windowProgramEnv(std::vector<std::string> extraEnv);
 // What the shell command writes to its standard output.
 std::string capture(const std::string& command);
 // Polls until the condition holds or the time is up.

@@ -231,6 +231,9 @@ private:
     Header* header() const { return reinterpret_cast<Header*>(mapping_); }
 
     void copyIn(std::uint64_t offset, std::string_view bytes) {
+        // An empty piece (the first record's separator) may have no buffer at all, which memcpy
+        // must not be given even for no bytes.
+        if (bytes.empty()) return;
         const std::uint64_t at = offset % Capacity;
         const std::uint64_t piece = std::min<std::uint64_t>(bytes.size(), Capacity - at);
         std::memcpy(mapping_ + HeaderSize + at, bytes.data(), piece);

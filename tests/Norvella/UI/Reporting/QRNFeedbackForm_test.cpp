@@ -41,7 +41,7 @@ public:
         session = injector->getObject<RecordingSession>();
     }
     ~FeedbackFormScene() {
-        if (windows->window) windows->window->setHidden(true);
+        windows->letGo();
     }
 
     std::shared_ptr<QRNFeedbackViewController> open(std::optional<std::string> title = std::nullopt,

@@ -77,7 +77,7 @@ public:
         session = injector->getObject<RecordingSession>();
     }
     ~ReportWindowScene() {
-        if (windows->window) windows->window->setHidden(true);
+        windows->letGo();
         appWindow->setHidden(true);
         QRNThemeManager::setCurrentTheme(nullptr);
         di::setDefaultInjector(previous);

@@ -81,7 +81,7 @@ public:
         message = injector->getObject<qrn::QRNWelcomeMessage>();
     }
     ~TutorialScene() {
-        if (windows->window) windows->window->setHidden(true);
+        windows->letGo();
         appWindow->setHidden(true);
         qrn::QRNThemeManager::setCurrentTheme(nullptr);
         di::setDefaultInjector(previous);
