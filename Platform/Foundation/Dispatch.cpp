@@ -60,6 +60,11 @@ public:
     }
     size_t wantedWorkers() const { return wanted_; }
 
+    bool waitUntilEmpty(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return emptied_.wait_for(lock, limit, [this] { return queued_ == 0 && running_ == 0; });
+    }
+
 private:
     // How long blocks may wait with every worker busy and none started before one more is added.
     static constexpr std::chrono::milliseconds StallTime{20};
@@ -95,10 +100,12 @@ private:
                 }
                 continue;
             }
+            ++running_;
             lock.unlock();
             runTask(block);
             block = nullptr;
             lock.lock();
+            if (--running_ == 0 && queued_ == 0) emptied_.notify_all();
         }
     }
 
@@ -126,10 +133,12 @@ private:
     std::mutex mutex_;
     std::condition_variable condition_;
     std::condition_variable watcherCondition_;
+    std::condition_variable emptied_;
     std::array<std::deque<std::function<void()>>, 4> queues_;  // by Priority, highest first
     size_t queued_ = 0;
     uint64_t started_ = 0;
     size_t idle_ = 0;
+    size_t running_ = 0;
     size_t workers_ = 0;
     bool watcherStarted_ = false;
     bool watcherIdle_ = false;
@@ -210,6 +219,9 @@ void after(double seconds, const QueuePtr& queue, std::function<void()> block) {
 namespace detail {
 size_t globalWorkerCount() { return pool().workerCount(); }
 size_t globalWantedWorkerCount() { return pool().wantedWorkers(); }
+bool waitUntilGlobalQueuesEmpty(double seconds) {
+    return pool().waitUntilEmpty(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+}
 }  // namespace detail
 
 void once(OnceFlag& flag, const std::function<void()>& block) { std::call_once(flag, block); }

@@ -56,6 +56,9 @@ namespace detail {
 // while blocks wait on blocks that could not start).
 size_t globalWorkerCount();
 size_t globalWantedWorkerCount();
+// Until no block waits on or runs in the global queues (false when `seconds` passed first): for a
+// test whose blocks must not outlive it into the process's exit.
+bool waitUntilGlobalQueuesEmpty(double seconds);
 }  // namespace detail
 
 }  // namespace base::dispatch

@@ -95,6 +95,19 @@ TEST(Dispatch, ABurstOfGlobalBlocksStartsNoWorkerPerBlock) {
     EXPECT_LE(detail::globalWorkerCount(), before + 2);
 }
 
+TEST(Dispatch, TheGlobalQueuesAreEmptyOnlyOnceTheirLastBlockEnded) {
+    Event release;
+    std::atomic<bool> ended{false};
+    async(globalQueue(), [&] {
+        release.wait(10.0);
+        ended = true;
+    });
+    EXPECT_FALSE(detail::waitUntilGlobalQueuesEmpty(0.05)) << "a block still runs";
+    release.set();
+    ASSERT_TRUE(detail::waitUntilGlobalQueuesEmpty(10.0));
+    EXPECT_TRUE(ended.load());
+}
+
 TEST(Dispatch, OnceRunsItsBlockOnceAcrossThreads) {
     OnceFlag flag;
     std::atomic<int> runs{0};

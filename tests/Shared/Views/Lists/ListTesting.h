@@ -78,6 +78,10 @@ protected:
             navigation.reset();
         }
         window.reset();
+        // Cells count their members' states on workers, which would otherwise run on into the next
+        // test or the process's exit.
+        EXPECT_TRUE(base::dispatch::detail::waitUntilGlobalQueuesEmpty(30)) << "a worker's block never ended";
+        peers::runMainLoopThroughPosted();
         AppTest::TearDown();
     }
 
