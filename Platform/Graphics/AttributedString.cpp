@@ -132,11 +132,14 @@ void layOut(Laid& result, const std::string& text, const std::vector<AttributedS
             else if (style.numberOfLines > 1) limit = std::min(limit, firstLineHeight * (style.numberOfLines + 0.5));
             // Text that fits whole is left whole: with a height to keep to, pango may drop a last
             // paragraph that would have fitted.
-            PangoRectangle whole;
-            pango_layout_get_extents(layout, nullptr, &whole);
-            bool fits = static_cast<double>(whole.y + whole.height) / PANGO_SCALE <= limit + 0.01 &&
-                        (style.numberOfLines <= 0 || pango_layout_get_line_count(layout) <= style.numberOfLines);
-            if (std::isfinite(limit) && !fits) {
+            auto fitsWhole = [&] {
+                PangoRectangle whole;
+                pango_layout_get_extents(layout, nullptr, &whole);
+                return static_cast<double>(whole.y + whole.height) / PANGO_SCALE <= limit + 0.01 &&
+                       (style.numberOfLines <= 0 || pango_layout_get_line_count(layout) <= style.numberOfLines);
+            };
+            // Only a height to keep to needs the whole text laid out first.
+            if (std::isfinite(limit) && !fitsWhole()) {
                 pango_layout_set_ellipsize(layout, ellipsizeMode(mode));
                 pango_layout_set_height(layout, pangoUnits(limit));
             }
