@@ -168,7 +168,6 @@ gfx::Size QRNTutorialPageViewBaseLayout::titleSizeWithin(gfx::Size room) const {
 
 QRNTutorialPageViewPortraitLayout::QRNTutorialPageViewPortraitLayout() {
     titleRelativeInsets = {0.15, 0.05, 0, 0.05};
-    centerViewRelativeInsets = {0.32, 0, 0, 0};
 }
 
 void QRNTutorialPageViewPortraitLayout::layoutCenterView() {
@@ -194,7 +193,6 @@ void QRNTutorialPageViewPortraitLayout::layoutTitleLabel() {
 
 QRNTutorialPageViewLandscapeLayout::QRNTutorialPageViewLandscapeLayout() {
     titleRelativeInsets = {0, 0, 0, 0.05};
-    centerViewRelativeInsets = {-0.12, 0, 0, 0};
 }
 
 void QRNTutorialPageViewLandscapeLayout::layoutCenterView() {

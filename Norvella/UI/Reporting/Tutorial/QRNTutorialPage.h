@@ -81,7 +81,6 @@ public:
     std::shared_ptr<QRNTutorialPageView> tutorialView() const { return tutorialView_.lock(); }
 
     gfx::EdgeInsets titleRelativeInsets;
-    gfx::EdgeInsets centerViewRelativeInsets;
     gfx::EdgeInsets decorationViewInsets;
     // Kept free at the bottom for the tutorial's page dots.
     double pageDotsHeight;
