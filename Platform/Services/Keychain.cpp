@@ -23,15 +23,25 @@ namespace {
 constexpr unsigned FileMode = 0600;
 constexpr unsigned FolderMode = 0700;
 
+using List = std::shared_ptr<const Value>;
+
 struct Items {
     bool readable = false;
-    Value list = Value::array();
+    List list = std::make_shared<const Value>(Value::array());
+};
+
+// The store's file as last read or written, with the items it holds: a read that finds the same
+// bytes again takes those items instead of parsing the file once more.
+struct KnownFile {
+    std::string path;
+    std::string bytes;
+    List list;
 };
 
 // A missing file is an empty store; a damaged one too (an atomic write never leaves one, so only
 // outside damage does, and its contents are lost either way). A file that exists but cannot be read
 // is not overwritten.
-Items readStore(const std::string& path) {
+Items readStore(const std::string& path, std::optional<KnownFile>& known) {
     Items items;
     base::ErrorPtr error;
     auto bytes = base::FileManager::defaultManager()->contentsAtPath(path, &error);
@@ -40,15 +50,23 @@ Items readStore(const std::string& path) {
         return items;
     }
     items.readable = true;
+    if (known && known->path == path && known->bytes == *bytes) {
+        items.list = known->list;
+        return items;
+    }
+    auto list = std::make_shared<Value>(Value::array());
     auto document = base::parseJSON(*bytes);
-    if (!document || !document->is_object()) return items;
-    if (const Value* list = base::arrayFor(*document, "items")) {
-        for (const auto& item : *list) {
-            if (base::stringFor(item, "service") && base::stringFor(item, "account") &&
-                base::stringFor(item, "password"))
-                items.list.push_back(item);
+    if (document && document->is_object()) {
+        if (const Value* stored = base::arrayFor(*document, "items")) {
+            for (const auto& item : *stored) {
+                if (base::stringFor(item, "service") && base::stringFor(item, "account") &&
+                    base::stringFor(item, "password"))
+                    list->push_back(item);
+            }
         }
     }
+    items.list = list;
+    known = KnownFile{path, std::move(*bytes), items.list};
     return items;
 }
 
@@ -80,11 +98,12 @@ struct Store {
     std::condition_variable settled;
     struct Unsaved {
         std::string path;
-        Value list;
+        List list;
         std::string text;
     };
     // The store as the latest change left it while that change is not on disk: what reads see.
     std::optional<Unsaved> unsaved;
+    std::optional<KnownFile> known;
     uint64_t changes = 0;
     uint64_t settledThrough = 0;  // every change up to this one is on disk or lost
     bool writing = false;
@@ -101,7 +120,7 @@ Store& store() {
 // The items as the latest change left them (under the store's lock).
 Items currentItems(Store& state, const std::string& path) {
     if (state.unsaved && state.unsaved->path == path) return Items{true, state.unsaved->list};
-    return readStore(path);
+    return readStore(path, state.known);
 }
 
 // Makes `list` the store (under the store's lock, which it lets go of while it writes) and waits
@@ -109,7 +128,7 @@ Items currentItems(Store& state, const std::string& path) {
 bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string& path, Value list) {
     auto text = documentText(list);
     if (!text) return false;
-    state.unsaved = Store::Unsaved{path, std::move(list), std::move(*text)};
+    state.unsaved = Store::Unsaved{path, std::make_shared<const Value>(std::move(list)), std::move(*text)};
     const uint64_t mine = ++state.changes;
     ++state.waiting;
     while (state.settledThrough < mine) {
@@ -127,6 +146,7 @@ bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string&
         if (written) {
             state.outcomes[through] = true;
             state.settledThrough = through;
+            state.known = KnownFile{batch.path, batch.text, batch.list};
             if (state.changes == through) state.unsaved.reset();
         } else {
             // Changes made meanwhile were built on the lost one: they are lost with it.
@@ -160,8 +180,9 @@ bool Keychain::setPassword(const std::string& password, const std::string& servi
     std::unique_lock lock(state.mutex);
     Items items = currentItems(state, path);
     if (!items.readable) return false;
+    Value list = *items.list;
     bool replaced = false;
-    for (auto& item : items.list) {
+    for (auto& item : list) {
         if (matches(item, service, account)) {
             item["password"] = password;
             replaced = true;
@@ -172,9 +193,9 @@ bool Keychain::setPassword(const std::string& password, const std::string& servi
         item["service"] = service;
         item["account"] = account;
         item["password"] = password;
-        items.list.push_back(std::move(item));
+        list.push_back(std::move(item));
     }
-    return commit(lock, state, path, std::move(items.list));
+    return commit(lock, state, path, std::move(list));
 }
 
 std::optional<std::string> Keychain::passwordForService(const std::string& service, const std::string& account) {
@@ -182,7 +203,8 @@ std::optional<std::string> Keychain::passwordForService(const std::string& servi
     if (path.empty()) return std::nullopt;
     Store& state = store();
     std::lock_guard lock(state.mutex);
-    for (const auto& item : currentItems(state, path).list)
+    const Items items = currentItems(state, path);
+    for (const auto& item : *items.list)
         if (matches(item, service, account)) return base::stringFor(item, "password");
     return std::nullopt;
 }
@@ -195,9 +217,9 @@ bool Keychain::deletePasswordForService(const std::string& service, const std::s
     Items items = currentItems(state, path);
     if (!items.readable) return false;
     Value kept = Value::array();
-    for (auto& item : items.list)
-        if (!matches(item, service, account)) kept.push_back(std::move(item));
-    if (kept.size() == items.list.size()) return false;
+    for (const auto& item : *items.list)
+        if (!matches(item, service, account)) kept.push_back(item);
+    if (kept.size() == items.list->size()) return false;
     return commit(lock, state, path, std::move(kept));
 }
 
@@ -209,9 +231,9 @@ bool Keychain::deleteAllPasswordsForService(const std::string& service) {
     Items items = currentItems(state, path);
     if (!items.readable) return false;
     Value kept = Value::array();
-    for (auto& item : items.list)
-        if (base::stringFor(item, "service") != service) kept.push_back(std::move(item));
-    if (kept.size() == items.list.size()) return true;
+    for (const auto& item : *items.list)
+        if (base::stringFor(item, "service") != service) kept.push_back(item);
+    if (kept.size() == items.list->size()) return true;
     return commit(lock, state, path, std::move(kept));
 }
 

@@ -109,6 +109,21 @@ TEST_F(KeychainTest, ADamagedStoreReadsAsEmptyAndIsReplacedOnTheNextSet) {
     EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
 }
 
+
+// Reads keep the items of the file last seen; a file changed behind the store's back, to the same
+// size within the same instant, is read anew.
+TEST_F(KeychainTest, AStoreRewrittenBehindItsBackIsReadAnew) {
+    ASSERT_TRUE(Keychain::setPassword("1234", "Login", "Admin"));
+    ASSERT_EQ(Keychain::passwordForService("Login", "Admin"), "1234");
+    std::string whole = *base::FileManager::defaultManager()->contentsAtPath(Keychain::storePath());
+    whole.replace(whole.find("1234"), 4, "5678");
+    std::ofstream(Keychain::storePath(), std::ios::trunc) << whole;
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "5678");
+    EXPECT_TRUE(Keychain::setPassword("x", "Other", "One"));
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "5678") << "a set builds on the file as it is now";
+    std::filesystem::remove(Keychain::storePath());
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), std::nullopt);
+}
 TEST_F(KeychainTest, TextThatIsNotUTF8IsRefusedAndTheStoreKept) {
     ASSERT_TRUE(Keychain::setPassword("kept", "Login", "Admin"));
     EXPECT_FALSE(Keychain::setPassword("\xff\xfe", "Login", "Admin"));
