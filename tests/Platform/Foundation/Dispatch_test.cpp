@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -67,17 +68,22 @@ TEST(Dispatch, GlobalBlocksThatWaitOnEachOtherDoNotStarve) {
 TEST(Dispatch, GlobalBlocksThatHoldEveryWorkerStillLetALaterBlockRun) {
     // Every worker the pool keeps waits for the block queued after them: only a worker added for
     // the stall can run it.
-    const size_t holders = detail::globalWantedWorkerCount();
-    Event lastRan;
-    std::atomic<size_t> released{0};
-    Event allReleased;
-    for (size_t i = 0; i < holders; ++i) {
-        async(globalQueue(), [&] {
-            if (lastRan.wait(10.0) && ++released == holders) allReleased.set();
+    // Held by the blocks too: one that counts itself released may still be running when the last
+    // one lets the test end.
+    struct Shared {
+        size_t holders = detail::globalWantedWorkerCount();
+        Event lastRan;
+        std::atomic<size_t> released{0};
+        Event allReleased;
+    };
+    auto shared = std::make_shared<Shared>();
+    for (size_t i = 0; i < shared->holders; ++i) {
+        async(globalQueue(), [shared] {
+            if (shared->lastRan.wait(10.0) && ++shared->released == shared->holders) shared->allReleased.set();
         });
     }
-    async(globalQueue(), [&] { lastRan.set(); });
-    ASSERT_TRUE(allReleased.wait(10.0));
+    async(globalQueue(), [shared] { shared->lastRan.set(); });
+    ASSERT_TRUE(shared->allReleased.wait(10.0));
 }
 
 TEST(Dispatch, ABurstOfGlobalBlocksStartsNoWorkerPerBlock) {
