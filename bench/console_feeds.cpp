@@ -3,10 +3,11 @@
 //    the bad systems counted, beside plain libxml2 (xmlReadMemory and a walk of the same tree).
 //    Aim: the reader at most 1.3x plain libxml2.
 // 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
-//    appliances. Aims: 20 at most 2x one, 100 at most 5x 20 (the cost per appliance does not
-//    grow). Also the processor time per appliance (the client's, and that of the appliances, which
-//    run in a process of their own), the connections the appliances accepted, and the peak thread
-//    counts of the client and of the appliances' process during the refreshes.
+//    appliances, timed once the kept connections are warm. Aims: 20 at most 2x one, 100 at most
+//    5x 20 (the cost per appliance does not grow). Also the processor time per appliance (the
+//    client's, that of its transfer engine's one thread, and that of the appliances, which run in
+//    a process of their own), the connections the appliances accepted, and the peak thread counts
+//    of the client and of the appliances' process during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
@@ -224,6 +225,25 @@ double processorTimeOf(pid_t process) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The folder in /proc of the transfer engine's thread, which every exchange of the process goes through.
+std::string transferEngineThread() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "url-transfers") return task.path().string();
+    }
+    return {};
+}
+
+// The time a thread ran so far (seconds), to the nanosecond, where the ticks of its "stat" would
+// round a refresh of one appliance away.
+double runTimeOfThread(const std::string& folder) {
+    std::ifstream schedstat(folder + "/schedstat");
+    unsigned long long nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return static_cast<double>(nanoseconds) / 1e9;
+}
+
 // The local appliances, served by a process of their own: the refresh's processor time and threads
 // are then the client's alone, and the appliances' are read from their process beside it.
 class AppliancesProcess {
@@ -366,16 +386,26 @@ int main(int argc, char** argv) {
             double seconds = 0;
             double cpuPerAppliance = 0;       // the client's
             double peerCpuPerAppliance = 0;   // the appliances'
+            double engineCpuPerAppliance = 0;    // the client's transfer engine's thread
+            double engineBusy = 0;            // that thread's share of the refreshes' time
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
             long peakThreads = 0;             // the client's, during the timed runs
             long peerPeakThreads = 0;         // the appliances' process's, during the timed runs
+            int warmups = 0;                  // refreshes before the timed ones
         };
         refreshAll(client, first(1));
         const long threadsBefore = threadCount();
-        // The median of `runs` refreshes of the first `count` appliances, after one to warm up,
-        // with the client's thread count sampled meanwhile (the sampler's own time left out).
+        // The median of `runs` refreshes of the first `count` appliances, with the client's thread
+        // count sampled meanwhile (the sampler's own time left out). Timed once warm, as a user who
+        // refreshes the list sees it: after refreshes until one opens no new connection (each new
+        // one is a handshake on both sides), at most ten.
         auto timed = [&](int count, int runs) {
-            refreshAll(client, first(count));
+            int warmups = 0;
+            for (long opened = 1; opened > 0 && warmups < 10; ++warmups) {
+                const long before = appliances.connectionCount();
+                refreshAll(client, first(count));
+                opened = appliances.connectionCount() - before;
+            }
             std::atomic<bool> sampling{true};
             std::atomic<long> peak{threadCount()};
             const std::string peerProcess = std::to_string(appliances.pid());
@@ -392,6 +422,8 @@ int main(int argc, char** argv) {
             std::vector<double> times;
             double processor = 0;
             const double peerBefore = processorTimeOf(appliances.pid());
+            const std::string engine = transferEngineThread();
+            const double engineBefore = engine.empty() ? 0 : runTimeOfThread(engine);
             const long connectionsBefore = appliances.connectionCount();
             for (int run = 0; run < runs; ++run) {
                 const RefreshTimes refresh = refreshAll(client, first(count));
@@ -399,12 +431,17 @@ int main(int argc, char** argv) {
                 processor += refresh.processor;
             }
             const double peerAfter = processorTimeOf(appliances.pid());
+            const double engineTime = engine.empty() ? 0 : runTimeOfThread(engine) - engineBefore;
             const long connectionsAfter = appliances.connectionCount();
             sampling.store(false);
             sampler.join();
             const double perRun = 1.0 / runs / count;
+            double wall = 0;
+            for (double t : times) wall += t;
             return Timed{median(times), (processor - samplerTime.load()) * perRun, (peerAfter - peerBefore) * perRun,
-                         static_cast<double>(connectionsAfter - connectionsBefore) * perRun, peak.load(), peerPeak.load()};
+                         engineTime * perRun, engineTime / wall,
+                         static_cast<double>(connectionsAfter - connectionsBefore) * perRun, peak.load(), peerPeak.load(),
+                         warmups};
         };
         std::printf("Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own:\n",
                     keepAlive ? "connections kept alive" : "a connection per request");
@@ -421,10 +458,15 @@ int main(int argc, char** argv) {
         std::printf("  ratio 100 / 20:         %8.2fx (aim: at most 5x)\n", hundred.seconds / twenty.seconds);
         std::printf("  processor time per appliance, client: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
                     one.cpuPerAppliance * 1e3, twenty.cpuPerAppliance * 1e3, hundred.cpuPerAppliance * 1e3);
+        std::printf("  of which the transfer engine's one thread: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
+                    one.engineCpuPerAppliance * 1e3, twenty.engineCpuPerAppliance * 1e3, hundred.engineCpuPerAppliance * 1e3,
+                    one.engineBusy * 100, twenty.engineBusy * 100, hundred.engineBusy * 100);
         std::printf("  processor time per appliance, the appliances' process: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
                     one.peerCpuPerAppliance * 1e3, twenty.peerCpuPerAppliance * 1e3, hundred.peerCpuPerAppliance * 1e3);
         std::printf("  connections the appliances accepted per appliance and refresh: 1: %.1f, 20: %.1f, 100: %.1f\n",
                     one.connectionsPerAppliance, twenty.connectionsPerAppliance, hundred.connectionsPerAppliance);
+        std::printf("  refreshes to warm up (until one opened no new connection, at most 10): 1: %d, 20: %d, 100: %d\n",
+                    one.warmups, twenty.warmups, hundred.warmups);
         std::printf("  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added %ld)\n",
                     threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
         std::printf("  the appliances' process: peak %ld threads during 20, peak %ld during 100, %ld now\n",
