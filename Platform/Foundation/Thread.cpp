@@ -79,7 +79,8 @@ void Thread::start() {
 void Thread::runBody() {
     currentThread = sharedAs<Thread>();
     // The system's name too (at most 15 bytes), so that tools and /proc tell the threads apart.
-    if (const std::string given = name(); !given.empty()) ::pthread_setname_np(::pthread_self(), given.substr(0, 15).c_str());
+    if (const std::string given = name(); !given.empty())
+        ::pthread_setname_np(::pthread_self(), given.substr(0, 15).c_str());
     executing_.store(true);
     runTask([this] { main(); });
     executing_.store(false);

@@ -109,7 +109,6 @@ TEST_F(KeychainTest, ADamagedStoreReadsAsEmptyAndIsReplacedOnTheNextSet) {
     EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
 }
 
-
 // Reads keep the items of the file last seen; a file changed behind the store's back, to the same
 // size within the same instant, is read anew.
 TEST_F(KeychainTest, AStoreRewrittenBehindItsBackIsReadAnew) {
@@ -124,6 +123,7 @@ TEST_F(KeychainTest, AStoreRewrittenBehindItsBackIsReadAnew) {
     std::filesystem::remove(Keychain::storePath());
     EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), std::nullopt);
 }
+
 TEST_F(KeychainTest, TextThatIsNotUTF8IsRefusedAndTheStoreKept) {
     ASSERT_TRUE(Keychain::setPassword("kept", "Login", "Admin"));
     EXPECT_FALSE(Keychain::setPassword("\xff\xfe", "Login", "Admin"));
