@@ -386,7 +386,7 @@ int main(int argc, char** argv) {
             double seconds = 0;
             double cpuPerAppliance = 0;       // the client's
             double peerCpuPerAppliance = 0;   // the appliances'
-            double engineCpuPerAppliance = 0;    // the client's transfer engine's thread
+            double engineCpuPerAppliance = 0; // the client's transfer engine's thread
             double engineBusy = 0;            // that thread's share of the refreshes' time
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
             long peakThreads = 0;             // the client's, during the timed runs

@@ -25,9 +25,15 @@ constexpr unsigned FolderMode = 0700;
 
 using List = std::shared_ptr<const Value>;
 
+// One empty list for every store without items, so that a read allocates none.
+const List& emptyList() {
+    static const auto* empty = new List(std::make_shared<const Value>(Value::array()));
+    return *empty;
+}
+
 struct Items {
     bool readable = false;
-    List list = std::make_shared<const Value>(Value::array());
+    List list = emptyList();
 };
 
 // The store's file as last read or written, with the items it holds: a read that finds the same
