@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Dispatch.h"
 
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Timer.h"
@@ -20,7 +21,8 @@ namespace {
 // a burst of blocks waits its turn instead of starting a thread each (every new thread also grows
 // a malloc arena and a stack of its own). Blocks that wait on one another could then hold every
 // worker, so a watcher adds one more whenever blocks wait and none has started for a while; such
-// extra workers end once they have been idle a while.
+// extra workers end once they have been idle a while. At process exit the blocks that have not
+// begun are dropped and every worker ends after its current block.
 class Pool {
 public:
     Pool(size_t wantedWorkers, size_t maxWorkers) : wanted_(std::max<size_t>(1, wantedWorkers)), most_(maxWorkers) {}
@@ -31,6 +33,7 @@ public:
         bool wakeWatcher = false;
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return;  // the block goes on the caller's thread, never run
             queues_[static_cast<size_t>(priority)].push_back(std::move(block));
             ++queued_;
             if (queued_ <= idle_) {
@@ -40,13 +43,13 @@ public:
                 spawn = true;
             } else if (!watcherStarted_) {
                 watcherStarted_ = true;
-                std::thread([this] { watch(); }).detach();
+                startJoinedThread([this] { watch(); });
             } else {
                 wakeWatcher = watcherIdle_;
             }
         }
         if (spawn) {
-            std::thread([this] { work(); }).detach();
+            startJoinedThread([this] { work(); });
         } else if (wakeWorker) {
             condition_.notify_one();
         } else if (wakeWatcher) {
@@ -59,6 +62,20 @@ public:
         return workers_;
     }
     size_t wantedWorkers() const { return wanted_; }
+
+    // Drops the blocks that have not begun and has every worker end after its current one.
+    void stop() {
+        std::array<std::deque<std::function<void()>>, 4> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            dropped.swap(queues_);
+            queued_ = 0;
+        }
+        condition_.notify_all();
+        watcherCondition_.notify_all();
+        emptied_.notify_all();
+    }
 
     bool waitUntilEmpty(std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
@@ -87,6 +104,10 @@ private:
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (stopping_) {
+                --workers_;
+                return;
+            }
             std::function<void()> block = takeBlock();
             if (!block) {
                 ++idle_;
@@ -115,15 +136,17 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             watcherIdle_ = true;
-            watcherCondition_.wait(lock, [this] { return queued_ > idle_; });
+            watcherCondition_.wait(lock, [this] { return stopping_ || queued_ > idle_; });
             watcherIdle_ = false;
+            if (stopping_) return;
             const uint64_t startedBefore = started_;
             const auto deadline = std::chrono::steady_clock::now() + StallTime;
             const bool moved = watcherCondition_.wait_until(
-                lock, deadline, [&] { return started_ != startedBefore || queued_ <= idle_; });
+                lock, deadline, [&] { return stopping_ || started_ != startedBefore || queued_ <= idle_; });
+            if (stopping_) return;
             if (!moved && workers_ < most_) {
                 ++workers_;
-                std::thread([this] { work(); }).detach();
+                startJoinedThread([this] { work(); });
             }
         }
     }
@@ -142,11 +165,14 @@ private:
     size_t workers_ = 0;
     bool watcherStarted_ = false;
     bool watcherIdle_ = false;
+    bool stopping_ = false;
 };
 
 Pool& pool() {
     // leaked: workers outlive static destruction
     static auto* p = new Pool(std::max(2u, std::thread::hardware_concurrency()), 64);
+    static auto* stopAtExit = new ExitStep(ExitStage::Signal, [] { p->stop(); });
+    (void)stopAtExit;
     return *p;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/RunLoop.h"
 
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Timer.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <stdexcept>
+#include <vector>
 
 namespace base {
 
@@ -54,7 +56,10 @@ RunLoop& RunLoop::main() {
 
 RunLoop& RunLoop::current() {
     if (Thread::isMainThread()) return main();
-    if (!threadLoop) threadLoop = std::make_shared<RunLoop>(Private{}, detail::systemThreadId());
+    if (!threadLoop) {
+        threadLoop = std::make_shared<RunLoop>(Private{}, detail::systemThreadId());
+        noteRunLoopOfCurrentThread(threadLoop);
+    }
     return *threadLoop;
 }
 
@@ -386,12 +391,42 @@ void performOnMainThread(std::function<void()> block, bool waitUntilDone) {
         runTask(block);
         return;
     }
+    // The main thread runs no more blocks once the process exits: a waiter is let go then.
     struct Done {
         std::mutex mutex;
         std::condition_variable condition;
         bool done = false;
     };
+    struct Waiters {
+        std::mutex mutex;
+        std::vector<std::weak_ptr<Done>> waiting;
+        void releaseAll() {
+            std::vector<std::weak_ptr<Done>> all;
+            {
+                std::lock_guard lock(mutex);
+                all.swap(waiting);
+            }
+            for (const auto& weak : all) {
+                auto done = weak.lock();
+                if (!done) continue;
+                {
+                    std::lock_guard lock(done->mutex);
+                    done->done = true;
+                }
+                done->condition.notify_all();
+            }
+        }
+    };
+    static auto* waiters = new Waiters;
+    static auto* releaseAtExit = new ExitStep(ExitStage::Network, [] { waiters->releaseAll(); });
+    (void)releaseAtExit;
     auto done = std::make_shared<Done>();
+    {
+        std::lock_guard lock(waiters->mutex);
+        if (isExiting()) return;
+        std::erase_if(waiters->waiting, [](const auto& weak) { return weak.expired(); });
+        waiters->waiting.push_back(done);
+    }
     RunLoop::main().perform([block = std::move(block), done] {
         block();
         {

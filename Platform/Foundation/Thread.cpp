@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Thread.h"
 
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <pthread.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace base {
 
@@ -24,6 +27,16 @@ void forgetIdsInForkedChild() {
     knownProcessId.store(0);
 }
 [[maybe_unused]] const int forkHandlerInstalled = ::pthread_atfork(nullptr, nullptr, forgetIdsInForkedChild);
+
+// The threads started through this class whose bodies have not returned.
+struct LiveThreads {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Thread>> threads;
+};
+LiveThreads& liveThreads() {
+    static auto* live = new LiveThreads;
+    return *live;
+}
 }  // namespace
 
 long detail::systemThreadId() {
@@ -72,8 +85,51 @@ std::shared_ptr<Thread> Thread::current() {
 
 void Thread::start() {
     if (started_.exchange(true)) return;
+    if (isExiting()) {
+        finished_.store(true);
+        return;
+    }
+    static auto* endAtExit = new ExitStep(ExitStage::Signal, endEveryThreadAtExit);
+    (void)endAtExit;
     auto self = sharedAs<Thread>();
-    std::thread([self] { self->runBody(); }).detach();
+    {
+        auto& live = liveThreads();
+        std::lock_guard lock(live.mutex);
+        std::erase_if(live.threads, [](const auto& weak) { return weak.expired(); });
+        live.threads.push_back(self);
+    }
+    startJoinedThread([self] { self->runBody(); });
+}
+
+void Thread::endEveryThreadAtExit() {
+    std::vector<std::shared_ptr<Thread>> threads;
+    {
+        auto& live = liveThreads();
+        std::lock_guard lock(live.mutex);
+        for (const auto& weak : live.threads)
+            if (auto thread = weak.lock()) threads.push_back(std::move(thread));
+    }
+    for (const auto& thread : threads) {
+        thread->cancelled_.store(true);
+        std::shared_ptr<RunLoop> loop;
+        {
+            std::lock_guard lock(thread->nameMutex_);
+            thread->endRequested_ = true;
+            loop = thread->runLoop_.lock();
+        }
+        if (loop) loop->stop();
+    }
+}
+
+void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop) {
+    if (!currentThread) return;
+    bool ended = false;
+    {
+        std::lock_guard lock(currentThread->nameMutex_);
+        currentThread->runLoop_ = loop;
+        ended = currentThread->endRequested_;
+    }
+    if (ended) loop->stop();
 }
 
 void Thread::runBody() {
@@ -85,6 +141,14 @@ void Thread::runBody() {
     runTask([this] { main(); });
     executing_.store(false);
     finished_.store(true);
+    {
+        auto& live = liveThreads();
+        std::lock_guard lock(live.mutex);
+        std::erase_if(live.threads, [this](const auto& weak) {
+            auto thread = weak.lock();
+            return !thread || thread.get() == this;
+        });
+    }
     currentThread.reset();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Threads: named, numbered (the main thread is number 1), each with its own run loop on demand.
-// A subclass overrides `main()`, or a body is given at construction. Threads are detached: a
-// started thread keeps its object alive until its body returns.
+// A subclass overrides `main()`, or a body is given at construction. A started thread keeps its
+// object alive until its body returns. At process exit each running thread is cancelled, its run
+// loop stopped, and the thread joined (see ProcessExit.h): a body ends when it sees either.
 
 #include "Platform/Foundation/Object.h"
 
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace base {
+
+class RunLoop;
 
 class Thread : public Object {
 public:
@@ -48,6 +51,8 @@ private:
     struct MainTag {};
     explicit Thread(MainTag);
     void runBody();
+    friend void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop);
+    static void endEveryThreadAtExit();
 
     std::function<void()> body_;
     mutable std::mutex nameMutex_;
@@ -57,7 +62,13 @@ private:
     std::atomic<bool> executing_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> cancelled_{false};
+    // The thread's run loop once it has one, which the exit stops; guarded by nameMutex_.
+    std::weak_ptr<RunLoop> runLoop_;
+    bool endRequested_ = false;
 };
+
+// Tells the calling thread's object of the run loop just made for it.
+void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop);
 
 namespace detail {
 // The kernel's id of the calling thread (the process id on the main thread).

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLSession.h"
@@ -108,6 +109,8 @@ std::string sentenceForCode(long code) {
         case URLErrorNotConnectedToInternet: return "The Internet connection appears to be offline.";
         case URLErrorBadServerResponse: return "bad server response";
         case URLErrorCannotDecodeContentData: return "cannot decode raw data";
+        case URLErrorRedirectRefused:
+            return "The server redirected the request to an insecure or other server, where it may not go.";
         case URLErrorSecureConnectionFailed:
             return "An SSL error has occurred and a secure connection to the server cannot be made.";
         case URLErrorServerCertificateUntrusted: return "The certificate for this server is invalid.";
@@ -673,9 +676,18 @@ TransferOutcome failure(const URLRequest& request, long code, const std::string&
 
 constexpr int MaxRedirects = 16;
 
-// The request a redirect leads to: 303 (and 301/302 after a POST) turn into a GET without body,
-// and credentials stay behind when the scheme, host or port changes.
-std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long status, const std::string& target) {
+// The request a redirect leads to: 303 (and 301/302 after a POST) turn into a GET without body.
+// Never from https to http; to another origin (scheme, host or port) without any credential
+// header, and not at all while the body carries a credential. A refused redirect answers no
+// request and says why in `refusal`.
+std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long status, const std::string& target,
+                                              std::string* refusal) {
+    auto from = URLComponents::fromString(request.URL());
+    auto to = URLComponents::fromString(target);
+    if (from && from->scheme == "https" && (!to || to->scheme != "https")) {
+        *refusal = "a redirect from https to " + (to ? to->scheme : std::string("an unreadable URL")) + " is refused";
+        return nullptr;
+    }
     auto next = request.copy();
     next->setURL(target);
     const std::string& method = request.HTTPMethod();
@@ -684,16 +696,21 @@ std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long st
     if (toGet) {
         next->setHTTPMethod("GET");
         next->setHTTPBody(std::nullopt);
+        next->setBodyCarriesCredential(false);
         next->setValue(std::nullopt, "Content-Length");
         next->setValue(std::nullopt, "Content-Type");
     }
-    auto from = URLComponents::fromString(request.URL());
-    auto to = URLComponents::fromString(target);
-    if (!from || !to || from->scheme != to->scheme || strcasecmp(from->host.c_str(), to->host.c_str()) != 0 ||
-        from->port != to->port) {
-        next->setValue(std::nullopt, "Authorization");
-        next->setValue(std::nullopt, "Cookie");
+    const bool sameOrigin = from && to && from->scheme == to->scheme &&
+                            strcasecmp(from->host.c_str(), to->host.c_str()) == 0 && from->port == to->port;
+    if (sameOrigin) return next;
+    if (next->HTTPBody() && next->bodyCarriesCredential()) {
+        *refusal = "a redirect to another origin would carry the request's credentials there";
+        return nullptr;
     }
+    std::vector<std::string> credentials;
+    for (const auto& [field, value] : next->allHTTPHeaderFields())
+        if (next->isCredentialHeaderField(field)) credentials.push_back(field);
+    for (const auto& field : credentials) next->setValue(std::nullopt, field);
     return next;
 }
 
@@ -794,7 +811,8 @@ using TransferJobPtr = std::shared_ptr<TransferJob>;
 
 class TransferEngine {
 public:
-    // Made, with its thread, on first use; it lives as long as the process.
+    // Made, with its thread, on first use; it lives as long as the process, and its thread ends
+    // at the process's exit, every exchange still under way cancelled.
     static TransferEngine& shared() {
         static TransferEngine* engine = [] {
             auto* made = new TransferEngine;
@@ -811,8 +829,12 @@ public:
     void submit(TransferJobPtr job) {
         {
             std::lock_guard lock(mutex_);
-            arrived_.push_back(std::move(job));
+            if (!stopping_) {
+                arrived_.push_back(std::move(job));
+                job = nullptr;
+            }
         }
+        if (job) return finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
         wake();
     }
 
@@ -841,11 +863,54 @@ private:
         if (!multi_) throw std::runtime_error("libcurl could not start its transfer engine");
         // A move of the clock wakes the engine, so that time-outs follow a virtual clock too.
         clockWake_ = detail::WaitPoint::make([this] { wake(); });
-        Thread::make("url-transfers", [this] { run(); })->start();
+        stopAtExit_ = std::make_unique<ExitStep>(ExitStage::Network, [this] { stop(); });
+        Thread::make("url-transfers", [this] {
+            run();
+            {
+                std::lock_guard lock(mutex_);
+                ended_ = true;
+            }
+            endedCondition_.notify_all();
+        })->start();
+    }
+
+    // Cancels every exchange, with its waiters told, and ends the engine's thread.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake();
+        if (onEngineThread) return;  // the loop ends when the caller returns to it
+        std::unique_lock lock(mutex_);
+        endedCondition_.wait_for(lock, std::chrono::duration<double>(ExitWaitLimit), [this] { return ended_; });
+    }
+
+    bool stopping() {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    // Every exchange still known ends as cancelled; its easy handle leaves the multi handle first.
+    void cancelEverything() {
+        takeArrivals();
+        std::vector<TransferJobPtr> all;
+        for (auto& [key, job] : running_) {
+            curl_multi_remove_handle(multi_, job->easy);
+            releaseSlot(*job);
+            all.push_back(job);
+        }
+        running_.clear();
+        all.insert(all.end(), waiting_.begin(), waiting_.end());
+        waiting_.clear();
+        all.insert(all.end(), awaitingVerdict_.begin(), awaitingVerdict_.end());
+        awaitingVerdict_.clear();
+        for (auto& job : all) finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
     }
 
     void run() {
-        for (;;) {
+        onEngineThread = true;
+        while (!stopping()) {
             takeArrivals();
             startWaitingHops();
             int running = 0;
@@ -863,6 +928,7 @@ private:
             startWaitingHops();
             curl_multi_poll(multi_, nullptr, 0, waitMilliseconds(), nullptr);
         }
+        cancelEverything();
     }
 
     void takeArrivals() {
@@ -1172,7 +1238,10 @@ private:
             return finish(job, failure(request, URLErrorHTTPTooManyRedirects, "too many redirects"));
         ++job->redirects;
         job->retriedOnFreshConnection = false;
-        job->current = redirectedRequest(request, transfer.redirectStatus, *transfer.redirectTarget);
+        std::string refusal;
+        auto next = redirectedRequest(request, transfer.redirectStatus, *transfer.redirectTarget, &refusal);
+        if (!next) return finish(job, failure(request, URLErrorRedirectRefused, refusal));
+        job->current = std::move(next);
         transfer.request = job->current.get();
         transfer.startNextHop();
         prepareHop(job);
@@ -1224,10 +1293,16 @@ private:
         if (completion) completion(std::move(outcome));
     }
 
+    static thread_local bool onEngineThread;
+
     CURLM* multi_ = nullptr;
     std::shared_ptr<detail::WaitPoint> clockWake_;
+    std::unique_ptr<ExitStep> stopAtExit_;
 
     std::mutex mutex_;
+    std::condition_variable endedCondition_;
+    bool stopping_ = false;
+    bool ended_ = false;
     std::vector<TransferJobPtr> arrived_;
     std::vector<std::pair<TransferJobPtr, bool>> answers_;
 
@@ -1244,6 +1319,8 @@ private:
     long appliedTotal_ = -1;
     std::shared_ptr<TransferShare> share_;
 };
+
+thread_local bool TransferEngine::onEngineThread = false;
 
 // Hands an exchange to the engine; `done` runs once, on the engine's thread.
 void submitTransfer(const URLRequest& request, TransferEvents events, std::shared_ptr<detail::URLTransferControl> control,

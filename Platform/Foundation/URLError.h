@@ -20,6 +20,8 @@ enum URLErrorCode : long {
     URLErrorNotConnectedToInternet = -1009,
     URLErrorBadServerResponse = -1011,
     URLErrorCannotDecodeContentData = -1016,
+    // A redirect from https to http, or one that would carry a credential body to another origin.
+    URLErrorRedirectRefused = -1022,
     URLErrorSecureConnectionFailed = -1200,
     URLErrorServerCertificateUntrusted = -1202,
 };

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/URLRequest.h"
 
+#include <algorithm>
+
 #include "Platform/Foundation/Format.h"
 
 #include <strings.h>
@@ -25,6 +27,8 @@ std::shared_ptr<URLRequest> URLRequest::copy() const {
     request->method_ = method_;
     request->body_ = body_;
     request->headers_ = headers_;
+    request->credentialFields_ = credentialFields_;
+    request->bodyCarriesCredential_ = bodyCarriesCredential_;
     return request;
 }
 
@@ -33,6 +37,17 @@ std::optional<std::string> URLRequest::valueForHTTPHeaderField(const std::string
         if (sameField(name, field)) return value;
     }
     return std::nullopt;
+}
+
+void URLRequest::markHeaderFieldAsCredential(const std::string& field) {
+    if (!isCredentialHeaderField(field)) credentialFields_.push_back(field);
+}
+
+bool URLRequest::isCredentialHeaderField(const std::string& field) const {
+    for (const char* always : {"Authorization", "Proxy-Authorization", "Cookie"})
+        if (sameField(field, always)) return true;
+    return std::any_of(credentialFields_.begin(), credentialFields_.end(),
+                       [&](const std::string& marked) { return sameField(marked, field); });
 }
 
 void URLRequest::setValue(const std::optional<std::string>& value, const std::string& field) {

@@ -42,6 +42,15 @@ public:
     // Appends to an existing field's value with ",".
     void addValue(const std::string& value, const std::string& field);
 
+    // Header fields that carry a credential, besides Authorization, Proxy-Authorization and Cookie
+    // (which always do): a redirect to another origin goes without them.
+    void markHeaderFieldAsCredential(const std::string& field);
+    bool isCredentialHeaderField(const std::string& field) const;
+    // Whether the body carries a credential (a password, a key): such a request is never sent
+    // on to another origin by a redirect; the exchange fails instead.
+    bool bodyCarriesCredential() const { return bodyCarriesCredential_; }
+    void setBodyCarriesCredential(bool carries) { bodyCarriesCredential_ = carries; }
+
     // "<URLRequest: 0x...> { URL: ... }"; never the header fields or the body, and no user or
     // password part of the URL.
     std::string description() const override;
@@ -52,6 +61,8 @@ private:
     double timeoutInterval_ = DefaultTimeoutInterval;
     std::optional<std::string> body_;
     HeaderFields headers_;
+    std::vector<std::string> credentialFields_;
+    bool bodyCarriesCredential_ = false;
 };
 
 using URLRequestPtr = std::shared_ptr<URLRequest>;

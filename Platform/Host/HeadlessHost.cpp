@@ -7,8 +7,26 @@
 #include "Platform/UIKit/GestureRecognizer.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace host {
+
+namespace {
+
+// Input goes in as a task of the run loop does, so that an exception a control's action throws
+// reaches the installed uncaught-exception handler.
+template <typename Input>
+auto deliver(Input input) {
+    if constexpr (std::is_void_v<decltype(input())>) {
+        base::runTask(input);
+    } else {
+        decltype(input()) result{};
+        base::runTask([&] { result = input(); });
+        return result;
+    }
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(HostOptions options) {
     sys::setCurrentDeviceProfile(options.profile);
@@ -51,7 +69,7 @@ void HeadlessHost::touchDown(const std::vector<gfx::Point>& points) {
         fingers_.push_back(finger);
         changes.push_back({finger.identifier, ui::TouchPhase::Began, p});
     }
-    application().injectTouches(changes);
+    deliver([&] { application().injectTouches(changes); });
 }
 
 void HeadlessHost::touchMove(const std::vector<gfx::Point>& points) {
@@ -60,14 +78,14 @@ void HeadlessHost::touchMove(const std::vector<gfx::Point>& points) {
         fingers_[i].location = points[i];
         changes.push_back({fingers_[i].identifier, ui::TouchPhase::Moved, points[i]});
     }
-    application().injectTouches(changes);
+    deliver([&] { application().injectTouches(changes); });
 }
 
 void HeadlessHost::touchUp() {
     std::vector<ui::Application::TouchChange> changes;
     for (const auto& finger : fingers_) changes.push_back({finger.identifier, ui::TouchPhase::Ended, finger.location});
     fingers_.clear();
-    application().injectTouches(changes);
+    deliver([&] { application().injectTouches(changes); });
 }
 
 bool HeadlessHost::tap(gfx::Point point) {
@@ -130,12 +148,16 @@ bool HeadlessHost::swipe(const ui::ViewPtr& view, unsigned direction) {
 
 // ---- other input ----
 
-bool HeadlessHost::typeText(const std::string& text) { return application().injectText(text); }
+bool HeadlessHost::typeText(const std::string& text) {
+    return deliver([&] { return application().injectText(text); });
+}
 
-bool HeadlessHost::deleteBackward() { return application().injectDeleteBackward(); }
+bool HeadlessHost::deleteBackward() {
+    return deliver([&] { return application().injectDeleteBackward(); });
+}
 
 void HeadlessHost::shake() {
-    application().injectMotion(ui::EventSubtype::MotionShake, true);
+    deliver([&] { application().injectMotion(ui::EventSubtype::MotionShake, true); });
     // Six hard swings of a tenth of a second each on x and y (units of gravity), then rest.
     for (int i = 0; i < 6; ++i) {
         double s = i % 2 == 0 ? 2.5 : -2.5;
@@ -143,22 +165,26 @@ void HeadlessHost::shake() {
         advance(0.1);
     }
     if (accelerometer_) accelerometer_(0, 0, -1);
-    application().injectMotion(ui::EventSubtype::MotionShake, false);
+    deliver([&] { application().injectMotion(ui::EventSubtype::MotionShake, false); });
 }
 
 void HeadlessHost::rotate(sys::DeviceOrientation orientation, double duration) {
-    application().injectDeviceOrientation(orientation, duration);
+    deliver([&] { application().injectDeviceOrientation(orientation, duration); });
     advance(duration);
 }
 
 void HeadlessHost::enterBackground() {
-    application().resignActive();
-    application().enterBackground();
+    deliver([&] {
+        application().resignActive();
+        application().enterBackground();
+    });
 }
 
 void HeadlessHost::enterForeground() {
-    application().enterForeground();
-    application().becomeActive();
+    deliver([&] {
+        application().enterForeground();
+        application().becomeActive();
+    });
 }
 
 // ---- screen ----

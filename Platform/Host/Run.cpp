@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Host/DesktopHost.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/Tour.h"
@@ -166,9 +167,7 @@ int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelega
     return code;
 }
 
-}  // namespace
-
-int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate) {
+int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     if (argc > 0 && argv[0]) base::setProcessName(argv[0]);
@@ -202,6 +201,15 @@ int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegat
                      describe(failure).c_str());
     }
     return runHeadless(*options, std::move(delegate));
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate) {
+    const int code = runProgram(argc, argv, std::move(delegate));
+    // The platform's threads end here, while everything the app made is still alive.
+    base::runExitSteps();
+    return code;
 }
 
 }  // namespace host

@@ -39,7 +39,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
 std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name);
 
 // Runs the app and answers the process's exit code: 0, 1 when the app or a tour step failed, 2 for
-// a command line or tour file that cannot be used.
+// a command line or tour file that cannot be used. It ends with the platform's exit steps
+// (ProcessExit.h), as a program's main does once: the platform's threads are stopped on return.
 int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate);
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/Host/Run.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Storyboard.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -121,6 +124,25 @@ TEST_F(DemoHost, TheInfoButtonsExceptionPassesTheHandlerWhileTheSDKIsOff) {
     handler(*raised);
     EXPECT_EQ(posted, 0);
     base::NotificationCenter::defaultCenter().removeObserver(observer.get());
+}
+
+// The program on a headless tour: a tap's exception goes the way of every task, through the
+// handler the app installed, before the process ends on it.
+TEST_F(DemoHost, ATouredTapsExceptionReachesTheInstalledHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string tour = home.pathFor("info.txt");
+    std::ofstream(tour) << "tap \"" << doruvez::InfoButtonLabel << "\"\n";
+    auto play = [&] {
+        base::setEnvironmentVariable("QLY_ENABLED", "YES");  // the handler says what it got
+        base::setEnvironmentVariable("QLY_DEBUG", "YES");
+        std::vector<std::string> arguments = {"doruvez", "--headless", "--script", tour, "--home", home.pathFor("app"),
+                                              "--run-for=0"};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        host::runApplication(static_cast<int>(argv.size()), argv.data(), std::make_shared<doruvez::demoAppDelegate>());
+    };
+    EXPECT_EXIT(play(), ::testing::KilledBySignal(SIGABRT),
+                "\\[QLY\\]Different format: Unknown format.*Terminating app due to uncaught exception 'Different format'");
 }
 
 }  // namespace

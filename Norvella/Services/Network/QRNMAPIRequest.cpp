@@ -49,6 +49,7 @@ void QRNMAPIRequest::buildJSONRequest(const std::string& firstKey, std::string_v
     urlRequest_->setValue(base::format("%ld", static_cast<long>(body.size())), "Content-length");
     urlRequest_->setValue(std::string("application/json"), "Content-type");
     urlRequest_->setHTTPBody(std::move(body));
+    urlRequest_->setBodyCarriesCredential(true);  // the application's and the session's keys
 }
 
 void QRNMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters, std::optional<std::string> hostURL) {
@@ -63,6 +64,7 @@ void QRNMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters, std
     urlRequest_->setValue(base::format("%ld", static_cast<long>(body ? body->size() : 0)), "Content-length");
     urlRequest_->setValue(std::string("application/json"), "Content-type");
     urlRequest_->setHTTPBody(std::move(body));
+    urlRequest_->setBodyCarriesCredential(true);  // the application's and the session's keys
 }
 
 QRNMAPIRequest::QRNMAPIRequest(Multipart, const std::string& data, const std::optional<std::string>& multiPartName,

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/KeyedArchiver.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/ThreadChecks.h"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace recordlog {
@@ -123,17 +125,31 @@ public:
     PendingRecordRing(std::string path, int logDescriptor, SliceSaver saveSlices)
         : path_(std::move(path)), logDescriptor_(logDescriptor), saveSlices_(std::move(saveSlices)) {
         writer_ = std::thread([this] { run(); });
+        auto& open = openRings();
+        std::lock_guard lock(open.mutex);
+        open.rings.insert(this);
     }
 
     ~PendingRecordRing() {
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+            auto& open = openRings();
+            std::lock_guard lock(open.mutex);  // an exit that finishes the rings is waited for
+            open.rings.erase(this);
         }
-        wake_.notify_all();
-        writer_.join();
+        stopWriter();
         if (mapping_) ::munmap(mapping_, HeaderSize + Capacity);
         ::unlink(path_.c_str());
+    }
+
+    // At process exit: the writer ends and the log takes what the ring holds; later records
+    // are written directly.
+    static void finishEveryRing() {
+        auto& open = openRings();
+        std::lock_guard lock(open.mutex);
+        for (PendingRecordRing* ring : open.rings) {
+            ring->stopWriter();
+            if (ring->ready()) ring->writePending();
+        }
     }
 
     // Whether the ring's pages are readied; from then on records may be stored.
@@ -157,6 +173,7 @@ public:
     // Stores the pieces as one record; false when it cannot take them (too large, or the writer
     // failed while the ring was full).
     bool store(std::string_view first, std::string_view second) {
+        if (writerGone_) return false;
         const std::uint64_t count = first.size() + second.size();
         // A large record is one write anyway: written directly it costs no more, and leaves the
         // ring to the many small ones.
@@ -227,6 +244,27 @@ public:
 
 private:
     enum class State { Preparing, Ready, Failed };
+
+    struct OpenRings {
+        std::mutex mutex;
+        std::set<PendingRecordRing*> rings;
+    };
+    static OpenRings& openRings() {
+        static auto* open = new OpenRings;
+        static auto* finishAtExit = new base::ExitStep(base::ExitStage::Storage, finishEveryRing);
+        (void)finishAtExit;
+        return *open;
+    }
+
+    void stopWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (writer_.joinable()) writer_.join();
+        writerGone_ = true;
+    }
 
     Header* header() const { return reinterpret_cast<Header*>(mapping_); }
 
@@ -371,6 +409,8 @@ private:
     const int logDescriptor_;
     char* mapping_ = nullptr;
     std::thread writer_;
+    // Set on the caller's thread once the writer has ended (at exit): stores then go directly.
+    bool writerGone_ = false;
     std::atomic<State> state_{State::Preparing};
     std::atomic<std::uint64_t> written_{0};
     std::atomic<bool> idle_{false};

@@ -37,6 +37,12 @@ constexpr long FileReadNoSuchFileError = 260;
 // The platform's error code of JSON that does not parse.
 constexpr long PropertyListReadCorruptError = 3840;
 
+// The appliance's session token goes in its header, marked so that no redirect carries it elsewhere.
+void setSessionToken(base::URLRequest& request, const std::string& token) {
+    request.setValue(token, SessionHeader);
+    request.markHeaderFieldAsCredential(SessionHeader);
+}
+
 std::string lowercase(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -111,7 +117,7 @@ bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& respo
 base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
     auto request = base::URLRequest::make(url, timeout);
     request->setHTTPMethod("GET");
-    if (key) request->setValue(*key, SessionHeader);
+    if (key) setSessionToken(*request, *key);
     request->setValue(std::string(AtomMediaType), "Accept");
     return request;
 }
@@ -263,13 +269,14 @@ base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
         "<UserID kxe=\"false\" kb=\"CUR\">%@</UserID><Password kxe=\"false\" kb=\"CUR\">%@</Password></LogonRequest>",
         LogonNamespace, LogonNamespaceK2, escapedXML(vko->username().value_or("")), escapedXML(vko->password().value_or("")));
     request->setHTTPBody(std::move(body));
+    request->setBodyCarriesCredential(true);  // the password
     return request;
 }
 
 base::URLRequestPtr RESTHandler::sessionValidRequestWithToken(const std::string& token, const VKOPtr& vko) const {
     auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "uom/ManagementConsole");
     request->setHTTPMethod("GET");
-    request->setValue(token, SessionHeader);
+    setSessionToken(*request, token);
     request->setValue(std::string(AtomMediaType), "Accept");
     request->addValue(UOMMediaType, "Accept");
     return request;
@@ -469,7 +476,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
                 return;
             }
             base::URLRequest documentRequest(*link);
-            if (key) documentRequest.setValue(*key, SessionHeader);
+            if (key) setSessionToken(documentRequest, *key);
             base::URLConnection::sendAsynchronousRequest(
                 documentRequest, queue,
                 [metrics, vko](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
@@ -500,7 +507,7 @@ std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string&
         return std::nullopt;
     }
     base::URLRequest request(link);
-    request.setValue(*token, SessionHeader);
+    setSessionToken(request, *token);
     HTTPURLResponsePtr response;
     base::ErrorPtr error;
     auto body = base::URLConnection::sendSynchronousRequest(request, &response, &error);

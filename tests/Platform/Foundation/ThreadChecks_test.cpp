@@ -6,9 +6,20 @@
 
 namespace {
 
-TEST(ThreadChecks, AreOnInTheTestBuild) { EXPECT_TRUE(base::threadChecksEnabled()); }
+// The checks are compiled into the test build (Check) only; other builds skip these.
+#define SKIP_WITHOUT_THREAD_CHECKS()                                                       \
+    if (!base::threadChecksEnabled()) GTEST_SKIP() << "thread checks are off in this build"
+
+TEST(ThreadChecks, AreOnInTheTestBuild) {
+#ifdef ORVENDA_CHECK_BUILD
+    EXPECT_TRUE(base::threadChecksEnabled());
+#else
+    SKIP_WITHOUT_THREAD_CHECKS();
+#endif
+}
 
 TEST(ThreadChecks, TheMainThreadPassesAndAnotherThreadAbortsNamingTheCaller) {
+    SKIP_WITHOUT_THREAD_CHECKS();
     base::assertMainThread("main");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::thread([] { base::assertMainThread("Toasts::present"); }).join(),

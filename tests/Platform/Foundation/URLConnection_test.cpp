@@ -244,56 +244,79 @@ TEST(URLConnection, NothingLeavesLoopbackInTestProcesses) {
         EXPECT_EQ(base::isLoopbackHost(c.host), c.loopback) << c.host;
 }
 
-TEST(URLConnection, RedirectsKeepCredentialsOnTheSameOriginOnly) {
-    LoopbackServer target([](const RecordedRequest&) { return Reply::text("landed"); });
+// Every hop's request as a peer saw it: which redirects are followed, and that no credential
+// (Authorization, Cookie, a marked header, a marked body) reaches another origin or plain http.
+TEST(URLConnection, RedirectsCarryCredentialsOnlyWithinTheirOriginAndNeverToPlainHTTP) {
+    LoopbackServer otherPort([](const RecordedRequest&) { return Reply::text("landed"); });
     LoopbackServer plain([](const RecordedRequest&) { return Reply::text("landed"); },
                          {LoopbackServer::Scheme::HTTP, nullptr});
-    LoopbackServer origin([&](const RecordedRequest& request) {
-        if (request.path == "/final") return Reply::text("landed");
-        Reply reply = Reply::text("moved", "text/plain", request.path == "/see-other" ? 303 : request.path == "/found" ? 302 : 307);
-        std::string location = "/final";
-        if (request.path == "/other-host") location = target.baseURL() + "/final";
-        if (request.path == "/plain") location = plain.baseURL() + "/final";
-        reply.headers.push_back({"Location", location});
-        return reply;
-    });
-
+    enum class Goes { SameOrigin, OtherPort, OtherHost, PlainHTTP };
     struct Case {
-        std::string path;
-        LoopbackServer* landing;
-        std::string method;
-        bool keepsCredentials;
+        const char* name;
+        Goes to;
+        int status;
+        const char* method;
+        bool credentialBody;
+        bool followed;
+        const char* landedMethod;
         bool keepsBody;
     };
     const Case cases[] = {
-        {"/same-host", &origin, "POST", true, true},
-        {"/see-other", &origin, "GET", true, false},
-        {"/found", &origin, "GET", true, false},
-        {"/other-host", &target, "POST", false, true},
-        {"/plain", &plain, "POST", false, true},
+        {"same origin, 307 POST", Goes::SameOrigin, 307, "POST", true, true, "POST", true},
+        {"same origin, 303 PUT", Goes::SameOrigin, 303, "PUT", true, true, "GET", false},
+        {"same origin, 302 GET", Goes::SameOrigin, 302, "GET", false, true, "GET", false},
+        {"other port, 307 GET", Goes::OtherPort, 307, "GET", false, true, "GET", false},
+        {"other port, 307 POST", Goes::OtherPort, 307, "POST", false, true, "POST", true},
+        {"other port, 307 PUT with a password", Goes::OtherPort, 307, "PUT", true, false, "", false},
+        {"other host, 308 GET", Goes::OtherHost, 308, "GET", false, true, "GET", false},
+        {"other host, 307 POST with keys", Goes::OtherHost, 307, "POST", true, false, "", false},
+        {"other host, 303 PUT with a password", Goes::OtherHost, 303, "PUT", true, true, "GET", false},
+        {"plain http, 302 GET", Goes::PlainHTTP, 302, "GET", false, false, "", false},
+        {"plain http, 307 POST", Goes::PlainHTTP, 307, "POST", false, false, "", false},
     };
     for (const auto& c : cases) {
-        auto request = base::URLRequest::make(origin.baseURL() + c.path);
-        request->setHTTPMethod("POST");
+        LoopbackServer origin;
+        origin.setHandler([&](const RecordedRequest& request) {
+            if (request.path == "/final") return Reply::text("landed");
+            Reply reply = Reply::text("moved", "text/plain", c.status);
+            std::string location = "/final";
+            if (c.to == Goes::OtherPort) location = otherPort.baseURL() + "/final";
+            if (c.to == Goes::OtherHost) location = "https://localhost:" + std::to_string(origin.port()) + "/final";
+            if (c.to == Goes::PlainHTTP) location = plain.baseURL() + "/final";
+            reply.headers.push_back({"Location", location});
+            return reply;
+        });
+        LoopbackServer& landing = c.to == Goes::OtherPort ? otherPort : c.to == Goes::PlainHTTP ? plain : origin;
+        const bool sameOrigin = c.to == Goes::SameOrigin;
+        auto request = base::URLRequest::make(origin.baseURL() + "/moved");
+        request->setHTTPMethod(c.method);
         request->setValue("Basic c2VjcmV0", "Authorization");
         request->setValue("session=1", "Cookie");
-        request->setValue("7", "Content-length");
-        request->setValue("application/json", "Content-type");
-        request->setHTTPBody(std::string("payload"));
-        const size_t before = c.landing->requestCount();
+        request->setValue("token-1", "X-API-Session");
+        request->markHeaderFieldAsCredential("X-API-Session");
+        if (std::string(c.method) != "GET") {
+            request->setValue("application/json", "Content-type");
+            request->setHTTPBody(std::string("payload"));
+            request->setBodyCarriesCredential(c.credentialBody);
+        }
+        const size_t before = landing.requestCount();
         Exchange exchange = send(*request);
-        ASSERT_FALSE(exchange.error) << c.path << ": " << exchange.error->description();
-        EXPECT_EQ(exchange.data, "landed") << c.path;
-        EXPECT_EQ(exchange.response->URL(), c.landing->baseURL() + "/final") << c.path;
-        ASSERT_GT(c.landing->requestCount(), before) << c.path;
-        RecordedRequest landed = c.landing->requests().back();
-        EXPECT_EQ(landed.path, "/final") << c.path;
-        EXPECT_EQ(landed.method, c.method) << c.path;
-        EXPECT_EQ(landed.header("Authorization").has_value(), c.keepsCredentials) << c.path;
-        EXPECT_EQ(landed.header("Cookie").has_value(), c.keepsCredentials) << c.path;
-        EXPECT_EQ(landed.body == "payload", c.keepsBody) << c.path;
-        EXPECT_EQ(landed.header("Content-Length").has_value(), c.keepsBody) << c.path;
-        EXPECT_EQ(landed.header("Content-Type").has_value(), c.keepsBody) << c.path;
+        if (!c.followed) {
+            ASSERT_TRUE(exchange.error) << c.name;
+            EXPECT_EQ(exchange.error->code(), base::URLErrorRedirectRefused) << c.name;
+            EXPECT_EQ(landing.requestCount() - before, sameOrigin || c.to == Goes::OtherHost ? 1u : 0u) << c.name;
+            for (const auto& seen : landing.requestsSince(before)) EXPECT_NE(seen.path, "/final") << c.name;
+            continue;
+        }
+        ASSERT_FALSE(exchange.error) << c.name << ": " << exchange.error->description();
+        EXPECT_EQ(exchange.data, "landed") << c.name;
+        RecordedRequest landed = landing.requests().back();
+        EXPECT_EQ(landed.path, "/final") << c.name;
+        EXPECT_EQ(landed.method, c.landedMethod) << c.name;
+        for (const char* credential : {"Authorization", "Cookie", "X-API-Session"})
+            EXPECT_EQ(landed.header(credential).has_value(), sameOrigin) << c.name << ": " << credential;
+        EXPECT_EQ(landed.body == "payload", c.keepsBody) << c.name;
+        EXPECT_EQ(landed.header("Content-Type").has_value(), c.keepsBody) << c.name;
     }
 }
 

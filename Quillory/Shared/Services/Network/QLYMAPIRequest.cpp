@@ -33,6 +33,7 @@ void QLYMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters) {
     urlRequest_->setHTTPMethod("POST");
     urlRequest_->setValue(std::string("text/json"), "Content-type");
     urlRequest_->setHTTPBody(std::move(body));
+    urlRequest_->setBodyCarriesCredential(true);  // the application's and the session's keys
 }
 
 void QLYMAPIRequest::buildPlainRequest(const std::string& url) {

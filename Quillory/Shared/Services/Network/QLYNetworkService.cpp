@@ -54,7 +54,12 @@ void QLYNetworkService::main() {
         runLoop_->addSource(runLoopSource_);
     }
     signalThread();  // requests queued before the thread was ready go now
-    for (;;) runLoop_->runForSlice(RunLoopSlice, false);
+    // Until the process exits, which cancels the thread and stops its loop.
+    while (!isCancelled()) runLoop_->runForSlice(RunLoopSlice, false);
+    std::lock_guard lock(loopMutex_);
+    runLoop_->removeSource(runLoopSource_);
+    runLoopSource_.reset();
+    runLoop_.reset();
 }
 
 void QLYNetworkService::sendAllRequestsToServer() {
