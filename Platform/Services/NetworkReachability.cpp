@@ -58,7 +58,10 @@ NetworkStatus better(NetworkStatus a, NetworkStatus b) {
 NetworkReachability::NetworkReachability(std::string procNetRoot, std::string sysfsRoot)
     : procNetRoot_(std::move(procNetRoot)), sysfsRoot_(std::move(sysfsRoot)) {}
 
-NetworkReachability::~NetworkReachability() { stopNotifier(); }
+NetworkReachability::~NetworkReachability() {
+    stopAtExit_.reset();  // waits for an exit that is stopping the watcher right now
+    stopNotifier();
+}
 
 std::shared_ptr<NetworkReachability> NetworkReachability::reachabilityForInternetConnection() {
     return std::make_shared<NetworkReachability>();
@@ -124,6 +127,7 @@ bool NetworkReachability::startNotifier() {
     wakeWriteEnd_ = wake[1];
     running_.store(true);
     thread_ = std::thread([this, netlink, readEnd = wake[0]] { watch(netlink, readEnd); });
+    if (!stopAtExit_) stopAtExit_ = std::make_unique<base::ExitStep>(base::ExitStage::Signal, [this] { stopNotifier(); });
     return true;
 }
 

@@ -6,6 +6,7 @@
 // 2 s where netlink cannot be opened, and posts ReachabilityChangedNotification on the main thread
 // whenever the status changes.
 
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Services/Reachability.h"
 
 #include <atomic>
@@ -53,6 +54,8 @@ private:
     std::atomic<bool> running_{false};
     int wakeWriteEnd_ = -1;
     NetworkStatus lastStatus_ = NotReachable;
+    // The watcher stops at process exit too, with the other platform threads.
+    std::unique_ptr<base::ExitStep> stopAtExit_;
 };
 
 }  // namespace sys
