@@ -144,7 +144,9 @@ void QLYSession::pushDataForced(bool forced) {
         forcedPushWaiting_ = forcedPushWaiting_ || forced;
         return;
     }
-    forced = forced || std::exchange(forcedPushWaiting_, false);
+    // Taken whatever `forced` is: a force left waiting would make every later round go at once.
+    const bool forceWaited = std::exchange(forcedPushWaiting_, false);
+    forced = forced || forceWaited;
     QLYLog("%@", "Previous data push finished. Proceeding with next one.");
     auto files = fileManager_->fullPathsOfReadyToSendFiles();
     if (!files) {

@@ -195,6 +195,28 @@ TEST_F(QLYCurrentSessionTest, AFlushDuringAPushUnderWayGoesForcedAsSoonAsThatOne
     EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
 }
 
+TEST_F(QLYCurrentSessionTest, AFlushDuringAPushIsForcedOnceAndARefusalStillWaitsTheRetryDelay) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("OK").hold());
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    ASSERT_TRUE(qa.server().waitForHeld(1));
+    session->logObject(line(QLYLogLevelInfo, "flushed"));
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    qa.releaseHeld();
+    // The forced packet is refused: it waits the retry delay like any other, instead of going again at once.
+    ASSERT_TRUE(waitForPackets(2, session));
+    EXPECT_EQ(packets().size(), 2u);
+    EXPECT_EQ(packets()[1].json()->at("force_processing"), true);
+    ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
+    ASSERT_TRUE(session->autosendingTimer());
+    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 120.0);
+    clock.advance(120.0);
+    ASSERT_TRUE(waitForPackets(3, session));
+    EXPECT_EQ(packets()[2].json()->at("force_processing"), false);  // forced once, not for good
+}
+
 TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Seconds) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
