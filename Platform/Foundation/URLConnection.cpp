@@ -703,6 +703,10 @@ std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long st
     const bool sameOrigin = from && to && from->scheme == to->scheme &&
                             strcasecmp(from->host.c_str(), to->host.c_str()) == 0 && from->port == to->port;
     if (sameOrigin) return next;
+    if (request.keepsToOrigin()) {
+        *refusal = "the request keeps to its origin, and the redirect leads elsewhere";
+        return nullptr;
+    }
     if (next->HTTPBody() && next->bodyCarriesCredential()) {
         *refusal = "a redirect to another origin would carry the request's credentials there";
         return nullptr;

@@ -29,6 +29,7 @@ std::shared_ptr<URLRequest> URLRequest::copy() const {
     request->headers_ = headers_;
     request->credentialFields_ = credentialFields_;
     request->bodyCarriesCredential_ = bodyCarriesCredential_;
+    request->keepsToOrigin_ = keepsToOrigin_;
     return request;
 }
 

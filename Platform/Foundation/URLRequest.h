@@ -51,6 +51,11 @@ public:
     bool bodyCarriesCredential() const { return bodyCarriesCredential_; }
     void setBodyCarriesCredential(bool carries) { bodyCarriesCredential_ = carries; }
 
+    // Whether redirects may lead only within the request's own origin (scheme, host and port):
+    // one elsewhere fails the exchange.
+    bool keepsToOrigin() const { return keepsToOrigin_; }
+    void setKeepsToOrigin(bool keeps) { keepsToOrigin_ = keeps; }
+
     // "<URLRequest: 0x...> { URL: ... }"; never the header fields or the body, and no user or
     // password part of the URL.
     std::string description() const override;
@@ -63,6 +68,7 @@ private:
     HeaderFields headers_;
     std::vector<std::string> credentialFields_;
     bool bodyCarriesCredential_ = false;
+    bool keepsToOrigin_ = false;
 };
 
 using URLRequestPtr = std::shared_ptr<URLRequest>;

@@ -194,7 +194,20 @@ Reply LocalAppliance::logon(const RecordedRequest& request) {
     return reply;
 }
 
+void LocalAppliance::setRedirectTo(std::optional<std::string> base) {
+    std::lock_guard lock(mutex_);
+    redirectTo_ = std::move(base);
+}
+
 Reply LocalAppliance::answer(const RecordedRequest& request) {
+    {
+        std::lock_guard lock(mutex_);
+        if (redirectTo_) {
+            Reply moved = Reply::text("moved", "text/plain", 307);
+            moved.headers.push_back({"Location", *redirectTo_ + request.target});
+            return moved;
+        }
+    }
     if (request.path.rfind(ApiPrefix, 0) != 0) return Reply::text("", "text/plain", 404);
     std::string path = request.path.substr(std::string(ApiPrefix).size());
     if (path == "web/Logon") return logon(request);

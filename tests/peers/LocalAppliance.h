@@ -76,6 +76,9 @@ public:
     void setMetricsDocument(const std::string& body);
     void setMetricsLink(std::optional<std::string> link);
 
+    // Every request answers 307 to the same path and query at this base (none: answers again).
+    void setRedirectTo(std::optional<std::string> base);
+
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
     // The connections the requests so far came on.
@@ -112,6 +115,7 @@ private:
     bool refuseTokens_ = false;
     bool slowLogon_ = false;
     bool logonWithoutSession_ = false;
+    std::optional<std::string> redirectTo_;
 };
 
 // The folder of the demo appliance's bundle files in the source tree.

@@ -116,6 +116,7 @@ bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& respo
 
 base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
     auto request = base::URLRequest::make(url, timeout);
+    request->setKeepsToOrigin(true);
     request->setHTTPMethod("GET");
     if (key) setSessionToken(*request, *key);
     request->setValue(std::string(AtomMediaType), "Accept");
@@ -261,6 +262,7 @@ void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Elem
 
 base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
     auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "web/Logon", LogonTimeout);
+    request->setKeepsToOrigin(true);  // no redirect takes the password off the appliance
     request->setHTTPMethod("PUT");
     request->setValue(std::string(LogonMediaType), "Accept");
     request->setValue(std::string(LogonMediaType), "Content-Type");
@@ -275,6 +277,7 @@ base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
 
 base::URLRequestPtr RESTHandler::sessionValidRequestWithToken(const std::string& token, const VKOPtr& vko) const {
     auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "uom/ManagementConsole");
+    request->setKeepsToOrigin(true);
     request->setHTTPMethod("GET");
     setSessionToken(*request, token);
     request->setValue(std::string(AtomMediaType), "Accept");
@@ -476,6 +479,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
                 return;
             }
             base::URLRequest documentRequest(*link);
+            documentRequest.setKeepsToOrigin(true);
             if (key) setSessionToken(documentRequest, *key);
             base::URLConnection::sendAsynchronousRequest(
                 documentRequest, queue,
@@ -507,6 +511,7 @@ std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string&
         return std::nullopt;
     }
     base::URLRequest request(link);
+    request.setKeepsToOrigin(true);
     setSessionToken(request, *token);
     HTTPURLResponsePtr response;
     base::ErrorPtr error;

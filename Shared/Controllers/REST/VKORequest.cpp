@@ -15,7 +15,10 @@ void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<ba
         if (closure) closure_ = std::move(closure);
     }
     auto self = sharedAs<VKORequest>();
-    auto connection = base::URLConnection::make(request, self, false);
+    // An appliance's answers never send the console elsewhere.
+    auto kept = request.copy();
+    kept->setKeepsToOrigin(true);
+    auto connection = base::URLConnection::make(*kept, self, false);
     connection->setDelegateQueue(queue);
     connection->start();
     std::puts("Starting request");

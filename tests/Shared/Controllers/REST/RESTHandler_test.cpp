@@ -233,6 +233,28 @@ TEST_F(RESTHandlerFeeds, SixFeedsJoinWithNAForAFailedFeed) {
     EXPECT_EQ(record->numMSLEDs(), 2);
 }
 
+// An appliance that sends the console to another machine: neither the password nor the token
+// follows, the logon fails and every feed is no value.
+TEST_F(RESTHandlerFeeds, ARedirectOffTheApplianceIsNeverFollowed) {
+    LocalAppliance appliance;
+    LocalAppliance elsewhere;
+    auto record = makeVKO(appliance);
+    auto token = client->login(record, true);
+    ASSERT_TRUE(settle(token));
+    ASSERT_TRUE(token.isFulfilled());
+
+    appliance.setRedirectTo(elsewhere.baseURL());
+    auto all = client->fetchAllDataForVKO(record, *token.value());
+    ASSERT_TRUE(settle(all));
+    ASSERT_TRUE(all.isFulfilled());
+    for (const auto& kind : vko::FeedTypes) EXPECT_TRUE(all.value()->at(kind.type).isNA()) << kind.type;
+
+    auto logon = client->login(record, true);
+    ASSERT_TRUE(settle(logon));
+    EXPECT_TRUE(logon.isRejected());
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
 TEST_F(RESTHandlerFeeds, AnApplianceRefusingEveryFeedYieldsSixNAAndNoCounts) {
     LocalAppliance appliance;
     auto record = makeVKO(appliance);
