@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
+#include "Quillory/Shared/Services/QLYFileManagerService.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 
@@ -32,7 +33,7 @@ QLYIssueComposer::QLYIssueComposer(std::string tempDirectory)
       lock_(std::make_shared<Lock>()) {
     setDefaults();
     auto files = base::FileManager::defaultManager();
-    if (!files->fileExistsAtPath(tempDirectory_)) files->createDirectoryAtPath(tempDirectory_, true);
+    if (!files->fileExistsAtPath(tempDirectory_)) QLYFileManagerService::makePrivateFolder(tempDirectory_);
     screenshotsSaveQueue_->setMaxConcurrentOperationCount(1);
 }
 

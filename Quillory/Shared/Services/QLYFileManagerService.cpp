@@ -13,6 +13,8 @@
 #include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -54,7 +56,8 @@ bool qlyEndsWith(const std::string& text, std::string_view suffix) {
 
 bool qlyArchiveObjectAt(const base::ObjectPtr& object, const std::string& path) {
     registerArchivedObjects();
-    if (!base::KeyedArchiver::archiveRootObject(object, path)) return false;
+    if (!QLYFileManagerService::writePrivateArchive(base::KeyedArchiver::archivedDataWithRootObject(object), path))
+        return false;
     QLYFileManagerService::addSkipBackupAttributeToItemAtURL(path);
     return true;
 }
@@ -103,7 +106,7 @@ std::vector<std::string> QLYFileManagerService::storedSessionsPaths() {
 void QLYFileManagerService::cleanupForPath(const std::string& path) { qlyFiles().removeItemAtPath(path); }
 
 bool QLYFileManagerService::archiveObjectToBaseFile(const base::ObjectPtr& object, const std::string& fileName) {
-    qlyFiles().createDirectoryAtPath(quilloryBasePath(), true);
+    makePrivateFolder(quilloryBasePath());
     return qlyArchiveObjectAt(object, quilloryBasePath() + "/" + fileName);
 }
 
@@ -116,9 +119,9 @@ std::optional<base::Value> QLYFileManagerService::conditionFilters() {
 }
 
 void QLYFileManagerService::saveConditionFilters(const base::Value& filters) {
-    qlyFiles().createDirectoryAtPath(quilloryBasePath(), true);
+    makePrivateFolder(quilloryBasePath());
     const std::string path = quilloryBasePath() + "/" + ConditionFiltersFileName;
-    if (base::KeyedArchiver::archiveRootValue(filters, path)) addSkipBackupAttributeToItemAtURL(path);
+    if (writePrivateArchive(base::KeyedArchiver::archivedDataWithRootValue(filters), path)) addSkipBackupAttributeToItemAtURL(path);
 }
 
 std::optional<std::vector<base::ObjectPtr>> QLYFileManagerService::testCycles() {
@@ -139,13 +142,22 @@ bool QLYFileManagerService::addSkipBackupAttributeToItemAtURL(const std::string&
 
 // ---- The saved login
 
+bool QLYFileManagerService::makePrivateFolder(const std::string& path) {
+    if (!qlyFiles().createDirectoryAtPath(path, true)) return false;
+    return ::chmod(path.c_str(), 0700) == 0;
+}
+
+bool QLYFileManagerService::writePrivateArchive(const std::optional<std::string>& bytes, const std::string& path) {
+    return bytes && qlyFiles().writeAtomically(path, *bytes, nullptr, SessionFileMode);
+}
+
 std::string QLYFileManagerService::loginDescriptorPath() { return quilloryBasePath() + "/" + LoginDescriptorFileName; }
 
 bool QLYFileManagerService::archiveLoginDescriptor(const std::shared_ptr<QLYLoginDescriptor>& descriptor) {
     if (!descriptor) return false;
     registerArchivedObjects();
-    qlyFiles().createDirectoryAtPath(quilloryBasePath(), true);
-    return base::KeyedArchiver::archiveRootObject(descriptor, loginDescriptorPath());
+    makePrivateFolder(quilloryBasePath());
+    return writePrivateArchive(base::KeyedArchiver::archivedDataWithRootObject(descriptor), loginDescriptorPath());
 }
 
 std::shared_ptr<QLYLoginDescriptor> QLYFileManagerService::unarchiveLoginDescriptor() {
@@ -168,7 +180,7 @@ void QLYFileManagerService::removeLoginDescriptor() {
 
 QLYFileManagerService::QLYFileManagerService(std::string sessionPath) : basePath_(std::move(sessionPath)) {
     QLYLog("Creating FileManagerService with path: %@", basePath_);
-    qlyFiles().createDirectoryAtPath(basePath_, true);
+    makePrivateFolder(basePath_);
     finishInterruptedCuts();
     auto attributes = qlyFiles().attributesOfItemAtPath(logFilePath());
     if (!attributes || !attributes->isRegularFile) {
@@ -214,7 +226,7 @@ void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
     const std::string folder = readyToSendPath();
     if (!qlyFiles().isDirectoryAtPath(folder)) {
         qlyFiles().removeItemAtPath(folder);
-        qlyFiles().createDirectoryAtPath(folder, true);
+        makePrivateFolder(folder);
     }
     if (logFile_ && logFile_->size() != 0) {
         // Cuts within one microsecond (a virtual clock stands still) must not share a name.
@@ -312,7 +324,7 @@ base::ObjectPtr QLYFileManagerService::unarchiveObjectFromFile(const std::string
 
 bool QLYFileManagerService::archiveValue(const base::Value& value, const std::string& fileName) const {
     auto path = pathForFile(fileName);
-    if (!path || !base::KeyedArchiver::archiveRootValue(value, *path)) return false;
+    if (!path || !writePrivateArchive(base::KeyedArchiver::archivedDataWithRootValue(value), *path)) return false;
     addSkipBackupAttributeToItemAtURL(*path);
     return true;
 }

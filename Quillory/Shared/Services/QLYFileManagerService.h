@@ -41,6 +41,11 @@ public:
 
     // --- The base folder ----------------------------------------------------------------------
     // qlyBasePath: Documents + "Quillory" (not created here).
+    // The edition's files hold what testers typed and the keys: no other local user may read them.
+    // A folder made (with its missing parents) as 0700; an archive written atomically as 0600.
+    static bool makePrivateFolder(const std::string& path);
+    static bool writePrivateArchive(const std::optional<std::string>& bytes, const std::string& path);
+
     static std::string quilloryBasePath();
     static std::string qlyBasePath() { return quilloryBasePath(); }
     static std::string quilloryTemp();

@@ -75,7 +75,7 @@ void QLYUsersIdentifyService::receivedResponse(const std::shared_ptr<QLYMAPIResp
 QLYDownloadUsersPhotoService::QLYDownloadUsersPhotoService()
     : cacheFolder_(QLYFileManagerService::quilloryBasePath() + "/" + QLYFileManagerService::AvatarsFolderName) {
     auto fileManager = base::FileManager::defaultManager();
-    if (!fileManager->isDirectoryAtPath(cacheFolder_)) fileManager->createDirectoryAtPath(cacheFolder_, true);
+    if (!fileManager->isDirectoryAtPath(cacheFolder_)) QLYFileManagerService::makePrivateFolder(cacheFolder_);
 }
 
 std::string QLYDownloadUsersPhotoService::cachePathForURL(const std::string& photoURL) const {
@@ -104,7 +104,8 @@ void QLYDownloadUsersPhotoService::receivedResponse(const std::shared_ptr<QLYMAP
     if (!image) return;  // bytes that are no picture are neither cached nor delivered
     const auto png = image->pngData();
     base::FileManager::defaultManager()->writeAtomically(
-        cachePathForURL(request->urlRequest()->URL()), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        cachePathForURL(request->urlRequest()->URL()), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+        nullptr, QLYFileManagerService::SessionFileMode);
     if (auto receiver = userPhotoDelegate()) receiver->didDownloadPhoto(image, photoRequest->index());
 }
 

@@ -23,7 +23,8 @@ base::Value QLYMaskedForLog(const base::Value& value) {
     base::Value masked = value;
     if (masked.is_object()) {
         for (auto it = masked.begin(); it != masked.end(); ++it)
-            *it = it.key() == "session_key" ? base::Value(QLYHiddenSecret) : QLYMaskedForLog(*it);
+            *it = it.key() == "session_key" || it.key() == "application_key" ? base::Value(QLYHiddenSecret)
+                                                                               : QLYMaskedForLog(*it);
     } else if (masked.is_array()) {
         for (auto& item : masked) item = QLYMaskedForLog(item);
     }

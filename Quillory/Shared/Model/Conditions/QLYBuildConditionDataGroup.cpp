@@ -26,8 +26,8 @@ std::optional<base::Value> QLYBuildConditionDataGroup::initialConditionData() {
     count = launches;
     build["launch_count"] = launches;
 
-    base::FileManager::defaultManager()->createDirectoryAtPath(QLYFileManagerService::quilloryBasePath(), true);
-    base::KeyedArchiver::archiveRootValue(info, path);
+    QLYFileManagerService::makePrivateFolder(QLYFileManagerService::quilloryBasePath());
+    QLYFileManagerService::writePrivateArchive(base::KeyedArchiver::archivedDataWithRootValue(info), path);
     return base::Value{{"build", build}};
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using namespace qly;
@@ -58,6 +60,31 @@ TEST_F(QLYFileManagerServiceTest, ANewSessionFolderHoldsAnEmptyPrivateLog) {
     EXPECT_FALSE(service->isFileExist(std::nullopt));
     EXPECT_TRUE(service->isFileExist(std::string("_qlyLogsFile.txt")));
     EXPECT_FALSE(service->deleteFileAtPath(folder + "/missing"));
+}
+
+// The store holds the keys and what testers typed: nothing in it is readable by another local user.
+TEST_F(QLYFileManagerServiceTest, EveryFileIsPrivateAndEveryFolderToo) {
+    auto service = store();
+    service->appendData("{\"a\":1}");
+    service->prepareFileForSending();
+    service->saveSessionKey("session-key");
+    service->archiveValue(base::Value{{"k", 1}}, "values");
+    service->createMemoryWarningIndicator();
+    service->createForceSendIndicator();
+    QLYFileManagerService::saveConditionFilters(base::Value{{"filter", 1}});
+    QLYFileManagerService::saveTestCycles({});
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+        const auto mode = static_cast<unsigned>(entry.status().permissions()) & 0777u;
+        if (entry.is_directory()) {
+            EXPECT_EQ(mode, 0700u) << entry.path();
+        } else {
+            EXPECT_EQ(mode, 0600u) << entry.path();
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 6u);
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(base).permissions()) & 0777u, 0700u);
 }
 
 TEST_F(QLYFileManagerServiceTest, SessionFolderNames) {

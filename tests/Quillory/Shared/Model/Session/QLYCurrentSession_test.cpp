@@ -383,7 +383,7 @@ TEST_F(QLYCurrentSessionTest, ANewLoginForARefusedKeyThatFailsIsTriedAgainAMinut
     center.removeObserver(listener.get());
 }
 
-TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionKey) {
+TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionOrTheApplicationKey) {
     qlytest::EnvironmentSwitch debug("QLY_DEBUG", "YES");
     qlytest::LogLines log;
     auto session = currentSession();
@@ -395,6 +395,7 @@ TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionKey) {
     int sessionLines = 0, answerLines = 0;
     for (const auto& text : log.lines()) {
         EXPECT_EQ(text.find(key), std::string::npos) << text;
+        EXPECT_EQ(text.find("app-key-1234"), std::string::npos) << text;
         sessionLines += text.find("session id: <hidden>") != std::string::npos;
         answerLines += text.find("[RESPONSE]") != std::string::npos && text.find("<hidden>") != std::string::npos;
     }
