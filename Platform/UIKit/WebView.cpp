@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
 
 namespace ui {
 
@@ -108,6 +109,20 @@ std::string attribute(const std::string& tag, const std::string& name) {
     return decodeEntities(tag.substr(at, end == std::string::npos ? std::string::npos : end - at));
 }
 
+// Where the text goes on after the content of a hidden element that starts at `from`: past its end
+// tag, found in the lower-cased text; the end of the text when the element or its end tag never closes.
+size_t afterEndTag(const std::string& low, const std::string& name, size_t from) {
+    const std::string endTag = "</" + name;
+    for (size_t at = low.find(endTag, from); at != std::string::npos; at = low.find(endTag, at + 1)) {
+        size_t after = at + endTag.size();
+        // "</scripts" does not end a script.
+        if (after < low.size() && std::string_view(" \t\n\r\f/>").find(low[after]) == std::string_view::npos) continue;
+        size_t close = low.find('>', after);
+        return close == std::string::npos ? low.size() : close + 1;
+    }
+    return low.size();
+}
+
 }  // namespace
 
 WebView::WebView(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::whiteColor()); }
@@ -160,8 +175,7 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
         i = end + 1;
         if (name == "script" || name == "style" || name == "head" || name == "title") {
             // Their content is never shown.
-            size_t close = lower(html).find("</" + name, i);
-            i = close == std::string::npos ? html.size() : html.find('>', close) + 1;
+            i = afterEndTag(lower(html), name, i);
             continue;
         }
         if (name == "a") {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using uikit_testing::UIKitTest;
@@ -75,6 +77,19 @@ TEST_F(UIWebView, EntitiesDecodeAndBrokenOnesStay) {
     };
     for (const Case& c : {Case{"a&lt;b&gt;c", "a<b>c"}, Case{"&#169; &#x41;", "\u00a9 A"}, Case{"&bogus; & x", "&bogus; & x"},
                           Case{"line<br>break", "line\nbreak"}, Case{"<!-- hidden -->shown", "shown"}}) {
+        EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html;
+    }
+}
+
+TEST_F(UIWebView, HiddenElementsEndAtTheirEndTagAndAnUnclosedOneHidesTheRest) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    for (const Case& c : {Case{"before<script>x</script", "before"}, Case{"before<style>p{}</sty", "before"},
+                          Case{"before<title>T", "before"}, Case{"<head><title>T</title></head", ""},
+                          Case{"A<SCRIPT>x</Script >B", "AB"}, Case{"a<script>x</scripts>y</script>b", "ab"},
+                          Case{"a<style>x</style/>b<title>t</title\n>c", "abc"}}) {
         EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html;
     }
 }
