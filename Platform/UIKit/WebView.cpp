@@ -31,11 +31,13 @@ std::string decodeEntities(const std::string& s) {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00a0"}, {"copy", "\u00a9"}};
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        size_t end = s[i] == '&' ? s.find(';', i) : std::string::npos;
-        if (end == std::string::npos || end - i > 10) {
+        // An entity is short: the ';' is looked for only within its reach, not through the rest of the text.
+        size_t semicolon = s[i] == '&' ? std::string_view(s).substr(i, 11).find(';') : std::string_view::npos;
+        if (semicolon == std::string_view::npos) {
             out += s[i];
             continue;
         }
+        size_t end = i + semicolon;
         std::string name = s.substr(i + 1, end - i - 1);
         if (auto it = named.find(name); it != named.end()) {
             out += it->second;
@@ -150,6 +152,8 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
                                                     "h2", "/h2", "h3", "/h3", "tr", "/tr", "ul", "/ul", "pre", "/pre"};
     std::string out;
     std::optional<Link> open;
+    // Lower-cased once for the end tags' searches, each of which starts where the last one ended.
+    const std::string low = lower(html);
     size_t i = 0;
     while (i < html.size()) {
         if (html[i] != '<') {
@@ -175,7 +179,7 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
         i = end + 1;
         if (name == "script" || name == "style" || name == "head" || name == "title") {
             // Their content is never shown.
-            i = afterEndTag(lower(html), name, i);
+            i = afterEndTag(low, name, i);
             continue;
         }
         if (name == "a") {
