@@ -15,8 +15,8 @@
 namespace gfx {
 
 namespace detail {
-// JPEG codec (ImageJPEG.cpp).
-cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data);
+// JPEG codec (ImageJPEG.cpp); decoding refuses, from the header, a picture of more than `maxPixels`.
+cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels);
 std::vector<std::uint8_t> encodeJPEG(cairo_surface_t* surface, int quality);
 }  // namespace detail
 
@@ -25,6 +25,8 @@ namespace {
 std::atomic<double> screenScale{1.0};
 
 constexpr double kMaxImagePixels = 128.0 * 1024 * 1024;
+
+std::atomic<long> decodedPixelsBudget{Image::DefaultMaximumDecodedPixels};
 
 struct PNGReader {
     std::span<const std::uint8_t> data;
@@ -116,17 +118,20 @@ ImagePtr Image::fromData(std::span<const std::uint8_t> data, double scale) {
     if (startsWith(data, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
         // The header's size is checked before the decoder allocates for it (the first chunk,
         // IHDR, holds the width and height as big-endian words at offsets 16 and 20).
-        if (data.size() < 24) return nullptr;
+        if (data.size() < 24 || !std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return nullptr;
         auto word = [&data](std::size_t at) {
             return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
                    (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
         };
         std::uint32_t w = word(16), h = word(20);
-        if (w == 0 || h == 0 || w > 32767 || h > 32767 || static_cast<double>(w) * h > kMaxImagePixels) return nullptr;
+        if (w == 0 || h == 0 || w > 32767 || h > 32767 || static_cast<double>(w) * h > kMaxImagePixels ||
+            std::uint64_t{w} * h > static_cast<std::uint64_t>(maximumDecodedPixels())) {
+            return nullptr;
+        }
         PNGReader reader{data};
         surface = cairo_image_surface_create_from_png_stream(readPNG, &reader);
     } else if (startsWith(data, {0xFF, 0xD8, 0xFF})) {
-        surface = detail::decodeJPEG(data);
+        surface = detail::decodeJPEG(data, maximumDecodedPixels());
     }
     if (!surface) return nullptr;
     ImagePtr image = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS ? withSurface(surface, scale) : nullptr;
@@ -157,6 +162,12 @@ ImagePtr Image::merged(const std::vector<ImagePtr>& images) {
     }
     return canvas->makeImage();
 }
+
+void Image::setMaximumDecodedPixels(long pixels) {
+    decodedPixelsBudget.store(pixels > 0 ? pixels : DefaultMaximumDecodedPixels);
+}
+
+long Image::maximumDecodedPixels() { return decodedPixelsBudget.load(); }
 
 void Image::detachPixels() {
     cairo_surface_flush(surface_);

@@ -33,13 +33,21 @@ public:
     // Adopts a reference to an ARGB32 or RGB24 image surface (others, and surfaces set up to draw
     // at a device scale, are copied). The image's pixels must not be drawn into afterwards.
     static ImagePtr withSurface(cairo_surface_t* surface, double scale = 1.0);
-    // PNG or JPEG data, told apart by their signatures; none for anything else or damaged data.
+    // PNG or JPEG data, told apart by their signatures; none for anything else, damaged data, or a
+    // picture whose header claims more pixels than the decoding budget (checked before decoding).
     static ImagePtr fromData(std::span<const std::uint8_t> data, double scale = 1.0);
     static ImagePtr fromData(std::string_view data, double scale = 1.0);
     static ImagePtr fromFile(const std::string& path, double scale = 1.0);
     // The images drawn over each other, in order, each stretched to the first one's size, on an
     // opaque canvas of the first one's size and scale; none for an empty list.
     static ImagePtr merged(const std::vector<ImagePtr>& images);
+
+    // Process-wide: the most pixels a decoded picture may have. Pictures come from outside (the
+    // camera roll, avatars, cached themes), and a few kilobytes can claim a surface of hundreds of
+    // megabytes. A budget below 1 goes back to the default.
+    static constexpr long DefaultMaximumDecodedPixels = 40'000'000;
+    static void setMaximumDecodedPixels(long pixels);
+    static long maximumDecodedPixels();
 
     ~Image() override;
 

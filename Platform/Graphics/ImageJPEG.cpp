@@ -37,7 +37,7 @@ constexpr double kMaxPixels = 128.0 * 1024 * 1024;
 
 }  // namespace
 
-cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data) {
+cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -55,9 +55,11 @@ cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    // The header's dimensions are untrusted: refuse sizes that no screen needs before allocating.
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide || info.image_height > kMaxSide ||
-        static_cast<double>(info.image_width) * info.image_height > kMaxPixels) {
+    // The header's dimensions (its start of frame) are untrusted: refuse sizes over the budget
+    // before allocating.
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
+        info.image_height > kMaxSide || static_cast<double>(info.image_width) * info.image_height > kMaxPixels ||
+        std::uint64_t{info.image_width} * info.image_height > static_cast<std::uint64_t>(maxPixels)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
 
 namespace ui {
 
@@ -30,11 +31,13 @@ std::string decodeEntities(const std::string& s) {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00a0"}, {"copy", "\u00a9"}};
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        size_t end = s[i] == '&' ? s.find(';', i) : std::string::npos;
-        if (end == std::string::npos || end - i > 10) {
+        // An entity is short: the ';' is looked for only within its reach, not through the rest of the text.
+        size_t semicolon = s[i] == '&' ? std::string_view(s).substr(i, 11).find(';') : std::string_view::npos;
+        if (semicolon == std::string_view::npos) {
             out += s[i];
             continue;
         }
+        size_t end = i + semicolon;
         std::string name = s.substr(i + 1, end - i - 1);
         if (auto it = named.find(name); it != named.end()) {
             out += it->second;
@@ -108,6 +111,20 @@ std::string attribute(const std::string& tag, const std::string& name) {
     return decodeEntities(tag.substr(at, end == std::string::npos ? std::string::npos : end - at));
 }
 
+// Where the text goes on after the content of a hidden element that starts at `from`: past its end
+// tag, found in the lower-cased text; the end of the text when the element or its end tag never closes.
+size_t afterEndTag(const std::string& low, const std::string& name, size_t from) {
+    const std::string endTag = "</" + name;
+    for (size_t at = low.find(endTag, from); at != std::string::npos; at = low.find(endTag, at + 1)) {
+        size_t after = at + endTag.size();
+        // "</scripts" does not end a script.
+        if (after < low.size() && std::string_view(" \t\n\r\f/>").find(low[after]) == std::string_view::npos) continue;
+        size_t close = low.find('>', after);
+        return close == std::string::npos ? low.size() : close + 1;
+    }
+    return low.size();
+}
+
 }  // namespace
 
 WebView::WebView(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::whiteColor()); }
@@ -135,6 +152,8 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
                                                     "h2", "/h2", "h3", "/h3", "tr", "/tr", "ul", "/ul", "pre", "/pre"};
     std::string out;
     std::optional<Link> open;
+    // Lower-cased once for the end tags' searches, each of which starts where the last one ended.
+    const std::string low = lower(html);
     size_t i = 0;
     while (i < html.size()) {
         if (html[i] != '<') {
@@ -160,8 +179,7 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
         i = end + 1;
         if (name == "script" || name == "style" || name == "head" || name == "title") {
             // Their content is never shown.
-            size_t close = lower(html).find("</" + name, i);
-            i = close == std::string::npos ? html.size() : html.find('>', close) + 1;
+            i = afterEndTag(low, name, i);
             continue;
         }
         if (name == "a") {

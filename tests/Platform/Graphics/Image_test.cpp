@@ -4,8 +4,11 @@
 #include "tests/Platform/Graphics/GraphicsTesting.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,136 @@ TEST(GfxImage, UndecodableDataAnswersNone) {
     EXPECT_FALSE(gfx::Image::fromFile("/nonexistent/picture.png"));
     EXPECT_FALSE(gfx::Image::make(0, 10));
     EXPECT_FALSE(gfx::Image::make(100000, 100000));
+}
+
+// The bits of a deflate stream: values least significant bit first, Huffman codes most
+// significant bit first.
+struct BitWriter {
+    std::vector<std::uint8_t> bytes;
+    int used = 8;
+    void put(std::uint32_t value, int count) {
+        for (int n = 0; n < count; ++n) {
+            if (used == 8) {
+                bytes.push_back(0);
+                used = 0;
+            }
+            bytes.back() = static_cast<std::uint8_t>(bytes.back() | (((value >> n) & 1) << used++));
+        }
+    }
+    void code(std::uint32_t code, int length) {
+        for (int n = length - 1; n >= 0; --n) put(code >> n, 1);
+    }
+};
+
+// A zlib stream of that many zero bytes: one block of the fixed codes, a literal 0 and then
+// copies of 258 bytes from one back.
+std::vector<std::uint8_t> zeros(std::uint32_t count) {
+    BitWriter out;
+    out.put(1, 1);      // the last block
+    out.put(1, 2);      // of the fixed codes
+    out.code(0x30, 8);  // literal 0
+    std::uint32_t left = count - 1;
+    for (; left >= 258; left -= 258) {
+        out.code(0xC5, 8);  // length 258
+        out.code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) out.code(0x30, 8);
+    out.code(0, 7);  // end of block
+    std::vector<std::uint8_t> stream = {0x78, 0x01};
+    stream.insert(stream.end(), out.bytes.begin(), out.bytes.end());
+    // Adler-32 of zeros: its low sum stays 1, its high sum is the count.
+    std::uint32_t adler = ((count % 65521) << 16) | 1;
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<std::uint8_t>(adler >> shift));
+    return stream;
+}
+
+void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
+}
+
+void appendChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+    appendWord(png, static_cast<std::uint32_t>(data.size()));
+    std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = start; i < png.size(); ++i) {
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+    }
+    appendWord(png, ~crc);
+}
+
+// A decompression bomb: a PNG of about 100 KB whose 11,585 x 11,585 one-bit grey pixels, all
+// black, decode to a surface of over 500 MB.
+std::vector<std::uint8_t> bombPNG() {
+    constexpr std::uint32_t Side = 11585;
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    appendWord(header, Side);
+    appendWord(header, Side);
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // one bit, grey, standard compression and filters, not interlaced
+    appendChunk(png, "IHDR", header);
+    // Each row: its filter byte (none) and its bits.
+    appendChunk(png, "IDAT", zeros(Side * (1 + (Side + 7) / 8)));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// The JPEG with its start of frame claiming another size.
+std::vector<std::uint8_t> withFrameSize(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height) {
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(GfxImage, PicturesOverThePixelBudgetAreRefusedFromTheirHeader) {
+    std::vector<std::uint8_t> png = bombPNG();
+    std::vector<std::uint8_t> jpeg = withFrameSize(picture(Size{16, 16}, 1)->jpegData(0.8), 11585, 11585);
+    long before = peakResidentKilobytes();
+    EXPECT_FALSE(gfx::Image::fromData(png));
+    EXPECT_FALSE(gfx::Image::fromData(jpeg));
+    EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024) << "no surface was allocated for them";
+}
+
+TEST(GfxImage, ThePixelBudgetIsASettingAndPicturesWithinItDecode) {
+    struct Restore {
+        ~Restore() { gfx::Image::setMaximumDecodedPixels(0); }
+    } restore;
+    EXPECT_EQ(gfx::Image::maximumDecodedPixels(), gfx::Image::DefaultMaximumDecodedPixels);
+    struct Case {
+        Size size;
+        long budget;
+        bool decodes;
+    };
+    for (const Case& c : {Case{{10, 10}, 100, true}, Case{{10, 11}, 100, false}, Case{{11, 10}, 100, false},
+                          Case{{640, 480}, 0, true}}) {
+        gfx::Image::setMaximumDecodedPixels(c.budget);
+        ImagePtr original = picture(c.size, 1);
+        for (const auto& data : {original->pngData(), original->jpegData(0.8)}) {
+            ImagePtr decoded = gfx::Image::fromData(data);
+            EXPECT_EQ(static_cast<bool>(decoded), c.decodes) << c.size.width << " x " << c.size.height << " within "
+                                                             << c.budget << ", " << (data[0] == 0xFF ? "JPEG" : "PNG");
+            if (decoded) {
+                EXPECT_EQ(decoded->size(), c.size);
+            }
+        }
+    }
+    EXPECT_EQ(gfx::Image::maximumDecodedPixels(), gfx::Image::DefaultMaximumDecodedPixels)
+        << "0 goes back to the default";
 }
 
 TEST(GfxImage, RotationByAQuarterTurnOnASwappedCanvas) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 
 using uikit_testing::UIKitTest;
@@ -76,6 +79,39 @@ TEST_F(UIWebView, EntitiesDecodeAndBrokenOnesStay) {
     for (const Case& c : {Case{"a&lt;b&gt;c", "a<b>c"}, Case{"&#169; &#x41;", "\u00a9 A"}, Case{"&bogus; & x", "&bogus; & x"},
                           Case{"line<br>break", "line\nbreak"}, Case{"<!-- hidden -->shown", "shown"}}) {
         EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html;
+    }
+}
+
+TEST_F(UIWebView, HiddenElementsEndAtTheirEndTagAndAnUnclosedOneHidesTheRest) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    for (const Case& c : {Case{"before<script>x</script", "before"}, Case{"before<style>p{}</sty", "before"},
+                          Case{"before<title>T", "before"}, Case{"<head><title>T</title></head", ""},
+                          Case{"A<SCRIPT>x</Script >B", "AB"}, Case{"a<script>x</scripts>y</script>b", "ab"},
+                          Case{"a<style>x</style/>b<title>t</title\n>c", "abc"}}) {
+        EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html;
+    }
+}
+
+// Pages from outside convert in time linear in their size: 100,000 small elements, a run of a
+// million '&' without a ';', a script holding many near misses of its end tag.
+TEST_F(UIWebView, LargePagesConvertInLinearTime) {
+    constexpr int Pairs = 50'000;
+    std::string elements, ampersands(1'000'000, '&'), nearMisses = "<script>";
+    for (int n = 0; n < Pairs; ++n) elements += "<p>w</p><SCRIPT>s</SCRIPT>";
+    for (int n = 0; n < Pairs; ++n) nearMisses += "</scriptx";
+    struct Case {
+        std::string html;
+        std::string text;
+    };
+    std::string words = "w";
+    for (int n = 1; n < Pairs; ++n) words += "\n\nw";
+    for (const Case& c : {Case{elements, words}, Case{ampersands, ampersands}, Case{nearMisses + "</script>w", "w"}}) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html.substr(0, 40);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.html.substr(0, 40);
     }
 }
 
