@@ -9,11 +9,28 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
 
 namespace zk {
+
+namespace {
+
+constexpr double EarliestCalendarSecond = -62135596800;  // 0001-01-01 00:00:00 UTC
+constexpr double LatestCalendarSecond = 253402300799;    // 9999-12-31 23:59:59 UTC
+
+// The date's whole seconds for the C library's calendar. A double beyond time_t (or NaN) has no
+// defined conversion, and one past what the calendar's int year holds has no parts, so a date
+// outside years 1 to 9999 reads as the nearer end and NaN as 1970.
+std::time_t calendarSeconds(base::Date date) {
+    double whole = std::floor(date.timeIntervalSince1970());
+    if (std::isnan(whole)) return 0;
+    return static_cast<std::time_t>(std::clamp(whole, EarliestCalendarSecond, LatestCalendarSecond));
+}
+
+}  // namespace
 
 std::string localizedString(const std::string& key, const std::string& defaultValue) {
     // The table is read once per bundle folder (tests point the main bundle elsewhere).
@@ -33,7 +50,7 @@ std::string localizedString(const std::string& key, const std::string& defaultVa
 
 DateParts LocalCalendar::components(base::Date date) const {
     tzset();
-    std::time_t seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    std::time_t seconds = calendarSeconds(date);
     std::tm local{};
     localtime_r(&seconds, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
@@ -54,7 +71,8 @@ base::Date LocalCalendar::dateFromComponents(const DateParts& parts) const {
 
 base::Date LocalCalendar::addingDays(base::Date date, int days) const {
     auto parts = components(date);
-    double fraction = date.timeIntervalSince1970() - std::floor(date.timeIntervalSince1970());
+    double seconds = date.timeIntervalSince1970();
+    double fraction = std::isfinite(seconds) ? seconds - std::floor(seconds) : 0;
     parts.day += days;
     return dateFromComponents(parts).addingTimeInterval(fraction);
 }

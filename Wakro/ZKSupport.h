@@ -24,6 +24,8 @@ struct DateParts {
 
 class LocalCalendar {
 public:
+    // A date before year 1 or after 9999 has the parts of the nearer end; NaN those of 1970-01-01
+    // 00:00 UTC.
     DateParts components(base::Date date) const;
     // The moment of those parts; a wall-clock time a daylight-saving change skips or repeats
     // resolves as the system's calendar does.

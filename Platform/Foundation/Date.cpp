@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace base {
 
@@ -46,6 +48,15 @@ std::unique_ptr<icu::TimeZone> knownTimeZone(const std::string& identifier) {
     return zone;
 }
 
+// The whole seconds at or before `seconds`, when a time_t can hold them: converting any other
+// double (NaN, infinities, 1e300) is undefined.
+std::optional<std::time_t> wholeSeconds(double seconds) {
+    double whole = std::floor(seconds);
+    constexpr double lowest = static_cast<double>(std::numeric_limits<std::time_t>::min());  // -2^63, exact
+    if (!(whole >= lowest && whole < -lowest)) return std::nullopt;
+    return static_cast<std::time_t>(whole);
+}
+
 }  // namespace
 
 Date Date::now() {
@@ -74,10 +85,14 @@ double systemTimeIntervalSince1970() {
 
 std::string Date::description() const {
     if (!std::isfinite(seconds_)) return seconds_ > 0 ? "+inf" : (seconds_ < 0 ? "-inf" : "nan");
-    std::time_t whole = static_cast<std::time_t>(std::floor(seconds_));
-    std::tm parts{};
-    if (!gmtime_r(&whole, &parts)) return std::to_string(seconds_);
     char text[64];
+    auto whole = wholeSeconds(seconds_);
+    std::tm parts{};
+    if (!whole || !gmtime_r(&*whole, &parts)) {
+        // Beyond what the calendar can name: the bare number.
+        std::snprintf(text, sizeof text, "%g", seconds_);
+        return text;
+    }
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
     return text;
 }

@@ -30,7 +30,8 @@ public:
     constexpr auto operator<=>(const Date&) const = default;
     constexpr bool operator==(const Date&) const = default;
 
-    // "2001-01-01 00:00:00 +0000": the platform's description, always in UTC.
+    // "2001-01-01 00:00:00 +0000": the platform's description, always in UTC; a date the calendar
+    // cannot name is the bare number ("1e+300", "nan", "+inf").
     std::string description() const;
 
 private:
@@ -71,7 +72,8 @@ public:
     bool setTimeZone(const std::string& identifier);
     std::string timeZone() const;
 
-    // The empty text when both styles are none, as on the platform.
+    // The empty text when both styles are none, as on the platform, and for a date ICU's calendar
+    // does not reach (more than some 5.8 million years from 1970, or not a number).
     std::string stringFromDate(Date date) const;
     // None when the text does not match the whole pattern.
     std::optional<Date> dateFromString(std::string_view text) const;

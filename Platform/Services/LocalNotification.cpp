@@ -3,6 +3,7 @@
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ThreadChecks.h"
 
 #include <cmath>
@@ -42,6 +43,21 @@ double secondsOf(RepeatInterval interval) {
     return 0;
 }
 
+bool isAcceptableFireDate(base::Date date) {
+    double seconds = date.timeIntervalSince1970();
+    return seconds >= EarliestFireDate && seconds < LatestFireDate;  // false for NaN
+}
+
+namespace {
+
+bool acceptedOrLogged(base::Date fireDate) {
+    if (isAcceptableFireDate(fireDate)) return true;
+    base::logf("LocalNotification: dropped a notification dated %g, outside 1970 to 9999", fireDate.timeIntervalSince1970());
+    return false;
+}
+
+}  // namespace
+
 base::Value LocalNotification::toValue() const {
     base::Value value = base::Value::object();
     if (fireDate) value["fireDate"] = fireDate->timeIntervalSince1970();
@@ -56,7 +72,7 @@ base::Value LocalNotification::toValue() const {
 std::optional<LocalNotification> LocalNotification::fromValue(const base::Value& value) {
     if (!value.is_object()) return std::nullopt;
     auto fire = base::numberFor(value, "fireDate");
-    if (!fire || !std::isfinite(*fire)) return std::nullopt;
+    if (!fire || !acceptedOrLogged(base::Date(*fire))) return std::nullopt;
     LocalNotification notification;
     notification.fireDate = base::Date(*fire);
     notification.alertBody = base::stringFor(value, "alertBody").value_or("");
@@ -68,7 +84,7 @@ std::optional<LocalNotification> LocalNotification::fromValue(const base::Value&
 }
 
 std::optional<base::Date> LocalNotification::nextFireDateFrom(base::Date moment) const {
-    if (!fireDate) return std::nullopt;
+    if (!fireDate || !isAcceptableFireDate(*fireDate)) return std::nullopt;
     if (*fireDate >= moment) return fireDate;
     double step = secondsOf(repeatInterval);
     if (step <= 0) return std::nullopt;
@@ -157,7 +173,7 @@ LocalNotificationCenter::~LocalNotificationCenter() {
 
 void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification) {
     base::assertMainThread("LocalNotificationCenter::scheduleLocalNotification");
-    if (!notification.fireDate) return;
+    if (!notification.fireDate || !acceptedOrLogged(*notification.fireDate)) return;
     pending_.push_back(notification);
     save();
     arm();

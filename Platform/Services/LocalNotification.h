@@ -28,6 +28,14 @@ enum class RepeatInterval { None = 0, Minute = 1, Hour = 2 };
 // Seconds between two firings; 0 for none.
 double secondsOf(RepeatInterval interval);
 
+// The fire dates a notification may have: from 1970-01-01 up to, not including, 10000-01-01 UTC.
+// Past them a repeating notification's grid is lost to rounding (at -1e300 it would be due at
+// every check), so a date outside (or not a number) is dropped, with a log line, wherever a
+// notification comes in: the list on disk, the launch notification, scheduling.
+inline constexpr double EarliestFireDate = 0;
+inline constexpr double LatestFireDate = 253402300800;
+bool isAcceptableFireDate(base::Date date);
+
 struct LocalNotification {
     std::optional<base::Date> fireDate;
     std::string alertBody;
@@ -37,9 +45,10 @@ struct LocalNotification {
     base::Value userInfo = base::Value::object();
 
     base::Value toValue() const;
-    // None for a value that is not a notification with a fire date.
+    // None for a value that is not a notification with an acceptable fire date.
     static std::optional<LocalNotification> fromValue(const base::Value& value);
-    // The first firing at or after `moment`; none when a one-off has already fired.
+    // The first firing at or after `moment`; none when a one-off has already fired, or when the
+    // fire date is not acceptable.
     std::optional<base::Date> nextFireDateFrom(base::Date moment) const;
     // The first firing strictly after `moment`.
     std::optional<base::Date> nextFireDateAfter(base::Date moment) const;
@@ -59,7 +68,7 @@ std::optional<base::Date> earliestFiring(const std::vector<LocalNotification>& l
 // The file that keeps the pending list of an app home.
 std::string pendingNotificationsPath(const std::string& homeDirectory);
 // The pending list in that file; empty when missing or damaged (entries that are not
-// notifications are skipped).
+// notifications, or whose fire date is not acceptable, are skipped).
 std::vector<LocalNotification> readPendingNotifications(const std::string& path);
 bool writePendingNotifications(const std::string& path, const std::vector<LocalNotification>& list);
 // The lock a running app holds beside its list.
@@ -77,7 +86,7 @@ public:
     explicit LocalNotificationCenter(std::string listPath);
     ~LocalNotificationCenter() override;
 
-    // Keeps a copy; a notification without a fire date is ignored.
+    // Keeps a copy; a notification without an acceptable fire date is ignored.
     void scheduleLocalNotification(const LocalNotification& notification);
     void cancelAllLocalNotifications();
     // In the order scheduled.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,38 @@ TEST(Date, ArithmeticAndComparison) {
     EXPECT_EQ(Date(0).description(), "1970-01-01 00:00:00 +0000");
     EXPECT_EQ(Date(kNovember14).description(), "2023-11-14 22:13:20 +0000");
     EXPECT_EQ(Date(-0.5).description(), "1969-12-31 23:59:59 +0000");
+}
+
+// Dates no calendar can name (a damaged file, a hostile value) describe and format without
+// converting an out-of-range double to time_t.
+TEST(Date, DatesBeyondTheCalendarDescribeAsTheirNumberAndFormatAsNothing) {
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    DateFormatter formatter;
+    ASSERT_TRUE(formatter.setTimeZone("UTC"));
+    formatter.setDateFormat("yyyy-MM-dd HH:mm:ss");
+    struct Case {
+        double seconds;
+        const char* description;
+        const char* formatted;
+    } cases[] = {
+        {kNovember14, "2023-11-14 22:13:20 +0000", "2023-11-14 22:13:20"},
+        {1e-300, "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00"},
+        {-1e-300, "1969-12-31 23:59:59 +0000", "1969-12-31 23:59:59"},
+        {1e12, "33658-09-27 01:46:40 +0000", "33658-09-27 01:46:40"},
+        {1e17, "1e+17", ""},                  // a time_t, but past the calendar's int year
+        {-0x1p63, "-9.22337e+18", ""},        // the earliest time_t
+        {0x1p63, "9.22337e+18", ""},          // the first second past the latest
+        {1e300, "1e+300", ""},
+        {-1e300, "-1e+300", ""},
+        {std::numeric_limits<double>::max(), "1.79769e+308", ""},
+        {Inf, "+inf", ""},
+        {-Inf, "-inf", ""},
+        {std::nan(""), "nan", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Date(c.seconds).description(), c.description) << c.seconds;
+        EXPECT_EQ(formatter.stringFromDate(Date(c.seconds)), c.formatted) << c.seconds;
+    }
 }
 
 TEST_F(DateNow, NowFollowsTheInstalledProviderAndFallsBackToTheSystemClock) {

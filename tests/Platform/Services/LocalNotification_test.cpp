@@ -4,12 +4,17 @@
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Services/LocalNotification.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +49,8 @@ TEST(LocalNotificationFiring, NextFireDateFromAMoment) {
         {Start + 30, RepeatInterval::Minute, Start + 90, Start + 90},
         {Start + 30, RepeatInterval::Minute, Start + 3600 + 29, Start + 3600 + 30},
         {Start, RepeatInterval::Hour, Start + 1, Start + 3600},
+        {-1e300, RepeatInterval::Minute, Start, std::nullopt},  // no grid left at that size
+        {-1, RepeatInterval::Hour, Start, std::nullopt},
     };
     for (const auto& c : cases) {
         auto next = alarmAt(c.fire, c.repeat).nextFireDateFrom(base::Date(c.moment));
@@ -149,6 +156,91 @@ TEST_F(LocalNotifications, TheLaunchNotificationComesFromTheEnvironmentOnce) {
     EXPECT_FALSE(LocalNotificationCenter::takeLaunchNotification());
     setenv(sys::LaunchNotificationEnvironmentKey, "{damaged", 1);
     EXPECT_FALSE(LocalNotificationCenter::takeLaunchNotification());
+    setenv(sys::LaunchNotificationEnvironmentKey, base::toJSONString(alarmAt(-1e300).toValue()).c_str(), 1);
+    EXPECT_FALSE(LocalNotificationCenter::takeLaunchNotification());
+}
+
+// A damaged or hostile list beside sane notifications: only those with a fire date from 1970 to
+// 9999 stay, each dropped one leaves a log line, and the rest fire on their grids.
+class OutlandishFireDates : public LocalNotifications {
+protected:
+    struct Case {
+        const char* body;
+        double fire;
+        RepeatInterval repeat;
+        bool acceptable;
+    };
+    static constexpr double Inf = std::numeric_limits<double>::infinity();
+    static constexpr Case Cases[] = {
+        {"every minute from the start", Start, RepeatInterval::Minute, true},
+        {"every hour from 1970", 0, RepeatInterval::Hour, true},
+        {"once in the last second of 9999", sys::LatestFireDate - 1, RepeatInterval::None, true},
+        {"every minute from -1e300", -1e300, RepeatInterval::Minute, false},
+        {"every minute from 1e300", 1e300, RepeatInterval::Minute, false},
+        {"every hour from a second before 1970", -1, RepeatInterval::Hour, false},
+        {"once on 10000-01-01", sys::LatestFireDate, RepeatInterval::None, false},
+        {"every minute from +inf", Inf, RepeatInterval::Minute, false},
+        {"every minute from -inf", -Inf, RepeatInterval::Minute, false},
+        {"every minute from NaN", std::numeric_limits<double>::quiet_NaN(), RepeatInterval::Minute, false},
+    };
+
+    OutlandishFireDates() {
+        base::setLogHook([this](const std::string& line) { logged.push_back(line); });
+    }
+    ~OutlandishFireDates() override { base::setLogHook(nullptr); }
+
+    static std::vector<LocalNotification> notifications(bool finiteOnly) {
+        std::vector<LocalNotification> list;
+        for (const auto& c : Cases) {
+            if (finiteOnly && !std::isfinite(c.fire)) continue;  // JSON has no such numbers
+            auto n = alarmAt(c.fire, c.repeat);
+            n.alertBody = c.body;
+            list.push_back(n);
+        }
+        return list;
+    }
+    static std::vector<std::string> acceptableBodies() {
+        std::vector<std::string> list;
+        for (const auto& c : Cases)
+            if (c.acceptable) list.push_back(c.body);
+        return list;
+    }
+    static std::vector<std::string> bodiesOf(const std::vector<LocalNotification>& list) {
+        std::vector<std::string> out;
+        for (const auto& n : list) out.push_back(n.alertBody);
+        return out;
+    }
+
+    // Over the hour after the start: the minute one at every minute, the hourly one at the hour.
+    void expectTheAcceptableOnesToFireOnTheirGrids() {
+        clock.advance(3600);
+        std::vector<std::pair<double, std::string>> expected, got;
+        for (int minute = 1; minute <= 60; ++minute) expected.emplace_back(minute * 60, Cases[0].body);
+        expected.emplace_back(3600, Cases[1].body);
+        for (size_t i = 0; i < delivered.size(); ++i) got.emplace_back(delivered[i], bodies[i]);
+        EXPECT_EQ(got, expected);
+    }
+
+    std::vector<std::string> logged;
+};
+
+TEST_F(OutlandishFireDates, AStoredListKeepsOnlyTheAcceptableOnes) {
+    auto path = sys::pendingNotificationsPath(base::homeDirectory());
+    ASSERT_TRUE(sys::writePendingNotifications(path, notifications(true)));
+    auto center = makeCenter();
+    EXPECT_EQ(logged.size(), 4u) << "one line for each finite outlandish date";
+    ASSERT_EQ(bodiesOf(center->scheduledLocalNotifications()), acceptableBodies());
+    expectTheAcceptableOnesToFireOnTheirGrids();
+}
+
+TEST_F(OutlandishFireDates, SchedulingRefusesTheOutlandishOnes) {
+    auto center = makeCenter();
+    for (const auto& n : notifications(false)) center->scheduleLocalNotification(n);
+    EXPECT_EQ(logged.size(), 7u) << "one line for each outlandish date";
+    ASSERT_EQ(bodiesOf(center->scheduledLocalNotifications()), acceptableBodies());
+    EXPECT_EQ(bodiesOf(sys::readPendingNotifications(sys::pendingNotificationsPath(base::homeDirectory()))),
+              acceptableBodies());
+    expectTheAcceptableOnesToFireOnTheirGrids();
 }
 
 }  // namespace
