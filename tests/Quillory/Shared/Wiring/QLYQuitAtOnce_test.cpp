@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -69,10 +70,10 @@ TEST(QLYQuitAtOnceHost, StartsThenQuits) {
 
 class QLYQuitAtOnce : public ::testing::Test {
 protected:
-    // Every regular file of the home, but the rings that only back a running log.
-    std::string everythingStored(std::vector<std::string>* crashRecords) const {
+    // Every regular file of a home, but the rings that only back a running log.
+    static std::string everythingStored(const std::string& folder, std::vector<std::string>* crashRecords) {
         std::string all;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
             const std::string name = entry.path().filename().string();
             if (name == "crash.record") crashRecords->push_back(entry.path().string());
@@ -100,30 +101,40 @@ TEST_F(QLYQuitAtOnce, EndsCleanlyAndKeepsEveryRecord) {
     ASSERT_GT(length, 0);
     self.resize(static_cast<size_t>(length));
 
-    for (int run = 0; run < 30; ++run) {
-        std::filesystem::remove_all(home.path());
-        std::filesystem::create_directories(home.path());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setenv(QuitHome, home.path().c_str(), 1);
-            ::setenv(QuitService, qa.serverURL().c_str(), 1);
-            ::setenv(QuitAfter, std::to_string(run % 15).c_str(), 1);
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            ::execl(self.c_str(), self.c_str(), "--gtest_filter=QLYQuitAtOnceHost.StartsThenQuits", static_cast<char*>(nullptr));
-            std::_Exit(127);
+    // Thirty hosts, a few at a time, each in a home of its own.
+    constexpr int Runs = 30;
+    constexpr int AtOnce = 5;
+    for (int first = 0; first < Runs; first += AtOnce) {
+        std::map<pid_t, int> running;
+        for (int run = first; run < first + AtOnce; ++run) {
+            const std::string folder = home.pathFor("run-" + std::to_string(run));
+            std::filesystem::create_directories(folder);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::setenv(QuitHome, folder.c_str(), 1);
+                ::setenv(QuitService, qa.serverURL().c_str(), 1);
+                ::setenv(QuitAfter, std::to_string(run % 15).c_str(), 1);
+                const int quiet = ::open("/dev/null", O_WRONLY);
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+                ::execl(self.c_str(), self.c_str(), "--gtest_filter=QLYQuitAtOnceHost.StartsThenQuits",
+                        static_cast<char*>(nullptr));
+                std::_Exit(127);
+            }
+            running[child] = run;
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": the host died of signal " << WTERMSIG(status);
-        ASSERT_EQ(WEXITSTATUS(status), 0) << "run " << run;
-        std::vector<std::string> crashRecords;
-        const std::string stored = everythingStored(&crashRecords);
-        ASSERT_TRUE(crashRecords.empty()) << "run " << run << ": " << crashRecords.front();
-        for (int i = 0; i < RecordCount; ++i)
-            ASSERT_NE(stored.find(recordText(i)), std::string::npos) << "run " << run << ": record " << i << " is lost";
+        for (const auto& [child, run] : running) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": the host died of signal " << WTERMSIG(status);
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "run " << run;
+            std::vector<std::string> crashRecords;
+            const std::string stored = everythingStored(home.pathFor("run-" + std::to_string(run)), &crashRecords);
+            ASSERT_TRUE(crashRecords.empty()) << "run " << run << ": " << crashRecords.front();
+            for (int i = 0; i < RecordCount; ++i)
+                ASSERT_NE(stored.find(recordText(i)), std::string::npos) << "run " << run << ": record " << i << " is lost";
+        }
         qa.releaseHeld();
     }
 }
