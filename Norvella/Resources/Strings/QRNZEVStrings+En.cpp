@@ -110,7 +110,7 @@ QRNStringsDictionaryPtr QRNZEVStrings::english() {
         {"Test cycle: %@", "Test cycle: %@"},
         {"The problem will be reported to Norvella.\nThis report will also include device logs.",
          "The problem will be reported to W2R.\nThis report will also include device logs."},
-        {"Test Cycle: None", "Test Cycle: None"},
+        {"Test Cycle: None", "Tap thumbnail to edit the screenshot"},
         {"This report will also include device logs.", "This report will also include device logs."},
         {"Cancel Report", "Cancel Report"},
         {"Report", "Report"},

@@ -58,6 +58,16 @@ QRNSimpleToastView::~QRNSimpleToastView() {
     base::cancelPreviousPerformRequests(this);
 }
 
+void QRNSimpleToastView::showInViewBelowBar(const ui::ViewPtr& view, const ui::ViewPtr& bar) {
+    if (view && bar && !bar->isHidden()) {
+        const gfx::Rect barInView = bar->convertRectToView(bar->bounds(), view.get());
+        auto margins = toastMargins();
+        margins.top += std::max(0.0, barInView.maxY());
+        setToastMargins(margins);
+    }
+    showInView(view);
+}
+
 void QRNSimpleToastView::showInView(const ui::ViewPtr& view) {
     if (!view) return;
     for (const auto& subview : std::vector<ui::ViewPtr>(view->subviews())) {

@@ -45,6 +45,9 @@ public:
 
     // Replaces an earlier bubble of the view at once, then fades in over it.
     void showInView(const ui::ViewPtr& view);
+    // As showInView, with the top margin below the bar (a view over the top of `view`): a tap on
+    // the bar's buttons must reach them, not the bubble.
+    void showInViewBelowBar(const ui::ViewPtr& view, const ui::ViewPtr& bar);
 
     int position() const { return position_; }
     void setPosition(int position);

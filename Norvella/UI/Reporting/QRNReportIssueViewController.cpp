@@ -109,6 +109,8 @@ void QRNReportIssueViewController::viewDidLayoutSubviews() {
     QRNBaseViewController::viewDidLayoutSubviews();
     if (sketchController_ && sketchController_->parentViewController().get() == this && sketchController_->isViewLoaded())
         sketchController_->view()->setFrame(view()->bounds());
+    // A turn lays the strip out anew, for another width: its end is shown again.
+    if (stripScrolledAtWidth_ && *stripScrolledAtWidth_ != view()->bounds().size.width) scrollToLastScreenshot();
 }
 
 void QRNReportIssueViewController::touchesBegan(const ui::TouchSet& touches, const ui::Event* event) {
@@ -162,7 +164,16 @@ void QRNReportIssueViewController::hideKeyboard() {
 }
 
 void QRNReportIssueViewController::scrollToLastScreenshot() {
-    if (auto content = contentView()) scrollToScreenshotItem(*content->screenshotList()->addScreenshotView());
+    auto content = contentView();
+    if (!content) return;
+    // Only a strip that is laid out knows where its tiles and its end are.
+    view()->layoutIfNeeded();
+    stripScrolledAtWidth_ = view()->bounds().size.width;
+    auto list = content->screenshotList();
+    ui::ViewPtr last = list->addScreenshotView();
+    // With the most screenshots the add tile is hidden: the end is the last thumbnail.
+    if (last->alpha() == 0 && !list->screenshotViews().empty()) last = list->screenshotViews().back();
+    scrollToScreenshotItem(*last);
 }
 
 void QRNReportIssueViewController::scrollToScreenshotItem(const ui::View& item) {
@@ -228,7 +239,8 @@ void QRNReportIssueViewController::reportButtonPressed(ui::BarButtonItem&) {
     auto toast = QRNSimpleToastView::make(message);
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeSimpleToastView(*toast);
     qrn_configureAccessibilityLabel(*toast, QRNLocalizedString("Need Description Toast"), message);
-    toast->showInView(view());
+    auto container = containerView();
+    toast->showInViewBelowBar(view(), container ? container->navigationBar() : nullptr);
 }
 
 bool QRNReportIssueViewController::editMode() {

@@ -117,6 +117,8 @@ private:
     std::shared_ptr<QRNIssueComposer> issueComposer_;
     std::shared_ptr<QRNSketchingScreenshotViewController> sketchController_;
     std::weak_ptr<QRNReportIssueViewControllerDelegate> delegate_;
+    // The view's width when the strip was last scrolled to its end: a turn scrolls it again.
+    std::optional<double> stripScrolledAtWidth_;
 };
 
 class QRNRovikReportIssueViewController : public QRNReportIssueViewController {

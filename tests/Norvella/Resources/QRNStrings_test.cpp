@@ -94,13 +94,13 @@ TEST(QRNStringsManager, EditionRows) {
          "Posting notification with name: \"QLYShowQuilloryReportProblemScreenNotification\" is deprecated and will "
          "not be supported in the future. Please use [W2RLogger showReportScreen] instead."},
         {"Get Passcode - BETA", "Get Passcode"},
+        {"Test Cycle: None", "Tap thumbnail to edit the screenshot"},
         {"Sending request - BETA reset", "Sending request"},
         // Rows that map to themselves, and keys the table does not hold.
         {"Name: %@\nReason:%@", "Name: %@\nReason:%@"},
         {"Please make sure you have added -all_load and -ObjC to OTHER_LINKER_FLAGS of your project",
          "Please make sure you have added -all_load and -ObjC to OTHER_LINKER_FLAGS of your project"},
         {"[QRN]", "[QRN]"},
-        {"Test Cycle: None", "Test Cycle: None"},
         {"The server URL %@ is invalid. Please provide valid server URL address.",
          "The server URL %@ is invalid. Please provide valid server URL address."},
     };

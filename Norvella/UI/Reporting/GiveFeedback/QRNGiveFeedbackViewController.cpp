@@ -191,7 +191,8 @@ void QRNGiveFeedbackViewController::showSimpleToastWithMessage(const std::string
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeSimpleToastView(*toast);
     toast->setAccessibilityLabel(accessibilityLabel);
     toast->setAccessibilityHint(message);
-    toast->showInView(view());
+    auto container = containerView();
+    toast->showInViewBelowBar(view(), container ? container->navigationBar() : nullptr);
 }
 
 void QRNGiveFeedbackViewController::didTapCancelButton(ui::BarButtonItem&) {

@@ -276,6 +276,12 @@ void QRNScreenshotListView::layoutScreenshots() {
         if (!separators_.empty()) separators_.back()->setAlpha(1);
     }
     scrollView_->setContentSize({listMaxX(*end), h});
+    // Laid out for another width, an offset can point past the content's end.
+    const double least = scrollView_->minimumContentOffset().x;
+    const double most = std::max(least, scrollView_->maximumContentOffset().x);
+    const gfx::Point offset = scrollView_->contentOffset();
+    if (offset.x > most || offset.x < least)
+        scrollView_->setContentOffset({std::clamp(offset.x, least, most), offset.y}, false);
 }
 
 }  // namespace qrn

@@ -362,6 +362,63 @@ TEST_F(QRNReportIssueScreen, AddScreenshotKeepsTheReportForTheNextWindow) {
     composer->discardIssue();
 }
 
+// However many screenshots, the strip opens (and stays after a turn) scrolled to its end, within
+// its content: the last tile shows whole and nothing is scrolled past either end.
+TEST_F(QRNReportIssueScreen, TheStripShowsItsEndWithinItsContentAfterLayoutAndAfterATurn) {
+    ReportIssueScene scene;
+    auto screen = scene.open();
+    ASSERT_TRUE(screen);
+    auto expectEndShown = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        auto strip = screen->contentView()->screenshotList();
+        auto scroll = strip->scrollView();
+        const double offset = scroll->contentOffset().x;
+        const double width = scroll->bounds().size.width;
+        const double least = scroll->minimumContentOffset().x;
+        const double most = std::max(least, scroll->maximumContentOffset().x);
+        EXPECT_GE(offset, least - 0.5);
+        EXPECT_LE(offset, most + 0.5);
+        ui::ViewPtr last = strip->addScreenshotView();
+        if (last->alpha() == 0) last = strip->screenshotViews().back();
+        EXPECT_GE(last->frame().minX(), offset - 0.5);
+        EXPECT_LE(last->frame().maxX(), offset + width + 0.5);
+        if (most == least) EXPECT_EQ(offset, least) << "all of it fits";
+    };
+    for (size_t count : {1u, 2u, 5u}) {
+        while (screen->issueComposer()->attachments().size() < count) {
+            ASSERT_TRUE(scene.host.tap(scene.labelled("Add Screenshot")));
+            scene.host.advance(0.5);
+            screen = scene.open();
+            ASSERT_TRUE(screen);
+        }
+        ASSERT_EQ(screen->contentView()->screenshotList()->screenshotViews().size(), count);
+        expectEndShown(std::to_string(count) + " screenshots");
+    }
+    scene.host.rotate(sys::DeviceOrientation::LandscapeLeft);
+    scene.host.advance(0.5);
+    expectEndShown("turned sideways");
+    scene.host.rotate(sys::DeviceOrientation::Portrait);
+    scene.host.advance(0.5);
+    expectEndShown("turned back");
+    screen->issueComposer()->discardIssue();
+}
+
+// The bubble of a too-short description lies below the bar, so that a tap on Cancel reaches it.
+TEST_F(QRNReportIssueScreen, TheTooShortBubbleLeavesTheBarFree) {
+    ReportIssueScene scene;
+    auto screen = scene.open();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(scene.host.tap(scene.labelled("Send")));
+    auto bubble = scene.toast();
+    ASSERT_TRUE(bubble);
+    scene.host.advance(0.3);
+    const auto& bar = screen->containerView()->navigationBar();
+    const gfx::Rect barOnScreen = bar->convertRectToView(bar->bounds(), nullptr);
+    const gfx::Rect bubbleOnScreen = bubble->convertRectToView(bubble->bounds(), nullptr);
+    EXPECT_GE(bubbleOnScreen.minY(), barOnScreen.maxY() - 0.5);
+    scene.host.advance(3);
+}
+
 TEST_F(QRNReportIssueScreen, AnUnknownScreenshotIdIsNotFoundAndSkipsTheZoomBack) {
     ReportIssueScene scene;
     auto screen = scene.open();
@@ -392,8 +449,10 @@ TEST_F(QRNReportIssueScreen, TheTestingServiceLineNamesTheCycleOrSaysThereIsNone
         const char* line;
     };
     const Case cases[] = {
-        {"no cycle", nullptr, "Test Cycle: None"},
-        {"a cycle without a name", QRNTestCycle::testCycleWithName(std::nullopt, base::Value(7)), "Test Cycle: None"},
+        // The edition's table gives the no-cycle key this text.
+        {"no cycle", nullptr, "Tap thumbnail to edit the screenshot"},
+        {"a cycle without a name", QRNTestCycle::testCycleWithName(std::nullopt, base::Value(7)),
+         "Tap thumbnail to edit the screenshot"},
         {"a named cycle", QRNTestCycle::testCycleWithName("Smoke", base::Value(8)), "Test cycle: Smoke"},
     };
     for (const auto& c : cases) {
