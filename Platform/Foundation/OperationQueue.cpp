@@ -72,12 +72,30 @@ void OperationQueue::State::pump() {
         }
     }
     for (auto& operation : toStart) {
-        auto work = [self = shared_from_this(), operation] {
+        // Work the global queues drop at process exit counts as finished without running, so
+        // that no one waits for it for ever.
+        struct Pending {
+            std::shared_ptr<State> state;
+            std::shared_ptr<Operation> operation;
+            bool ran = false;
+            ~Pending() {
+                if (ran || !operation) return;
+                operation->cancel();
+                operation->finishWithoutRunning();
+                state->finished(operation);
+            }
+        };
+        auto pendingWork = std::make_shared<Pending>();
+        pendingWork->state = shared_from_this();
+        pendingWork->operation = operation;
+        auto work = [pendingWork] {
+            auto& self = pendingWork->state;
             const void* previous = runningState;
             runningState = self.get();
-            operation->start();
+            pendingWork->operation->start();
             runningState = previous;
-            self->finished(operation);
+            pendingWork->ran = true;
+            self->finished(pendingWork->operation);
         };
         if (onMainThread) {
             RunLoop::main().perform(std::move(work));
