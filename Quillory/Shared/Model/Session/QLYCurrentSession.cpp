@@ -62,7 +62,10 @@ void QLYCurrentSession::initializeSessionWithRegistrationInfo(const std::shared_
                                                               const base::Value& initialConditions) {
     QLYLog("Fetched initial conditions:\n%@", initialConditions);
     QLYRegisterSettingsArchiveClasses();
-    if (settings) fileManager()->archiveObject(settings, QLYApplicationInfoFileName);
+    if (settings) {
+        fileManager()->archiveObject(settings, QLYApplicationInfoFileName);
+        fileManager()->setPacketStorageBudget(static_cast<std::uint64_t>(settings->packetStorageBudget()));
+    }
     fileManager()->archiveValue(initialConditions, QLYApplicationInitialConditionsFileName);
 }
 

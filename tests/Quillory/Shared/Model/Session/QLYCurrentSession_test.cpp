@@ -14,6 +14,7 @@
 #include "tests/Quillory/Shared/Model/Session/QLYSessionTestSupport.h"
 #include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -235,6 +236,35 @@ TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Second
     EXPECT_EQ(session->retryCount(), 0);
     ASSERT_TRUE(session->autosendingTimer());
     EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
+}
+
+TEST_F(QLYCurrentSessionTest, AnOutageOf3000RecordsLosesNone) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.setHandler(Endpoint::Messages, [](const peers::RecordedRequest&) { return peers::LocalQAService::serverErrorPage(); });
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) session->logObject(line(QLYLogLevelInfo, "r" + std::to_string(i)));
+    // The refusal is in and the retry waits: more than a hundred packets are kept meanwhile.
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->currentDataPushIsFinished() && session->autosendingTimer(); }));
+    EXPECT_GT(readyFiles(*session->fileManager()).size(), 100u);
+    const size_t refused = packets().size();
+
+    qa.setHandler(Endpoint::Messages, nullptr);
+    clock.advance(session->autosendingTimer()->fireDate() - clock.now());
+    ASSERT_TRUE(peers::runMainLoopUntil(
+        [&] { return readyFiles(*session->fileManager()).empty() && session->currentDataPushIsFinished(); }));
+    const size_t sent = packets().size();
+    QLYPostNotificationNow(QLYLogFlushNotification);  // the records after the last cut
+    ASSERT_TRUE(waitForPackets(sent + 1, session));
+
+    std::vector<std::string> received;
+    for (size_t i = refused; i < packets().size(); ++i)
+        for (auto& text : messagesOf(packets()[i])) received.push_back(text);
+    std::sort(received.begin(), received.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) expected.push_back("r" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
 }
 
 TEST_F(QLYCurrentSessionTest, APushFromAnotherTriggerStopsTheArmedTimer) {
