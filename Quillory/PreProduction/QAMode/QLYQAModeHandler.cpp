@@ -28,6 +28,7 @@
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 
 #include <functional>
+#include <utility>
 
 namespace qly {
 
@@ -53,7 +54,10 @@ int QLYQAModeHandler::loginErrorToastTag() {
     return tag;
 }
 
-QLYQAModeHandler::~QLYQAModeHandler() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+QLYQAModeHandler::~QLYQAModeHandler() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    if (identifyRetryTimer_) identifyRetryTimer_->invalidate();
+}
 
 void QLYQAModeHandler::observe(const char* name, const base::ObjectPtr& sender,
                                void (QLYQAModeHandler::*action)(const base::Notification&)) {
@@ -105,7 +109,20 @@ void QLYQAModeHandler::performLoginWithSettings(const std::shared_ptr<QLYSetting
         currentSessionHandle_->initializeSessionWithRegistrationInfo(settings, conditionHandler_->initialConditions());
     usersService_ = std::make_shared<QLYUsersIdentifyService>();
     usersService_->setDelegate(std::static_pointer_cast<QLYUsersServiceCallbackProtocol>(sharedAs<QLYQAModeHandler>()));
-    if (settings) usersService_->loginWithInfo(*settings);
+    identifySettings_ = settings;
+    stopIdentifyRetry();
+    identifyRetryDelay_.reset();
+    identifyFailureShown_ = false;
+    sendIdentify();
+}
+
+void QLYQAModeHandler::sendIdentify() {
+    if (identifySettings_ && usersService_) usersService_->loginWithInfo(*identifySettings_);
+}
+
+void QLYQAModeHandler::stopIdentifyRetry() {
+    if (identifyRetryTimer_) identifyRetryTimer_->invalidate();
+    identifyRetryTimer_.reset();
 }
 
 // ---- The login road
@@ -159,6 +176,19 @@ void QLYQAModeHandler::sessionHandleFailedToLogin(const base::Notification& noti
 }
 
 void QLYQAModeHandler::loginFailedWithError(const std::optional<std::string>& error) {
+    // Without an identify answer no login ever follows: the tester would have nothing for the run.
+    if (identifySettings_ && QLYLoginRetryDelay::isRetriedFailure(error)) {
+        const double wait = identifyRetryDelay_.next();
+        QLYLog("The identify found no service; it is sent again in %1.0f s", wait);
+        stopIdentifyRetry();
+        identifyRetryTimer_ = base::Timer::scheduledWithWeakTarget(wait, false, sharedAs<QLYQAModeHandler>(),
+                                                                   [](QLYQAModeHandler& h, base::Timer&) {
+                                                                       h.identifyRetryTimer_.reset();
+                                                                       h.sendIdentify();
+                                                                   });
+        // Shown for every attempt, the offline screen would replace what the tester types in it.
+        if (std::exchange(identifyFailureShown_, true)) return;
+    }
     currentSessionHandleFailedToLogin(error);
     if (settings_ && settings_->withRovik()) handleShowTestCyclesScreen({});
 }

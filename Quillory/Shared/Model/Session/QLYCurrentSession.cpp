@@ -17,7 +17,7 @@ namespace qly {
 
 QLYCurrentSession::~QLYCurrentSession() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
-    for (const auto* timer : {&memoryIndicatorTimer_, &renewalTimer_})
+    for (const auto* timer : {&memoryIndicatorTimer_, &renewalTimer_, &loginRetryTimer_})
         if (*timer) (*timer)->invalidate();
 }
 
@@ -71,6 +71,9 @@ void QLYCurrentSession::initializeSessionWithRegistrationInfo(const std::shared_
 
 void QLYCurrentSession::runSessionWithUserEmail(const std::string& userEmail, const std::string& password) {
     lastLogin_ = std::make_pair(userEmail, password);
+    // Another login replaces the one that waits to be tried again.
+    stopLoginRetry();
+    loginRetryDelay_.reset();
     sendLogin();
 }
 
@@ -80,6 +83,11 @@ void QLYCurrentSession::sendLogin() {
     if (!runSettings) runSettings = std::make_shared<QLYSettings>();
     auto conditions = fileManager()->unarchiveValueFromFile(QLYApplicationInitialConditionsFileName);
     authenticationService()->loginWithInfo(*runSettings, conditions, timestampId(), lastLogin_->first, lastLogin_->second);
+}
+
+void QLYCurrentSession::stopLoginRetry() {
+    if (loginRetryTimer_) loginRetryTimer_->invalidate();
+    loginRetryTimer_.reset();
 }
 
 void QLYCurrentSession::startSessionHandle() {
@@ -201,6 +209,7 @@ void QLYCurrentSession::applicationCrahsedWithHighLevelException(const base::Exc
 
 void QLYCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>& descriptor) {
     QLYSession::sessionDescriptorAvailable(descriptor);
+    loginRetryDelay_.reset();
     if (renewingSessionKey_) {
         // Only the key was missing: the run's state stays as the first answer set it.
         renewingSessionKey_ = false;
@@ -217,6 +226,17 @@ void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& e
     // Without a key nothing is sent for the rest of the run: a renewal that did not get through
     // is tried again a minute later, unless the server refused the login itself.
     if (wasRenewing && error != QLYErrorBadCredentials && error != QLYErrorBadApplication) renewSessionKey();
+    // A first login that reached no service leaves the run without a key: it goes again later.
+    if (!wasRenewing && lastLogin_ && QLYLoginRetryDelay::isRetriedFailure(error)) {
+        const double wait = loginRetryDelay_.next();
+        QLYLog("The login found no service; it is sent again in %1.0f s", wait);
+        stopLoginRetry();
+        loginRetryTimer_ = base::Timer::scheduledWithWeakTarget(wait, false, sharedAs<QLYCurrentSession>(),
+                                                                [](QLYCurrentSession& s, base::Timer&) {
+                                                                    s.loginRetryTimer_.reset();
+                                                                    s.sendLogin();
+                                                                });
+    }
     base::Value userInfo;
     if (error) userInfo = base::Value{{QLYSessionHandleLoginErrorKey, *error}};
     base::NotificationCenter::defaultCenter().post(QLYSessionHandleFailedToLogin, sharedAs<QLYCurrentSession>(),

@@ -3,6 +3,7 @@
 // failures, the update prompt, test cycles, every report trigger and the exception issue.
 
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
@@ -476,6 +477,33 @@ TEST_F(QLYQAModeHandlerTest, ABadCredentialsToastTappedStartsTheScreensAgain) {
     ASSERT_TRUE(host.tap(toast));
     host.advance(1);
     EXPECT_TRUE(shownScreen<QLYLoginViewController>());
+}
+
+TEST_F(QLYQAModeHandlerTest, AnIdentifyThatFindsNoServiceIsSentAgainAndTheLoginFollowsOnceItAnswers) {
+    // First no service listens at the address, then it fails with a 500 page, then it answers.
+    std::string closedAddress;
+    {
+        peers::LocalQAService gone;
+        closedAddress = gone.serverURL();
+    }
+    QLYHost::setHostUrl(closedAddress);
+    qa.enqueue(Endpoint::Identify, peers::LocalQAService::serverErrorPage());
+    startWith(screenlessSettings());
+    ASSERT_TRUE(waitFor([&] { return handler->identifyRetryTimer() != nullptr; }));
+    EXPECT_DOUBLE_EQ(handler->identifyRetryTimer()->fireDate() - base::Clock::now(), 60.0);
+    EXPECT_EQ(requestsTo(Endpoint::Identify), 0u);
+
+    QLYHost::setHostUrl(qa.serverURL());
+    host.advance(60.0);
+    ASSERT_TRUE(waitFor([&] { return requestsTo(Endpoint::Identify) == 1 && handler->identifyRetryTimer(); }));
+    EXPECT_DOUBLE_EQ(handler->identifyRetryTimer()->fireDate() - base::Clock::now(), 120.0);
+    EXPECT_EQ(requestsTo(Endpoint::Login), 0u);
+
+    host.advance(120.0);
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(requestsTo(Endpoint::Identify), 2u);
+    EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("lead@example.com", ""));
+    EXPECT_FALSE(handler->identifyRetryTimer());
 }
 
 TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAlertOrTheOfflineScreenAfterAFailure) {

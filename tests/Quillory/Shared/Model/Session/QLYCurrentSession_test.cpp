@@ -335,6 +335,26 @@ TEST_F(QLYCurrentSessionTest, LoginAnswersAreReportedByNotification) {
     center.removeObserver(listener.get());
 }
 
+TEST_F(QLYCurrentSessionTest, ALoginThatFindsNoServiceIsSentAgainAfterAWaitThatDoublesToTenMinutes) {
+    auto session = currentSession();
+    const double waits[] = {60, 120, 240, 480, 600, 600};
+    for (size_t i = 0; i < std::size(waits); ++i)
+        qa.enqueue(Endpoint::Login, i % 2 ? peers::LocalQAService::serverErrorPage()
+                                          : peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    session->runSessionWithUserEmail("tester@example.com", "secret");
+    for (size_t i = 0; i < std::size(waits); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(peers::runMainLoopUntil([&] { return logins().size() == i + 1 && session->loginRetryTimer(); }));
+        EXPECT_DOUBLE_EQ(session->loginRetryTimer()->fireDate() - clock.now(), waits[i]);
+        clock.advance(waits[i]);
+    }
+    // The service answers: the run has its key and nothing more is sent.
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->fileManager()->canRestoreSessionKey(); }));
+    EXPECT_EQ(logins().size(), std::size(waits) + 1);
+    EXPECT_FALSE(session->loginRetryTimer());
+    EXPECT_TRUE(session->sessionDescriptor());
+}
+
 TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
     ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("tester@example.com", "secret")));
     ASSERT_TRUE(QLYFileManagerService::loginDescriptorAvailable());
@@ -342,6 +362,7 @@ TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
     qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
     session->runSessionWithUserEmail("tester@example.com", "secret");
     ASSERT_TRUE(peers::runMainLoopUntil([] { return !QLYFileManagerService::loginDescriptorAvailable(); }));
+    EXPECT_FALSE(session->loginRetryTimer());  // a refusal is not sent again
     EXPECT_FALSE(exists(QLYFileManagerService::loginDescriptorPath()));
     EXPECT_FALSE(sys::Keychain::passwordForService("Quillory", "tester@example.com"));
 }
