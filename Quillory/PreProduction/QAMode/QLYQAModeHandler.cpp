@@ -170,9 +170,12 @@ void QLYQAModeHandler::attemptToLoginUsingDefaultCredentials() {
 // ---- Login failures
 
 void QLYQAModeHandler::sessionHandleFailedToLogin(const base::Notification& notification) {
-    std::optional<std::string> status;
-    if (notification.userInfo().is_object()) status = base::stringFor(notification.userInfo(), QLYSessionHandleLoginErrorKey);
-    currentSessionHandleFailedToLogin(status);
+    std::optional<std::string> status, email;
+    if (notification.userInfo().is_object()) {
+        status = base::stringFor(notification.userInfo(), QLYSessionHandleLoginErrorKey);
+        email = base::stringFor(notification.userInfo(), QLYSessionHandleLoginEmailKey);
+    }
+    currentSessionHandleFailedToLogin(status, email);
 }
 
 void QLYQAModeHandler::loginFailedWithError(const std::optional<std::string>& error) {
@@ -193,7 +196,8 @@ void QLYQAModeHandler::loginFailedWithError(const std::optional<std::string>& er
     if (settings_ && settings_->withRovik()) handleShowTestCyclesScreen({});
 }
 
-void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std::string>& status) {
+void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std::string>& status,
+                                                         const std::optional<std::string>& refusedEmail) {
     if (!status) return;
     const std::string console = QLYHost::webConsoleUrl();
     if (*status == "APPLICATION_INACTIVE") {
@@ -205,10 +209,10 @@ void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std
                       " for more information.",
                   0);
     } else if (*status == "BAD_CREDENTIALS") {
-        auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
-        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.",
-                               descriptor ? descriptor->userEmail() : std::nullopt),
-                  loginErrorToastTag());
+        std::optional<std::string> email = refusedEmail;
+        if (!email)
+            if (auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor()) email = descriptor->userEmail();
+        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.", email), loginErrorToastTag());
     } else {
         base::log(base::format("Quillory received login error: %@", *status));
     }

@@ -92,7 +92,9 @@ public:
     void showLoginTableViewWithUsers(const base::Value& users);
     void attemptToLoginUsingDefaultCredentials();
     void attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(const std::optional<base::Value>& users);
-    void currentSessionHandleFailedToLogin(const std::optional<std::string>& status);
+    // `refusedEmail`: the address the login was for; without one, the saved login's.
+    void currentSessionHandleFailedToLogin(const std::optional<std::string>& status,
+                                           const std::optional<std::string>& refusedEmail = std::nullopt);
     void handleSessionDescriptor(const std::shared_ptr<QLYSessionDescriptor>& descriptor);
     void didFinishParsingUpdateDescriptor() {}
     void handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>& testCycles);

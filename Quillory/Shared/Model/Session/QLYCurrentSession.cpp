@@ -237,8 +237,10 @@ void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& e
                                                                     s.sendLogin();
                                                                 });
     }
-    base::Value userInfo;
-    if (error) userInfo = base::Value{{QLYSessionHandleLoginErrorKey, *error}};
+    base::Value userInfo = base::Value::object();
+    if (error) userInfo[QLYSessionHandleLoginErrorKey] = *error;
+    if (lastLogin_) userInfo[QLYSessionHandleLoginEmailKey] = lastLogin_->first;
+    if (userInfo.empty()) userInfo = nullptr;
     base::NotificationCenter::defaultCenter().post(QLYSessionHandleFailedToLogin, sharedAs<QLYCurrentSession>(),
                                                    std::move(userInfo));
 }

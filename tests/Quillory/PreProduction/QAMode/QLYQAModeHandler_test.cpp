@@ -342,6 +342,20 @@ TEST_F(QLYQAModeHandlerTest, ASavedLoginWaitsForItsToastAndRunsWhenTheToastHides
     EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("ann@example.com", "s3cret"));
 }
 
+TEST_F(QLYQAModeHandlerTest, ARefusedSavedLoginsToastNamesTheRefusedAddress) {
+    saveLogin("ann@example.com", "stale");
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    startWith(qaSettings());
+    ASSERT_TRUE(waitForIdentifyAnswer());
+    host.advance(QLYToastViewController::DisplayTime + 2);  // the saved-login toast hides; its login runs
+    ASSERT_TRUE(waitFor([&] { return !QLYFileManagerService::loginDescriptorAvailable(); }));
+    host.advance(0.6);
+    auto toast = handler->toastViewController()->visibleToast();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->tag(), QLYQAModeHandler::loginErrorToastTag());
+    EXPECT_EQ(toast->promptLabel()->text(), "Quillory: Failed to login as ann@example.com.\nTap here to try again.");
+}
+
 TEST_F(QLYQAModeHandlerTest, AnUpdateWithoutALinkShowsAToastThatTakesNoTaps) {
     qa.setDescriptor({{"status", "OK"}, {"bootstrap", {{"update", {{"changelog", "Fixes"}}}}}});
     auto settings = qaSettings();

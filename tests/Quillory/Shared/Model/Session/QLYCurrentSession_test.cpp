@@ -331,7 +331,8 @@ TEST_F(QLYCurrentSessionTest, LoginAnswersAreReportedByNotification) {
     session->runSessionWithUserEmail("tester@example.com", "secret");
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return heard.size() == 2; }));
     EXPECT_EQ(heard[1], QLYSessionHandleFailedToLogin);
-    EXPECT_EQ(failure, (Value{{QLYSessionHandleLoginErrorKey, "BAD_APPLICATION"}}));
+    EXPECT_EQ(failure, (Value{{QLYSessionHandleLoginErrorKey, "BAD_APPLICATION"},
+                              {QLYSessionHandleLoginEmailKey, "tester@example.com"}}));
     center.removeObserver(listener.get());
 }
 
