@@ -13,6 +13,7 @@
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
 #include "Quillory/PreProduction/Utility/QLYTakeScreenshotUtil.h"
+#include "Quillory/PreProduction/Windows/QLYWindow.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Model/QLYScreenshot.h"
 #include "Quillory/Shared/Services/Condition/QLYConditionHandler.h"
@@ -256,6 +257,7 @@ void QLYQAModeHandler::handleSessionDescriptor(const std::shared_ptr<QLYSessionD
         std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<QLYQAModeHandler>()), std::string("No, thanks"),
         {std::string("Install")});
     alert->show();
+    if (auto window = alert->panel() ? alert->panel()->window() : nullptr) window->setWindowLevel(QLYAlertWindowLevel);
 }
 
 void QLYQAModeHandler::clickedButtonAtIndex(ui::AlertView&, long buttonIndex) {

@@ -533,6 +533,25 @@ TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAler
     auto list = shownScreen<QLYTestCyclesViewController>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->testCycles().size(), 2u);
+    // The alert is the top window, over the list, and takes the taps where the two overlap.
+    host.advance(1);
+    std::vector<ui::WindowPtr> shown;
+    for (const auto& window : application.windows())
+        if (!window->isHidden()) shown.push_back(window);
+    auto install = application.viewWithAccessibilityLabel("Install");
+    ASSERT_TRUE(install && install->window());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), install->window());
+    EXPECT_GT(install->window()->windowLevel(), QLYWindowManager::window()->windowLevel());
+    std::vector<std::string> opened;
+    application.setURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ASSERT_TRUE(host.tap(install));
+    host.advance(0.5);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://builds.example/app"});
+    application.setURLOpener(nullptr);
     EXPECT_EQ(list->testCyclesDelegate.get(), static_cast<QLYTestCyclesViewControllerDelegate*>(handler.get()));
     QLYWindowManager::reset();
 
