@@ -133,9 +133,13 @@ TEST_F(QLYLoginScreenTest, TheTextSitsInsideTheFieldFrame) {
     EXPECT_EQ(field->editingRectForBounds(bounds), (gfx::Rect{5, 0, 232, 34}));
 }
 
-TEST_F(QLYLoginScreenTest, AnEmptyVersionStripIs40High) {
-    auto strip = QLYLoginAppVersionView::make();
+TEST_F(QLYLoginScreenTest, AnEmptyVersionStripIs40HighAndKeepsABlankBeforeTheVersion) {
+    auto strip = QLYLoginAppVersionView::make({0, 0, 320, 40});
     EXPECT_EQ(QLYLoginAppVersionView::returnSelfHeightForErrorText(*strip->errorLabel, 320), 40);
+    strip->appVSText->setText("3.4 (340)");
+    strip->layoutIfNeeded();
+    EXPECT_GE(strip->appVSText->frame().minX() - strip->appVS->frame().maxX(), 3.0);
+    EXPECT_NEAR(strip->appVS->frame().minX(), 320 - strip->appVSText->frame().maxX(), 1.0) << "centred";
     strip->errorLabel->setText("One line of error text that wraps at the width of a phone screen, twice or more.");
     EXPECT_GT(QLYLoginAppVersionView::returnSelfHeightForErrorText(*strip->errorLabel, 320), 40);
 }
