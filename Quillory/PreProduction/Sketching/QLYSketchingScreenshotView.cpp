@@ -114,9 +114,11 @@ void QLYSketchingScreenshotView::layoutSubviews() {
     const gfx::Size image = screenShotImageView_->image() ? screenShotImageView_->image()->size() : gfx::Size{};
     const gfx::Size box = bounds().size;
     gfx::Size fit;
-    // The ratios are taken in single precision.
-    if (image.width >= image.height) fit = {box.width, image.height * static_cast<float>(box.width / image.width)};
-    else fit = {image.width * static_cast<float>(box.height / image.height), box.height};
+    // The whole picture, by the smaller ratio: a part cut off could be neither seen nor marked. The
+    // ratios are taken in single precision.
+    const double byWidth = static_cast<float>(box.width / image.width), byHeight = static_cast<float>(box.height / image.height);
+    if (byWidth <= byHeight) fit = {box.width, image.height * byWidth};
+    else fit = {image.width * byHeight, box.height};
     // No picture (or one without size) gives no finite fit: the container stays empty.
     if (!std::isfinite(fit.width) || !std::isfinite(fit.height)) fit = {};
     const double x = std::trunc(std::trunc(W - fit.width) / 2), y = std::trunc(std::trunc(H - fit.height) / 2);
