@@ -63,6 +63,7 @@ void setupLoginTextField(ui::TextField& field) {
 std::shared_ptr<ui::Button> loginScreenButton(const std::string& title) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setTitle(title, ui::ControlStateNormal);
+    button->setAccessibilityLabel(title);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
     button->titleLabel()->setFont(gfx::Font::systemFont(20));
     // Side by side in landscape the buttons are narrower than "Anonymous Login" at 20 points.

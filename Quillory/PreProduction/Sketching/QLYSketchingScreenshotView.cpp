@@ -51,6 +51,7 @@ std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotView::make(con
     view->clearButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     view->clearButton_->setBackgroundImage(QLYImageFactory::imageNamed("quilloryEraserButtonImage"),
                                            ui::ControlStateNormal);
+    view->clearButton_->setAccessibilityLabel(std::string("Eraser"));
     view->addSubview(view->clearButton_);
     view->drawTypeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     view->drawTypeButton_->setBackgroundImage(QLYImageFactory::imageNamed("quilloryPencilButtonImage"),
@@ -58,6 +59,7 @@ std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotView::make(con
     view->drawTypeButton_->setBackgroundImage(QLYImageFactory::imageNamed("quillorySprayButtonImage"),
                                               ui::ControlStateSelected);
     view->drawTypeButton_->setSelected(false);
+    view->drawTypeButton_->setAccessibilityLabel(drawTypeLabel(false));
     view->addSubview(view->drawTypeButton_);
 
     view->isOverlayVisible_ = true;

@@ -80,7 +80,11 @@ TEST_F(QLYLoginScreenTest, TypingEnablesLoginWhichHandsOverTheTextsAsTypedAndClo
 
 TEST_F(QLYLoginScreenTest, AnonymousLoginIsAlwaysThereAndTheWindowClosesWithoutADelegateToo) {
     auto screen = showLogin(std::make_shared<QLYLoginDescriptor>("ada@example.org", "secret"));
-    ASSERT_TRUE(host.tap(screen->loginView()->anonymousLoginButton()));
+    // Both buttons are found by what they say, as tours and screen readers find them.
+    EXPECT_EQ(screen->view()->viewWithAccessibilityLabel("Login"), screen->loginView()->loginButton());
+    auto anonymous = screen->view()->viewWithAccessibilityLabel("Anonymous Login");
+    ASSERT_EQ(anonymous, screen->loginView()->anonymousLoginButton());
+    ASSERT_TRUE(host.tap(anonymous));
     EXPECT_THAT(delegate->attempts, ElementsAre("anonymous"));
     EXPECT_FALSE(shown());
 

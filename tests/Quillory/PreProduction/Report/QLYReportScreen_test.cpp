@@ -255,6 +255,12 @@ TEST_F(QLYReportScreenTest, AThumbnailOpensForReEditingAndItsBadgeRemovesIt) {
     EXPECT_TRUE(composer->attachments()[1]->overlay());
     EXPECT_TRUE(report->view()->isUserInteractionEnabled());
 
+    // The badge and the add tile are found by their labels, as tours and screen readers find them.
+    auto badge = list->viewWithAccessibilityLabel("Delete Screenshot");
+    ASSERT_TRUE(badge);
+    const auto& items = list->screenshotViews();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->removeButton() == badge; }));
+    EXPECT_EQ(list->viewWithAccessibilityLabel("Add Screenshot"), list->addScreenshotView());
     list->screenshotViews()[0]->removeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_EQ(composer->attachments().size(), 2u);
     EXPECT_EQ(composer->attachments()[0]->screenshotId(), second);

@@ -194,13 +194,18 @@ TEST_F(QLYSketchingScreenTest, TheSwitchButtonAndTheToolStayInStepAndADoubleTapH
     auto sketch = show(false);
     auto view = sketch->editScreenshotView();
     auto canvas = view->drawImageOverlayView();
+    EXPECT_EQ(view->viewWithAccessibilityLabel("Eraser"), view->clearButton());
     for (int press = 1; press <= 3; ++press) {
         SCOPED_TRACE(press);
         // Presses far enough apart not to make a double tap, which would hide the buttons.
         host.advance(0.5);
-        ASSERT_TRUE(host.tap(view->drawTypeButton()));
+        // Found by its label, which names the tool it draws with, as a screen reader reads it.
+        auto toolSwitch = view->viewWithAccessibilityLabel(press % 2 == 1 ? "Pencil" : "Spray");
+        ASSERT_EQ(toolSwitch, view->drawTypeButton());
+        ASSERT_TRUE(host.tap(toolSwitch));
         const bool spray = press % 2 == 1;
         EXPECT_EQ(view->drawTypeButton()->isSelected(), spray) << "the spray image exactly while spraying";
+        EXPECT_EQ(view->drawTypeButton()->accessibilityLabel(), spray ? "Spray" : "Pencil");
         EXPECT_EQ(canvas->currentTool(), spray ? std::static_pointer_cast<QLYSketchingToolProtocol>(canvas->spray())
                                                : std::static_pointer_cast<QLYSketchingToolProtocol>(canvas->pencil()));
     }
