@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Services/MotionManager.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
@@ -80,6 +81,7 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
 DesktopHost::~DesktopHost() {
     stopWatcher();
     if (frameTimer_) frameTimer_->invalidate();
+    if (shakeTimer_) shakeTimer_->invalidate();
     if (audio_) {
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
@@ -209,9 +211,7 @@ void DesktopHost::handleKey(const SDL_Event& event) {
         case SDLK_KP_ENTER: app.injectText("\n"); break;
         case SDLK_TAB: app.injectText("\t"); break;
         case SDLK_F8:
-            if (event.key.repeat) break;
-            app.injectMotion(ui::EventSubtype::MotionShake, true);
-            app.injectMotion(ui::EventSubtype::MotionShake, false);
+            if (!event.key.repeat) shake();
             break;
         case SDLK_F9: {
             if (event.key.repeat || sys::currentDeviceProfile().idiom != sys::UserInterfaceIdiom::Pad) break;
@@ -229,6 +229,35 @@ void DesktopHost::handleKey(const SDL_Event& event) {
         }
         default: break;
     }
+}
+
+void DesktopHost::shake() {
+    if (shakeTimer_) return;
+    ui::Application::shared().injectMotion(ui::EventSubtype::MotionShake, true);
+    // Six hard swings a tenth of a second apart (units of gravity), then rest, as the headless
+    // host's shake: the accelerometer is sampled over time, so the swings must be too.
+    static const auto accelerometer = sys::MotionManager::deviceAccelerometerSink();
+    shakeSwings_ = 1;
+    accelerometer(2.5, 2.5, -1);
+    shakeTimer_ = base::Timer::scheduled(0.1, true, [this](base::Timer& timer) {
+        if (shakeSwings_ < 6) {
+            const double s = shakeSwings_++ % 2 == 0 ? 2.5 : -2.5;
+            accelerometer(s, s, -1);
+            return;
+        }
+        accelerometer(0, 0, -1);
+        timer.invalidate();
+        shakeTimer_.reset();
+        ui::Application::shared().injectMotion(ui::EventSubtype::MotionShake, false);
+    });
+}
+
+void DesktopHost::injectTwoFingers(ui::TouchPhase phase, int x, int y) {
+    int w = 0;
+    int h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    ui::Application::shared().injectTouches(
+        {{kMouseFinger + 2, phase, toPoints(x, y)}, {kMouseFinger + 3, phase, toPoints(w - x, y)}});
 }
 
 void DesktopHost::scroll(int notchesX, int notchesY) {
@@ -276,17 +305,26 @@ void DesktopHost::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
         case SDL_MOUSEBUTTONDOWN:
             pointer_ = toPoints(event.button.x, event.button.y);
-            if (event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            if (event.button.button == SDL_BUTTON_RIGHT && !twoFingersDown_ && !mouseDown_) {
+                twoFingersDown_ = true;
+                injectTwoFingers(ui::TouchPhase::Began, event.button.x, event.button.y);
+            }
+            if (event.button.button != SDL_BUTTON_LEFT || mouseDown_ || twoFingersDown_) break;
             mouseDown_ = true;
             app.injectTouches({{kMouseFinger, ui::TouchPhase::Began, pointer_}});
             break;
         case SDL_MOUSEMOTION:
             pointer_ = toPoints(event.motion.x, event.motion.y);
+            if (twoFingersDown_) injectTwoFingers(ui::TouchPhase::Moved, event.motion.x, event.motion.y);
             if (!mouseDown_) break;
             app.injectTouches({{kMouseFinger, ui::TouchPhase::Moved, pointer_}});
             break;
         case SDL_MOUSEBUTTONUP:
             pointer_ = toPoints(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_RIGHT && twoFingersDown_) {
+                twoFingersDown_ = false;
+                injectTwoFingers(ui::TouchPhase::Ended, event.button.x, event.button.y);
+            }
             if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
             app.injectTouches({{kMouseFinger, ui::TouchPhase::Ended, pointer_}});
@@ -467,6 +505,8 @@ int DesktopHost::run() {
     stopWatcher();
     if (frameTimer_) frameTimer_->invalidate();
     frameTimer_.reset();
+    if (shakeTimer_) shakeTimer_->invalidate();
+    shakeTimer_.reset();
     if (quit_) ui::Application::shared().terminate();
     return 0;
 }

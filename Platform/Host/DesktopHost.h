@@ -2,9 +2,11 @@
 // The desktop host: a real window (SDL2) of the device's size in points (times the zoom; on a HiDPI
 // display the drawable shows the screen at its scale) that turns the mouse into one finger (press,
 // drag, release), the wheel into scrolling (or one swipe over a view with a swipe recogniser),
-// typed text and editing keys into input for the first responder, F8 into a shake and, on a pad,
-// F9 into a quarter turn. Focus, minimising, restoring and closing the window move the app
-// through its life cycle; SIGTERM ends it as a close does. The app runs on the real clock in the
+// typed text and editing keys into input for the first responder, a drag with the right button
+// into two fingers mirrored across the window's middle (a double slide up both bottom corners),
+// F8 into a shake (the motion event and the accelerometer's swings, as the headless host's) and,
+// on a pad, F9 into a quarter turn. Focus, minimising, restoring and closing the window move the
+// app through its life cycle; SIGTERM ends it as a close does. The app runs on the real clock in the
 // main run loop, which sleeps until a window event, a timer or a post: the screen is drawn again
 // after work that changed it, and about 60 times a second while animations run. Sound plays
 // through SDL2_mixer; without an audio device it is silent. URLs the app opens go to the
@@ -79,6 +81,9 @@ private:
     void handleWindowEvent(int event);
     void handleKey(const SDL_Event& event);
     void scroll(int notchesX, int notchesY);
+    void shake();
+    // The finger under the pointer and its mirror image across the window's vertical middle.
+    void injectTwoFingers(ui::TouchPhase phase, int x, int y);
     void becomeActive();
     void resignActive();
     gfx::Point toPoints(int x, int y) const;
@@ -97,6 +102,9 @@ private:
     bool mouseDown_ = false;
     gfx::ImagePtr frame_;
     std::shared_ptr<base::Timer> frameTimer_;
+    std::shared_ptr<base::Timer> shakeTimer_;
+    int shakeSwings_ = 0;
+    bool twoFingersDown_ = false;
     int framesShown_ = 0;
     long eventsHandled_ = 0;
     bool exposed_ = false;

@@ -43,6 +43,8 @@ protected:
 
     void launch(bool pad, sys::DeviceOrientation orientation = sys::DeviceOrientation::Portrait) {
         host::HostOptions options = pad ? uikit_testing::padScreenAtScaleOne() : uikit_testing::screenAtScaleOne();
+        // At scale 2, as every other program's gallery pictures are drawn.
+        options.profile.screenScale = 2;
         options.profile.orientation = orientation;
         if (orientation != sys::DeviceOrientation::Portrait) options.profile.systemVersion = "8.0";
         host.emplace(options);
@@ -69,6 +71,9 @@ protected:
         const std::string folder = std::string(DORUVEZ_GALLERY_DIR);
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(host->writeSnapshot(folder + "/" + name + ".png")) << name;
+        auto picture = host->snapshot();
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->pixelWidth(), 2 * app->window()->bounds().size.width) << name << " at scale 2";
     }
 
     testsupport::TempHome home;

@@ -63,6 +63,7 @@ void setupLoginTextField(ui::TextField& field) {
 std::shared_ptr<ui::Button> loginScreenButton(const std::string& title) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setTitle(title, ui::ControlStateNormal);
+    button->setAccessibilityLabel(title);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
     button->titleLabel()->setFont(gfx::Font::systemFont(20));
     // Side by side in landscape the buttons are narrower than "Anonymous Login" at 20 points.
@@ -290,9 +291,11 @@ void QLYLoginAppVersionView::layoutSubviews() {
     auto caption = naturalSizeOfLabel(*appVS);
     auto value = naturalSizeOfLabel(*appVSText);
     auto error = errorTextSize(*errorLabel, width - 10);
-    appVS->setFrame({utrunc((width - caption.width - value.width) / 2), utrunc((height - caption.height - error.height) / 2),
-                     caption.width, caption.height});
-    appVSText->setFrame({appVS->frame().maxX(), appVS->frame().minY(), value.width, value.height});
+    // A blank's width between "App version:" and the version, as the login screen shows them.
+    constexpr double gap = 4;
+    appVS->setFrame({utrunc((width - caption.width - gap - value.width) / 2),
+                     utrunc((height - caption.height - error.height) / 2), caption.width, caption.height});
+    appVSText->setFrame({appVS->frame().maxX() + gap, appVS->frame().minY(), value.width, value.height});
     errorLabel->setFrame({utrunc((width - error.width) / 2), utrunc(appVS->frame().maxY()), error.width, error.height});
 }
 

@@ -13,6 +13,7 @@
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
 #include "Quillory/PreProduction/Utility/QLYTakeScreenshotUtil.h"
+#include "Quillory/PreProduction/Windows/QLYWindow.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Model/QLYScreenshot.h"
 #include "Quillory/Shared/Services/Condition/QLYConditionHandler.h"
@@ -28,6 +29,7 @@
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 
 #include <functional>
+#include <utility>
 
 namespace qly {
 
@@ -53,7 +55,10 @@ int QLYQAModeHandler::loginErrorToastTag() {
     return tag;
 }
 
-QLYQAModeHandler::~QLYQAModeHandler() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+QLYQAModeHandler::~QLYQAModeHandler() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    if (identifyRetryTimer_) identifyRetryTimer_->invalidate();
+}
 
 void QLYQAModeHandler::observe(const char* name, const base::ObjectPtr& sender,
                                void (QLYQAModeHandler::*action)(const base::Notification&)) {
@@ -105,7 +110,20 @@ void QLYQAModeHandler::performLoginWithSettings(const std::shared_ptr<QLYSetting
         currentSessionHandle_->initializeSessionWithRegistrationInfo(settings, conditionHandler_->initialConditions());
     usersService_ = std::make_shared<QLYUsersIdentifyService>();
     usersService_->setDelegate(std::static_pointer_cast<QLYUsersServiceCallbackProtocol>(sharedAs<QLYQAModeHandler>()));
-    if (settings) usersService_->loginWithInfo(*settings);
+    identifySettings_ = settings;
+    stopIdentifyRetry();
+    identifyRetryDelay_.reset();
+    identifyFailureShown_ = false;
+    sendIdentify();
+}
+
+void QLYQAModeHandler::sendIdentify() {
+    if (identifySettings_ && usersService_) usersService_->loginWithInfo(*identifySettings_);
+}
+
+void QLYQAModeHandler::stopIdentifyRetry() {
+    if (identifyRetryTimer_) identifyRetryTimer_->invalidate();
+    identifyRetryTimer_.reset();
 }
 
 // ---- The login road
@@ -153,17 +171,34 @@ void QLYQAModeHandler::attemptToLoginUsingDefaultCredentials() {
 // ---- Login failures
 
 void QLYQAModeHandler::sessionHandleFailedToLogin(const base::Notification& notification) {
-    std::optional<std::string> status;
-    if (notification.userInfo().is_object()) status = base::stringFor(notification.userInfo(), QLYSessionHandleLoginErrorKey);
-    currentSessionHandleFailedToLogin(status);
+    std::optional<std::string> status, email;
+    if (notification.userInfo().is_object()) {
+        status = base::stringFor(notification.userInfo(), QLYSessionHandleLoginErrorKey);
+        email = base::stringFor(notification.userInfo(), QLYSessionHandleLoginEmailKey);
+    }
+    currentSessionHandleFailedToLogin(status, email);
 }
 
 void QLYQAModeHandler::loginFailedWithError(const std::optional<std::string>& error) {
+    // Without an identify answer no login ever follows: the tester would have nothing for the run.
+    if (identifySettings_ && QLYLoginRetryDelay::isRetriedFailure(error)) {
+        const double wait = identifyRetryDelay_.next();
+        QLYLog("The identify found no service; it is sent again in %1.0f s", wait);
+        stopIdentifyRetry();
+        identifyRetryTimer_ = base::Timer::scheduledWithWeakTarget(wait, false, sharedAs<QLYQAModeHandler>(),
+                                                                   [](QLYQAModeHandler& h, base::Timer&) {
+                                                                       h.identifyRetryTimer_.reset();
+                                                                       h.sendIdentify();
+                                                                   });
+        // Shown for every attempt, the offline screen would replace what the tester types in it.
+        if (std::exchange(identifyFailureShown_, true)) return;
+    }
     currentSessionHandleFailedToLogin(error);
     if (settings_ && settings_->withRovik()) handleShowTestCyclesScreen({});
 }
 
-void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std::string>& status) {
+void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std::string>& status,
+                                                         const std::optional<std::string>& refusedEmail) {
     if (!status) return;
     const std::string console = QLYHost::webConsoleUrl();
     if (*status == "APPLICATION_INACTIVE") {
@@ -175,10 +210,10 @@ void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std
                       " for more information.",
                   0);
     } else if (*status == "BAD_CREDENTIALS") {
-        auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
-        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.",
-                               descriptor ? descriptor->userEmail() : std::nullopt),
-                  loginErrorToastTag());
+        std::optional<std::string> email = refusedEmail;
+        if (!email)
+            if (auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor()) email = descriptor->userEmail();
+        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.", email), loginErrorToastTag());
     } else {
         base::log(base::format("Quillory received login error: %@", *status));
     }
@@ -222,6 +257,7 @@ void QLYQAModeHandler::handleSessionDescriptor(const std::shared_ptr<QLYSessionD
         std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<QLYQAModeHandler>()), std::string("No, thanks"),
         {std::string("Install")});
     alert->show();
+    if (auto window = alert->panel() ? alert->panel()->window() : nullptr) window->setWindowLevel(QLYAlertWindowLevel);
 }
 
 void QLYQAModeHandler::clickedButtonAtIndex(ui::AlertView&, long buttonIndex) {

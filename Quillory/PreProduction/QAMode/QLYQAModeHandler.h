@@ -11,7 +11,9 @@
 #include "Quillory/PreProduction/QAMode/QLYAbstractModeHandler.h"
 #include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
 #include "Quillory/PreProduction/Toasts/QLYToastViewController.h"
+#include "Platform/Foundation/Timer.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
+#include "Quillory/Shared/Services/Network/QLYLoginRetryDelay.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 
 #include <memory>
@@ -46,7 +48,11 @@ public:
 
     // --- The identify answer ------------------------------------------------------------------
     void sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>&) override {}
+    // An identify that reached no service is sent again after a growing wait; only the first
+    // failure of a start is shown.
     void loginFailedWithError(const std::optional<std::string>& error) override;
+    // The armed timer of a failed identify's next attempt, if any.
+    const std::shared_ptr<base::Timer>& identifyRetryTimer() const { return identifyRetryTimer_; }
     void loginScreenWithUsersList(const base::Value& users) override;
     void loginScreenWithCredentials() override;
 
@@ -86,7 +92,9 @@ public:
     void showLoginTableViewWithUsers(const base::Value& users);
     void attemptToLoginUsingDefaultCredentials();
     void attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(const std::optional<base::Value>& users);
-    void currentSessionHandleFailedToLogin(const std::optional<std::string>& status);
+    // `refusedEmail`: the address the login was for; without one, the saved login's.
+    void currentSessionHandleFailedToLogin(const std::optional<std::string>& status,
+                                           const std::optional<std::string>& refusedEmail = std::nullopt);
     void handleSessionDescriptor(const std::shared_ptr<QLYSessionDescriptor>& descriptor);
     void didFinishParsingUpdateDescriptor() {}
     void handleShowTestCyclesScreen(const std::vector<std::shared_ptr<QLYTestCycle>>& testCycles);
@@ -111,6 +119,8 @@ private:
     // The current session's settings' full version, as the login screens show it.
     std::string applicationVersionForScreens() const;
     void reportProblemTriggered(const base::Notification& notification);
+    void sendIdentify();
+    void stopIdentifyRetry();
 
     std::shared_ptr<QLYDoubleSlideGestureHandler> panGestureHandler_;
     std::shared_ptr<QLYIssueComposer> issueComposer_;
@@ -118,6 +128,10 @@ private:
     std::optional<std::string> updateLink_;
     std::shared_ptr<QLYUsersIdentifyService> usersService_;
     std::shared_ptr<QLYToastViewController> toastViewController_;
+    std::shared_ptr<QLYSettings> identifySettings_;
+    std::shared_ptr<base::Timer> identifyRetryTimer_;
+    QLYLoginRetryDelay identifyRetryDelay_;
+    bool identifyFailureShown_ = false;
 };
 
 }  // namespace qly

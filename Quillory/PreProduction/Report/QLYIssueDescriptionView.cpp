@@ -28,7 +28,6 @@ std::shared_ptr<QLYIssueDescriptionView> QLYIssueDescriptionView::make() {
     view->inputView_ = std::make_shared<ui::TextView>();
     view->inputView_->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(view));
     view->inputView_->setFont(gfx::Font::systemFont(14));
-    view->inputView_->setTextContainerInset({2, 0, 2, 0});
     view->inputView_->layer()->setBorderWidth(1);
     view->inputView_->layer()->setBorderColor(gfx::Color::withWhite(0.8));
     view->setupInputPrompt(*view->inputView_);

@@ -172,8 +172,12 @@ void QLYReportIssueViewController::reportButtonPressed() {
         QLYWindowManager::dismissWindowWithMoveOut();
         return;
     }
-    toast::showToast(view(), base::format("Description must have at least %i chars.", static_cast<int>(MinimumDescriptionLength)),
-                     ShortDescriptionToastDuration, toast::Position::Top, gfx::TextAlignment::Center);
+    // In the middle of the card, below the bar: over the whole screen it would hide Cancel and the
+    // title, and there it leaves the typed text in sight too.
+    ui::ViewPtr below = contentView() ? contentView()->issueDescription() : nullptr;
+    if (!below) below = view();
+    toast::showToast(below, base::format("Description must have at least %i chars.", static_cast<int>(MinimumDescriptionLength)),
+                     ShortDescriptionToastDuration, toast::Position::Center, gfx::TextAlignment::Center);
 }
 
 void QLYReportIssueViewController::cancelButtonPressed() {

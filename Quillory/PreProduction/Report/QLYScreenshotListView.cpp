@@ -30,6 +30,7 @@ std::shared_ptr<QLYScreenshotListItemView> QLYScreenshotListItemView::make(gfx::
     item->addSubview(item->imageView_);
     item->removeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     item->removeButton_->setImage(QLYImageFactory::imageNamed("quilloryDeleteButtonImage"), ui::ControlStateNormal);
+    item->removeButton_->setAccessibilityLabel(std::string("Delete Screenshot"));
     item->addSubview(item->removeButton_);
     return item;
 }
@@ -100,7 +101,13 @@ void QLYScreenshotListBackgroundView::drawRect(const gfx::Rect&) {
 
 // ---- add tile ----
 
-QLYAddScreenshotView::QLYAddScreenshotView() { setBackgroundColor(gfx::Color::clearColor()); }
+QLYAddScreenshotView::QLYAddScreenshotView() {
+    setBackgroundColor(gfx::Color::clearColor());
+    // Its "+" is drawn, not a title: a screen reader needs the words.
+    setAccessibilityLabel(std::string("Add Screenshot"));
+    setIsAccessibilityElement(true);
+    setAccessibilityTraits(ui::AccessibilityTraitButton);
+}
 
 void QLYAddScreenshotView::drawBackgroundInContext(gfx::Context& context) {
     const gfx::Rect rect = bounds().insetBy(2, 2);

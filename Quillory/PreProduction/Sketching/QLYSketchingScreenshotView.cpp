@@ -51,6 +51,7 @@ std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotView::make(con
     view->clearButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     view->clearButton_->setBackgroundImage(QLYImageFactory::imageNamed("quilloryEraserButtonImage"),
                                            ui::ControlStateNormal);
+    view->clearButton_->setAccessibilityLabel(std::string("Eraser"));
     view->addSubview(view->clearButton_);
     view->drawTypeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     view->drawTypeButton_->setBackgroundImage(QLYImageFactory::imageNamed("quilloryPencilButtonImage"),
@@ -58,6 +59,7 @@ std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotView::make(con
     view->drawTypeButton_->setBackgroundImage(QLYImageFactory::imageNamed("quillorySprayButtonImage"),
                                               ui::ControlStateSelected);
     view->drawTypeButton_->setSelected(false);
+    view->drawTypeButton_->setAccessibilityLabel(drawTypeLabel(false));
     view->addSubview(view->drawTypeButton_);
 
     view->isOverlayVisible_ = true;
@@ -114,9 +116,11 @@ void QLYSketchingScreenshotView::layoutSubviews() {
     const gfx::Size image = screenShotImageView_->image() ? screenShotImageView_->image()->size() : gfx::Size{};
     const gfx::Size box = bounds().size;
     gfx::Size fit;
-    // The ratios are taken in single precision.
-    if (image.width >= image.height) fit = {box.width, image.height * static_cast<float>(box.width / image.width)};
-    else fit = {image.width * static_cast<float>(box.height / image.height), box.height};
+    // The whole picture, by the smaller ratio: a part cut off could be neither seen nor marked. The
+    // ratios are taken in single precision.
+    const double byWidth = static_cast<float>(box.width / image.width), byHeight = static_cast<float>(box.height / image.height);
+    if (byWidth <= byHeight) fit = {box.width, image.height * byWidth};
+    else fit = {image.width * byHeight, box.height};
     // No picture (or one without size) gives no finite fit: the container stays empty.
     if (!std::isfinite(fit.width) || !std::isfinite(fit.height)) fit = {};
     const double x = std::trunc(std::trunc(W - fit.width) / 2), y = std::trunc(std::trunc(H - fit.height) / 2);

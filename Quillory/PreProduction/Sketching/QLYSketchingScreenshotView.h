@@ -10,6 +10,7 @@
 #include "Quillory/PreProduction/Views/QLYBasicView.h"
 
 #include <memory>
+#include <string>
 
 namespace qly {
 
@@ -18,6 +19,8 @@ public:
     static constexpr double ButtonMargin = 20;
     static constexpr double HintFadeDuration = 0.2;
     static constexpr double HintShowTime = 2.0;
+    // The tool switch's label: the tool it draws with now.
+    static std::string drawTypeLabel(bool spray) { return spray ? "Spray" : "Pencil"; }
 
     using QLYBasicView::QLYBasicView;
     // initWithFrame:andScreenShot:savedOverlayImage:

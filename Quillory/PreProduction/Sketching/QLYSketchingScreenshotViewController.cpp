@@ -121,6 +121,7 @@ void QLYSketchingScreenshotViewController::clearButtonPressed() {
 
 void QLYSketchingScreenshotViewController::drawTypeButtonPressed(ui::Control& button) {
     button.setSelected(!button.isSelected());
+    button.setAccessibilityLabel(QLYSketchingScreenshotView::drawTypeLabel(button.isSelected()));
     if (auto sketching = editScreenshotView()) sketching->drawImageOverlayView()->switchType();
 }
 

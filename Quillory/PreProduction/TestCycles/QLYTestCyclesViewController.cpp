@@ -21,13 +21,15 @@ constexpr double EntryMargin = 10;
 constexpr double EntryFieldHeight = 33;
 
 // The bar is grey (0xA3A2A2), so the platform's light disabled grey vanishes on it; a dark grey
-// stays readable there and still reads as off beside the blue of an enabled button.
+// stays readable there and still reads as off beside the white of an enabled button.
 const gfx::Color DisabledDoneTitleColor = gfx::Color::withWhite(0.35);
 
 // "Done", in the Done style, disabled until there is something to report.
 ui::BarButtonItemPtr testCycleDoneButton(const base::ObjectPtr& target, std::function<void()> pressed) {
     auto done = ui::BarButtonItem::makeWithTitle(QLYDoneButtonTitle(), ui::BarButtonItemStyle::Done, target,
                                                  [pressed = std::move(pressed)](ui::BarButtonItem&) { pressed(); });
+    // White on the grey bar, as the report and sketch screens' buttons are.
+    done->setTintColor(gfx::Color::whiteColor());
     done->setTitleTextAttributes({{gfx::ForegroundColorAttributeName, DisabledDoneTitleColor}}, ui::ControlStateDisabled);
     done->setEnabled(false);
     return done;
@@ -175,10 +177,12 @@ void QLYOfflineTestCycleView::layoutSubviews() {
 void QLYOfflineTestCycleViewController::loadView() {
     auto item = QLYViewFactory::navigationItem();
     std::weak_ptr<QLYOfflineTestCycleViewController> weak = sharedAs<QLYOfflineTestCycleViewController>();
-    item->setLeftBarButtonItem(ui::BarButtonItem::makeWithSystemItem(
-        ui::BarButtonSystemItem::Cancel, shared_from_this(), [weak](ui::BarButtonItem&) {
-            if (auto self = weak.lock()) self->cancelButtonPressed();
-        }));
+    auto cancel = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Cancel, shared_from_this(),
+                                                        [weak](ui::BarButtonItem&) {
+                                                            if (auto self = weak.lock()) self->cancelButtonPressed();
+                                                        });
+    cancel->setTintColor(gfx::Color::whiteColor());
+    item->setLeftBarButtonItem(cancel);
     reportButton_ = testCycleDoneButton(shared_from_this(), [weak] {
         if (auto self = weak.lock()) self->doneButtonPressed();
     });

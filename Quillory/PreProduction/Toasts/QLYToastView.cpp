@@ -36,6 +36,7 @@ void QLYToastView::addParts() {
     auto close = std::make_shared<QLYExpandedCloseButton>();
     close->setInsets({5, 5, 10, 5});
     close->setBackgroundImage(QLYImageFactory::imageNamed("quilloryCross.png"), ui::ControlStateNormal);
+    close->setAccessibilityLabel(std::string("Close"));
     closeButton_ = close;
     addSubview(close);
     if (auto theme = QLYThemeManager::currentTheme()) theme->themeToastView(*this);

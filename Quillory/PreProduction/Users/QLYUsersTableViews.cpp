@@ -65,6 +65,8 @@ std::shared_ptr<QLYDefaultUsersTableContentView> QLYDefaultUsersTableContentView
     if (auto theme = QLYThemeManager::currentTheme()) view->searchBar_->setTintColor(theme->qlyNavigationBarColor());
     view->searchBar_->searchField()->setAutocorrectionType(ui::TextAutocorrectionType::No);
     view->searchBar_->setPlaceholder("Search");
+    // The field draws its own rounded white box: a square background would show at its corners.
+    view->searchBar_->searchField()->setBackgroundColor(gfx::Color::clearColor());
     view->addSubview(view->searchBar_);
     view->tableView_ = ui::TableView::make({}, ui::TableViewStyle::Plain);
     view->addSubview(view->tableView_);

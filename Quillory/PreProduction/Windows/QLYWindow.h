@@ -17,6 +17,8 @@ namespace qly {
 
 // The level of the SDK's own windows: the screens', the issue menu's and the toasts'.
 inline constexpr ui::WindowLevel QLYWindowLevel = ui::WindowLevelAlert + 100;
+// The SDK's alerts (the update prompt) come over its own windows.
+inline constexpr ui::WindowLevel QLYAlertWindowLevel = QLYWindowLevel + 100;
 
 class QLYWindow : public ui::Window {
 public:

@@ -73,6 +73,7 @@ void QLYSettings::encodeWithCoder(base::Coder& coder) const {
     coder.encodeBool(withRovik_, "withRovik");
     coder.encodeBool(screenShotsFromDoruvez_, "screenShotsFromDoruvez");
     coder.encodeBool(machException_, "machExceptionEnabled");
+    coder.encodeInteger(packetStorageBudget_, "packetStorageBudget");
 }
 
 bool QLYSettings::initWithCoder(base::Coder& coder) {
@@ -86,6 +87,8 @@ bool QLYSettings::initWithCoder(base::Coder& coder) {
     withRovik_ = coder.decodeBoolForKey("withRovik");
     screenShotsFromDoruvez_ = coder.decodeBoolForKey("screenShotsFromDoruvez");
     machException_ = coder.decodeBoolForKey("machExceptionEnabled");
+    // Archives of earlier versions have no budget: theirs is the default.
+    if (coder.containsValueForKey("packetStorageBudget")) setPacketStorageBudget(coder.decodeIntegerForKey("packetStorageBudget"));
     return true;
 }
 

@@ -19,6 +19,8 @@ public:
     // The edition's own version, as requests and the description name it.
     static constexpr int QuilloryVersion = 1900;
     static constexpr const char* LibraryVersionName = "Quillory iOS Library 1.9.00";
+    // How much of the user's storage packets waiting for the server may take.
+    static constexpr long long DefaultPacketStorageBudget = 20LL * 1024 * 1024;
 
     QLYSettings() = default;
     // initWithApplicationInfo: — the mode text through the start-mode table (which raises
@@ -47,6 +49,9 @@ public:
     // The getter's name differs from the setter's in one letter, as hosts know them.
     bool isMathExceptionEnabled() const { return machException_; }
     void setMachExceptionEnabled(bool on) { machException_ = on; }
+    // Bytes of waiting packets a session folder keeps through an outage; past them the oldest go.
+    long long packetStorageBudget() const { return packetStorageBudget_; }
+    void setPacketStorageBudget(long long bytes) { packetStorageBudget_ = bytes > 0 ? bytes : DefaultPacketStorageBudget; }
 
     // Fixed switches of this edition.
     static std::string requestQuilloryMode() { return "QA_MODE"; }
@@ -73,6 +78,7 @@ private:
     bool withRovik_ = false;
     bool screenShotsFromDoruvez_ = false;
     bool machException_ = false;
+    long long packetStorageBudget_ = DefaultPacketStorageBudget;
 };
 
 // The settings record of earlier SDK versions; only read back.

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Services/Keychain.h"
 #include "Quillory/Shared/Model/QLYAttachment.h"
+#include "Quillory/Shared/Model/QLYLogObject.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
@@ -178,7 +179,9 @@ void QLYFileManagerService::removeLoginDescriptor() {
 
 // ---- One session folder
 
-QLYFileManagerService::QLYFileManagerService(std::string sessionPath) : basePath_(std::move(sessionPath)) {
+QLYFileManagerService::QLYFileManagerService(std::string sessionPath)
+    : basePath_(std::move(sessionPath)),
+      packetStorageBudget_(static_cast<std::uint64_t>(QLYSettings::DefaultPacketStorageBudget)) {
     QLYLog("Creating FileManagerService with path: %@", basePath_);
     makePrivateFolder(basePath_);
     finishInterruptedCuts();
@@ -229,13 +232,7 @@ void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
         makePrivateFolder(folder);
     }
     if (logFile_ && logFile_->size() != 0) {
-        // Cuts within one microsecond (a virtual clock stands still) must not share a name.
-        double stamp = base::Clock::wallNow();
-        std::string name;
-        do {
-            name = base::format("%f", stamp) + LogFileName;
-            stamp += 0.000001;
-        } while (qlyFiles().fileExistsAtPath(folder + "/" + name));
+        const std::string name = newPacketName();
         const std::string pending = folder + "/" + PendingPacketPrefix + name;
         if (!logFile_->trimAndSaveAtPath(pending)) {
             // Without a packet (a full disk) the log is all there is of its records: it stays.
@@ -246,7 +243,7 @@ void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
         logFile_.reset();
         if (startNewLog) openLogFile();
         qlyFiles().moveItemAtPath(pending, folder + "/" + name);
-        dropOldestPacketsBeyondCap();
+        dropOldestPacketsBeyondBudget();
         return;
     }
     if (!startNewLog) {
@@ -257,14 +254,47 @@ void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
     }
 }
 
-void QLYFileManagerService::dropOldestPacketsBeyondCap() const {
+std::string QLYFileManagerService::newPacketName() const {
+    // Cuts within one microsecond (a virtual clock stands still) must not share a name.
+    double stamp = base::Clock::wallNow();
+    std::string name;
+    do {
+        name = base::format("%f", stamp) + LogFileName;
+        stamp += 0.000001;
+    } while (qlyFiles().fileExistsAtPath(readyToSendPath() + "/" + name));
+    return name;
+}
+
+void QLYFileManagerService::dropOldestPacketsBeyondBudget() const {
     auto packets = fullPathsOfReadyToSendFiles();
-    if (!packets || packets->size() <= MaxReadyToSendFiles) return;
-    for (size_t i = 0; i + MaxReadyToSendFiles < packets->size(); ++i) {
-        QLYLog("More than %lu packets wait to be sent; dropping the oldest, %@",
-               static_cast<unsigned long>(MaxReadyToSendFiles), (*packets)[i]);
-        qlyFiles().removeItemAtPath((*packets)[i]);
+    if (!packets) return;
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total = 0;
+    for (const auto& path : *packets) {
+        auto attributes = qlyFiles().attributesOfItemAtPath(path);
+        sizes.push_back(attributes ? attributes->size : 0);
+        total += sizes.back();
     }
+    size_t droppedPackets = 0, droppedRecords = 0;
+    for (size_t i = 0; total > packetStorageBudget_ && i + 1 < packets->size(); ++i) {
+        auto records = base::parseJSON(qlyFiles().contentsAtPath((*packets)[i]).value_or(""));
+        if (!qlyFiles().removeItemAtPath((*packets)[i])) continue;
+        total -= sizes[i];
+        ++droppedPackets;
+        droppedRecords += records && records->is_array() ? records->size() : 0;
+    }
+    if (droppedPackets == 0) return;
+    const std::string message =
+        base::format("Quillory dropped the %lu oldest packets waiting to be sent (%lu records): they passed the "
+                     "storage budget of %llu bytes",
+                     static_cast<unsigned long>(droppedPackets), static_cast<unsigned long>(droppedRecords),
+                     static_cast<unsigned long long>(packetStorageBudget_));
+    QLYLog("%@", message);
+    // The server learns of the loss from a packet of its own, sent with the next push.
+    const QLYLogObject record(QLYLogLevelWarning, QLYLogTypeDebug, message, std::string("Quillory"), nullptr);
+    const std::string packet = "[" + base::toJSONString(record.dictionaryRepresentation()) + "]";
+    const std::string path = readyToSendPath() + "/" + newPacketName();
+    if (!qlyFiles().writeAtomically(path, packet, nullptr, SessionFileMode)) QLYLog("QLY - couldn't write %@", path);
 }
 
 bool QLYFileManagerService::shouldPrepareFileForSending() const { return logSize() > QLYLogFile::MaxLogSize; }

@@ -34,8 +34,6 @@ public:
     static constexpr const char* LoginDescriptorFileName = "user.loginDescriptor";
     // A cut packet waits under this prefix (hidden, so never sent) until its log is gone.
     static constexpr const char* PendingPacketPrefix = ".pending_";
-    // Offline, packets would pile up for good: beyond this many the oldest go.
-    static constexpr size_t MaxReadyToSendFiles = 40;
     // Session files hold what testers typed: no other local user reads them.
     static constexpr unsigned SessionFileMode = 0600;
 
@@ -81,9 +79,14 @@ public:
 
     const std::string& basePath() const { return basePath_; }
     const std::shared_ptr<QLYLogFile>& logFile() const { return logFile_; }
+    // Bytes the waiting packets may take (the settings' budget; the default until one is set).
+    std::uint64_t packetStorageBudget() const { return packetStorageBudget_; }
+    void setPacketStorageBudget(std::uint64_t bytes) { packetStorageBudget_ = bytes; }
 
     void appendData(std::string_view bytes);
-    // The log becomes a packet in "ready_to_send"; with `startNewLog` an empty log follows.
+    // The log becomes a packet in "ready_to_send"; with `startNewLog` an empty log follows. When
+    // the waiting packets pass the budget, the oldest go (never the newest) and a packet of one
+    // record that says how many follows them.
     void markCurrentLogAsReadyToSend(bool startNewLog);
     void prepareFileForSending() { markCurrentLogAsReadyToSend(true); }
     void prepareOldSessionFileForSending() { markCurrentLogAsReadyToSend(false); }
@@ -139,12 +142,15 @@ private:
     std::string readyToSendPath() const { return basePath_ + "/" + ReadyToSendFolderName; }
     void openLogFile();
     void finishInterruptedCuts();
-    void dropOldestPacketsBeyondCap() const;
+    void dropOldestPacketsBeyondBudget() const;
+    // A name in "ready_to_send" no packet has yet, from the current time.
+    std::string newPacketName() const;
     void createEmptyFile(const std::string& path) const;
 
     std::string basePath_;
     std::shared_ptr<QLYLogFile> logFile_;
     std::optional<std::string> cachedSessionKey_;
+    std::uint64_t packetStorageBudget_;
 };
 
 }  // namespace qly

@@ -28,6 +28,8 @@ QLY_NOTIFICATION_NAME(QLYWindowMakeFirstResponderNotification);
 QLY_NOTIFICATION_NAME(QLYSessionHandleKey);
 QLY_NOTIFICATION_NAME(QLYSessionDescriptorKey);
 QLY_NOTIFICATION_NAME(QLYSessionHandleLoginErrorKey);
+// The address of the login that failed (its saved login may be gone by then).
+QLY_NOTIFICATION_NAME(QLYSessionHandleLoginEmailKey);
 QLY_NOTIFICATION_NAME(QLYLocationConditionDataGroupLocationDidChangeLocationKey);
 #undef QLY_NOTIFICATION_NAME
 

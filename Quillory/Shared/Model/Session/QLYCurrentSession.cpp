@@ -17,7 +17,7 @@ namespace qly {
 
 QLYCurrentSession::~QLYCurrentSession() {
     base::NotificationCenter::defaultCenter().removeObserver(this);
-    for (const auto* timer : {&memoryIndicatorTimer_, &renewalTimer_})
+    for (const auto* timer : {&memoryIndicatorTimer_, &renewalTimer_, &loginRetryTimer_})
         if (*timer) (*timer)->invalidate();
 }
 
@@ -62,12 +62,18 @@ void QLYCurrentSession::initializeSessionWithRegistrationInfo(const std::shared_
                                                               const base::Value& initialConditions) {
     QLYLog("Fetched initial conditions:\n%@", initialConditions);
     QLYRegisterSettingsArchiveClasses();
-    if (settings) fileManager()->archiveObject(settings, QLYApplicationInfoFileName);
+    if (settings) {
+        fileManager()->archiveObject(settings, QLYApplicationInfoFileName);
+        fileManager()->setPacketStorageBudget(static_cast<std::uint64_t>(settings->packetStorageBudget()));
+    }
     fileManager()->archiveValue(initialConditions, QLYApplicationInitialConditionsFileName);
 }
 
 void QLYCurrentSession::runSessionWithUserEmail(const std::string& userEmail, const std::string& password) {
     lastLogin_ = std::make_pair(userEmail, password);
+    // Another login replaces the one that waits to be tried again.
+    stopLoginRetry();
+    loginRetryDelay_.reset();
     sendLogin();
 }
 
@@ -77,6 +83,11 @@ void QLYCurrentSession::sendLogin() {
     if (!runSettings) runSettings = std::make_shared<QLYSettings>();
     auto conditions = fileManager()->unarchiveValueFromFile(QLYApplicationInitialConditionsFileName);
     authenticationService()->loginWithInfo(*runSettings, conditions, timestampId(), lastLogin_->first, lastLogin_->second);
+}
+
+void QLYCurrentSession::stopLoginRetry() {
+    if (loginRetryTimer_) loginRetryTimer_->invalidate();
+    loginRetryTimer_.reset();
 }
 
 void QLYCurrentSession::startSessionHandle() {
@@ -198,6 +209,7 @@ void QLYCurrentSession::applicationCrahsedWithHighLevelException(const base::Exc
 
 void QLYCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>& descriptor) {
     QLYSession::sessionDescriptorAvailable(descriptor);
+    loginRetryDelay_.reset();
     if (renewingSessionKey_) {
         // Only the key was missing: the run's state stays as the first answer set it.
         renewingSessionKey_ = false;
@@ -214,8 +226,21 @@ void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& e
     // Without a key nothing is sent for the rest of the run: a renewal that did not get through
     // is tried again a minute later, unless the server refused the login itself.
     if (wasRenewing && error != QLYErrorBadCredentials && error != QLYErrorBadApplication) renewSessionKey();
-    base::Value userInfo;
-    if (error) userInfo = base::Value{{QLYSessionHandleLoginErrorKey, *error}};
+    // A first login that reached no service leaves the run without a key: it goes again later.
+    if (!wasRenewing && lastLogin_ && QLYLoginRetryDelay::isRetriedFailure(error)) {
+        const double wait = loginRetryDelay_.next();
+        QLYLog("The login found no service; it is sent again in %1.0f s", wait);
+        stopLoginRetry();
+        loginRetryTimer_ = base::Timer::scheduledWithWeakTarget(wait, false, sharedAs<QLYCurrentSession>(),
+                                                                [](QLYCurrentSession& s, base::Timer&) {
+                                                                    s.loginRetryTimer_.reset();
+                                                                    s.sendLogin();
+                                                                });
+    }
+    base::Value userInfo = base::Value::object();
+    if (error) userInfo[QLYSessionHandleLoginErrorKey] = *error;
+    if (lastLogin_) userInfo[QLYSessionHandleLoginEmailKey] = lastLogin_->first;
+    if (userInfo.empty()) userInfo = nullptr;
     base::NotificationCenter::defaultCenter().post(QLYSessionHandleFailedToLogin, sharedAs<QLYCurrentSession>(),
                                                    std::move(userInfo));
 }

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Quillory/Shared/Model/Session/QLYSession.h"
+#include "Quillory/Shared/Services/Network/QLYLoginRetryDelay.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,8 @@ public:
     // Archives the settings and the initial conditions into the folder.
     void initializeSessionWithRegistrationInfo(const std::shared_ptr<QLYSettings>& settings,
                                               const base::Value& initialConditions);
-    // Logs in with the folder's settings and initial conditions, the folder name as timestamp.
+    // Logs in with the folder's settings and initial conditions, the folder name as timestamp. A
+    // login that reaches no service is sent again after a growing wait until one answers.
     void runSessionWithUserEmail(const std::string& userEmail, const std::string& password);
     // After the login answer: threshold 50, then a push when it is due.
     void startSessionHandle();
@@ -64,6 +66,8 @@ public:
     // The answer of the last login; QLYApplicationUpdateAvailableNotification's receiver reads it
     // here (the notification's sender is this session).
     const std::shared_ptr<QLYSessionDescriptor>& sessionDescriptor() const { return sessionDescriptor_; }
+    // The armed timer of a failed login's next attempt, if any.
+    const std::shared_ptr<base::Timer>& loginRetryTimer() const { return loginRetryTimer_; }
     void sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>& descriptor) override;
     void loginFailedWithError(const std::optional<std::string>& error) override;
 
@@ -83,6 +87,7 @@ private:
     void cutAndPush(bool forced);
     void sendLogin();
     void renewSessionKey();
+    void stopLoginRetry();
 
     double logsWeightTreshold_ = UnreachableWeightThreshold;
     double currentSessionLogsWeight_ = 0;
@@ -96,6 +101,8 @@ private:
     bool flushing_ = false;
     std::optional<double> lastSessionKeyRenewal_;
     std::shared_ptr<base::Timer> renewalTimer_;
+    std::shared_ptr<base::Timer> loginRetryTimer_;
+    QLYLoginRetryDelay loginRetryDelay_;
     std::shared_ptr<QLYSessionDescriptor> sessionDescriptor_;
 };
 

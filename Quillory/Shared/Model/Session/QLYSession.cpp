@@ -66,6 +66,7 @@ QLYSession::~QLYSession() {
 
 void QLYSession::didCreate() {
     fileManager_ = std::make_shared<QLYFileManagerService>(QLYFileManagerService::basePathForTimestamp(timestampId_));
+    if (auto archived = settings()) fileManager_->setPacketStorageBudget(static_cast<std::uint64_t>(archived->packetStorageBudget()));
     authenticationService_ = std::make_shared<QLYAuthenticationService>();
     authenticationService_->setDelegate(sharedAs<QLYSession>());
     crashController_ = std::make_shared<QLYCrashController>(basePath(), QLYSessionCrashSettings());

@@ -80,7 +80,11 @@ TEST_F(QLYLoginScreenTest, TypingEnablesLoginWhichHandsOverTheTextsAsTypedAndClo
 
 TEST_F(QLYLoginScreenTest, AnonymousLoginIsAlwaysThereAndTheWindowClosesWithoutADelegateToo) {
     auto screen = showLogin(std::make_shared<QLYLoginDescriptor>("ada@example.org", "secret"));
-    ASSERT_TRUE(host.tap(screen->loginView()->anonymousLoginButton()));
+    // Both buttons are found by what they say, as tours and screen readers find them.
+    EXPECT_EQ(screen->view()->viewWithAccessibilityLabel("Login"), screen->loginView()->loginButton());
+    auto anonymous = screen->view()->viewWithAccessibilityLabel("Anonymous Login");
+    ASSERT_EQ(anonymous, screen->loginView()->anonymousLoginButton());
+    ASSERT_TRUE(host.tap(anonymous));
     EXPECT_THAT(delegate->attempts, ElementsAre("anonymous"));
     EXPECT_FALSE(shown());
 
@@ -133,9 +137,13 @@ TEST_F(QLYLoginScreenTest, TheTextSitsInsideTheFieldFrame) {
     EXPECT_EQ(field->editingRectForBounds(bounds), (gfx::Rect{5, 0, 232, 34}));
 }
 
-TEST_F(QLYLoginScreenTest, AnEmptyVersionStripIs40High) {
-    auto strip = QLYLoginAppVersionView::make();
+TEST_F(QLYLoginScreenTest, AnEmptyVersionStripIs40HighAndKeepsABlankBeforeTheVersion) {
+    auto strip = QLYLoginAppVersionView::make({0, 0, 320, 40});
     EXPECT_EQ(QLYLoginAppVersionView::returnSelfHeightForErrorText(*strip->errorLabel, 320), 40);
+    strip->appVSText->setText("3.4 (340)");
+    strip->layoutIfNeeded();
+    EXPECT_GE(strip->appVSText->frame().minX() - strip->appVS->frame().maxX(), 3.0);
+    EXPECT_NEAR(strip->appVS->frame().minX(), 320 - strip->appVSText->frame().maxX(), 1.0) << "centred";
     strip->errorLabel->setText("One line of error text that wraps at the width of a phone screen, twice or more.");
     EXPECT_GT(QLYLoginAppVersionView::returnSelfHeightForErrorText(*strip->errorLabel, 320), 40);
 }

@@ -5,8 +5,10 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Graphics/ImageContext.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewController.h"
+#include "Quillory/PreProduction/QAMode/QLYQAModeHandler.h"
 #include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
+#include "Quillory/Shared/Model/QLYSettings.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 #include "tests/Quillory/PreProduction/Login/QLYLoginScreensTestSupport.h"
 
@@ -85,6 +87,25 @@ TEST_P(QLYLoginScreensGallery, Users) {
         render(count < 24 ? "users-few" : "users-many",
                [&] { return QLYUsersTableViewController::make(users, "1.9.00 (1900)", nullptr); });
     }
+}
+
+// The login answer of a testing-service run with an update: the update alert over the cycle list.
+TEST_P(QLYLoginScreensGallery, TheUpdateAlertOverTheTestCycleList) {
+    auto handler = QLYQAModeHandler::make();
+    auto settings = std::make_shared<QLYSettings>();
+    settings->setApplicationVersionName(std::string("2.1"));
+    settings->setApplicationVersionCode(std::string("210"));
+    settings->setWithRovik(true);
+    handler->setSettings(settings);
+    handler->handleSessionDescriptor(std::make_shared<QLYSessionDescriptor>(base::Value{
+        {"status", "OK"},
+        {"bootstrap", {{"update", {{"link", "https://builds.example/app"}}}}},
+        {"rv_test_cycles", base::Value::array({{{"name", "Smoke test"}, {"id", 12}}, {{"name", "Release candidate"}, {"id", 41}}})}}));
+    host.advance(1.0);
+    ASSERT_TRUE(host.application().viewWithAccessibilityLabel("Install"));
+    saveGalleryPicture(std::string("testcycles-update-alert-") + std::get<0>(GetParam()).name +
+                       (std::get<1>(GetParam()) ? "-landscape" : "-portrait"));
+    QLYWindowManager::reset();
 }
 
 TEST_P(QLYLoginScreensGallery, TestCycles) {

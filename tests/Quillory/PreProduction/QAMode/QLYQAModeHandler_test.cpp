@@ -3,6 +3,7 @@
 // failures, the update prompt, test cycles, every report trigger and the exception issue.
 
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/Application.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
@@ -341,6 +342,20 @@ TEST_F(QLYQAModeHandlerTest, ASavedLoginWaitsForItsToastAndRunsWhenTheToastHides
     EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("ann@example.com", "s3cret"));
 }
 
+TEST_F(QLYQAModeHandlerTest, ARefusedSavedLoginsToastNamesTheRefusedAddress) {
+    saveLogin("ann@example.com", "stale");
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    startWith(qaSettings());
+    ASSERT_TRUE(waitForIdentifyAnswer());
+    host.advance(QLYToastViewController::DisplayTime + 2);  // the saved-login toast hides; its login runs
+    ASSERT_TRUE(waitFor([&] { return !QLYFileManagerService::loginDescriptorAvailable(); }));
+    host.advance(0.6);
+    auto toast = handler->toastViewController()->visibleToast();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->tag(), QLYQAModeHandler::loginErrorToastTag());
+    EXPECT_EQ(toast->promptLabel()->text(), "Quillory: Failed to login as ann@example.com.\nTap here to try again.");
+}
+
 TEST_F(QLYQAModeHandlerTest, AnUpdateWithoutALinkShowsAToastThatTakesNoTaps) {
     qa.setDescriptor({{"status", "OK"}, {"bootstrap", {{"update", {{"changelog", "Fixes"}}}}}});
     auto settings = qaSettings();
@@ -478,6 +493,33 @@ TEST_F(QLYQAModeHandlerTest, ABadCredentialsToastTappedStartsTheScreensAgain) {
     EXPECT_TRUE(shownScreen<QLYLoginViewController>());
 }
 
+TEST_F(QLYQAModeHandlerTest, AnIdentifyThatFindsNoServiceIsSentAgainAndTheLoginFollowsOnceItAnswers) {
+    // First no service listens at the address, then it fails with a 500 page, then it answers.
+    std::string closedAddress;
+    {
+        peers::LocalQAService gone;
+        closedAddress = gone.serverURL();
+    }
+    QLYHost::setHostUrl(closedAddress);
+    qa.enqueue(Endpoint::Identify, peers::LocalQAService::serverErrorPage());
+    startWith(screenlessSettings());
+    ASSERT_TRUE(waitFor([&] { return handler->identifyRetryTimer() != nullptr; }));
+    EXPECT_DOUBLE_EQ(handler->identifyRetryTimer()->fireDate() - base::Clock::now(), 60.0);
+    EXPECT_EQ(requestsTo(Endpoint::Identify), 0u);
+
+    QLYHost::setHostUrl(qa.serverURL());
+    host.advance(60.0);
+    ASSERT_TRUE(waitFor([&] { return requestsTo(Endpoint::Identify) == 1 && handler->identifyRetryTimer(); }));
+    EXPECT_DOUBLE_EQ(handler->identifyRetryTimer()->fireDate() - base::Clock::now(), 120.0);
+    EXPECT_EQ(requestsTo(Endpoint::Login), 0u);
+
+    host.advance(120.0);
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(requestsTo(Endpoint::Identify), 2u);
+    EXPECT_EQ(lastLoginAuthorization(), basicAuthorization("lead@example.com", ""));
+    EXPECT_FALSE(handler->identifyRetryTimer());
+}
+
 TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAlertOrTheOfflineScreenAfterAFailure) {
     auto settings = qaSettings();
     settings->setWithRovik(true);
@@ -491,6 +533,25 @@ TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAler
     auto list = shownScreen<QLYTestCyclesViewController>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->testCycles().size(), 2u);
+    // The alert is the top window, over the list, and takes the taps where the two overlap.
+    host.advance(1);
+    std::vector<ui::WindowPtr> shown;
+    for (const auto& window : application.windows())
+        if (!window->isHidden()) shown.push_back(window);
+    auto install = application.viewWithAccessibilityLabel("Install");
+    ASSERT_TRUE(install && install->window());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), install->window());
+    EXPECT_GT(install->window()->windowLevel(), QLYWindowManager::window()->windowLevel());
+    std::vector<std::string> opened;
+    application.setURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ASSERT_TRUE(host.tap(install));
+    host.advance(0.5);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://builds.example/app"});
+    application.setURLOpener(nullptr);
     EXPECT_EQ(list->testCyclesDelegate.get(), static_cast<QLYTestCyclesViewControllerDelegate*>(handler.get()));
     QLYWindowManager::reset();
 

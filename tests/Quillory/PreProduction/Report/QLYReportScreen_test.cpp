@@ -5,8 +5,10 @@
 
 #include "Quillory/PreProduction/Report/QLYReportIssueViewController.h"
 #include "Platform/Components/Toast/Toast.h"
+#include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "tests/Quillory/PreProduction/QLYHostTestSupport.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,18 +92,48 @@ TEST_F(QLYReportScreenTest, ADescriptionOfTenCharactersIsSentAndAShorterOneGives
             ASSERT_TRUE(issue);
             EXPECT_EQ(issue->issueMessage(), c.text);
             EXPECT_TRUE(composer->attachments().empty()) << "the composer starts afresh";
-            EXPECT_FALSE(toast::toastInView(report->view()));
+            EXPECT_FALSE(toast::toastInView(report->contentView()->issueDescription()));
         } else {
             EXPECT_TRUE(logged.empty());
-            auto shown = toast::toastInView(report->view());
+            auto shown = toast::toastInView(report->contentView()->issueDescription());
             ASSERT_TRUE(shown);
             EXPECT_EQ(shown->messageLabel()->text(), "Description must have at least 10 chars.");
+            // Below the bar and the card's title: Cancel and the titles stay in sight.
+            auto container = std::dynamic_pointer_cast<QLYNavigationBarContainerView>(report->view());
+            ASSERT_TRUE(container);
+            const auto bar = container->navigationBar()->convertRectToView(container->navigationBar()->bounds(), nullptr);
+            const auto title = report->contentView()->issueDescription()->title();
+            EXPECT_GE(shown->convertRectToView(shown->bounds(), nullptr).origin.y,
+                      std::max(bar.maxY(), title->convertRectToView(title->bounds(), nullptr).maxY()));
             EXPECT_EQ(composer->message(), c.text) << "the typed text stays in the composer";
             EXPECT_TRUE(QLYWindowManager::isWindowDisplayed()) << "the screen stays";
         }
         composer->discardIssue();
         QLYWindowManager::reset();
     }
+}
+
+TEST_F(QLYReportScreenTest, TheDescriptionKeepsClearOfItsFrame) {
+    auto report = openReportWithoutSketch();
+    type(report, "Wrong total");
+    auto field = report->contentView()->issueDescription()->inputView();
+    const gfx::Rect frame = field->convertRectToView(field->bounds(), nullptr);
+    auto picture = ui::snapshotScreen();
+    ASSERT_TRUE(picture);
+    const double scale = picture->pixelWidth() / ui::Screen::mainScreen()->bounds().size.width;
+    // A band 4 points wide inside the border, along the left side and the top, holds no text.
+    int inked = 0;
+    for (double y = frame.origin.y + 1.5; y < frame.origin.y + 30; y += 0.5)
+        for (double x = frame.origin.x + 1.5; x < frame.origin.x + 4.5; x += 0.5) {
+            const auto c = picture->colorAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+            inked += c.red + c.green + c.blue < 2.4;
+        }
+    for (double x = frame.origin.x + 1.5; x < frame.origin.x + 120; x += 0.5)
+        for (double y = frame.origin.y + 1.5; y < frame.origin.y + 4.5; y += 0.5) {
+            const auto c = picture->colorAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+            inked += c.red + c.green + c.blue < 2.4;
+        }
+    EXPECT_EQ(inked, 0);
 }
 
 TEST_F(QLYReportScreenTest, TheAddTileKeepsMessageAndThumbnailsForTheNextOpening) {
@@ -222,6 +255,12 @@ TEST_F(QLYReportScreenTest, AThumbnailOpensForReEditingAndItsBadgeRemovesIt) {
     EXPECT_TRUE(composer->attachments()[1]->overlay());
     EXPECT_TRUE(report->view()->isUserInteractionEnabled());
 
+    // The badge and the add tile are found by their labels, as tours and screen readers find them.
+    auto badge = list->viewWithAccessibilityLabel("Delete Screenshot");
+    ASSERT_TRUE(badge);
+    const auto& items = list->screenshotViews();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->removeButton() == badge; }));
+    EXPECT_EQ(list->viewWithAccessibilityLabel("Add Screenshot"), list->addScreenshotView());
     list->screenshotViews()[0]->removeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_EQ(composer->attachments().size(), 2u);
     EXPECT_EQ(composer->attachments()[0]->screenshotId(), second);

@@ -46,6 +46,10 @@ TEST(QLYSketchingView, TheScreenshotFitsTheViewWithTheButtonsInTheBottomCorners)
         {"landscape fills the width", {568, 320}, {0, 0, 320, 568}, {0, 193, 320, 180}},
         {"square (the ratio in single precision)", {100, 100}, {0, 0, 320, 568}, {0, 123, 320, 320}},
         {"portrait in a wide view: bars left and right", {320, 568}, {0, 0, 1024, 768}, {295, 0, 433, 768}},
+        // Pictures of another shape (from the camera roll) are shown whole, never cropped.
+        {"a 3:4 picture on a phone: bars above and below", {480, 640}, {0, 0, 320, 568}, {0, 70, 320, 427}},
+        {"a landscape picture taller than a wide view's shape: bars left and right", {800, 700}, {0, 0, 1024, 768},
+         {73, 0, 878, 768}},
         {"no picture (its base file was missing): an empty box in the middle", {0, 0}, {0, 0, 320, 568},
          {160, 284, 0, 0}},
     };
@@ -190,13 +194,18 @@ TEST_F(QLYSketchingScreenTest, TheSwitchButtonAndTheToolStayInStepAndADoubleTapH
     auto sketch = show(false);
     auto view = sketch->editScreenshotView();
     auto canvas = view->drawImageOverlayView();
+    EXPECT_EQ(view->viewWithAccessibilityLabel("Eraser"), view->clearButton());
     for (int press = 1; press <= 3; ++press) {
         SCOPED_TRACE(press);
         // Presses far enough apart not to make a double tap, which would hide the buttons.
         host.advance(0.5);
-        ASSERT_TRUE(host.tap(view->drawTypeButton()));
+        // Found by its label, which names the tool it draws with, as a screen reader reads it.
+        auto toolSwitch = view->viewWithAccessibilityLabel(press % 2 == 1 ? "Pencil" : "Spray");
+        ASSERT_EQ(toolSwitch, view->drawTypeButton());
+        ASSERT_TRUE(host.tap(toolSwitch));
         const bool spray = press % 2 == 1;
         EXPECT_EQ(view->drawTypeButton()->isSelected(), spray) << "the spray image exactly while spraying";
+        EXPECT_EQ(view->drawTypeButton()->accessibilityLabel(), spray ? "Spray" : "Pencil");
         EXPECT_EQ(canvas->currentTool(), spray ? std::static_pointer_cast<QLYSketchingToolProtocol>(canvas->spray())
                                                : std::static_pointer_cast<QLYSketchingToolProtocol>(canvas->pencil()));
     }
@@ -226,6 +235,17 @@ TEST(QLYSketchingGallery, PencilAndSprayOnPhoneAndPad) {
         ASSERT_TRUE(host.tap(sketch->editScreenshotView()->drawTypeButton()));
         ASSERT_TRUE(host.drag({size.width * 0.2, size.height * 0.6}, {size.width * 0.7, size.height * 0.6}));
         host.advance(0.2);
+    });
+}
+
+// A camera-roll picture of another shape (3:4) shown whole, on both devices in both orientations.
+TEST(QLYSketchingGallery, APictureOfAnotherShapeOnPhoneAndPad) {
+    qlyreporttest::renderGallery("sketching-photo", [](host::HeadlessHost& host, gfx::Size, const std::string& folder) {
+        auto composer = std::make_shared<QLYIssueComposer>(folder);
+        auto sketch = std::make_shared<QLYSketchingScreenshotViewController>(qlyreporttest::sampleScreenshot({480, 640}),
+                                                                             nullptr, composer);
+        QLYWindowManager::showControllerWithFlashAnimation(sketch);
+        host.advance(1);
     });
 }
 

@@ -134,7 +134,7 @@ double testCycleContrastOnBar(const gfx::Color& text, const gfx::Color& bar) {
     return std::max(a, b) / std::min(a, b);
 }
 
-TEST_F(QLYTestCycleScreensTest, ADisabledDoneStaysReadableOnTheGreyBarAndLooksOff) {
+TEST_F(QLYTestCycleScreensTest, TheBarButtonsAreWhiteAndADisabledDoneStaysReadableOnTheGreyBarAndLooksOff) {
     auto check = [&](ui::ViewController& screen, const ui::BarButtonItemPtr& done, const std::function<void()>& enable) {
         auto container = std::dynamic_pointer_cast<QLYNavigationBarContainerView>(screen.view());
         ASSERT_TRUE(container);
@@ -149,6 +149,13 @@ TEST_F(QLYTestCycleScreensTest, ADisabledDoneStaysReadableOnTheGreyBarAndLooksOf
         ASSERT_TRUE(done->isEnabled());
         gfx::Color on = button->titleLabel()->textColor();
         EXPECT_GE(testCycleContrastOnBar(on, bar), 1.5);
+        // White like the report and sketch screens' buttons, Cancel too.
+        EXPECT_EQ(on, gfx::Color::whiteColor());
+        if (auto cancel = container->navigationBar()->topItem()->leftBarButtonItem()) {
+            auto cancelButton = std::dynamic_pointer_cast<ui::Button>(cancel->view());
+            ASSERT_TRUE(cancelButton);
+            EXPECT_EQ(cancelButton->titleLabel()->textColor(), gfx::Color::whiteColor());
+        }
         EXPECT_GT(std::abs(on.red - off.red) + std::abs(on.green - off.green) + std::abs(on.blue - off.blue), 0.5)
             << "plainly another look than the enabled one";
     };

@@ -92,6 +92,8 @@ TEST_F(QLYToastsTest, ATapSelectsAndHidesWithoutDidHideWhileTheCloseButtonGivesD
         controller->scheduleToastForPresentation(toast);
         host.advance(1);
         takeEvents();
+        // The close button is found by its label, as tours and screen readers find it.
+        if (c.close) ASSERT_EQ(toast->viewWithAccessibilityLabel("Close"), toast->closeButton());
         ASSERT_TRUE(c.close ? host.tap(toast->closeButton()) : host.tap({60, 55}));
         host.advance(0.6);
         EXPECT_EQ(takeEvents(), c.events);

@@ -3,6 +3,8 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Rendering.h"
+#include "Platform/UIKit/Screen.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
 #include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
@@ -173,6 +175,21 @@ TEST_F(QLYUsersListTest, SearchMatchesTheStartOfANameTokenInAnyCase) {
     ASSERT_TRUE(host.tap(cell));
     EXPECT_THAT(delegate->attempts, ElementsAre("'mary@example.org' / ''"));
     EXPECT_FALSE(shown());
+}
+
+TEST_F(QLYUsersListTest, TheSearchFieldShowsNoSquareCornersOutsideItsRoundedBox) {
+    auto screen = showUsers(listOf(namesByLetter({26})));
+    auto field = usersView(*screen)->searchBar()->searchField();
+    const gfx::Rect box = field->convertRectToView(field->bounds(), nullptr);
+    auto picture = ui::snapshotScreen();
+    ASSERT_TRUE(picture);
+    const double scale = picture->pixelWidth() / ui::Screen::mainScreen()->bounds().size.width;
+    const gfx::Point corners[] = {{box.minX() + 0.5, box.minY() + 0.5}, {box.maxX() - 0.5, box.minY() + 0.5},
+                                  {box.minX() + 0.5, box.maxY() - 0.5}, {box.maxX() - 0.5, box.maxY() - 0.5}};
+    for (const auto& corner : corners) {
+        const auto c = picture->colorAt(static_cast<int>(corner.x * scale), static_cast<int>(corner.y * scale));
+        EXPECT_LT(c.red + c.green + c.blue, 2.9) << "white at " << corner.x << "," << corner.y;
+    }
 }
 
 TEST_F(QLYUsersListTest, ATapOnTheLogoEndsTheSearchAndBringsTheBarBack) {

@@ -25,6 +25,7 @@ std::shared_ptr<QLYSettings> fullSettings() {
     settings->setWithRovik(true);
     settings->setScreenShotsFromDoruvez(true);
     settings->setMachExceptionEnabled(true);
+    settings->setPacketStorageBudget(5 * 1024 * 1024);
     return settings;
 }
 
@@ -38,7 +39,7 @@ TEST(QLYSettings, ArchiveKeysAndRoundTrip) {
     ASSERT_TRUE(document);
     for (const char* key : {"appId", "appVersionName", "appVersionCode", "quilloryMode", "defaultUser",
                             "reportOnShakeEnabled", "reportOnDoubleSlideEnabled", "withRovik", "screenShotsFromDoruvez",
-                            "machExceptionEnabled"})
+                            "machExceptionEnabled", "packetStorageBudget"})
         EXPECT_NE(data->find(std::string("\"") + key + "\""), std::string::npos) << key;
 
     auto back = std::dynamic_pointer_cast<QLYSettings>(base::KeyedUnarchiver::unarchiveObjectWithData(*data));
@@ -53,8 +54,10 @@ TEST(QLYSettings, ArchiveKeysAndRoundTrip) {
     EXPECT_TRUE(back->withRovik());
     EXPECT_TRUE(back->screenShotsFromDoruvez());
     EXPECT_TRUE(back->isMathExceptionEnabled());
+    EXPECT_EQ(back->packetStorageBudget(), 5 * 1024 * 1024);
 
-    // An archive of an earlier version without "machExceptionEnabled" reads it as off.
+    // An archive of an earlier version without "machExceptionEnabled" reads it as off, and
+    // without "packetStorageBudget" gets the default budget.
     auto older = std::make_shared<QLYSettings>();
     older->setApplicationId(std::string("k"));
     auto olderData = base::KeyedArchiver::archivedDataWithRootObject(older);
@@ -63,6 +66,7 @@ TEST(QLYSettings, ArchiveKeysAndRoundTrip) {
     std::function<void(Value&)> strip = [&](Value& v) {
         if (v.is_object()) {
             v.erase("machExceptionEnabled");
+            v.erase("packetStorageBudget");
             for (auto& [k, child] : v.items()) strip(child);
         } else if (v.is_array()) {
             for (auto& child : v) strip(child);
@@ -74,12 +78,14 @@ TEST(QLYSettings, ArchiveKeysAndRoundTrip) {
         std::dynamic_pointer_cast<QLYSettings>(base::KeyedUnarchiver::unarchiveObjectWithData(base::toJSONString(trimmed)));
     ASSERT_TRUE(olderBack);
     EXPECT_FALSE(olderBack->isMathExceptionEnabled());
+    EXPECT_EQ(olderBack->packetStorageBudget(), QLYSettings::DefaultPacketStorageBudget);
     EXPECT_EQ(olderBack->applicationId(), "k");
 
     QLYSettings plain;
     EXPECT_EQ(plain.quilloryMode(), 0);
     EXPECT_FALSE(plain.isReportOnShakeEnabled());
     EXPECT_FALSE(plain.applicationId());
+    EXPECT_EQ(plain.packetStorageBudget(), 20 * 1024 * 1024);
 }
 
 TEST(QLYSettings, EarlierRecordConvertsThroughTheModeTable) {

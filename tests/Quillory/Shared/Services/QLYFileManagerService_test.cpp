@@ -1,6 +1,6 @@
 // The older edition's file store: a session folder's layout, cuts of the log into packets (for the
-// current and for an earlier session), cuts a killed process left half done, the cap on waiting
-// packets, the session key, the indicators, the base folder's archives and the saved login.
+// current and for an earlier session), cuts a killed process left half done, the byte budget of
+// waiting packets, the session key, the indicators, the base folder's archives and the saved login.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
@@ -182,23 +182,44 @@ TEST_F(QLYFileManagerServiceTest, ACutAKilledProcessLeftHalfDoneIsFinishedOrUndo
     }
 }
 
-TEST_F(QLYFileManagerServiceTest, WaitingPacketsAreCappedOldestFirst) {
-    qlytest::EnvironmentSwitch debug("QLY_DEBUG", "YES");
-    qlytest::LogLines log;
+TEST_F(QLYFileManagerServiceTest, WaitingPacketsAreKeptUpToTheirByteBudgetThenTheOldestGoWithARecordOfHowMany) {
     auto service = store();
-    const size_t cuts = QLYFileManagerService::MaxReadyToSendFiles + 3;
-    for (size_t i = 0; i < cuts; ++i) {
+    EXPECT_EQ(service->packetStorageBudget(), 20u * 1024 * 1024);
+    auto cut = [&](int i) {
         service->appendData("{\"cut\":" + std::to_string(i) + "}");
         service->prepareFileForSending();
         clock.advance(1.0);
-    }
+    };
+    // Far more packets than an outage of a minute leaves, all within the default budget.
+    const int cuts = 200;
+    for (int i = 0; i < cuts; ++i) cut(i);
     auto packets = ready(*service);
-    ASSERT_EQ(packets.size(), QLYFileManagerService::MaxReadyToSendFiles);
-    EXPECT_EQ(read(packets.front()), "[{\"cut\":3}]");
-    EXPECT_EQ(read(packets.back()), "[{\"cut\":" + std::to_string(cuts - 1) + "}]");
-    int dropped = 0;
-    for (const auto& text : log.lines()) dropped += text.find("dropping the oldest") != std::string::npos;
-    EXPECT_EQ(dropped, 3);
+    ASSERT_EQ(packets.size(), static_cast<size_t>(cuts));
+    EXPECT_EQ(read(packets.front()), "[{\"cut\":0}]");
+
+    // Past a budget of ten of these packets, the oldest go and one record says how many.
+    const std::uint64_t packetBytes = read(packets.back()).size();
+    service->setPacketStorageBudget(10 * packetBytes);
+    cut(cuts);
+    packets = ready(*service);
+    ASSERT_EQ(packets.size(), 11u);
+    EXPECT_EQ(read(packets.front()), "[{\"cut\":" + std::to_string(cuts - 9) + "}]");
+    EXPECT_EQ(read(packets[9]), "[{\"cut\":" + std::to_string(cuts) + "}]");
+    auto notice = base::parseJSON(read(packets.back()));
+    ASSERT_TRUE(notice && notice->is_array() && notice->size() == 1u) << read(packets.back());
+    EXPECT_EQ((*notice)[0]["group"], "LOG");
+    EXPECT_EQ((*notice)[0]["data"]["level"], "WARNING");
+    const std::string message = (*notice)[0]["data"]["message"].get<std::string>();
+    EXPECT_NE(message.find("dropped the 191 oldest packets waiting to be sent (191 records)"), std::string::npos) << message;
+
+    // The newest packet stays even when it alone passes the budget.
+    service->setPacketStorageBudget(1);
+    service->appendData("{\"big\":\"" + std::string(100, 'b') + "\"}");
+    service->prepareFileForSending();
+    packets = ready(*service);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_NE(read(packets[0]).find("big"), std::string::npos);
+    EXPECT_NE(read(packets[1]).find("dropped the 11 oldest packets"), std::string::npos);
 }
 
 TEST_F(QLYFileManagerServiceTest, ListingTheWaitingPackets) {

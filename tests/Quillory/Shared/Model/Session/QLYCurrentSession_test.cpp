@@ -14,6 +14,7 @@
 #include "tests/Quillory/Shared/Model/Session/QLYSessionTestSupport.h"
 #include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -237,6 +238,35 @@ TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Second
     EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 60.0);
 }
 
+TEST_F(QLYCurrentSessionTest, AnOutageOf3000RecordsLosesNone) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.setHandler(Endpoint::Messages, [](const peers::RecordedRequest&) { return peers::LocalQAService::serverErrorPage(); });
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) session->logObject(line(QLYLogLevelInfo, "r" + std::to_string(i)));
+    // The refusal is in and the retry waits: more than a hundred packets are kept meanwhile.
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->currentDataPushIsFinished() && session->autosendingTimer(); }));
+    EXPECT_GT(readyFiles(*session->fileManager()).size(), 100u);
+    const size_t refused = packets().size();
+
+    qa.setHandler(Endpoint::Messages, nullptr);
+    clock.advance(session->autosendingTimer()->fireDate() - clock.now());
+    ASSERT_TRUE(peers::runMainLoopUntil(
+        [&] { return readyFiles(*session->fileManager()).empty() && session->currentDataPushIsFinished(); }));
+    const size_t sent = packets().size();
+    QLYPostNotificationNow(QLYLogFlushNotification);  // the records after the last cut
+    ASSERT_TRUE(waitForPackets(sent + 1, session));
+
+    std::vector<std::string> received;
+    for (size_t i = refused; i < packets().size(); ++i)
+        for (auto& text : messagesOf(packets()[i])) received.push_back(text);
+    std::sort(received.begin(), received.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) expected.push_back("r" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
+}
+
 TEST_F(QLYCurrentSessionTest, APushFromAnotherTriggerStopsTheArmedTimer) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
@@ -301,8 +331,29 @@ TEST_F(QLYCurrentSessionTest, LoginAnswersAreReportedByNotification) {
     session->runSessionWithUserEmail("tester@example.com", "secret");
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return heard.size() == 2; }));
     EXPECT_EQ(heard[1], QLYSessionHandleFailedToLogin);
-    EXPECT_EQ(failure, (Value{{QLYSessionHandleLoginErrorKey, "BAD_APPLICATION"}}));
+    EXPECT_EQ(failure, (Value{{QLYSessionHandleLoginErrorKey, "BAD_APPLICATION"},
+                              {QLYSessionHandleLoginEmailKey, "tester@example.com"}}));
     center.removeObserver(listener.get());
+}
+
+TEST_F(QLYCurrentSessionTest, ALoginThatFindsNoServiceIsSentAgainAfterAWaitThatDoublesToTenMinutes) {
+    auto session = currentSession();
+    const double waits[] = {60, 120, 240, 480, 600, 600};
+    for (size_t i = 0; i < std::size(waits); ++i)
+        qa.enqueue(Endpoint::Login, i % 2 ? peers::LocalQAService::serverErrorPage()
+                                          : peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
+    session->runSessionWithUserEmail("tester@example.com", "secret");
+    for (size_t i = 0; i < std::size(waits); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(peers::runMainLoopUntil([&] { return logins().size() == i + 1 && session->loginRetryTimer(); }));
+        EXPECT_DOUBLE_EQ(session->loginRetryTimer()->fireDate() - clock.now(), waits[i]);
+        clock.advance(waits[i]);
+    }
+    // The service answers: the run has its key and nothing more is sent.
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->fileManager()->canRestoreSessionKey(); }));
+    EXPECT_EQ(logins().size(), std::size(waits) + 1);
+    EXPECT_FALSE(session->loginRetryTimer());
+    EXPECT_TRUE(session->sessionDescriptor());
 }
 
 TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
@@ -312,6 +363,7 @@ TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
     qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
     session->runSessionWithUserEmail("tester@example.com", "secret");
     ASSERT_TRUE(peers::runMainLoopUntil([] { return !QLYFileManagerService::loginDescriptorAvailable(); }));
+    EXPECT_FALSE(session->loginRetryTimer());  // a refusal is not sent again
     EXPECT_FALSE(exists(QLYFileManagerService::loginDescriptorPath()));
     EXPECT_FALSE(sys::Keychain::passwordForService("Quillory", "tester@example.com"));
 }
