@@ -27,6 +27,7 @@ namespace {
 constexpr const char* NotificationsName = "org.freedesktop.Notifications";
 constexpr const char* NotificationsPath = "/org/freedesktop/Notifications";
 constexpr const char* DefaultAction = "default";
+constexpr const char* SnoozeAction = "snooze";
 
 // A sound name is a file of the bundle, never a path out of it.
 bool isPlainFileName(const std::string& name) {
@@ -108,10 +109,11 @@ void NotificationAgent::start() {
                     guint32 id = 0;
                     const gchar* key = nullptr;
                     g_variant_get(parameters, "(u&s)", &id, &key);
-                    if (std::strcmp(key, DefaultAction) != 0) return;
+                    std::string action = key;
+                    if (action != DefaultAction && action != SnoozeAction) return;
                     auto target = *static_cast<std::weak_ptr<NotificationAgent>*>(data);
-                    base::dispatch::async(base::dispatch::mainQueue(), [target, id] {
-                        if (auto agent = target.lock()) agent->actionInvoked(id);
+                    base::dispatch::async(base::dispatch::mainQueue(), [target, id, action] {
+                        if (auto agent = target.lock()) agent->actionInvoked(id, action);
                     });
                 },
                 keep, [](gpointer data) { delete static_cast<std::weak_ptr<NotificationAgent>*>(data); });
@@ -209,7 +211,8 @@ void NotificationAgent::watchFiles() {
 }
 
 void NotificationAgent::check() {
-    pending_ = readPendingNotifications(options_.listPath);
+    bool dropped = false;
+    pending_ = readPendingNotifications(options_.listPath, &dropped);
     auto now = base::Date::now();
     if (now < deliveredUpTo_) deliveredUpTo_ = now;  // the clock went back
     bool appRuns = appHoldsNotificationList(options_.listPath);
@@ -217,8 +220,20 @@ void NotificationAgent::check() {
     deliveredUpTo_ = now;
     // A running app delivers its own notifications.
     if (!appRuns) {
-        if (kept.size() != pending_.size()) writePendingNotifications(options_.listPath, kept);
-        for (const auto& notification : due) deliver(notification);
+        // Written without what it could not use, so that the next read does not log it again.
+        if (dropped || kept.size() != pending_.size()) writePendingNotifications(options_.listPath, kept);
+        if (snoozed_) {
+            // While snoozed the firings are held back; at its end the snoozed one rings.
+            if (now >= snoozedUntil_) {
+                auto again = *snoozed_;
+                snoozed_.reset();
+                deliver(again);
+            }
+        } else {
+            for (const auto& notification : due) deliver(notification);
+        }
+    } else {
+        snoozed_.reset();
     }
     pending_ = std::move(kept);
     arm();
@@ -228,6 +243,7 @@ void NotificationAgent::arm() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     auto earliest = earliestFiring(pending_, deliveredUpTo_);
+    if (snoozed_ && (!earliest || snoozedUntil_ < *earliest)) earliest = snoozedUntil_;
     if (!earliest) return;
     double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
     std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
@@ -242,24 +258,28 @@ void NotificationAgent::deliver(const LocalNotification& notification) {
         player_->play();
     }
     if (hasBus()) {
+        // Pairs of key and label: the notification itself opens the app; "snooze" rings later.
         GVariantBuilder actions;
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
         g_variant_builder_add(&actions, "s", DefaultAction);
-        g_variant_builder_add(&actions, "s", notification.alertAction.c_str());
+        g_variant_builder_add(&actions, "s", "Open");
+        g_variant_builder_add(&actions, "s", SnoozeAction);
+        g_variant_builder_add(&actions, "s", notification.alertAction.empty() ? "Snooze" : notification.alertAction.c_str());
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
             bus_->connection, NotificationsName, NotificationsPath, NotificationsName, "Notify",
-            g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), 0u, "", options_.appName.c_str(),
+            g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), shownId_, "", options_.appName.c_str(),
                           notification.alertBody.c_str(), &actions, &hints, -1),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
         if (reply) {
             guint32 id = 0;
             g_variant_get(reply, "(u)", &id);
             g_variant_unref(reply);
-            shownById_[id] = notification;
+            shownId_ = id;
+            shownNotification_ = notification;
             ++shown_;
             return;
         }
@@ -269,12 +289,24 @@ void NotificationAgent::deliver(const LocalNotification& notification) {
     startApp(notification);
 }
 
-void NotificationAgent::actionInvoked(unsigned id) {
-    auto found = shownById_.find(id);
-    if (found == shownById_.end()) return;
-    auto notification = found->second;
-    shownById_.erase(found);
-    startApp(notification);
+void NotificationAgent::actionInvoked(unsigned id, const std::string& action) {
+    // Only the notification on screen answers; an earlier one it replaced is gone.
+    if (id == 0 || id != shownId_) return;
+    auto notification = shownNotification_;
+    shownId_ = 0;
+    if (action == SnoozeAction)
+        snooze(notification);
+    else
+        startApp(notification);
+}
+
+void NotificationAgent::snooze(const LocalNotification& notification) {
+    if (player_) player_->stop();
+    player_.reset();
+    snoozed_ = notification;
+    snoozedUntil_ = base::Date::now().addingTimeInterval(NotificationSnoozeDelay);
+    ++snoozes_;
+    arm();
 }
 
 void NotificationAgent::startApp(const LocalNotification& notification) {
