@@ -32,6 +32,8 @@ public:
     static std::shared_ptr<ZKWakroModel> make() { return std::make_shared<ZKWakroModel>(); }
 
     void getCalendar();
+    // Armed when a notification is pending (its time and ringtone), else unarmed; the defaults
+    // are made to agree.
     void checkAlarmStatus();
     base::Date initializeAlarmDate() const;
     base::Date createAlarmDate() const;
