@@ -95,6 +95,12 @@ DesktopHost::~DesktopHost() {
 
 bool DesktopHost::open(base::ErrorPtr* error) {
     if (window_) return true;
+    // Without a display SDL's probes print lines of their own before failing; asked by name, it tries.
+    auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        if (error) *error = base::Error::make("host", 4, {{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = sdlError("SDL_InitSubSystem");
         return false;
