@@ -248,9 +248,10 @@ void DesktopHost::scroll(int notchesX, int notchesY) {
     for (ui::ViewPtr view = hit; view; view = view->superview()) {
         for (const auto& recognizer : view->gestureRecognizers()) {
             if (!std::dynamic_pointer_cast<ui::SwipeGestureRecognizer>(recognizer)) continue;
-            // One notch, one quick stroke: the wheel pulls the content the way a finger would.
+            // One notch, one quick stroke. Sideways the wheel pulls the content the way a finger
+            // would; up it strokes up, as it turns a dial (a swipe up raises a value).
             gfx::Point from = pointer_;
-            gfx::Point to{from.x - notchesX * 100.0, from.y + notchesY * 100.0};
+            gfx::Point to{from.x - notchesX * 100.0, from.y - notchesY * 100.0};
             ui::Application& app = ui::Application::shared();
             app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Began, from}});
             for (int i = 1; i <= 6; ++i) {

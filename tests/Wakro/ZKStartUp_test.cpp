@@ -158,6 +158,46 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredAlarm{"neither", File::Missing, File::Missing, false, "07:00"}),
     [](const testing::TestParamInfo<StoredAlarm>& info) { return std::string(info.param.what); });
 
+// Switched off after a start armed, the AM/PM label stands where an unarmed start puts it, clear
+// of the "+" beside it.
+struct AmPmPlace {
+    double height;
+    gfx::Point unarmed;
+};
+
+void PrintTo(const AmPmPlace& c, std::ostream* out) { *out << c.height << " points high"; }
+
+class ArmedStart : public wakro_testing::WakroScreenTest, public testing::WithParamInterface<AmPmPlace> {
+protected:
+    ArmedStart() : WakroScreenTest(GetParam().height) {}
+};
+
+TEST_P(ArmedStart, OffPutsTheAmPmLabelInItsUnarmedPlace) {
+    setWallClock(at(2026, 3, 10, 6, 30));
+    base::UserDefaults::standard()->setBool(false, zk::RemindAlertKey);
+    storeArmedAlarm();
+    storeArmedDefaults();
+    launch();
+    ASSERT_TRUE(model()->alarmStatus());
+    ASSERT_TRUE(tap(screen->offButton));
+    host.advance(0.5);
+    ASSERT_FALSE(model()->alarmStatus());
+    EXPECT_EQ(screen->ampmLabel->center(), GetParam().unarmed);
+    EXPECT_FALSE(screen->ampmLabel->frame().intersects(screen->minutePlusButton->frame()));
+    ASSERT_TRUE(tap(screen->onButton));
+    host.advance(0.5);
+    ASSERT_TRUE(tap(screen->offButton));
+    host.advance(0.5);
+    EXPECT_EQ(screen->ampmLabel->center(), GetParam().unarmed) << "again after on and off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ArmedStart,
+                         testing::Values(AmPmPlace{480, {234, 168}}, AmPmPlace{568, {234, 198}},
+                                         AmPmPlace{1024, {508, 367}}),
+                         [](const testing::TestParamInfo<AmPmPlace>& info) {
+                             return std::to_string(static_cast<int>(info.param.height));
+                         });
+
 // The whole road of a ringing alarm: launched by the notification, the panel zooms in, the
 // ringtone sounds when the zoom ends and every 30 s after, and "+10" rearms ten minutes on.
 TEST_F(StartUp, ALaunchByTheAlarmRingsUntilSnoozed) {

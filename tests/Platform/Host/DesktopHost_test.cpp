@@ -1,6 +1,7 @@
 #include "Platform/Host/DesktopHost.h"
 
 #include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Window.h"
 #include "tests/Platform/Graphics/GraphicsTesting.h"
 
@@ -76,6 +77,60 @@ TEST(HostDesktop, ShowsTheScreenAndTurnsClicksIntoTouches) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(desktop.pumpEvents());
+}
+
+// A view that recognises swipes up and down, as a dial that a swipe up raises.
+class DialApp : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
+        window_ = ui::Window::make({0, 0, 320, 568});
+        auto dial = ui::View::make({0, 0, 320, 568});
+        for (unsigned direction : {ui::SwipeGestureRecognizerDirectionUp, ui::SwipeGestureRecognizerDirectionDown}) {
+            auto swipe = ui::SwipeGestureRecognizer::make();
+            swipe->setDirection(direction);
+            swipe->addTarget(nullptr, [this, direction](ui::GestureRecognizer&) {
+                value += direction == ui::SwipeGestureRecognizerDirectionUp ? 1 : -1;
+            });
+            dial->addGestureRecognizer(swipe);
+        }
+        window_->addSubview(dial);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    int value = 0;
+
+private:
+    ui::WindowPtr window_;
+};
+
+TEST(HostDesktop, TheWheelTurnsADialItsWay) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    host::DesktopHost desktop(options);
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    auto app = std::make_shared<DialApp>();
+    ASSERT_TRUE(desktop.launch(app));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 160;
+    move.motion.y = 300;
+    SDL_PushEvent(&move);
+    auto wheel = [](int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = y;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&event);
+    };
+    wheel(1);
+    desktop.pumpEvents();
+    EXPECT_EQ(app->value, 1) << "wheel up raises";
+    wheel(-1);
+    wheel(-1);
+    desktop.pumpEvents();
+    EXPECT_EQ(app->value, -1) << "wheel down lowers";
 }
 
 TEST(HostDesktop, OpensOnlyWebAndMailAddresses) {
