@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 extern char** environ;
@@ -93,6 +95,24 @@ DesktopHost::~DesktopHost() {
     sys::resetCurrentDeviceProfile();
 }
 
+namespace {
+
+// Whether SDL may find a sound output: a driver asked for by name, a sound server's socket or an
+// ALSA card. Without any, ALSA's probe writes a screenful of errors to stderr before failing.
+bool soundOutputMayExist() {
+    if (SDL_getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code error;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(runtime) / socket, error)) return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (entry.path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 bool DesktopHost::open(base::ErrorPtr* error) {
     if (window_) return true;
     // Without a display SDL's probes print lines of their own before failing; asked by name, it tries.
@@ -133,6 +153,10 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         return false;
     }
     SDL_StartTextInput();
+    if (!soundOutputMayExist()) {
+        base::log("No sound card or sound server found: sound is off.");
+        return true;
+    }
     // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
     const char* audioDriver = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     std::string audioName = audioDriver ? audioDriver : "";

@@ -1,5 +1,6 @@
 #include "Platform/Host/DesktopHost.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Window.h"
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +136,32 @@ TEST(HostDesktop, TheWheelTurnsADialItsWay) {
     wheel(-1);
     desktop.pumpEvents();
     EXPECT_EQ(app->value, -1) << "wheel down lowers";
+}
+
+// With no sound card and no sound server, opening the window says so in one line, and nothing
+// probes for a card (whose library would fill stderr with its own errors).
+TEST(HostDesktop, NoSoundOutputIsOneLine) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has sound cards";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    std::vector<std::string> logged;
+    base::setLogHook([&](const std::string& line) { logged.push_back(line); });
+    testing::internal::CaptureStderr();
+    {
+        host::DesktopHost desktop;
+        base::ErrorPtr error;
+        EXPECT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    base::setLogHook({});
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "No sound card or sound server found: sound is off.");
 }
 
 TEST(HostDesktop, OpensOnlyWebAndMailAddresses) {
