@@ -11,9 +11,11 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/timerfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -36,13 +38,72 @@ bool isPlainFileName(const std::string& name) {
 
 }  // namespace
 
-bool appHoldsNotificationList(const std::string& listPath) {
-    int fd = open(pendingNotificationsLockPath(listPath).c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+constexpr const char* AgentProgramName = "orvenda-notification-agent";
+
+bool heldByAnother(const std::string& lockPath) {
+    int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (!held) flock(fd, LOCK_UN);
     close(fd);
     return held;
+}
+
+}  // namespace
+
+bool appHoldsNotificationList(const std::string& listPath) { return heldByAnother(pendingNotificationsLockPath(listPath)); }
+
+std::string notificationAgentLockPath(const std::string& listPath) { return listPath + ".agent"; }
+
+bool agentServesNotificationList(const std::string& listPath) {
+    return heldByAnother(notificationAgentLockPath(listPath));
+}
+
+std::string notificationAgentProgram() {
+    if (const char* chosen = std::getenv("ORVENDA_NOTIFICATION_AGENT"); chosen && *chosen) return chosen;
+    std::error_code error;
+    auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (!error) {
+        for (const auto& candidate : {folder / AgentProgramName, folder.parent_path() / "Platform" / AgentProgramName})
+            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return AgentProgramName;
+}
+
+AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program) {
+    if (agentServesNotificationList(options.listPath)) return AgentStart::AlreadyRunning;
+    std::vector<std::string> args = {program, "--list", options.listPath, "--bundle", options.bundlePath,
+                                     "--app-name", options.appName, "--"};
+    args.insert(args.end(), options.appCommand.begin(), options.appCommand.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // Everything is made before the fork: the child only calls what is safe there.
+    std::string prefix = std::string(LaunchNotificationEnvironmentKey) + "=";
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
+    pid_t child = fork();
+    if (child < 0) return AgentStart::Failed;
+    if (child == 0) {
+        // A grandchild in a session of its own outlives the app and is nobody's zombie.
+        setsid();
+        pid_t agent = fork();
+        if (agent != 0) _exit(agent < 0 ? 1 : 0);
+        int none = open("/dev/null", O_RDONLY);
+        if (none >= 0) dup2(none, STDIN_FILENO);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return AgentStart::Started;
+    base::log(base::format("notification agent: cannot start %s", program.c_str()));
+    return AgentStart::Failed;
 }
 
 // The session-bus connection, served on its own thread so the service's signals arrive while the
@@ -73,7 +134,15 @@ std::shared_ptr<NotificationAgent> NotificationAgent::make(NotificationAgentOpti
 
 bool NotificationAgent::hasBus() const { return bus_ && bus_->connection; }
 
-void NotificationAgent::start() {
+bool NotificationAgent::start() {
+    std::filesystem::create_directories(std::filesystem::path(options_.listPath).parent_path());
+    agentLock_ = open(notificationAgentLockPath(options_.listPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (agentLock_ >= 0 && flock(agentLock_, LOCK_EX | LOCK_NB) != 0) {
+        close(agentLock_);
+        agentLock_ = -1;
+        base::log(base::format("notification agent: another agent serves %s", options_.listPath.c_str()));
+        return false;
+    }
     auto weak = std::weak_ptr<NotificationAgent>(std::static_pointer_cast<NotificationAgent>(shared_from_this()));
     bus_ = std::make_unique<Bus>();
     bus_->context = g_main_context_new();
@@ -135,6 +204,7 @@ void NotificationAgent::start() {
     base::RunLoop::main().addSource(wake_);
     watchFiles();
     check();
+    return true;
 }
 
 void NotificationAgent::stop() {
@@ -151,6 +221,8 @@ void NotificationAgent::stop() {
     if (wake_) base::RunLoop::main().removeSource(wake_);
     wake_.reset();
     bus_.reset();
+    if (agentLock_ >= 0) close(agentLock_);
+    agentLock_ = -1;
 }
 
 // Wakes the agent when the list changes and when the real-time clock is set.

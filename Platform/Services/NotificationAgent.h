@@ -30,6 +30,9 @@ inline constexpr double NotificationSnoozeDelay = 30;
 
 // Whether the app that keeps the list runs now (it holds the lock beside the list).
 bool appHoldsNotificationList(const std::string& listPath);
+// The lock a running agent holds beside the list it serves: one agent per list.
+std::string notificationAgentLockPath(const std::string& listPath);
+bool agentServesNotificationList(const std::string& listPath);
 
 struct NotificationAgentOptions {
     std::string listPath;
@@ -42,15 +45,24 @@ struct NotificationAgentOptions {
     std::string appName = "wakro";
 };
 
+// The agent program: $ORVENDA_NOTIFICATION_AGENT, else the one beside the running program, else
+// the build tree's (../Platform beside it), else "orvenda-notification-agent" on the PATH.
+std::string notificationAgentProgram();
+// Starts `program` as the agent of the options' list, detached (a session of its own, not this
+// process's child, stdin closed), unless an agent serves the list already.
+enum class AgentStart { AlreadyRunning, Started, Failed };
+AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program);
+
 class NotificationAgent : public base::Object {
 public:
     explicit NotificationAgent(NotificationAgentOptions options);
     ~NotificationAgent() override;
     static std::shared_ptr<NotificationAgent> make(NotificationAgentOptions options);
 
-    // Connects to the bus (without one, due notifications start the app), reads the list and
-    // waits for the first firing. Main thread.
-    void start();
+    // Takes the list's agent lock, connects to the bus (without one, due notifications start the
+    // app), reads the list and waits for the first firing. Main thread. False, doing nothing, when
+    // another agent serves the list.
+    bool start();
     void stop();
 
     // What it did, for the log and the tests.
@@ -90,6 +102,7 @@ private:
     std::shared_ptr<AudioPlayer> player_;
     std::thread watcher_;
     int stopPipe_[2] = {-1, -1};
+    int agentLock_ = -1;
     size_t shown_ = 0;
     size_t starts_ = 0;
     size_t snoozes_ = 0;

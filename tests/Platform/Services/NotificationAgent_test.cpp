@@ -3,7 +3,7 @@
 // picking it starts the app with the launch entry, its snooze action rings again 30 s later;
 // without a service the app starts at once; a running app is left to deliver its own; a list
 // changed on disk is read again, one with unusable entries written back without them; a signal
-// from anyone but the service is ignored.
+// from anyone but the service is ignored; the app starts one detached agent for its list.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
@@ -187,6 +187,46 @@ TEST_F(NotificationAgents, AListWithAnUnusableEntryIsWrittenBackWithoutIt) {
     EXPECT_EQ(logged.size(), 1u);
     EXPECT_EQ(sys::readPendingNotifications(listPath).size(), 1u);
     EXPECT_EQ(service.shown().size(), 1u);
+}
+
+// The app's start of its agent: a stand-in agent records its command line and holds the agent's
+// lock as a real one does; a second start finds it serving the list.
+TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
+    if (!testsupport::onPath("flock")) GTEST_SKIP() << "flock is not installed";
+    std::string args = home.pathFor("agent-args"), pidFile = home.pathFor("agent-pid");
+    std::string program = home.pathFor("fake-agent");
+    std::ofstream(program) << "#!/bin/sh\nexec >/dev/null 2>&1 9>'" << sys::notificationAgentLockPath(listPath)
+                           << "'\nflock -n 9 || exit 1\nprintf '%s\\n' \"$@\" > '" << args << "'\necho $$ > '"
+                           << pidFile << "'\nexec sleep 300\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(home.pathFor("Library"));
+    sys::NotificationAgentOptions options;
+    options.listPath = listPath;
+    options.bundlePath = home.path();
+    options.appCommand = {"/usr/bin/wakro", "--home", home.path()};
+    setenv(sys::LaunchNotificationEnvironmentKey, "{}", 1);  // not handed on
+    EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::Started);
+    unsetenv(sys::LaunchNotificationEnvironmentKey);
+    // The stand-in writes its process id last.
+    pid_t pid = 0;
+    ASSERT_TRUE(testsupport::eventually([&] {
+        std::ifstream written(pidFile);
+        return written >> pid && pid > 0;
+    }));
+    EXPECT_TRUE(sys::agentServesNotificationList(listPath));
+    std::ifstream recorded(args);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(recorded, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"--list", listPath, "--bundle", home.path(), "--app-name", "wakro", "--",
+                                               "/usr/bin/wakro", "--home", home.path()}));
+    EXPECT_NE(getsid(pid), getsid(0)) << "a session of its own";
+    EXPECT_NE(waitpid(pid, nullptr, WNOHANG), 0) << "not this process's child";
+
+    EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::AlreadyRunning);
+    auto agent = sys::NotificationAgent::make(sys::NotificationAgentOptions{listPath, {"true"}, home.path(), bus.address});
+    EXPECT_FALSE(agent->start()) << "one agent per list";
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(testsupport::eventually([&] { return !sys::agentServesNotificationList(listPath); }));
 }
 
 TEST_F(NotificationAgents, WithoutANotificationServiceTheAppStartsAtOnce) {
