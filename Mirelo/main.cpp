@@ -5,5 +5,7 @@
 
 int main(int argc, char** argv) {
     mirelo::registerMainStoryboards();
-    return host::runApplication(argc, argv, std::make_shared<mirelo::rovikAppDelegate>());
+    host::ProgramInfo info;
+    info.summary = "a list of dated entries: add one, open it for its details, swipe or edit to delete.";
+    return host::runApplication(argc, argv, std::make_shared<mirelo::rovikAppDelegate>(), info);
 }

@@ -161,14 +161,13 @@ std::vector<std::shared_ptr<ui::Button>> ZKViewController::plusMinusButtons() co
     return {hourPlusButton, hourMinusButton, minutePlusButton, minuteMinusButton};
 }
 
-// Inwards (direction 1) for the unarmed look, outwards (-1) for the armed one.
-void ZKViewController::moveDigits(double direction, bool digitsToo) {
-    if (digitsToo) {
-        moveBy(dizaineHLabel, direction * centerTranslationExt_, 0);
-        moveBy(uniteHLabel, direction * centerTranslationInt_, 0);
-        moveBy(dizaineMLabel, -direction * centerTranslationInt_, 0);
-        moveBy(uniteMLabel, -direction * centerTranslationExt_, 0);
-    }
+// Inwards (direction 1) for the unarmed look, outwards (-1) for the armed one; the AM/PM label
+// goes with the digits.
+void ZKViewController::moveDigits(double direction) {
+    moveBy(dizaineHLabel, direction * centerTranslationExt_, 0);
+    moveBy(uniteHLabel, direction * centerTranslationInt_, 0);
+    moveBy(dizaineMLabel, -direction * centerTranslationInt_, 0);
+    moveBy(uniteMLabel, -direction * centerTranslationExt_, 0);
     moveBy(ampmLabel, -direction * centerTranslationExt_, direction * centerTranslationExt_ / 2);
 }
 
@@ -187,7 +186,7 @@ void ZKViewController::displayOffStatus() {
             view()->setBackgroundColor(offColor_);
             for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
                 label->setTransform(scale(0.8));
-            moveDigits(1, true);
+            moveDigits(1);
             for (const auto& button : plusMinusButtons()) button->setAlpha(1.0);
         },
         [weak](bool) {
@@ -208,7 +207,7 @@ void ZKViewController::displayOffStatus() {
 
 void ZKViewController::displayOnStatus() { showArmedLook(true); }
 
-// At load the layout already has the digits in their armed places; only the AM/PM label moves.
+// At load the layout already has the digits and the AM/PM label in their armed places.
 void ZKViewController::displayOnStatusAtViewLoad() { showArmedLook(false); }
 
 void ZKViewController::showArmedLook(bool moveDigitsOut) {
@@ -225,7 +224,7 @@ void ZKViewController::showArmedLook(bool moveDigitsOut) {
             view()->setBackgroundColor(onColor_);
             for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
                 label->setTransform(gfx::AffineTransform());
-            moveDigits(-1, moveDigitsOut);
+            if (moveDigitsOut) moveDigits(-1);
             for (const auto& button : plusMinusButtons()) button->setAlpha(0);
         },
         [weak](bool) {
@@ -329,8 +328,11 @@ void ZKViewController::startLongPress(std::shared_ptr<base::Timer>& timer, doubl
     displayAlarmTime();
 }
 
+// The press looks leave the buttons touchable: a quick next press counts instead of being lost.
+constexpr unsigned PressLookOptions = ui::ViewAnimationOptionBeginFromCurrentState | ui::ViewAnimationOptionAllowUserInteraction;
+
 void ZKViewController::buttonTouchDown(ui::Control& sender) {
-    ui::View::animateWithDuration(PressDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+    ui::View::animateWithDuration(PressDuration, 0, PressLookOptions,
                                   [&sender] { sender.setTransform(scale(1.2)); }, {});
     auto others = [this](const std::shared_ptr<ui::Button>& keep) {
         for (const auto& button : plusMinusButtons())
@@ -372,7 +374,7 @@ void ZKViewController::stopLongPressTimers() {
 void ZKViewController::buttonTouchUp(ui::Control& sender) {
     stopLongPressTimers();
     for (const auto& button : plusMinusButtons()) button->setEnabled(true);
-    ui::View::animateWithDuration(PressDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+    ui::View::animateWithDuration(PressDuration, 0, PressLookOptions,
                                   [&sender] { sender.setTransform(gfx::AffineTransform()); }, {});
 }
 

@@ -131,7 +131,7 @@ private:
     void startLongPress(std::shared_ptr<base::Timer>& timer, double every, int32_t step);
     void showPlayGlyph(bool play);
     std::vector<std::shared_ptr<ui::Button>> plusMinusButtons() const;
-    void moveDigits(double direction, bool digitsToo);
+    void moveDigits(double direction);
     void stopLongPressTimers();
 
     std::string layoutName_;

@@ -1,10 +1,18 @@
 #include "Wakro/ZKWakroModel.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Log.h"
+
+#include <algorithm>
 
 namespace zk {
 
 namespace {
+
+std::function<void()>& agentStarter() {
+    static std::function<void()> starter;
+    return starter;
+}
 
 // The ringtone at an index; an index the lists do not have (a damaged store) falls back to the first.
 size_t ringtoneSlot(int32_t index, size_t count) {
@@ -28,13 +36,32 @@ ZKWakroModel::ZKWakroModel(std::shared_ptr<base::UserDefaults> defaults,
 
 void ZKWakroModel::getCalendar() { localCalendar_ = LocalCalendar(); }
 
+// What rings is the pending list; the defaults only remember the choice. So a lost list never
+// shows ON while nothing rings, and lost defaults never show OFF while the alarm will ring.
 void ZKWakroModel::checkAlarmStatus() {
-    if (defaults_->boolForKey(AlarmActiveKey)) {
+    auto pending = center_->scheduledLocalNotifications();
+    bool stored = defaults_->boolForKey(AlarmActiveKey);
+    auto storedIndex = static_cast<int32_t>(
+        ringtoneSlot(static_cast<int32_t>(defaults_->integerForKey(IndexSoundKey)), fileList_.size()));
+    if (!pending.empty()) {
+        // The later of the pair: the date the defaults keep for an armed alarm.
+        const auto& ringing = pending.back();
         alarmStatus_ = true;
-        index_ = static_cast<int32_t>(ringtoneSlot(static_cast<int32_t>(defaults_->integerForKey(IndexSoundKey)),
-                                                   fileList_.size()));
-        alarmDate_ = base::Date(defaults_->doubleForKey(AlarmDateKey));
+        auto sound = std::find(fileList_.begin(), fileList_.end(), ringing.soundName);
+        index_ = sound != fileList_.end() ? static_cast<int32_t>(sound - fileList_.begin()) : storedIndex;
+        alarmDate_ = *ringing.fireDate;
+        if (!stored || defaults_->doubleForKey(AlarmDateKey) != alarmDate_.timeIntervalSince1970() ||
+            defaults_->integerForKey(IndexSoundKey) != index_) {
+            if (!stored) base::log("wakro: the settings did not know of the pending alarm; they do again");
+            defaults_->setBool(true, AlarmActiveKey);
+            defaults_->setInteger(index_, IndexSoundKey);
+            defaults_->setDouble(alarmDate_.timeIntervalSince1970(), AlarmDateKey);
+        }
         return;
+    }
+    if (stored) {
+        base::log("wakro: the alarm was on, but no alarm is pending (its list was lost): it shows off");
+        defaults_->setBool(false, AlarmActiveKey);
     }
     alarmStatus_ = false;
     index_ = 0;
@@ -81,7 +108,10 @@ void ZKWakroModel::scheduleALarm() {
     defaults_->setBool(true, AlarmActiveKey);
     defaults_->setInteger(index_, IndexSoundKey);
     defaults_->setDouble(notification.fireDate->timeIntervalSince1970(), AlarmDateKey);
+    if (agentStarter()) agentStarter()();
 }
+
+void ZKWakroModel::setAgentStarter(std::function<void()> starter) { agentStarter() = std::move(starter); }
 
 void ZKWakroModel::cancelAlarm() {
     center_->cancelAllLocalNotifications();

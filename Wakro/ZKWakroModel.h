@@ -10,6 +10,7 @@
 #include "Wakro/ZKSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,12 +33,17 @@ public:
     static std::shared_ptr<ZKWakroModel> make() { return std::make_shared<ZKWakroModel>(); }
 
     void getCalendar();
+    // Armed when a notification is pending (its time and ringtone), else unarmed; the defaults
+    // are made to agree.
     void checkAlarmStatus();
     base::Date initializeAlarmDate() const;
     base::Date createAlarmDate() const;
     void changeAlarmTime(int32_t seconds);
     void changeSnoozeAlarmTime(int32_t seconds);
+    // Arms the alarm, then runs the agent starter (the program makes sure its agent runs then,
+    // so that the alarm rings with the app closed; none is set in tests).
     void scheduleALarm();
+    static void setAgentStarter(std::function<void()> starter);
     void cancelAlarm();
     std::optional<std::string> getSoundPath() const;
 

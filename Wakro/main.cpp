@@ -1,5 +1,29 @@
-// The alarm clock: in a window, or headless with the runner's options.
+// The alarm clock: in a window, or headless with the runner's options. Arming makes sure the
+// notification agent runs, so that the alarm rings once the app is closed.
+#include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Host/Run.h"
+#include "Platform/Services/NotificationAgent.h"
 #include "Wakro/ZKAppDelegate.h"
+#include "Wakro/ZKWakroModel.h"
 
-int main(int argc, char** argv) { return host::runApplication(argc, argv, std::make_shared<zk::ZKAppDelegate>()); }
+#include <filesystem>
+
+int main(int argc, char** argv) {
+    zk::ZKWakroModel::setAgentStarter([] {
+        sys::NotificationAgentOptions agent;
+        agent.listPath = sys::pendingNotificationsPath(base::homeDirectory());
+        agent.bundlePath = base::Bundle::mainBundle()->bundlePath();
+        std::error_code error;
+        // The agent starts this very program on this home when the user picks the alarm.
+        auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        agent.appCommand = {error ? std::string("wakro") : self.string(), "--home", base::homeDirectory()};
+        sys::startNotificationAgentIfNeeded(agent, sys::notificationAgentProgram());
+    });
+    host::ProgramInfo info;
+    info.summary = "an alarm clock: set the time, arm it, and it rings at that time, also once the app is closed "
+                   "(orvenda-notification-agent, which arming starts, rings it then).";
+    info.environment = {{"ORVENDA_LAUNCH_NOTIFICATION", "set by the notification agent: the alarm that started the app"},
+                        {"ORVENDA_NOTIFICATION_AGENT", "the notification agent program to start"}};
+    return host::runApplication(argc, argv, std::make_shared<zk::ZKAppDelegate>(), info);
+}

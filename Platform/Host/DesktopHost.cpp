@@ -30,7 +30,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 extern char** environ;
@@ -95,8 +97,32 @@ DesktopHost::~DesktopHost() {
     sys::resetCurrentDeviceProfile();
 }
 
+namespace {
+
+// Whether SDL may find a sound output: a driver asked for by name, a sound server's socket or an
+// ALSA card. Without any, ALSA's probe writes a screenful of errors to stderr before failing.
+bool soundOutputMayExist() {
+    if (SDL_getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code error;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(runtime) / socket, error)) return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (entry.path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 bool DesktopHost::open(base::ErrorPtr* error) {
     if (window_) return true;
+    // Without a display SDL's probes print lines of their own before failing; asked by name, it tries.
+    auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        if (error) *error = base::Error::make("host", 4, {{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = sdlError("SDL_InitSubSystem");
         return false;
@@ -129,6 +155,10 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         return false;
     }
     SDL_StartTextInput();
+    if (!soundOutputMayExist()) {
+        base::log("No sound card or sound server found: sound is off.");
+        return true;
+    }
     // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
     const char* audioDriver = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     std::string audioName = audioDriver ? audioDriver : "";
@@ -271,9 +301,10 @@ void DesktopHost::scroll(int notchesX, int notchesY) {
     for (ui::ViewPtr view = hit; view; view = view->superview()) {
         for (const auto& recognizer : view->gestureRecognizers()) {
             if (!std::dynamic_pointer_cast<ui::SwipeGestureRecognizer>(recognizer)) continue;
-            // One notch, one quick stroke: the wheel pulls the content the way a finger would.
+            // One notch, one quick stroke. Sideways the wheel pulls the content the way a finger
+            // would; up it strokes up, as it turns a dial (a swipe up raises a value).
             gfx::Point from = pointer_;
-            gfx::Point to{from.x - notchesX * 100.0, from.y + notchesY * 100.0};
+            gfx::Point to{from.x - notchesX * 100.0, from.y - notchesY * 100.0};
             ui::Application& app = ui::Application::shared();
             app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Began, from}});
             for (int i = 1; i <= 6; ++i) {

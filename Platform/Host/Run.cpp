@@ -1,14 +1,22 @@
 #include "Platform/Host/Run.h"
 
 #include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Host/DesktopHost.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/Tour.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace host {
@@ -43,11 +51,77 @@ std::string usageText(const std::string& program) {
   --tap=X,Y                  headless: a tap at a screen point (repeatable, in order)
   --snapshot=PATH            headless: the screen as a PNG file at the end
   --zoom=FACTOR              window: window pixels per point
-  --help                     this list
+  --help                     this text
+  --version                  the program's version
 A tour has one step a line: tap, long-press, swipe, type, shake, rotate, wait, background,
-foreground, expect; a step aims at a
-view by its "accessibility label" or at a point X,Y (see Platform/Host/Tour.h).
+foreground, expect; a step aims at a view by its accessibility label or at a point X,Y.
 )";
+}
+
+std::string productName(const std::string& program) {
+    auto bundle = base::Bundle::mainBundle();
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const auto* name = bundle->objectForInfoDictionaryKey(key);
+        if (name && name->is_string() && !name->get<std::string>().empty()) return name->get<std::string>();
+    }
+    return program;
+}
+
+std::string versionText(const std::string& program) {
+    const auto* version = base::Bundle::mainBundle()->objectForInfoDictionaryKey(base::BundleShortVersionStringKey);
+    return productName(program) + " " + (version && version->is_string() ? version->get<std::string>() : "(unknown version)");
+}
+
+std::string helpText(const std::string& program, const ProgramInfo& info) {
+    std::string text = productName(program);
+    if (!info.summary.empty()) text += ": " + info.summary;
+    text += "\n" + usageText(program);
+    text += "\nHome: the app keeps its files (documents, settings, caches) in $ORVENDA_HOME, else in\n"
+            "$XDG_DATA_HOME/orvenda/" + base::AppHome::appName() + " (~/.local/share/orvenda/" + base::AppHome::appName() +
+            " when XDG_DATA_HOME is unset);\n--home DIR chooses another.\n";
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"ORVENDA_HOME", "the app's home folder, when --home is not given"},
+        {"XDG_DATA_HOME", "where the per-user homes are (default ~/.local/share)"},
+        {"ORVENDA_BUNDLE", "the bundle folder, instead of " + program + ".bundle beside the program"},
+        {"DISPLAY", "the X display the window opens on (or WAYLAND_DISPLAY)"},
+        {"SDL_AUDIODRIVER", "the sound output (\"dummy\": none)"},
+    };
+    environment.insert(environment.end(), info.environment.begin(), info.environment.end());
+    text += "\nEnvironment:\n";
+    for (const auto& [name, meaning] : environment) {
+        std::string line = "  " + name;
+        line.resize(std::max<size_t>(line.size() + 2, 29), ' ');
+        text += line + meaning + "\n";
+    }
+    text += "\nKeys in the window:\n"
+            "  F8                         shake the device\n"
+            "  F9                         on a pad, turn it a quarter turn clockwise\n"
+            "  mouse wheel                scroll, or swipe what swipes\n";
+    return text;
+}
+
+std::optional<std::string> unusableHome(const std::string& given) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(given, error);
+    if (error) return "cannot use " + given + " (" + error.message() + ")";
+    auto status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        fs::path parent = path.parent_path();
+        auto parentStatus = fs::status(parent, error);
+        if (parentStatus.type() == fs::file_type::not_found) return "its parent folder " + parent.string() + " does not exist";
+        if (parentStatus.type() != fs::file_type::directory) return parent.string() + " is not a folder";
+        if (::mkdir(path.c_str(), 0700) != 0) return "cannot make it (" + std::string(std::strerror(errno)) + ")";
+    } else if (status.type() != fs::file_type::directory) {
+        return error ? "cannot use it (" + error.message() + ")" : "it is not a folder";
+    }
+    // Only a write shows that one works (permissions, a read-only file system, a root user).
+    std::string probe = (path / ".write-check-XXXXXX").string();
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) return "nothing can be written in it (" + std::string(std::strerror(errno)) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& arguments, std::string* error) {
@@ -81,6 +155,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
             options.headless = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (name == "--device") {
             auto device = value();
             if (!device) return needs("a device name");
@@ -167,7 +243,7 @@ int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelega
     return code;
 }
 
-int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate) {
+int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate, const ProgramInfo& info) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     if (argc > 0 && argv[0]) base::setProcessName(argv[0]);
@@ -180,33 +256,52 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         return 2;
     }
     if (options->help) {
-        std::fputs(usageText(program).c_str(), stdout);
+        std::fputs(helpText(program, info).c_str(), stdout);
         return 0;
     }
-    if (!options->homePath.empty()) base::AppHome::setRoot(options->homePath);
+    if (options->version) {
+        std::printf("%s\n", versionText(program).c_str());
+        return 0;
+    }
+    // An app that cannot keep its files would seem to work and lose them (an alarm "armed" in
+    // nothing): it does not start.
+    if (!options->homePath.empty()) {
+        if (auto why = unusableHome(options->homePath)) {
+            std::fprintf(stderr, "%s: cannot use %s as the home folder: %s\n", program.c_str(),
+                         options->homePath.c_str(), why->c_str());
+            return 2;
+        }
+        base::AppHome::setRoot(options->homePath);
+    } else {
+        std::string home = base::AppHome::root();
+        auto why = home.empty() ? std::optional<std::string>("no folder to choose (set HOME or ORVENDA_HOME)")
+                                : unusableHome(home);
+        if (why) {
+            std::fprintf(stderr, "%s: cannot use the home folder %s: %s\n", program.c_str(), home.c_str(), why->c_str());
+            return 1;
+        }
+    }
     if (options->headless) return runHeadless(*options, std::move(delegate));
 
     DesktopOptions desktopOptions;
     desktopOptions.profile = options->profile;
     desktopOptions.zoom = options->zoom;
-    desktopOptions.title = program;
-    {
-        DesktopHost desktop(desktopOptions);
-        base::ErrorPtr failure;
-        if (desktop.open(&failure)) {
-            if (!desktop.launch(std::move(delegate))) return 1;
-            return desktop.run();
-        }
-        std::fprintf(stderr, "%s: no display to open a window on (%s); running headless.\n", program.c_str(),
-                     describe(failure).c_str());
+    desktopOptions.title = productName(program);
+    DesktopHost desktop(desktopOptions);
+    base::ErrorPtr failure;
+    if (!desktop.open(&failure)) {
+        std::fprintf(stderr, "%s: no display to open a window on (%s); --headless runs without one.\n",
+                     program.c_str(), describe(failure).c_str());
+        return 1;
     }
-    return runHeadless(*options, std::move(delegate));
+    if (!desktop.launch(std::move(delegate))) return 1;
+    return desktop.run();
 }
 
 }  // namespace
 
-int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate) {
-    const int code = runProgram(argc, argv, std::move(delegate));
+int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate, const ProgramInfo& info) {
+    const int code = runProgram(argc, argv, std::move(delegate), info);
     // The platform's threads end here, while everything the app made is still alive.
     base::runExitSteps();
     return code;

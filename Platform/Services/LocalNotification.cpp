@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -133,14 +134,31 @@ std::string pendingNotificationsPath(const std::string& homeDirectory) {
 
 std::string pendingNotificationsLockPath(const std::string& listPath) { return listPath + ".lock"; }
 
-std::vector<LocalNotification> readPendingNotifications(const std::string& path) {
+std::string damagedNotificationsPath(const std::string& listPath) { return listPath + ".damaged"; }
+
+std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome) {
+    if (droppedSome) *droppedSome = false;
     std::vector<LocalNotification> list;
     auto text = base::FileManager::defaultManager()->contentsAtPath(path);
     if (!text) return list;
     auto value = base::parseJSON(*text);
-    if (!value || !value->is_array()) return list;
+    if (!value || !value->is_array()) {
+        auto aside = damagedNotificationsPath(path);
+        std::error_code error;
+        std::filesystem::rename(path, aside, error);
+        if (error)
+            base::logf("LocalNotification: the alarm list %s is damaged and cannot be moved aside (%s): no alarm is pending",
+                       path.c_str(), error.message().c_str());
+        else
+            base::logf("LocalNotification: the alarm list %s was damaged: moved to %s; no alarm is pending", path.c_str(),
+                       aside.c_str());
+        return list;
+    }
     for (const auto& entry : *value) {
-        if (auto notification = LocalNotification::fromValue(entry)) list.push_back(std::move(*notification));
+        if (auto notification = LocalNotification::fromValue(entry))
+            list.push_back(std::move(*notification));
+        else if (droppedSome)
+            *droppedSome = true;
     }
     return list;
 }
@@ -164,7 +182,11 @@ std::shared_ptr<LocalNotificationCenter> LocalNotificationCenter::shared() {
 }
 
 LocalNotificationCenter::LocalNotificationCenter(std::string listPath)
-    : path_(std::move(listPath)), pending_(readPendingNotifications(path_)), deliveredUpTo_(base::Date::now()) {}
+    : path_(std::move(listPath)), deliveredUpTo_(base::Date::now()) {
+    bool dropped = false;
+    pending_ = readPendingNotifications(path_, &dropped);
+    if (dropped) save();  // the entries it could not use are logged once, not at every read
+}
 
 LocalNotificationCenter::~LocalNotificationCenter() {
     if (timer_) timer_->invalidate();

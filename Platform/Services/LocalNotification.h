@@ -67,9 +67,13 @@ std::optional<base::Date> earliestFiring(const std::vector<LocalNotification>& l
 
 // The file that keeps the pending list of an app home.
 std::string pendingNotificationsPath(const std::string& homeDirectory);
-// The pending list in that file; empty when missing or damaged (entries that are not
-// notifications, or whose fire date is not acceptable, are skipped).
-std::vector<LocalNotification> readPendingNotifications(const std::string& path);
+// The pending list in that file; empty when missing or damaged. A file that is not a list is
+// moved aside (to damagedNotificationsPath) with a log line, so that what the app shows and what
+// the agent rings agree and the bytes stay for a look. Entries that are not notifications, or whose
+// fire date is not acceptable, are skipped; `droppedSome` tells whether any was, so the reader can
+// write the list back without them.
+std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome = nullptr);
+std::string damagedNotificationsPath(const std::string& listPath);
 bool writePendingNotifications(const std::string& path, const std::vector<LocalNotification>& list);
 // The lock a running app holds beside its list.
 std::string pendingNotificationsLockPath(const std::string& listPath);

@@ -11,9 +11,11 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/timerfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -27,6 +29,7 @@ namespace {
 constexpr const char* NotificationsName = "org.freedesktop.Notifications";
 constexpr const char* NotificationsPath = "/org/freedesktop/Notifications";
 constexpr const char* DefaultAction = "default";
+constexpr const char* SnoozeAction = "snooze";
 
 // A sound name is a file of the bundle, never a path out of it.
 bool isPlainFileName(const std::string& name) {
@@ -35,13 +38,72 @@ bool isPlainFileName(const std::string& name) {
 
 }  // namespace
 
-bool appHoldsNotificationList(const std::string& listPath) {
-    int fd = open(pendingNotificationsLockPath(listPath).c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+constexpr const char* AgentProgramName = "orvenda-notification-agent";
+
+bool heldByAnother(const std::string& lockPath) {
+    int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (!held) flock(fd, LOCK_UN);
     close(fd);
     return held;
+}
+
+}  // namespace
+
+bool appHoldsNotificationList(const std::string& listPath) { return heldByAnother(pendingNotificationsLockPath(listPath)); }
+
+std::string notificationAgentLockPath(const std::string& listPath) { return listPath + ".agent"; }
+
+bool agentServesNotificationList(const std::string& listPath) {
+    return heldByAnother(notificationAgentLockPath(listPath));
+}
+
+std::string notificationAgentProgram() {
+    if (const char* chosen = std::getenv("ORVENDA_NOTIFICATION_AGENT"); chosen && *chosen) return chosen;
+    std::error_code error;
+    auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (!error) {
+        for (const auto& candidate : {folder / AgentProgramName, folder.parent_path() / "Platform" / AgentProgramName})
+            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return AgentProgramName;
+}
+
+AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program) {
+    if (agentServesNotificationList(options.listPath)) return AgentStart::AlreadyRunning;
+    std::vector<std::string> args = {program, "--list", options.listPath, "--bundle", options.bundlePath,
+                                     "--app-name", options.appName, "--"};
+    args.insert(args.end(), options.appCommand.begin(), options.appCommand.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    // Everything is made before the fork: the child only calls what is safe there.
+    std::string prefix = std::string(LaunchNotificationEnvironmentKey) + "=";
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
+    pid_t child = fork();
+    if (child < 0) return AgentStart::Failed;
+    if (child == 0) {
+        // A grandchild in a session of its own outlives the app and is nobody's zombie.
+        setsid();
+        pid_t agent = fork();
+        if (agent != 0) _exit(agent < 0 ? 1 : 0);
+        int none = open("/dev/null", O_RDONLY);
+        if (none >= 0) dup2(none, STDIN_FILENO);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return AgentStart::Started;
+    base::log(base::format("notification agent: cannot start %s", program.c_str()));
+    return AgentStart::Failed;
 }
 
 // The session-bus connection, served on its own thread so the service's signals arrive while the
@@ -72,7 +134,15 @@ std::shared_ptr<NotificationAgent> NotificationAgent::make(NotificationAgentOpti
 
 bool NotificationAgent::hasBus() const { return bus_ && bus_->connection; }
 
-void NotificationAgent::start() {
+bool NotificationAgent::start() {
+    std::filesystem::create_directories(std::filesystem::path(options_.listPath).parent_path());
+    agentLock_ = open(notificationAgentLockPath(options_.listPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (agentLock_ >= 0 && flock(agentLock_, LOCK_EX | LOCK_NB) != 0) {
+        close(agentLock_);
+        agentLock_ = -1;
+        base::log(base::format("notification agent: another agent serves %s", options_.listPath.c_str()));
+        return false;
+    }
     auto weak = std::weak_ptr<NotificationAgent>(std::static_pointer_cast<NotificationAgent>(shared_from_this()));
     bus_ = std::make_unique<Bus>();
     bus_->context = g_main_context_new();
@@ -108,10 +178,11 @@ void NotificationAgent::start() {
                     guint32 id = 0;
                     const gchar* key = nullptr;
                     g_variant_get(parameters, "(u&s)", &id, &key);
-                    if (std::strcmp(key, DefaultAction) != 0) return;
+                    std::string action = key;
+                    if (action != DefaultAction && action != SnoozeAction) return;
                     auto target = *static_cast<std::weak_ptr<NotificationAgent>*>(data);
-                    base::dispatch::async(base::dispatch::mainQueue(), [target, id] {
-                        if (auto agent = target.lock()) agent->actionInvoked(id);
+                    base::dispatch::async(base::dispatch::mainQueue(), [target, id, action] {
+                        if (auto agent = target.lock()) agent->actionInvoked(id, action);
                     });
                 },
                 keep, [](gpointer data) { delete static_cast<std::weak_ptr<NotificationAgent>*>(data); });
@@ -133,6 +204,7 @@ void NotificationAgent::start() {
     base::RunLoop::main().addSource(wake_);
     watchFiles();
     check();
+    return true;
 }
 
 void NotificationAgent::stop() {
@@ -149,6 +221,8 @@ void NotificationAgent::stop() {
     if (wake_) base::RunLoop::main().removeSource(wake_);
     wake_.reset();
     bus_.reset();
+    if (agentLock_ >= 0) close(agentLock_);
+    agentLock_ = -1;
 }
 
 // Wakes the agent when the list changes and when the real-time clock is set.
@@ -209,7 +283,8 @@ void NotificationAgent::watchFiles() {
 }
 
 void NotificationAgent::check() {
-    pending_ = readPendingNotifications(options_.listPath);
+    bool dropped = false;
+    pending_ = readPendingNotifications(options_.listPath, &dropped);
     auto now = base::Date::now();
     if (now < deliveredUpTo_) deliveredUpTo_ = now;  // the clock went back
     bool appRuns = appHoldsNotificationList(options_.listPath);
@@ -217,8 +292,20 @@ void NotificationAgent::check() {
     deliveredUpTo_ = now;
     // A running app delivers its own notifications.
     if (!appRuns) {
-        if (kept.size() != pending_.size()) writePendingNotifications(options_.listPath, kept);
-        for (const auto& notification : due) deliver(notification);
+        // Written without what it could not use, so that the next read does not log it again.
+        if (dropped || kept.size() != pending_.size()) writePendingNotifications(options_.listPath, kept);
+        if (snoozed_) {
+            // While snoozed the firings are held back; at its end the snoozed one rings.
+            if (now >= snoozedUntil_) {
+                auto again = *snoozed_;
+                snoozed_.reset();
+                deliver(again);
+            }
+        } else {
+            for (const auto& notification : due) deliver(notification);
+        }
+    } else {
+        snoozed_.reset();
     }
     pending_ = std::move(kept);
     arm();
@@ -228,6 +315,7 @@ void NotificationAgent::arm() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     auto earliest = earliestFiring(pending_, deliveredUpTo_);
+    if (snoozed_ && (!earliest || snoozedUntil_ < *earliest)) earliest = snoozedUntil_;
     if (!earliest) return;
     double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
     std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
@@ -242,24 +330,28 @@ void NotificationAgent::deliver(const LocalNotification& notification) {
         player_->play();
     }
     if (hasBus()) {
+        // Pairs of key and label: the notification itself opens the app; "snooze" rings later.
         GVariantBuilder actions;
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
         g_variant_builder_add(&actions, "s", DefaultAction);
-        g_variant_builder_add(&actions, "s", notification.alertAction.c_str());
+        g_variant_builder_add(&actions, "s", "Open");
+        g_variant_builder_add(&actions, "s", SnoozeAction);
+        g_variant_builder_add(&actions, "s", notification.alertAction.empty() ? "Snooze" : notification.alertAction.c_str());
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
             bus_->connection, NotificationsName, NotificationsPath, NotificationsName, "Notify",
-            g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), 0u, "", options_.appName.c_str(),
+            g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), shownId_, "", options_.appName.c_str(),
                           notification.alertBody.c_str(), &actions, &hints, -1),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
         if (reply) {
             guint32 id = 0;
             g_variant_get(reply, "(u)", &id);
             g_variant_unref(reply);
-            shownById_[id] = notification;
+            shownId_ = id;
+            shownNotification_ = notification;
             ++shown_;
             return;
         }
@@ -269,12 +361,24 @@ void NotificationAgent::deliver(const LocalNotification& notification) {
     startApp(notification);
 }
 
-void NotificationAgent::actionInvoked(unsigned id) {
-    auto found = shownById_.find(id);
-    if (found == shownById_.end()) return;
-    auto notification = found->second;
-    shownById_.erase(found);
-    startApp(notification);
+void NotificationAgent::actionInvoked(unsigned id, const std::string& action) {
+    // Only the notification on screen answers; an earlier one it replaced is gone.
+    if (id == 0 || id != shownId_) return;
+    auto notification = shownNotification_;
+    shownId_ = 0;
+    if (action == SnoozeAction)
+        snooze(notification);
+    else
+        startApp(notification);
+}
+
+void NotificationAgent::snooze(const LocalNotification& notification) {
+    if (player_) player_->stop();
+    player_.reset();
+    snoozed_ = notification;
+    snoozedUntil_ = base::Date::now().addingTimeInterval(NotificationSnoozeDelay);
+    ++snoozes_;
+    arm();
 }
 
 void NotificationAgent::startApp(const LocalNotification& notification) {

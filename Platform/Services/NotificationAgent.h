@@ -5,8 +5,10 @@
 // so a changed clock is noticed), and for each notification that comes due while the app does
 // not run: shows a desktop notification through the freedesktop notification service on the
 // session bus when one is there, else starts the app; plays the notification's sound from the app
-// bundle; and when the user picks the notification's action, starts the app with the launch entry
-// the app reads (LaunchNotificationEnvironmentKey). The app runs when it holds the list's lock.
+// bundle; and when the user picks the notification itself, starts the app with the launch entry
+// the app reads (LaunchNotificationEnvironmentKey). Its "snooze" action silences the ring and
+// rings again NotificationSnoozeDelay later, firings before then held back. Each ring replaces
+// the desktop notification of the one before. The app runs when it holds the list's lock.
 // Runs on the main run loop; the bus is served on a thread of its own.
 
 #include "Platform/Foundation/Object.h"
@@ -15,7 +17,6 @@
 #include "Platform/Services/AudioPlayer.h"
 #include "Platform/Services/LocalNotification.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,14 @@
 
 namespace sys {
 
+// How long the notification's "snooze" action quiets the alarm before it rings again.
+inline constexpr double NotificationSnoozeDelay = 30;
+
 // Whether the app that keeps the list runs now (it holds the lock beside the list).
 bool appHoldsNotificationList(const std::string& listPath);
+// The lock a running agent holds beside the list it serves: one agent per list.
+std::string notificationAgentLockPath(const std::string& listPath);
+bool agentServesNotificationList(const std::string& listPath);
 
 struct NotificationAgentOptions {
     std::string listPath;
@@ -38,20 +45,30 @@ struct NotificationAgentOptions {
     std::string appName = "wakro";
 };
 
+// The agent program: $ORVENDA_NOTIFICATION_AGENT, else the one beside the running program, else
+// the build tree's (../Platform beside it), else "orvenda-notification-agent" on the PATH.
+std::string notificationAgentProgram();
+// Starts `program` as the agent of the options' list, detached (a session of its own, not this
+// process's child, stdin closed), unless an agent serves the list already.
+enum class AgentStart { AlreadyRunning, Started, Failed };
+AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program);
+
 class NotificationAgent : public base::Object {
 public:
     explicit NotificationAgent(NotificationAgentOptions options);
     ~NotificationAgent() override;
     static std::shared_ptr<NotificationAgent> make(NotificationAgentOptions options);
 
-    // Connects to the bus (without one, due notifications start the app), reads the list and
-    // waits for the first firing. Main thread.
-    void start();
+    // Takes the list's agent lock, connects to the bus (without one, due notifications start the
+    // app), reads the list and waits for the first firing. Main thread. False, doing nothing, when
+    // another agent serves the list.
+    bool start();
     void stop();
 
     // What it did, for the log and the tests.
     size_t desktopNotificationsShown() const { return shown_; }
     size_t appStarts() const { return starts_; }
+    size_t snoozes() const { return snoozes_; }
     // The app the agent started last (0 for none).
     int lastAppProcess() const { return lastPid_; }
     bool hasBus() const;
@@ -65,7 +82,8 @@ private:
     struct Bus;
     void arm();
     void deliver(const LocalNotification& notification);
-    void actionInvoked(unsigned id);
+    void actionInvoked(unsigned id, const std::string& action);
+    void snooze(const LocalNotification& notification);
     void startApp(const LocalNotification& notification);
     void watchFiles();
 
@@ -75,12 +93,19 @@ private:
     std::shared_ptr<base::Timer> timer_;
     std::shared_ptr<base::RunLoopSource> wake_;
     std::unique_ptr<Bus> bus_;
-    std::map<unsigned, LocalNotification> shownById_;
+    // The desktop notification on screen (0 for none) and the notification it shows.
+    unsigned shownId_ = 0;
+    LocalNotification shownNotification_;
+    // A snoozed notification rings again at snoozedUntil_; nothing rings before.
+    std::optional<LocalNotification> snoozed_;
+    base::Date snoozedUntil_;
     std::shared_ptr<AudioPlayer> player_;
     std::thread watcher_;
     int stopPipe_[2] = {-1, -1};
+    int agentLock_ = -1;
     size_t shown_ = 0;
     size_t starts_ = 0;
+    size_t snoozes_ = 0;
     int lastPid_ = 0;
 };
 

@@ -342,8 +342,8 @@ void TableViewCell::layoutSubviews() {
     double right = w;
     ViewPtr accessory = currentAccessory();
     if (accessory) {
-        // The accessory gives way to the Delete button and hides while the table edits.
-        accessory->setHidden(editing_);
+        // The accessory hides while the table edits and while the Delete button covers its place.
+        accessory->setHidden(editing_ || confirming);
         gfx::Size s = accessory->bounds().size;
         gfx::Rect frame(w - kMargin - s.width, std::round((h - s.height) / 2), s.width, s.height);
         accessory->setFrame(frame);

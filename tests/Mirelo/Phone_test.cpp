@@ -71,6 +71,34 @@ TEST_F(MireloPhone, AddsFiveNewestFirstAndDeletingRowTwoFadesOnlyThatRow) {
     EXPECT_EQ(cells[2]->superview(), nullptr);
 }
 
+// Swiped to delete, a row shows its Delete button where its arrow was, and the arrow is gone.
+TEST_F(MireloPhone, ASwipedRowShowsDeleteInsteadOfItsArrow) {
+    launch(false);
+    ASSERT_NO_FATAL_FAILURE(addEntries(2));
+    auto cell = cellAt(0);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
+    auto button = cell->deleteConfirmationButton();
+    // What the row shows at its right end, besides the Delete button.
+    auto rightEnd = [&] {
+        std::vector<ui::ViewPtr> shown;
+        for (const auto& view : cell->subviews()) {
+            if (view == button || view == cell->separatorView() || view == cell->contentView() || view->isHidden()) continue;
+            if (view->frame().intersects(button->frame())) shown.push_back(view);
+        }
+        return shown;
+    };
+    ASSERT_EQ(rightEnd().size(), 1u) << "the arrow";
+    ASSERT_TRUE(host->swipe(cell, ui::SwipeGestureRecognizerDirectionLeft));
+    host->advance(0.5);
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(rightEnd().empty()) << "nothing over the Delete button";
+    cell->setShowingDeleteConfirmation(false);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(rightEnd().size(), 1u) << "the arrow comes back";
+}
+
 TEST_F(MireloPhone, ChoosingARowPushesTheDetailScreenShowingItsEntry) {
     ASSERT_NO_FATAL_FAILURE(launch(false));
     ASSERT_NO_FATAL_FAILURE(addEntries(3));

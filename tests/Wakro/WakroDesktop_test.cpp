@@ -1,7 +1,7 @@
-// The alarm clock in a real window on a virtual X server: a click arms the alarm; with the app
-// closed, the notification agent delivers it on the virtual clock through a recording
-// notification service on a private bus; picking its action starts the app, which shows the
-// snooze panel.
+// The alarm clock in a real window on a virtual X server: a click arms the alarm and starts the
+// notification agent (a stand-in records how); with the app closed, an agent run that way
+// delivers it on the virtual clock through a recording notification service on a private bus;
+// picking its action starts the app, which shows the snooze panel.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Services/NotificationAgent.h"
@@ -14,7 +14,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,7 +57,15 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
     std::string appHome = home.pathFor("app");
     std::vector<std::string> command = {WAKRO_APP, "--home", appHome};
-    std::vector<std::string> env = testsupport::windowProgramEnv({"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
+    // The agent the app starts on arming: a stand-in that records its command line, which the
+    // test's own agent (on the virtual clock) then runs with.
+    std::string agentArgs = home.pathFor("agent-args");
+    std::string fakeAgent = home.pathFor("fake-agent");
+    std::ofstream(fakeAgent) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << agentArgs << ".part' && mv '" << agentArgs
+                             << ".part' '" << agentArgs << "'\n";
+    std::filesystem::permissions(fakeAgent, std::filesystem::perms::owner_all);
+    std::vector<std::string> env = testsupport::windowProgramEnv(
+        {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "ORVENDA_NOTIFICATION_AGENT=" + fakeAgent});
 
     app = testsupport::spawn(command, env);
     ASSERT_GT(app, 0);
@@ -69,6 +82,16 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     x.click(window, 220, 107);
     std::string list = sys::pendingNotificationsPath(appHome);
     ASSERT_TRUE(eventually([&] { return sys::readPendingNotifications(list).size() == 2; })) << "the alarm is not armed";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(agentArgs); })) << "arming started no agent";
+    std::vector<std::string> agentCommand;
+    std::ifstream recorded(agentArgs);
+    for (std::string line; std::getline(recorded, line);) agentCommand.push_back(line);
+    auto dashes = std::find(agentCommand.begin(), agentCommand.end(), "--");
+    ASSERT_NE(dashes, agentCommand.end());
+    std::vector<std::string> appCommand(dashes + 1, agentCommand.end());
+    EXPECT_EQ(std::vector<std::string>(agentCommand.begin(), dashes),
+              (std::vector<std::string>{"--list", list, "--bundle", WAKRO_BUNDLE, "--app-name", "wakro"}));
+    EXPECT_EQ(appCommand, (std::vector<std::string>{std::filesystem::canonical(WAKRO_APP).string(), "--home", appHome}));
     ASSERT_EQ(kill(app, SIGTERM), 0);
     ASSERT_EQ(testsupport::exitCodeWithin(app, std::chrono::seconds(20)), 0);
     app = -1;
@@ -81,7 +104,7 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     options.listPath = list;
     options.bundlePath = WAKRO_BUNDLE;
     options.busAddress = bus.address;
-    options.appCommand = command;
+    options.appCommand = appCommand;
     agent = sys::NotificationAgent::make(options);
     agent->start();
     double firstFire = sys::readPendingNotifications(list).at(0).fireDate->timeIntervalSince1970();

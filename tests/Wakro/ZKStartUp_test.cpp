@@ -1,8 +1,14 @@
-// Start-up: the layout of each device, the defaults registered at every start, a launch by the
-// alarm's notification, and the life-cycle events the delegate forwards.
+// Start-up: the layout of each device, the defaults registered at every start, what a cold start
+// shows whatever became of the alarm list or the settings, a launch by the alarm's notification,
+// and the life-cycle events the delegate forwards.
 
+#include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Wakro/WakroScreenTesting.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -72,20 +78,125 @@ TEST_F(StartUp, LeavingTheAppEndsAPreviewAndComingBackUnarmedShowsSevenAndTheFir
     EXPECT_EQ(screen->scrollSounds->contentOffset().x, 0);
 }
 
-TEST_F(StartUp, AColdStartWithAnArmedAlarmShowsTheArmedRingtone) {
-    setWallClock(at(2026, 3, 10, 6, 30));
+// The alarm armed for 07:45 with the music box, as the app leaves it on disk.
+void storeArmedAlarm() {
+    sys::LocalNotification n;
+    n.fireDate = base::Date(at(2026, 3, 10, 7, 45));
+    n.alertBody = "Time to wake up!";
+    n.alertAction = "Snooze";
+    n.soundName = "musicbox.m4r";
+    n.repeatInterval = sys::RepeatInterval::Minute;
+    auto second = n;
+    second.fireDate = n.fireDate->addingTimeInterval(30);
+    ASSERT_TRUE(sys::writePendingNotifications(sys::pendingNotificationsPath(base::homeDirectory()), {n, second}));
+}
+
+void storeArmedDefaults() {
     auto defaults = base::UserDefaults::standard();
     defaults->setBool(true, zk::AlarmActiveKey);
     defaults->setInteger(4, zk::IndexSoundKey);
     defaults->setDouble(at(2026, 3, 10, 7, 45, 30), zk::AlarmDateKey);
-    launch();
-    EXPECT_TRUE(model()->alarmStatus());
-    EXPECT_EQ(shownTime(), "07:45");
-    EXPECT_EQ(screen->soundLabel()->text(), "Music box");
-    EXPECT_EQ(screen->soundLabel()->alpha(), 1);
-    EXPECT_EQ(screen->view()->backgroundColor(), screen->onColor());
-    EXPECT_TRUE(screen->hourPlusButton->isHidden());
 }
+
+void storeDamaged(const std::string& path) {
+    base::FileManager::defaultManager()->createDirectoryAtPath(std::filesystem::path(path).parent_path().string());
+    ASSERT_TRUE(base::FileManager::defaultManager()->createFileAtPath(path, "{\"alarmActive\": tr"));
+}
+
+// A cold start shows what will really ring, whatever became of the alarm list or the settings.
+struct StoredAlarm {
+    const char* what;
+    enum class File { Kept, Damaged, Missing } list, defaults;
+    bool armed;
+    const char* time;
+};
+
+void PrintTo(const StoredAlarm& c, std::ostream* out) { *out << c.what; }
+
+class ColdStart : public wakro_testing::WakroScreenTest, public testing::WithParamInterface<StoredAlarm> {};
+
+TEST_P(ColdStart, ShowsWhatWillRing) {
+    using File = StoredAlarm::File;
+    const auto& c = GetParam();
+    setWallClock(at(2026, 3, 10, 6, 30));
+    std::string list = sys::pendingNotificationsPath(base::homeDirectory());
+    if (c.list == File::Kept) storeArmedAlarm();
+    if (c.list == File::Damaged) storeDamaged(list);
+    if (c.defaults == File::Kept) storeArmedDefaults();
+    if (c.defaults == File::Damaged) storeDamaged(base::UserDefaults::pathForSuite(""));
+    launch();
+    EXPECT_EQ(model()->alarmStatus(), c.armed);
+    EXPECT_EQ(screen->view()->backgroundColor(), c.armed ? screen->onColor() : screen->offColor());
+    EXPECT_EQ(screen->hourPlusButton->isHidden(), c.armed);
+    EXPECT_EQ(shownTime(), c.time);
+    EXPECT_EQ(pendingFireDates().size(), c.armed ? 2u : 0u);
+    auto defaults = base::UserDefaults::standard();
+    EXPECT_EQ(defaults->boolForKey(zk::AlarmActiveKey), c.armed) << "the settings agree with the list";
+    if (c.armed) {
+        EXPECT_EQ(screen->soundLabel()->text(), "Music box");
+        EXPECT_EQ(screen->soundLabel()->alpha(), 1);
+        EXPECT_EQ(defaults->integerForKey(zk::IndexSoundKey), 4);
+        EXPECT_EQ(defaults->doubleForKey(zk::AlarmDateKey), at(2026, 3, 10, 7, 45, 30));
+    }
+    if (c.list == File::Damaged) {
+        EXPECT_TRUE(base::FileManager::defaultManager()->fileExistsAtPath(sys::damagedNotificationsPath(list)));
+        EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(list));
+    }
+    bool said = std::any_of(logLines.begin(), logLines.end(),
+                            [](const std::string& line) { return line.find("damaged") != std::string::npos; });
+    EXPECT_EQ(said, c.list == File::Damaged);
+}
+
+using File = StoredAlarm::File;
+INSTANTIATE_TEST_SUITE_P(
+    DamagedFiles, ColdStart,
+    testing::Values(StoredAlarm{"both", File::Kept, File::Kept, true, "07:45"},
+                    StoredAlarm{"damagedSettings", File::Kept, File::Damaged, true, "07:45"},
+                    StoredAlarm{"noSettings", File::Kept, File::Missing, true, "07:45"},
+                    StoredAlarm{"damagedList", File::Damaged, File::Kept, false, "07:00"},
+                    StoredAlarm{"noList", File::Missing, File::Kept, false, "07:00"},
+                    StoredAlarm{"neither", File::Missing, File::Missing, false, "07:00"}),
+    [](const testing::TestParamInfo<StoredAlarm>& info) { return std::string(info.param.what); });
+
+// Switched off after a start armed, the AM/PM label stands where an unarmed start puts it, clear
+// of the "+" beside it.
+struct AmPmPlace {
+    double height;
+    gfx::Point unarmed;
+};
+
+void PrintTo(const AmPmPlace& c, std::ostream* out) { *out << c.height << " points high"; }
+
+class ArmedStart : public wakro_testing::WakroScreenTest, public testing::WithParamInterface<AmPmPlace> {
+protected:
+    ArmedStart() : WakroScreenTest(GetParam().height) {}
+};
+
+TEST_P(ArmedStart, OffPutsTheAmPmLabelInItsUnarmedPlace) {
+    setWallClock(at(2026, 3, 10, 6, 30));
+    base::UserDefaults::standard()->setBool(false, zk::RemindAlertKey);
+    storeArmedAlarm();
+    storeArmedDefaults();
+    launch();
+    ASSERT_TRUE(model()->alarmStatus());
+    ASSERT_TRUE(tap(screen->offButton));
+    host.advance(0.5);
+    ASSERT_FALSE(model()->alarmStatus());
+    EXPECT_EQ(screen->ampmLabel->center(), GetParam().unarmed);
+    EXPECT_FALSE(screen->ampmLabel->frame().intersects(screen->minutePlusButton->frame()));
+    ASSERT_TRUE(tap(screen->onButton));
+    host.advance(0.5);
+    ASSERT_TRUE(tap(screen->offButton));
+    host.advance(0.5);
+    EXPECT_EQ(screen->ampmLabel->center(), GetParam().unarmed) << "again after on and off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ArmedStart,
+                         testing::Values(AmPmPlace{480, {234, 168}}, AmPmPlace{568, {234, 198}},
+                                         AmPmPlace{1024, {508, 367}}),
+                         [](const testing::TestParamInfo<AmPmPlace>& info) {
+                             return std::to_string(static_cast<int>(info.param.height));
+                         });
 
 // The whole road of a ringing alarm: launched by the notification, the panel zooms in, the
 // ringtone sounds when the zoom ends and every 30 s after, and "+10" rearms ten minutes on.
@@ -151,8 +262,8 @@ TEST_F(StartUp, DisarmingWhileItRingsSilencesItAndRemovesThePanel) {
     setWallClock(at(2026, 3, 10, 7, 0, 0));
     base::Value options = base::Value::object();
     options[sys::LaunchOptionsLocalNotificationKey] = base::Value::object();
-    base::UserDefaults::standard()->setBool(true, zk::AlarmActiveKey);
-    base::UserDefaults::standard()->setDouble(at(2026, 3, 10, 7, 0, 30), zk::AlarmDateKey);
+    storeArmedAlarm();
+    storeArmedDefaults();
     launch(options);
     ASSERT_TRUE(screen->snoozeState());
     ASSERT_TRUE(screen->snoozeSoundTimer());

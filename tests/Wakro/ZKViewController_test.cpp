@@ -7,6 +7,8 @@
 
 #include <unicode/locid.h>
 
+#include <functional>
+
 namespace {
 
 using wakro_testing::at;
@@ -105,6 +107,31 @@ TEST_F(AlarmScreen, ASwipeOnTheDigitsSetsTheTime) {
     ASSERT_TRUE(host.swipe(screen->dizaineMLabel, ui::SwipeGestureRecognizerDirectionDown));
     host.advance(1);
     EXPECT_EQ(shownTime(), "07:50");
+}
+
+// Presses quicker than the buttons' and digits' animations each count.
+TEST_F(AlarmScreen, QuickPressesAndSwipesEachStepOnce) {
+    struct Case {
+        const char* what;
+        std::function<bool()> press;
+        double every;
+        const char* shown;
+    } cases[] = {
+        {"taps on the hour's +", [this] { return tap(screen->hourPlusButton); }, 0.05, "17:00"},
+        {"taps on the minute's -", [this] { return tap(screen->minuteMinusButton); }, 0.02, "06:50"},
+        {"swipes up the hour's digit",
+         [this] { return host.swipe(screen->uniteHLabel, ui::SwipeGestureRecognizerDirectionUp); }, 0.1, "17:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAlarm(7, 0);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_TRUE(c.press()) << "press " << i;
+            host.advance(c.every);
+        }
+        host.advance(1);
+        EXPECT_EQ(shownTime(), c.shown);
+    }
 }
 
 TEST_F(AlarmScreen, TheDigitsAreTwentyFourHourAndTheAmPmLabelFollowsTheLocale) {

@@ -110,7 +110,12 @@ TEST_F(AlarmModel, ADamagedRingtoneIndexFallsBackToTheFirst) {
     base::VirtualClock clock(at(2026, 3, 10, 6, 0));
     defaults->setBool(true, zk::AlarmActiveKey);
     defaults->setInteger(42, zk::IndexSoundKey);
+    sys::LocalNotification pending;
+    pending.fireDate = base::Date(at(2026, 3, 10, 7, 0));
+    pending.soundName = "gone.m4r";
+    ASSERT_TRUE(sys::writePendingNotifications(sys::pendingNotificationsPath(home.path()), {pending}));
     auto model = makeModel();
+    EXPECT_TRUE(model->alarmStatus());
     EXPECT_EQ(model->index(), 0);
     ASSERT_TRUE(model->getSoundPath());
     EXPECT_NE(model->getSoundPath()->find("digital.m4r"), std::string::npos);

@@ -61,6 +61,9 @@ public:
     struct Shown {
         std::string appName, summary, body;
         std::vector<std::string> actions;
+        guint32 replaces = 0;
+        // The id it answered: the replaced one's, or a new one.
+        guint32 id = 0;
     };
 
     explicit RecordingNotificationService(const std::string& address) {
@@ -97,7 +100,7 @@ public:
                         gint32 timeout;
                         g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
                                       &actions, &hints, &timeout);
-                        Shown shown{app, summary, body, {}};
+                        Shown shown{app, summary, body, {}, replaces, 0};
                         const gchar* action;
                         while (g_variant_iter_next(actions, "&s", &action)) shown.actions.emplace_back(action);
                         g_variant_iter_free(actions);
@@ -105,8 +108,9 @@ public:
                         guint32 id;
                         {
                             std::lock_guard lock(self->mutex_);
+                            id = replaces != 0 && replaces <= self->lastId_ ? replaces : ++self->lastId_;
+                            shown.id = id;
                             self->shown_.push_back(shown);
-                            id = static_cast<guint32>(self->shown_.size());
                         }
                         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
                     },
@@ -137,11 +141,11 @@ public:
         std::lock_guard lock(mutex_);
         return shown_;
     }
-    // The user picks the notification's action.
-    void invokeAction(guint32 id, GDBusConnection* from = nullptr) {
+    // The user picks one of the notification's actions ("default": the notification itself).
+    void invokeAction(guint32 id, GDBusConnection* from = nullptr, const char* action = "default") {
         g_dbus_connection_emit_signal(from ? from : connection_, nullptr, "/org/freedesktop/Notifications",
                                       "org.freedesktop.Notifications", "ActionInvoked",
-                                      g_variant_new("(us)", id, "default"), nullptr);
+                                      g_variant_new("(us)", id, action), nullptr);
         g_dbus_connection_flush_sync(from ? from : connection_, nullptr, nullptr);
     }
 
@@ -153,6 +157,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Shown> shown_;
+    guint32 lastId_ = 0;
 };
 
 }  // namespace testsupport

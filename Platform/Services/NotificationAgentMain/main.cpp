@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, [](int) { stopRequested = 1; });
     openAudio();
     auto agent = sys::NotificationAgent::make(options);
-    agent->start();
+    if (!agent->start()) return 0;  // another agent serves the list: it is served
     while (!stopRequested) base::RunLoop::main().runForSlice(1.0, false);
     agent->stop();
     return 0;

@@ -1,6 +1,8 @@
 #include "Platform/Host/DesktopHost.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Window.h"
 #include "tests/Platform/Graphics/GraphicsTesting.h"
 
@@ -8,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +82,86 @@ TEST(HostDesktop, ShowsTheScreenAndTurnsClicksIntoTouches) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(desktop.pumpEvents());
+}
+
+// A view that recognises swipes up and down, as a dial that a swipe up raises.
+class DialApp : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
+        window_ = ui::Window::make({0, 0, 320, 568});
+        auto dial = ui::View::make({0, 0, 320, 568});
+        for (unsigned direction : {ui::SwipeGestureRecognizerDirectionUp, ui::SwipeGestureRecognizerDirectionDown}) {
+            auto swipe = ui::SwipeGestureRecognizer::make();
+            swipe->setDirection(direction);
+            swipe->addTarget(nullptr, [this, direction](ui::GestureRecognizer&) {
+                value += direction == ui::SwipeGestureRecognizerDirectionUp ? 1 : -1;
+            });
+            dial->addGestureRecognizer(swipe);
+        }
+        window_->addSubview(dial);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    int value = 0;
+
+private:
+    ui::WindowPtr window_;
+};
+
+TEST(HostDesktop, TheWheelTurnsADialItsWay) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    host::DesktopHost desktop(options);
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    auto app = std::make_shared<DialApp>();
+    ASSERT_TRUE(desktop.launch(app));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 160;
+    move.motion.y = 300;
+    SDL_PushEvent(&move);
+    auto wheel = [](int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = y;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&event);
+    };
+    wheel(1);
+    desktop.pumpEvents();
+    EXPECT_EQ(app->value, 1) << "wheel up raises";
+    wheel(-1);
+    wheel(-1);
+    desktop.pumpEvents();
+    EXPECT_EQ(app->value, -1) << "wheel down lowers";
+}
+
+// With no sound card and no sound server, opening the window says so in one line, and nothing
+// probes for a card (whose library would fill stderr with its own errors).
+TEST(HostDesktop, NoSoundOutputIsOneLine) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has sound cards";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    std::vector<std::string> logged;
+    base::setLogHook([&](const std::string& line) { logged.push_back(line); });
+    testing::internal::CaptureStderr();
+    {
+        host::DesktopHost desktop;
+        base::ErrorPtr error;
+        EXPECT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    base::setLogHook({});
+    for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "No sound card or sound server found: sound is off.");
 }
 
 TEST(HostDesktop, OpensOnlyWebAndMailAddresses) {

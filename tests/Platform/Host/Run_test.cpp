@@ -1,5 +1,6 @@
 #include "Platform/Host/Run.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Window.h"
@@ -7,6 +8,12 @@
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,6 +90,103 @@ TEST(HostRunApplication, HeadlessRunWritesTheScreen) {
     std::vector<char*> badArgv;
     for (auto& a : bad) badArgv.push_back(a.data());
     EXPECT_EQ(host::runApplication(2, badArgv.data(), std::make_shared<Painted>()), 2);
+}
+
+// The program's process as a test sees it: its exit code and what it wrote.
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args, const std::shared_ptr<ui::ApplicationDelegate>& app) {
+    args.insert(args.begin(), "app");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = host::runApplication(static_cast<int>(argv.size()), argv.data(), app);
+    std::string err = testing::internal::GetCapturedStderr();
+    return {code, testing::internal::GetCapturedStdout(), err};
+}
+
+// Without a display, and with no way to open a window, for the life of the object.
+class NoDisplay {
+public:
+    NoDisplay() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+            unsetenv(name);
+        }
+    }
+    ~NoDisplay() {
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// A program that cannot do what it was asked says why on stderr and ends with a code that is not 0.
+TEST(HostRunApplication, FailuresSayWhyAndEndWithACodeThatIsNotZero) {
+    testsupport::TempHome home;
+    auto files = base::FileManager::defaultManager();
+    ASSERT_TRUE(files->createFileAtPath(home.pathFor("a-file"), "x"));
+    NoDisplay noDisplay;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+        long lines = 1;
+    } cases[] = {
+        {"an unknown option", {"--nonsense"}, 2, "app: unknown option: --nonsense", 2},
+        {"a home whose parent is missing", {"--headless", "--home", home.pathFor("gone/home")}, 2,
+         "app: cannot use " + home.pathFor("gone/home") + " as the home folder: its parent folder " +
+             home.pathFor("gone") + " does not exist"},
+        {"a home that is a file", {"--headless", "--home", home.pathFor("a-file")}, 2,
+         "app: cannot use " + home.pathFor("a-file") + " as the home folder: it is not a folder"},
+        {"a home nothing can be written in", {"--headless", "--home", "/proc"}, 2,
+         "app: cannot use /proc as the home folder: nothing can be written in it"},
+        {"a window without a display", {"--home", home.pathFor("windowed")}, 1,
+         "app: no display to open a window on"},
+        {"a new home in a folder that is there", {"--headless", "--run-for=0", "--home", home.pathFor("new")}, 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto outcome = run(c.args, std::make_shared<Painted>());
+        EXPECT_EQ(outcome.code, c.code);
+        if (c.message.empty())
+            EXPECT_EQ(outcome.err, "");
+        else
+            EXPECT_EQ(outcome.err.rfind(c.message, 0), 0u) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), c.lines) << outcome.err;
+    }
+    EXPECT_TRUE(files->fileExistsAtPath(home.pathFor("new")));
+    EXPECT_FALSE(files->fileExistsAtPath(home.pathFor("gone")));
+}
+
+// --help and --version tell of the program its bundle names, and of nothing in the sources.
+TEST(HostRunApplication, HelpAndVersionNameTheProgramOfTheBundle) {
+    testsupport::TempHome home;
+    auto files = base::FileManager::defaultManager();
+    ASSERT_TRUE(files->createFileAtPath(home.pathFor("Info.json"),
+                                        R"({"CFBundleName": "Sampler", "CFBundleDisplayName": "sampler",
+                                            "CFBundleShortVersionString": "2.5"})"));
+    base::Bundle::setMainBundlePath(home.path());
+    host::ProgramInfo info{"a sample program.", {{"SAMPLE_COLOUR", "the panel's colour"}}};
+    EXPECT_EQ(host::productName("app"), "sampler");
+    EXPECT_EQ(host::versionText("app"), "sampler 2.5");
+    auto version = run({"--version"}, std::make_shared<Painted>());
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "sampler 2.5\n");
+    std::string help = host::helpText("app", info);
+    EXPECT_EQ(help.rfind("sampler: a sample program.\n", 0), 0u) << help;
+    for (const char* part : {"--home DIR", "--version", "~/.local/share/orvenda/", "ORVENDA_HOME", "XDG_DATA_HOME",
+                             "DISPLAY", "SAMPLE_COLOUR", "the panel's colour", "F8", "F9"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (const char* source : {".h)", ".h ", ".cpp", "Platform/"}) EXPECT_EQ(help.find(source), std::string::npos) << source;
+    base::Bundle::setMainBundlePath({});
+    EXPECT_EQ(host::productName("app"), "app") << "without a bundle, the program's name";
 }
 
 TEST(HostRunApplication, HelpListsTheOptionsAndRunsNothing) {

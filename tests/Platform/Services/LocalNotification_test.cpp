@@ -130,13 +130,36 @@ TEST_F(LocalNotifications, TheCentreKeepsACopyAndTheListSurvivesTheApp) {
     EXPECT_EQ(delivered, (std::vector<double>{60}));
 }
 
+// A file that is no list is moved aside, with its bytes and a line that says so; a list of
+// unusable entries stays where it is, and the reader learns that entries were dropped.
 TEST_F(LocalNotifications, ADamagedListReadsAsEmpty) {
     auto path = sys::pendingNotificationsPath(base::homeDirectory());
-    base::FileManager::defaultManager()->createDirectoryAtPath(base::libraryDirectory());
-    for (const char* text : {"not json", R"({"a":1})", R"([1, "x", {"alertBody":"no date"}])"}) {
-        base::FileManager::defaultManager()->createFileAtPath(path, text);
-        EXPECT_TRUE(sys::readPendingNotifications(path).empty()) << text;
+    auto files = base::FileManager::defaultManager();
+    files->createDirectoryAtPath(base::libraryDirectory());
+    std::vector<std::string> logged;
+    base::setLogHook([&](const std::string& line) { logged.push_back(line); });
+    struct Case {
+        const char* text;
+        bool movedAside;
+    } cases[] = {{"not json", true}, {R"({"a":1})", true}, {"[{\"fireDate\":", true},
+                 {R"([1, "x", {"alertBody":"no date"}])", false}};
+    for (const auto& c : cases) {
+        files->removeItemAtPath(sys::damagedNotificationsPath(path));
+        files->createFileAtPath(path, c.text);
+        logged.clear();
+        bool dropped = false;
+        EXPECT_TRUE(sys::readPendingNotifications(path, &dropped).empty()) << c.text;
+        EXPECT_EQ(dropped, !c.movedAside) << c.text;
+        EXPECT_EQ(files->fileExistsAtPath(path), !c.movedAside) << c.text;
+        EXPECT_EQ(files->contentsAtPath(sys::damagedNotificationsPath(path)).value_or(""),
+                  c.movedAside ? c.text : "")
+            << c.text;
+        if (c.movedAside) {
+            ASSERT_EQ(logged.size(), 1u) << c.text;
+            EXPECT_NE(logged[0].find("damaged"), std::string::npos) << logged[0];
+        }
     }
+    base::setLogHook(nullptr);
 }
 
 TEST_F(LocalNotifications, WithoutAHandlerDueNotificationsWaitForOne) {
@@ -230,6 +253,9 @@ TEST_F(OutlandishFireDates, AStoredListKeepsOnlyTheAcceptableOnes) {
     auto center = makeCenter();
     EXPECT_EQ(logged.size(), 4u) << "one line for each finite outlandish date";
     ASSERT_EQ(bodiesOf(center->scheduledLocalNotifications()), acceptableBodies());
+    logged.clear();
+    EXPECT_EQ(bodiesOf(sys::readPendingNotifications(path)), acceptableBodies()) << "the list is written without them";
+    EXPECT_TRUE(logged.empty());
     expectTheAcceptableOnesToFireOnTheirGrids();
 }
 

@@ -1,10 +1,13 @@
 // The notification agent on a private session bus with a recording notification service, on the
-// virtual clock: a due notification becomes a desktop notification, its action starts the app
-// with the launch entry; without a service the app starts at once; a running app is left to
-// deliver its own; a list changed on disk is read again; a signal from anyone but the service is
-// ignored.
+// virtual clock: a due notification becomes a desktop notification that replaces the one before,
+// picking it starts the app with the launch entry, its snooze action rings again 30 s later;
+// without a service the app starts at once; a running app is left to deliver its own; a list
+// changed on disk is read again, one with unusable entries written back without them; a signal
+// from anyone but the service is ignored; the app starts one detached agent for its list.
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Services/NotificationAgent.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/TempHome.h"
@@ -103,12 +106,14 @@ TEST_F(NotificationAgents, ADueAlarmIsShownAndItsActionStartsTheApp) {
     auto shown = service.shown()[0];
     EXPECT_EQ(shown.appName, "wakro");
     EXPECT_EQ(shown.body, "Time to wake up!");
-    EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Snooze"}));
+    EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open", "snooze", "Snooze"}));
+    EXPECT_EQ(shown.replaces, 0u);
     clock.advance(30);
-    EXPECT_EQ(service.shown().size(), 2u) << "the second of the pair";
+    ASSERT_EQ(service.shown().size(), 2u) << "the second of the pair";
+    EXPECT_EQ(service.shown()[1].replaces, shown.id) << "each ring replaces the notification before";
     EXPECT_EQ(agent->appStarts(), 0u);
 
-    service.invokeAction(2);
+    service.invokeAction(service.shown()[1].id);
     ASSERT_TRUE(until([&] { return agent->appStarts() == 1; }));
     waitpid(agent->lastAppProcess(), nullptr, 0);
     auto entry = base::parseJSON(launchEntry());
@@ -127,10 +132,11 @@ TEST_F(NotificationAgents, ASignalFromAnyoneButTheServiceIsIgnored) {
     ASSERT_EQ(service.shown().size(), 2u);
     GDBusConnection* intruder = connectTo(bus.address);
     ASSERT_TRUE(intruder);
-    service.invokeAction(1, intruder);
+    guint32 id = service.shown()[1].id;
+    service.invokeAction(id, intruder);
     // The bus passes the intruder's signal on first; once the service's has started the app,
     // the intruder's has been heard too.
-    service.invokeAction(2);
+    service.invokeAction(id);
     ASSERT_TRUE(until([&] { return agent->appStarts() >= 1; }));
     EXPECT_EQ(agent->appStarts(), 1u);
     waitpid(agent->lastAppProcess(), nullptr, 0);
@@ -138,6 +144,89 @@ TEST_F(NotificationAgents, ASignalFromAnyoneButTheServiceIsIgnored) {
     ASSERT_TRUE(launched);
     EXPECT_EQ(launched->fireDate->timeIntervalSince1970(), AgentStart + 20);
     g_object_unref(intruder);
+}
+
+// Snoozed at the first of a pair: the second is held back, the snoozed one rings 30 s after the
+// snooze, and the pair rings again on its grid.
+TEST_F(NotificationAgents, SnoozeFromTheNotificationRingsAgainThirtySecondsLater) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    schedule({wakeUpAt(AgentStart + 10), wakeUpAt(AgentStart + 20)});
+    startAgent();
+    clock.advance(10);
+    ASSERT_EQ(service.shown().size(), 1u);
+    clock.advance(5);
+    service.invokeAction(service.shown()[0].id, nullptr, "snooze");
+    ASSERT_TRUE(until([&] { return agent->snoozes() == 1; }));
+    EXPECT_EQ(agent->appStarts(), 0u);
+    clock.advance(29);  // past the pair's second firing
+    EXPECT_EQ(service.shown().size(), 1u);
+    clock.advance(1);
+    ASSERT_EQ(service.shown().size(), 2u);
+    EXPECT_EQ(service.shown()[1].body, "Time to wake up!");
+    clock.advance(25);  // the pair's grid: 70 s after the start
+    ASSERT_EQ(service.shown().size(), 3u);
+    EXPECT_EQ(service.shown()[2].replaces, service.shown()[1].id);
+    EXPECT_EQ(agent->appStarts(), 0u);
+}
+
+// An entry it cannot use is logged once: the list is written back without it.
+TEST_F(NotificationAgents, AListWithAnUnusableEntryIsWrittenBackWithoutIt) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    auto good = base::toJSONString(wakeUpAt(AgentStart + 100).toValue());
+    base::FileManager::defaultManager()->createDirectoryAtPath(home.pathFor("Library"));
+    base::FileManager::defaultManager()->createFileAtPath(listPath, "[" + good + R"(, {"fireDate": -1e300}])");
+    std::vector<std::string> logged;
+    base::setLogHook([&](const std::string& line) {
+        if (line.find("dropped") != std::string::npos) logged.push_back(line);
+    });
+    startAgent();
+    clock.advance(100);  // read again at the firing
+    base::setLogHook(nullptr);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(sys::readPendingNotifications(listPath).size(), 1u);
+    EXPECT_EQ(service.shown().size(), 1u);
+}
+
+// The app's start of its agent: a stand-in agent records its command line and holds the agent's
+// lock as a real one does; a second start finds it serving the list.
+TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
+    if (!testsupport::onPath("flock")) GTEST_SKIP() << "flock is not installed";
+    std::string args = home.pathFor("agent-args"), pidFile = home.pathFor("agent-pid");
+    std::string program = home.pathFor("fake-agent");
+    std::ofstream(program) << "#!/bin/sh\nexec >/dev/null 2>&1 9>'" << sys::notificationAgentLockPath(listPath)
+                           << "'\nflock -n 9 || exit 1\nprintf '%s\\n' \"$@\" > '" << args << "'\necho $$ > '"
+                           << pidFile << "'\nexec sleep 300\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(home.pathFor("Library"));
+    sys::NotificationAgentOptions options;
+    options.listPath = listPath;
+    options.bundlePath = home.path();
+    options.appCommand = {"/usr/bin/wakro", "--home", home.path()};
+    setenv(sys::LaunchNotificationEnvironmentKey, "{}", 1);  // not handed on
+    EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::Started);
+    unsetenv(sys::LaunchNotificationEnvironmentKey);
+    // The stand-in writes its process id last.
+    pid_t pid = 0;
+    ASSERT_TRUE(testsupport::eventually([&] {
+        std::ifstream written(pidFile);
+        return written >> pid && pid > 0;
+    }));
+    EXPECT_TRUE(sys::agentServesNotificationList(listPath));
+    std::ifstream recorded(args);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(recorded, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"--list", listPath, "--bundle", home.path(), "--app-name", "wakro", "--",
+                                               "/usr/bin/wakro", "--home", home.path()}));
+    EXPECT_NE(getsid(pid), getsid(0)) << "a session of its own";
+    EXPECT_NE(waitpid(pid, nullptr, WNOHANG), 0) << "not this process's child";
+
+    EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::AlreadyRunning);
+    auto agent = sys::NotificationAgent::make(sys::NotificationAgentOptions{listPath, {"true"}, home.path(), bus.address});
+    EXPECT_FALSE(agent->start()) << "one agent per list";
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(testsupport::eventually([&] { return !sys::agentServesNotificationList(listPath); }));
 }
 
 TEST_F(NotificationAgents, WithoutANotificationServiceTheAppStartsAtOnce) {

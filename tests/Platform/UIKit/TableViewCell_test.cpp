@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -154,6 +155,45 @@ TEST_F(UITableViewCell, SelectedRowsDrawTheirLabelsInTheHighlightedColours) {
     cell->textLabel()->setHighlighted(true);
     cell->textLabel()->setHighlightedTextColor(std::nullopt);
     EXPECT_EQ(drawnColour(), gfx::Color::blackColor());
+}
+
+// The Delete button of a swipe or of edit mode covers the accessory's place: the accessory
+// hides under it, and comes back when it goes.
+TEST_F(UITableViewCell, TheAccessoryHidesWhileTheDeleteButtonShows) {
+    struct Case {
+        const char* what;
+        bool editing;
+        bool confirming;
+        bool accessoryShown;
+    } cases[] = {
+        {"at rest", false, false, true},
+        {"swiped to delete", false, true, false},
+        {"editing", true, false, false},
+        {"editing, delete asked", true, true, false},
+    };
+    for (bool custom : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (custom ? ", a view of the app's own" : ", the chevron"));
+            auto cell = cellOf(TableViewCellStyle::Default);
+            cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+            if (custom) cell->setAccessoryView(ui::View::make({0, 0, 30, 30}));
+            cell->setEditing(c.editing);
+            cell->setShowingDeleteConfirmation(c.confirming);
+            cell->layoutIfNeeded();
+            ui::ViewPtr accessory = custom ? cell->accessoryView() : nullptr;
+            if (!accessory) {
+                for (const auto& view : cell->subviews())
+                    if (view->frame() == gfx::Rect(297, 24, 8, 13)) accessory = view;
+            }
+            ASSERT_TRUE(accessory);
+            EXPECT_EQ(!accessory->isHidden(), c.accessoryShown);
+            EXPECT_EQ(cell->deleteConfirmationButton()->isHidden(), !c.confirming);
+            cell->setShowingDeleteConfirmation(false);
+            cell->setEditing(false);
+            cell->layoutIfNeeded();
+            EXPECT_FALSE(accessory->isHidden()) << "back once the button goes";
+        }
+    }
 }
 
 TEST_F(UITableViewCell, PrepareForReuseClearsSelectionAndEditingState) {
