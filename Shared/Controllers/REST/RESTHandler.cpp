@@ -28,6 +28,7 @@ constexpr const char* SessionHeader = "X-API-Session";
 constexpr const char* LogonMediaType = "application/vnd.zev.kalvora.web+xml";
 constexpr const char* AtomMediaType = "application/atom+xml";
 constexpr const char* UOMMediaType = "application/vnd.zev.kalvora.uom+xml";
+constexpr const char* AtomNamespace = "http://www.w3.org/2005/Atom";
 constexpr double LogonTimeout = 10;
 constexpr double FeedTimeout = 500;
 constexpr const char* LogonNamespace = "http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/";
@@ -112,6 +113,20 @@ bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& respo
         return true;
     }
     return false;
+}
+
+// An XML media type: "application/xml", "text/xml" or any "+xml" type (Atom, the appliance's own).
+bool isXMLMediaType(const std::optional<std::string>& type) {
+    return type && (*type == "application/xml" || *type == "text/xml" || type->ends_with("+xml"));
+}
+
+// The Atom feed of an answer: XML by its content type, well-formed, with an Atom "feed" root; no
+// element for anything else (a maintenance page, half a feed, another document).
+xml::Element atomFeedOf(const HTTPURLResponsePtr& response, const std::optional<std::string>& data) {
+    if (!response || !isXMLMediaType(response->MIMEType())) return {};
+    auto root = xml::Element::parse(bodyOf(data));
+    if (root.name() != "feed" || root.namespaceURI() != AtomNamespace) return {};
+    return root;
 }
 
 base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
@@ -378,11 +393,11 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
         [feed, url, address, weakSelf](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
                                        const base::ErrorPtr& error) {
             if (rejectedUnlessOK(feed, response, error)) return;
-            if (auto root = xml::Element::parse(bodyOf(data))) {
+            if (auto root = atomFeedOf(response, data)) {
                 if (auto self = weakSelf.lock()) self->noteSelfLinkOfFeed(address, root);
                 feed.fulfil(root);
             } else {
-                feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the feed is not XML"));
+                feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the answer is not an Atom feed"));
             }
         });
     return feed;

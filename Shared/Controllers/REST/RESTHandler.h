@@ -66,7 +66,8 @@ public:
     // rejected when the logon fails.
     promise::Promise<Token> login(const VKOPtr& vko, bool checkToken);
     // The parsed feed root. Rejected with the connection error, with no reason for a status other
-    // than 200, or with a decoding error for a body that is not XML.
+    // than 200, or with a decoding error for an answer that is not an Atom feed: a content type
+    // that is not XML, markup that is not well-formed, or a root other than Atom's "feed".
     promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko, const std::string& schema,
                                                    const Token& key);
     // Every feed of FeedTypes, "NA" for one that failed; never rejected.
