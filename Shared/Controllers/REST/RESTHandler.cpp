@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <thread>
 
 namespace vko {
@@ -163,6 +164,75 @@ std::optional<std::string> metricsMessage(const base::Value& document) {
     }
     if (first && first->is_string()) return first->get<std::string>();
     return std::nullopt;
+}
+
+// Collects an answer of at most `limit` bytes for a caller that waits for it; a longer one is
+// cancelled as soon as it passes the limit, so it is never read whole.
+class CappedAnswer : public base::URLConnectionDelegate {
+public:
+    explicit CappedAnswer(size_t limit) : limit_(limit) {}
+
+    void didReceiveResponse(base::URLConnection&, const HTTPURLResponsePtr& response) override {
+        std::lock_guard lock(mutex_);
+        response_ = response;
+    }
+    void didReceiveData(base::URLConnection& connection, const std::string& data) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (done_) return;
+            if (data.size() <= limit_ - body_.size()) {
+                body_ += data;
+                return;
+            }
+            tooLong_ = true;
+        }
+        connection.cancel();  // no further message comes, so this is the end
+        finish();
+    }
+    void didFinishLoading(base::URLConnection&) override { finish(); }
+    void didFailWithError(base::URLConnection&, const base::ErrorPtr& error) override {
+        {
+            std::lock_guard lock(mutex_);
+            error_ = error;
+        }
+        finish();
+    }
+
+    // Waits for the end; the body, or none for a failure (`error` set) or an answer over the limit.
+    std::optional<std::string> wait(HTTPURLResponsePtr* response, base::ErrorPtr* error) {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return done_; });
+        *response = response_;
+        *error = error_;
+        if (error_ || tooLong_) return std::nullopt;
+        return std::move(body_);
+    }
+    bool tooLong() const {
+        std::lock_guard lock(mutex_);
+        return tooLong_;
+    }
+
+private:
+    void finish() {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        ended_.notify_all();
+    }
+
+    const size_t limit_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    bool tooLong_ = false;
+    HTTPURLResponsePtr response_;
+    std::string body_;
+    base::ErrorPtr error_;
+};
+
+// The queue the quick answers' messages run on: never one that a waiting caller may be holding.
+std::shared_ptr<base::OperationQueue> quickAnswerQueue() {
+    static const auto queue = std::make_shared<base::OperationQueue>();
+    return queue;
 }
 
 }  // namespace
@@ -528,11 +598,20 @@ std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string&
     base::URLRequest request(link);
     request.setKeepsToOrigin(true);
     setSessionToken(request, *token);
+    auto answer = std::make_shared<CappedAnswer>(QuickPropertyLimit);
+    auto connection = base::URLConnection::make(request, answer, false);
+    connection->setDelegateQueue(quickAnswerQueue());
+    connection->start();
     HTTPURLResponsePtr response;
     base::ErrorPtr error;
-    auto body = base::URLConnection::sendSynchronousRequest(request, &response, &error);
+    auto body = answer->wait(&response, &error);
     if (error) {
         VKOLog("Error: %@", error);
+        return std::nullopt;
+    }
+    if (answer->tooLong()) {
+        VKOLog("RESTHandler: the answer of %@ is longer than %lu bytes, no value", base::URLWithoutCredentials(link),
+               static_cast<unsigned long>(QuickPropertyLimit));
         return std::nullopt;
     }
     // An error page is not the property's value.

@@ -428,6 +428,10 @@ TEST_F(RESTHandlerLinks, OnlyA200FromTheApplianceItselfIsAValue) {
     appliance.setQuickProperty("uom/ManagedSystem/a/quick/SystemName", 200, "\"Halden-01\"");
     appliance.setQuickProperty("uom/LogicalPartition/b/quick/PartitionState", 401, "\"Unauthorized\"");
     appliance.setQuickProperty("uom/ManagedSystem/c/quick/State", 200, std::string("\"\xC3\x28\""));
+    const std::string longest(vko::QuickPropertyLimit, 'n');
+    appliance.setQuickProperty("uom/ManagedSystem/d/quick/SystemName", 200, longest);
+    appliance.setQuickProperty("uom/ManagedSystem/e/quick/SystemName", 200, longest + "n");
+    appliance.setQuickProperty("uom/ManagedSystem/f/quick/SystemName", 200, std::string(10 << 20, 'n'));
     struct Case {
         std::string link;
         std::optional<std::string> value;
@@ -436,6 +440,9 @@ TEST_F(RESTHandlerLinks, OnlyA200FromTheApplianceItselfIsAValue) {
         {base + "uom/ManagedSystem/a/quick/SystemName", "Halden-01", true},
         {base + "uom/LogicalPartition/b/quick/PartitionState", std::nullopt, true},  // an error page is no value
         {base + "uom/ManagedSystem/c/quick/State", std::nullopt, true},              // not UTF-8
+        {base + "uom/ManagedSystem/d/quick/SystemName", longest, true},              // as long as may be
+        {base + "uom/ManagedSystem/e/quick/SystemName", std::nullopt, true},         // a byte longer
+        {base + "uom/ManagedSystem/f/quick/SystemName", std::nullopt, true},         // 10 MB
         {"https://127.0.0.1:12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
         {"https://" + appliance.address() + ":12444/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
         {"http://" + appliance.address() + ":12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
