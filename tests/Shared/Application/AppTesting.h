@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,11 @@ public:
     void setMode(long long mode) override { record("mode " + std::to_string(mode)); }
     void startNewSessionWithApplicationKey(const std::string& key) override { record("start " + key); }
     void installUncaughtExceptionHandler() override { record("exception handler"); }
-    void log(const std::string& message, const char*, int, const char*) override { lines.push_back(message); }
+    // Lines come from the refresh chains' worker threads too, several at once.
+    void log(const std::string& message, const char*, int, const char*) override {
+        std::lock_guard lock(linesMutex_);
+        lines.push_back(message);
+    }
 
     std::vector<std::string> calls;
     std::vector<std::string> lines;
@@ -43,6 +48,7 @@ public:
     std::optional<gfx::Color> tintAtFirstCall;
 
 private:
+    std::mutex linesMutex_;
     void record(std::string call) {
         if (calls.empty()) tintAtFirstCall = ui::TabBar::appearance().selectedImageTintColor;
         calls.push_back(std::move(call));
