@@ -168,7 +168,8 @@ ui::TableViewCellPtr VKOListViewController::cellForRowAtIndexPath(ui::TableView&
         cell->stopAnimating();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
     }
-    if (record->numMSErrors() != 0) {
+    // An appliance that answered the logon but none of the feeds is not good either.
+    if (record->numMSErrors() != 0 || everyFeedFailed(*record)) {
         cell->statusLabel->setText(std::string("Error"));
         cell->statusLabel->setTextColor(errorRed());
     } else {
