@@ -371,7 +371,8 @@ base::URLRequestPtr RESTHandler::sessionValidRequestWithToken(const std::string&
 }
 
 std::optional<std::vector<VKOPtr>> RESTHandler::fetchVKOs() const {
-    auto objects = managedObjectContext()->fetchAll(VKO::EntityName);
+    auto context = managedObjectContext();
+    auto objects = context ? context->fetchAll(VKO::EntityName) : std::nullopt;
     if (!objects) return std::nullopt;
     std::vector<VKOPtr> records;
     for (const auto& object : *objects) {

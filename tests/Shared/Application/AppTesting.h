@@ -14,6 +14,7 @@
 #include "Platform/UIKit/Window.h"
 #include "Shared/Application/AppDelegate.h"
 #include "Shared/Application/CoreDataStack.h"
+#include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/MainStoryboard.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
@@ -59,6 +60,7 @@ class AppTest : public testsupport::TempHomeTest {
 protected:
     void SetUp() override {
         vko::resetManagedObjectContextForTesting();
+        vko::resetLaunchProblemsForTesting();
         base::Bundle::setMainBundlePath(MYVKO_BUNDLE);
         vko::installAppFont();
         vko::registerMainStoryboard();
@@ -76,6 +78,7 @@ protected:
         ui::Storyboard::registerStoryboard(vko::MainStoryboardName, nullptr);
         base::Bundle::setMainBundlePath("");
         vko::resetManagedObjectContextForTesting();
+        vko::resetLaunchProblemsForTesting();
     }
 
     // Launches the app on a phone (or another device) and lets the launch's animations end.
