@@ -123,6 +123,8 @@ TEST_F(DamagedHome, ADamagedStoreIsSetAsideAndSaidOnce) {
     defaults()->setBool(true, vko::ShowedPreviewKey);
     const std::string store = home.pathFor("Documents/Orvenda.sqlite");
     base::FileManager::defaultManager()->createDirectoryAtPath(home.pathFor("Documents"), true);
+    // The client made at set-up may have opened the store: it is closed before it is damaged.
+    vko::resetManagedObjectContextForTesting();
     damage(store, "not a database, not at all, and long enough to be read as a header of one");
     sys::DeviceProfile pad;
     pad.idiom = sys::UserInterfaceIdiom::Pad;
