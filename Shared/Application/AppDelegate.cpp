@@ -9,6 +9,7 @@
 #include "Platform/UIKit/TabBar.h"
 #include "Platform/UIKit/Window.h"
 #include "Shared/Application/CoreDataStack.h"
+#include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/MainStoryboard.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/VKOLog.h"
@@ -36,6 +37,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const base::Va
     setLogSink([sdk](const std::string& message, const char* file, int line, const char* function) {
         sdk->log(message, file, line, function);
     });
+    // Before the gate and the list read them: a damaged file never reads as a first start.
+    setAsideDamagedSettings();
     RESTHandler::sharedInstance();
     ui::TabBar::appearance().selectedImageTintColor = selectedBlue();
     sdk->setReportOnShakeEnabled(true);

@@ -2,9 +2,12 @@
 
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Format.h"
+#include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/VKO.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace vko {
@@ -21,6 +24,26 @@ std::shared_ptr<sys::ManagedObjectContext>& sharedContext() {
     return context;
 }
 
+// Set once the store was found busy: this run opens none.
+bool& storeUnavailable() {
+    static bool unavailable = false;
+    return unavailable;
+}
+
+bool isBusy(const base::ErrorPtr& error) {
+    if (!error || error->domain() != sys::SQLiteErrorDomain) return false;
+    long primary = error->code() & 0xff;
+    return primary == 5 || primary == 6;  // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+// The store's files moved aside so far, "<store>.unreadable-<n>".
+size_t storesSetAside(const std::string& path) {
+    size_t count = 0;
+    auto files = base::FileManager::defaultManager();
+    for (int n = 1; files->fileExistsAtPath(base::format("%@.unreadable-%d", path, n)); ++n) ++count;
+    return count;
+}
+
 }  // namespace
 
 std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel() {
@@ -32,10 +55,22 @@ std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel() {
 std::shared_ptr<sys::ManagedObjectContext> managedObjectContext() {
     std::lock_guard lock(stackMutex());
     auto& context = sharedContext();
-    if (context) return context;
+    if (context || storeUnavailable()) return context;
     std::string path = base::documentsDirectory() + "/" + StoreFileName;
+    size_t asideBefore = storesSetAside(path);
     base::ErrorPtr error;
-    context = sys::ManagedObjectContext::open(managedObjectModel(), path, &error);
+    // Each try waits for the lock a while itself.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(StoreLockWait);
+    do {
+        error.reset();
+        context = sys::ManagedObjectContext::open(managedObjectModel(), path, &error);
+    } while (!context && isBusy(error) && std::chrono::steady_clock::now() < giveUp);
+    if (storesSetAside(path) > asideBefore) noteLaunchProblem(LaunchProblem::StoreSetAside);
+    if (!context && isBusy(error)) {
+        storeUnavailable() = true;
+        noteLaunchProblem(LaunchProblem::StoreBusy);
+        return nullptr;
+    }
     if (!context) {
         VKOLog("Unresolved error %@, the appliances are kept in memory only", error);
         context = sys::ManagedObjectContext::openInMemory(managedObjectModel());
@@ -45,6 +80,8 @@ std::shared_ptr<sys::ManagedObjectContext> managedObjectContext() {
 
 bool startEmptyStore() {
     std::lock_guard lock(stackMutex());
+    // Another program's store is not this run's to remove.
+    if (storeUnavailable()) return false;
     sharedContext().reset();
     auto files = base::FileManager::defaultManager();
     std::string path = base::documentsDirectory() + "/" + StoreFileName;
@@ -60,6 +97,7 @@ bool startEmptyStore() {
 void resetManagedObjectContextForTesting() {
     std::lock_guard lock(stackMutex());
     sharedContext().reset();
+    storeUnavailable() = false;
 }
 
 }  // namespace vko

@@ -132,9 +132,14 @@ void LocalAppliance::setFailingFeed(const std::string& type, bool failing) {
     if (failing) failingFeeds_.insert(type); else failingFeeds_.erase(type);
 }
 
-void LocalAppliance::setFeedBody(const std::string& type, std::optional<std::string> body) {
+void LocalAppliance::setFeedBody(const std::string& type, std::optional<std::string> body, std::string contentType) {
     std::lock_guard lock(mutex_);
-    if (body) feedOverrides_[type] = std::move(*body); else feedOverrides_.erase(type);
+    if (body) feedOverrides_[type] = {std::move(*body), std::move(contentType)}; else feedOverrides_.erase(type);
+}
+
+void LocalAppliance::setCutFeed(const std::string& type, bool cut) {
+    std::lock_guard lock(mutex_);
+    if (cut) cutFeeds_.insert(type); else cutFeeds_.erase(type);
 }
 
 void LocalAppliance::setSlowLogon(bool slow) {
@@ -218,7 +223,9 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
         if (path != std::string(kind[1]) + "/" + kind[0]) continue;
         if (failingFeeds_.count(kind[0])) return Reply::text("internal error", "text/plain", 500);
         auto overridden = feedOverrides_.find(kind[0]);
-        return atom(overridden != feedOverrides_.end() ? overridden->second : feeds_[kind[0]]);
+        if (overridden != feedOverrides_.end()) return Reply::text(overridden->second.first, overridden->second.second);
+        const std::string& feed = feeds_[kind[0]];
+        return atom(cutFeeds_.count(kind[0]) ? feed.substr(0, feed.size() / 2) : feed);
     }
     // kpx/ManagedSystem/<id>/ProcessedMetrics and the document it links to, read from the path as
     // sent, where an encoded "/" in the id is still one segment.

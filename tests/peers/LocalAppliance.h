@@ -62,8 +62,11 @@ public:
     void revokeTokens();
     // That feed type answers 500.
     void setFailingFeed(const std::string& type, bool failing = true);
-    // A 200 with this body in place of the feed (none: the usual feed again).
-    void setFeedBody(const std::string& type, std::optional<std::string> body);
+    // A 200 with this body and content type in place of the feed (none: the usual feed again).
+    void setFeedBody(const std::string& type, std::optional<std::string> body,
+                     std::string contentType = "application/atom+xml");
+    // A 200 with the first half of the usual feed, as an answer cut short by the appliance.
+    void setCutFeed(const std::string& type, bool cut = true);
     // Logon answers are held until releaseHeld() (or the appliance stops): a logon slower than
     // any time-out.
     void setSlowLogon(bool slow);
@@ -105,7 +108,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> demoFeeds_;  // type to body, as in the bundle
     std::map<std::string, std::string> feeds_;  // type to body
-    std::map<std::string, std::string> feedOverrides_;
+    std::map<std::string, std::pair<std::string, std::string>> feedOverrides_;  // type to body and content type
+    std::set<std::string> cutFeeds_;
     std::set<std::string> failingFeeds_;
     std::map<std::string, std::pair<int, std::string>> quick_;
     std::vector<std::string> tokens_;

@@ -13,14 +13,15 @@ namespace xml {
 
 namespace {
 
-// Recover from broken markup, stay off the network, keep the parser quiet (a bad answer is the
-// caller's business, not a line on stderr). Deliberately absent: XML_PARSE_NOENT (entity
-// substitution), XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID, XML_PARSE_XINCLUDE,
-// XML_PARSE_HUGE, so entities stay unexpanded, no DTD is fetched and libxml2's size limits hold.
+// Stay off the network and keep the parser quiet (a bad answer is the caller's business, not a line
+// on stderr). Deliberately absent: XML_PARSE_RECOVER (half a document is none, not a partial one),
+// XML_PARSE_NOENT (entity substitution), XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID,
+// XML_PARSE_XINCLUDE, XML_PARSE_HUGE, so entities stay unexpanded, no DTD is fetched and libxml2's
+// size limits hold.
 // The indentation between elements is not kept: in a feed it is most of the nodes, and allocating
 // and freeing them cost more than the rest of the parse.
-constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                              XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
 
 std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
@@ -90,6 +91,11 @@ std::string Element::name() const {
     std::string_view own = view(node_->name);
     if (!node_->ns && own.find(':') != std::string_view::npos) own.remove_prefix(own.rfind(':') + 1);
     return std::string(own);
+}
+
+std::string Element::namespaceURI() const {
+    if (!node_ || !node_->ns) return std::string();
+    return std::string(view(node_->ns->href));
 }
 
 Element Element::childNamed(std::string_view name) const {

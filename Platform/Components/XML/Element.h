@@ -25,10 +25,10 @@ public:
     // No element.
     Element() = default;
 
-    // The root element of a document parsed from memory, or no element when libxml2 cannot make a
-    // document with a root of it even in recovery mode (empty input, no markup). Broken markup is
-    // recovered as far as libxml2 gets. The network is never used, entities are not substituted
-    // and no external DTD is loaded: input comes from appliances and is not trusted.
+    // The root element of a document parsed from memory, or no element unless the whole input is
+    // well-formed XML with a root: broken markup (a document cut short, a bare "&", a mismatched end
+    // tag) is no document rather than a guess at one. The network is never used, entities are not
+    // substituted and no external DTD is loaded: input comes from appliances and is not trusted.
     static Element parse(std::string_view bytes);
     // The same for the contents of a file (a bundle resource); no element when it can't be read.
     static Element parseFile(const std::string& path);
@@ -37,6 +37,8 @@ public:
 
     // The element's local name (without prefix); empty for no element.
     std::string name() const;
+    // The URI of the element's namespace; empty for none (or no element).
+    std::string namespaceURI() const;
 
     // The first child element with that local name.
     Element childNamed(std::string_view name) const;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <thread>
 
 namespace vko {
@@ -28,6 +29,7 @@ constexpr const char* SessionHeader = "X-API-Session";
 constexpr const char* LogonMediaType = "application/vnd.zev.kalvora.web+xml";
 constexpr const char* AtomMediaType = "application/atom+xml";
 constexpr const char* UOMMediaType = "application/vnd.zev.kalvora.uom+xml";
+constexpr const char* AtomNamespace = "http://www.w3.org/2005/Atom";
 constexpr double LogonTimeout = 10;
 constexpr double FeedTimeout = 500;
 constexpr const char* LogonNamespace = "http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/";
@@ -114,6 +116,20 @@ bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& respo
     return false;
 }
 
+// An XML media type: "application/xml", "text/xml" or any "+xml" type (Atom, the appliance's own).
+bool isXMLMediaType(const std::optional<std::string>& type) {
+    return type && (*type == "application/xml" || *type == "text/xml" || type->ends_with("+xml"));
+}
+
+// The Atom feed of an answer: XML by its content type, well-formed, with an Atom "feed" root; no
+// element for anything else (a maintenance page, half a feed, another document).
+xml::Element atomFeedOf(const HTTPURLResponsePtr& response, const std::optional<std::string>& data) {
+    if (!response || !isXMLMediaType(response->MIMEType())) return {};
+    auto root = xml::Element::parse(bodyOf(data));
+    if (root.name() != "feed" || root.namespaceURI() != AtomNamespace) return {};
+    return root;
+}
+
 base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
     auto request = base::URLRequest::make(url, timeout);
     request->setKeepsToOrigin(true);
@@ -148,6 +164,75 @@ std::optional<std::string> metricsMessage(const base::Value& document) {
     }
     if (first && first->is_string()) return first->get<std::string>();
     return std::nullopt;
+}
+
+// Collects an answer of at most `limit` bytes for a caller that waits for it; a longer one is
+// cancelled as soon as it passes the limit, so it is never read whole.
+class CappedAnswer : public base::URLConnectionDelegate {
+public:
+    explicit CappedAnswer(size_t limit) : limit_(limit) {}
+
+    void didReceiveResponse(base::URLConnection&, const HTTPURLResponsePtr& response) override {
+        std::lock_guard lock(mutex_);
+        response_ = response;
+    }
+    void didReceiveData(base::URLConnection& connection, const std::string& data) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (done_) return;
+            if (data.size() <= limit_ - body_.size()) {
+                body_ += data;
+                return;
+            }
+            tooLong_ = true;
+        }
+        connection.cancel();  // no further message comes, so this is the end
+        finish();
+    }
+    void didFinishLoading(base::URLConnection&) override { finish(); }
+    void didFailWithError(base::URLConnection&, const base::ErrorPtr& error) override {
+        {
+            std::lock_guard lock(mutex_);
+            error_ = error;
+        }
+        finish();
+    }
+
+    // Waits for the end; the body, or none for a failure (`error` set) or an answer over the limit.
+    std::optional<std::string> wait(HTTPURLResponsePtr* response, base::ErrorPtr* error) {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return done_; });
+        *response = response_;
+        *error = error_;
+        if (error_ || tooLong_) return std::nullopt;
+        return std::move(body_);
+    }
+    bool tooLong() const {
+        std::lock_guard lock(mutex_);
+        return tooLong_;
+    }
+
+private:
+    void finish() {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        ended_.notify_all();
+    }
+
+    const size_t limit_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    bool tooLong_ = false;
+    HTTPURLResponsePtr response_;
+    std::string body_;
+    base::ErrorPtr error_;
+};
+
+// The queue the quick answers' messages run on: never one that a waiting caller may be holding.
+std::shared_ptr<base::OperationQueue> quickAnswerQueue() {
+    static const auto queue = std::make_shared<base::OperationQueue>();
+    return queue;
 }
 
 }  // namespace
@@ -286,7 +371,8 @@ base::URLRequestPtr RESTHandler::sessionValidRequestWithToken(const std::string&
 }
 
 std::optional<std::vector<VKOPtr>> RESTHandler::fetchVKOs() const {
-    auto objects = managedObjectContext()->fetchAll(VKO::EntityName);
+    auto context = managedObjectContext();
+    auto objects = context ? context->fetchAll(VKO::EntityName) : std::nullopt;
     if (!objects) return std::nullopt;
     std::vector<VKOPtr> records;
     for (const auto& object : *objects) {
@@ -378,11 +464,11 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
         [feed, url, address, weakSelf](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
                                        const base::ErrorPtr& error) {
             if (rejectedUnlessOK(feed, response, error)) return;
-            if (auto root = xml::Element::parse(bodyOf(data))) {
+            if (auto root = atomFeedOf(response, data)) {
                 if (auto self = weakSelf.lock()) self->noteSelfLinkOfFeed(address, root);
                 feed.fulfil(root);
             } else {
-                feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the feed is not XML"));
+                feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the answer is not an Atom feed"));
             }
         });
     return feed;
@@ -513,11 +599,20 @@ std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string&
     base::URLRequest request(link);
     request.setKeepsToOrigin(true);
     setSessionToken(request, *token);
+    auto answer = std::make_shared<CappedAnswer>(QuickPropertyLimit);
+    auto connection = base::URLConnection::make(request, answer, false);
+    connection->setDelegateQueue(quickAnswerQueue());
+    connection->start();
     HTTPURLResponsePtr response;
     base::ErrorPtr error;
-    auto body = base::URLConnection::sendSynchronousRequest(request, &response, &error);
+    auto body = answer->wait(&response, &error);
     if (error) {
         VKOLog("Error: %@", error);
+        return std::nullopt;
+    }
+    if (answer->tooLong()) {
+        VKOLog("RESTHandler: the answer of %@ is longer than %lu bytes, no value", base::URLWithoutCredentials(link),
+               static_cast<unsigned long>(QuickPropertyLimit));
         return std::nullopt;
     }
     // An error page is not the property's value.

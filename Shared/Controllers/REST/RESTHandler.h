@@ -46,6 +46,8 @@ inline constexpr FeedKind FeedTypes[] = {
 inline constexpr const char* NotAvailable = "NA";
 inline constexpr const char* ProcessingDidNotHappen = "Processing did not happen";
 inline constexpr long AppliancePort = 12443;
+// The longest quick-property answer that is a value; a name or state is never near it.
+inline constexpr size_t QuickPropertyLimit = 4096;
 
 class RESTHandler : public base::Object {
 public:
@@ -66,7 +68,8 @@ public:
     // rejected when the logon fails.
     promise::Promise<Token> login(const VKOPtr& vko, bool checkToken);
     // The parsed feed root. Rejected with the connection error, with no reason for a status other
-    // than 200, or with a decoding error for a body that is not XML.
+    // than 200, or with a decoding error for an answer that is not an Atom feed: a content type
+    // that is not XML, markup that is not well-formed, or a root other than Atom's "feed".
     promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko, const std::string& schema,
                                                    const Token& key);
     // Every feed of FeedTypes, "NA" for one that failed; never rejected.
@@ -80,7 +83,8 @@ public:
                                                                const Token& key);
     // Synchronous: the body of a status-200 answer without its double quotes; "demo placeholder"
     // for the demo; none without a saved token, for a link off the appliance, on an error or
-    // another status, or for a body that is not UTF-8.
+    // another status, for a body that is not UTF-8, or for one longer than QuickPropertyLimit
+    // (whose transfer stops there).
     std::optional<std::string> fetchDataFromAtomLink(const std::string& link, const VKOPtr& vko);
 
     // The root of the bundle file "<type>.xml"; no element when it is missing or not XML.

@@ -26,7 +26,7 @@ void MCViewController::loadView() {
     fetchingActivityIndicator = indicator;
 
     auto label = ui::Label::make();
-    label->setText("The console's information could not be fetched.");
+    label->setText(NoDataText);
     label->setFont(systemFontOfSize(17));
     label->setTextColor(gfx::Color::grayColor());
     label->setTextAlignment(gfx::TextAlignment::Center);
@@ -76,19 +76,22 @@ void MCViewController::fetchSystemInformation() {
                 },
                 [self](const promise::Reason& reason) {
                     VKOLog("Error: %@ - > %@", reason.description(), "fetchSystemInformation");
-                    auto screen = self.lock();
-                    if (!screen) return;
-                    if (auto indicator = screen->fetchingActivityIndicator.lock()) indicator->stopAnimating();
-                    if (auto label = screen->contentLabel.lock()) label->setHidden(false);
+                    if (auto screen = self.lock()) screen->showNoData();
                 });
         return;
     }
     auto stored = vko->restDataEntry(FeedType);
     if (stored && stored->isNA()) {
         setHeaderTitle("Console Data", "N/A");
+        showNoData();
         return;
     }
     populateTableViewFromXML(stored ? stored->root() : xml::Element());
+}
+
+void MCViewController::showNoData() {
+    if (auto indicator = fetchingActivityIndicator.lock()) indicator->stopAnimating();
+    if (auto label = contentLabel.lock()) label->setHidden(false);
 }
 
 void MCViewController::parseTimeStampFromXML(const xml::Element& root) {

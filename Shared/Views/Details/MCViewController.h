@@ -20,6 +20,8 @@ public:
     static constexpr const char* SceneIdentifier = "managementConsoleView";
     static constexpr const char* CellIdentifier = "mcInformation";
     static constexpr const char* FeedType = "ManagementConsole";
+    // The empty state's words, for a feed that failed or could not be fetched.
+    static constexpr const char* NoDataText = "No data: the console's information could not be fetched.";
 
     MCViewController();
 
@@ -33,6 +35,8 @@ public:
     void setHeaderTitle(const std::string& title, const std::string& subtitle);
 
     void fetchSystemInformation();
+    // The indicator stops and the empty state says there is no data.
+    void showNoData();
     // Appends the three sections of the feed's first entry and shows the table.
     void populateTableViewFromXML(const xml::Element& root);
     // The first entry's publication time as the subtitle; empty when it does not read as a time.

@@ -41,8 +41,11 @@ void setCustomNavigationBar(ui::ViewController& controller) {
 
 void setHeaderTitle(ui::ViewController& controller, const std::string& title, const std::string& subtitle) {
     if (!headerTitleLabel(controller)) setCustomNavigationBar(controller);
-    headerTitleLabel(controller)->setText(title);
-    headerSubtitleLabel(controller)->setText(subtitle);
+    // What a screen reader says of the two lines, as of the list's figures; tours find them by it.
+    for (auto [label, text] : {std::pair{headerTitleLabel(controller), &title}, {headerSubtitleLabel(controller), &subtitle}}) {
+        label->setText(*text);
+        label->setAccessibilityLabel(*text);
+    }
 }
 
 std::shared_ptr<ui::Label> headerTitleLabel(ui::ViewController& controller) { return headerLabelAt(controller, 0); }

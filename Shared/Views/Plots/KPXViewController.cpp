@@ -8,6 +8,7 @@
 #include "Shared/Views/Plots/KPXPlot.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vko {
 
@@ -179,10 +180,22 @@ void KPXViewController::fetchKPXData() {
 }
 
 std::optional<base::Date> KPXViewController::dateFromString(const std::string& text) {
-    base::DateFormatter parser;
-    parser.setDateFormat("yyyy-MM-dd'T'HH:mm:ss.SSSXXX");
-    parser.setLocale("en_US_POSIX");
-    return parser.dateFromString(text);
+    // The appliance's own form ("2015-06-01T09:21:00.GMT+01:00", ".GMT"), the same with a "Z"
+    // after the dot, and ISO with milliseconds.
+    static const auto parsers = [] {
+        std::vector<std::shared_ptr<base::DateFormatter>> made;
+        for (const char* pattern : {"yyyy-MM-dd'T'HH:mm:ss.ZZZZ", "yyyy-MM-dd'T'HH:mm:ss.XXX", "yyyy-MM-dd'T'HH:mm:ss.SSSXXX"}) {
+            auto parser = std::make_shared<base::DateFormatter>();
+            parser->setDateFormat(pattern);
+            parser->setLocale("en_US_POSIX");
+            made.push_back(parser);
+        }
+        return made;
+    }();
+    for (const auto& parser : parsers) {
+        if (auto date = parser->dateFromString(text)) return date;
+    }
+    return std::nullopt;
 }
 
 void KPXViewController::showMetrics(const base::Value& document) {

@@ -35,7 +35,8 @@ public:
     void setHeaderTitle(const std::string& title, const std::string& subtitle);
 
     void fetchKPXData();
-    // A metrics time, such as "2024-03-05T09:03:30.000+01:00"; none when it does not read as one.
+    // A metrics time: "2015-06-01T09:21:00.GMT+01:00", "...:00.GMT", "...:00.Z" or ISO with
+    // milliseconds ("2024-03-05T09:03:30.000+01:00"); none when it does not read as one.
     static std::optional<base::Date> dateFromString(const std::string& text);
     // The success and failure ends of the fetch.
     void showMetrics(const base::Value& document);

@@ -80,7 +80,8 @@ void RGListCell::setResourceCount(long count) {
 }
 
 void RGListCell::setGroupColor(const std::string& color) {
-    if (auto image = groupColorImageName(color)) groupTag->setImage(bundleImageNamed(*image));
+    auto image = groupColorImageName(color);
+    groupTag->setImage(image ? bundleImageNamed(*image) : nullptr);
 }
 
 void RGListCell::setStateCounts(const StateCounts& counts) {

@@ -33,7 +33,8 @@ public:
 
     // "1 Resource", else "%li Resources".
     void setResourceCount(long count);
-    // The tag picture of the colour; another colour leaves the tag as it was.
+    // The tag picture of the colour; none for "Black" or any other colour without one, so that a
+    // reused row never keeps another group's tag.
     void setGroupColor(const std::string& color);
     void setStateCounts(const StateCounts& counts);
     // While the member states are asked: no counts.

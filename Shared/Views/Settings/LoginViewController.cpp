@@ -7,6 +7,7 @@
 #include "Platform/UIKit/Screen.h"
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/CoreDataStack.h"
+#include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
@@ -143,11 +144,21 @@ void LoginViewController::aestheticModifications() {
 void LoginViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     auto defaults = base::UserDefaults::standard();
-    if (!defaults->boolForKey(InitialLoadKey)) setStoredPasscode("");
-    if (!hasStoredPasscode()) setRequirePassword(false);
+    // A first start has no passcode item yet; settings lost while one is there leave it alone.
+    if (!defaults->boolForKey(InitialLoadKey) && !storedPasscode()) setStoredPasscode("");
+    // A passcode may be in a keychain file set aside as damaged: then the gate stays, and the reset
+    // is the way past it.
+    bool passcodeMayExist = hasStoredPasscode() || setAsideKeychainExists();
+    if (!passcodeMayExist) setRequirePassword(false);
+    // Lost settings do not say the gate was off.
+    if (passcodeMayExist && launchHadProblem(LaunchProblem::DefaultsSetAside)) setRequirePassword(true);
     // The segue takes this screen from the window's root while this call still runs.
     auto keep = shared_from_this();
-    if (!requirePassword()) performSegueWithIdentifier(ShowMainViewSegue, nullptr);
+    if (!requirePassword()) {
+        performSegueWithIdentifier(ShowMainViewSegue, nullptr);
+    } else {
+        tellLaunchProblemsOnce();
+    }
     if (isFirstLaunch) firstAnimation();
 }
 
@@ -197,22 +208,25 @@ void LoginViewController::resetPassword() {
 void LoginViewController::resetApplicationData() {
     setStoredPasscode("");
     auto client = RESTHandler::sharedInstance();
-    auto context = managedObjectContext();
-    bool saved = true;
-    for (const auto& record : client->vkoList()) {
-        context->deleteObject(record);
+    // No store this run: another program holds it, and it is not this run's to clear.
+    if (auto context = managedObjectContext()) {
+        bool saved = true;
+        for (const auto& record : client->vkoList()) {
+            context->deleteObject(record);
+            saved = context->save() && saved;
+        }
         saved = context->save() && saved;
+        // A reset that claims to clear everything leaves no appliance behind on disk either.
+        if (!saved) startEmptyStore();
     }
     client->setVkoList({});
-    saved = context->save() && saved;
-    // A reset that claims to clear everything leaves no appliance behind on disk either.
-    if (!saved) startEmptyStore();
     auto defaults = base::UserDefaults::standard();
     defaults->removePersistentDomain(base::UserDefaults::standardSuiteName());
     defaults->synchronize();
     sys::Keychain::deleteAllPasswordsForService(AppliancePasswordService);
     sys::Keychain::deleteAllPasswordsForService(ApplianceTokenService);
     removeStoredPasscode();
+    removeSetAsideKeychains();
     performSegueWithIdentifier(ShowMainViewSegue, nullptr);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // LoginViewController: the passcode screen in front of the app's main view (scene
 // "loginViewController"). On the first start it sets up an empty passcode; without a passcode it
-// leads straight on to the main view (segue "showMainView"); with one it compares the entry with
-// the stored passcode, and offers a reset that clears every piece of the app's data.
+// leads straight on to the main view (segue "showMainView"); with one (or one that may be in a
+// keychain file set aside as damaged) it compares the entry with the stored passcode, and offers a
+// reset that clears every piece of the app's data.
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Control.h"

@@ -4,6 +4,9 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/Keychain.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vko {
 
 promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandler>& client, const VKOPtr& record) {
@@ -26,6 +29,13 @@ std::string versionFromManagementConsole(const VKO& record) {
     auto part = [&info](const char* name) { return info.childNamed(name).text(); };
     return base::format("V%@R%@.%@.%@.%@", part("Version"), part("Release"), part("Maintenance"), part("Minor"),
                         part("ServicePackName"));
+}
+
+bool everyFeedFailed(const VKO& record) {
+    return std::all_of(std::begin(FeedTypes), std::end(FeedTypes), [&record](const FeedKind& kind) {
+        auto feed = record.restDataEntry(kind.type);
+        return feed && feed->isNA();
+    });
 }
 
 bool addressInUseByOther(const std::string& address, const VKOPtr& except) {

@@ -27,6 +27,10 @@ promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandle
 // one missing (all of them for a feed that is "NA" or absent).
 std::string versionFromManagementConsole(const VKO& record);
 
+// Whether the record's refresh brought every feed of FeedTypes as "NA": an appliance that took the
+// logon and answered nothing else.
+bool everyFeedFailed(const VKO& record);
+
 // Whether another record of the list than `except` has this address.
 bool addressInUseByOther(const std::string& address, const VKOPtr& except);
 

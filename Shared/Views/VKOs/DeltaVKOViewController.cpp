@@ -214,11 +214,18 @@ void DeltaVKOViewController::verificationSucceeded(const std::shared_ptr<Verific
         }
         return;
     }
+    auto context = managedObjectContext();
+    if (!context) {
+        // No store this run (another program holds it): nothing would outlive the run.
+        verification->restorePassword();
+        showStatusWithMessage("the list of appliances is in use elsewhere, nothing can be saved");
+        return;
+    }
     showStatusWithMessage("gathering data...");
     VKOLog("VKOListViewController: Parsing mcvi");
     VKOLog("VKOListViewController: Parsing version");
     if (!hasCreated && creatingInstance) {
-        vko = managedObjectContext()->insertNewObject<VKO>(VKO::EntityName);
+        vko = context->insertNewObject<VKO>(VKO::EntityName);
         vko->setDemo(0);
         hasCreated = true;
     }
@@ -240,7 +247,7 @@ void DeltaVKOViewController::verificationSucceeded(const std::shared_ptr<Verific
         list.push_back(vko);
         client->setVkoList(list);
     }
-    managedObjectContext()->save();
+    context->save();
     postFetchDidEnd();
     base::NotificationCenter::defaultCenter().post(CloseDeltaVKONotification);
 }

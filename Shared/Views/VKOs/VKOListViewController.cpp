@@ -9,6 +9,7 @@
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/TabBarController.h"
 #include "Shared/Application/CoreDataStack.h"
+#include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
@@ -53,7 +54,10 @@ void VKOListViewController::viewDidLoad() {
     add->setAccessibilityLabel(std::string("Add VKO"));
     navigationItem()->setLeftBarButtonItem(add);
     auto defaults = base::UserDefaults::standard();
-    if (!defaults->boolForKey(InitialLoadKey)) addTestVKO();
+    if (!defaults->boolForKey(InitialLoadKey)) {
+        // Appliances in the store with no settings: they were lost, this is no first start.
+        if (RESTHandler::sharedInstance()->vkoList().empty()) addTestVKO(); else defaults->setBool(true, InitialLoadKey);
+    }
     if (!defaults->boolForKey(ShowedPreviewKey)) {
         auto tabs = tabBarController();
         IntroView::showIntroViewInView(tabs ? tabs->view() : view(),
@@ -87,7 +91,9 @@ void VKOListViewController::viewDidLoad() {
 }
 
 void VKOListViewController::addTestVKO() {
-    auto record = managedObjectContext()->insertNewObject<VKO>(VKO::EntityName);
+    auto context = managedObjectContext();
+    if (!context) return;  // no store this run: the next start adds it
+    auto record = context->insertNewObject<VKO>(VKO::EntityName);
     record->setName(std::string(DemoVKOName));
     record->setAddress(std::string(DemoVKOAddress));
     record->setDemo(1);
@@ -116,7 +122,7 @@ void VKOListViewController::dataRefresh() {
                     VKOLog("VKOListViewController: Parsing mcvi");
                     VKOLog("VKOListViewController: Parsing version");
                     record->setVersion(versionFromManagementConsole(*record));
-                    managedObjectContext()->save();
+                    if (auto context = managedObjectContext()) context->save();
                     record->setCompletedFetch(true);
                     if (auto list = self.lock(); list && list->tableView) list->tableView->reloadData();
                     postFetchDidEnd();
@@ -168,7 +174,8 @@ ui::TableViewCellPtr VKOListViewController::cellForRowAtIndexPath(ui::TableView&
         cell->stopAnimating();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
     }
-    if (record->numMSErrors() != 0) {
+    // An appliance that answered the logon but none of the feeds is not good either.
+    if (record->numMSErrors() != 0 || everyFeedFailed(*record)) {
         cell->statusLabel->setText(std::string("Error"));
         cell->statusLabel->setTextColor(errorRed());
     } else {
@@ -233,9 +240,10 @@ void VKOListViewController::deleteRecordAt(const ui::IndexPath& indexPath) {
     auto record = list[static_cast<size_t>(indexPath.row)];
     // Another record of the same address (an older store may hold two) keeps its password.
     if (auto address = record->address()) removeKeychainItemsUnlessShared(*address, record);
-    auto context = managedObjectContext();
-    context->deleteObject(record);
-    context->save();
+    if (auto context = managedObjectContext()) {
+        context->deleteObject(record);
+        context->save();
+    }
     list.erase(list.begin() + indexPath.row);
     client->setVkoList(list);
     tableView->beginUpdates();
@@ -243,6 +251,11 @@ void VKOListViewController::deleteRecordAt(const ui::IndexPath& indexPath) {
     tableView->endUpdates();
     if (list.empty()) tableView->setHidden(true);
     postFetchDidEnd();
+}
+
+void VKOListViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    tellLaunchProblemsOnce();
 }
 
 void VKOListViewController::addVKO() { presentEditor(nullptr); }

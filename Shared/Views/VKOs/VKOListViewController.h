@@ -1,6 +1,7 @@
 #pragma once
 // VKOListViewController: the console app's home screen, "My VKOs", one row per appliance of the
-// REST client's list. On the first start it adds the built-in demo appliance and shows the
+// REST client's list. On the first start (no settings and no appliance) it adds the built-in demo
+// appliance and shows the
 // first-run intro over the tab bar controller that holds it. When it loads, when the intro ends and
 // on a pull it refreshes every appliance at once (one chain each); each row shows the outcome.
 // Rows swipe open to delete or edit an appliance; the add button opens the editor as a sheet over
@@ -47,6 +48,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // Tells what a launch dropped (damaged or busy files), once.
+    void viewDidAppear(bool animated) override;
 
     void addVKO();
     void openSettings();

@@ -14,6 +14,7 @@
 #include "Platform/UIKit/Window.h"
 #include "Shared/Application/AppDelegate.h"
 #include "Shared/Application/CoreDataStack.h"
+#include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/MainStoryboard.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,11 @@ public:
     void setMode(long long mode) override { record("mode " + std::to_string(mode)); }
     void startNewSessionWithApplicationKey(const std::string& key) override { record("start " + key); }
     void installUncaughtExceptionHandler() override { record("exception handler"); }
-    void log(const std::string& message, const char*, int, const char*) override { lines.push_back(message); }
+    // Lines come from the refresh chains' worker threads too, several at once.
+    void log(const std::string& message, const char*, int, const char*) override {
+        std::lock_guard lock(linesMutex_);
+        lines.push_back(message);
+    }
 
     std::vector<std::string> calls;
     std::vector<std::string> lines;
@@ -43,6 +49,7 @@ public:
     std::optional<gfx::Color> tintAtFirstCall;
 
 private:
+    std::mutex linesMutex_;
     void record(std::string call) {
         if (calls.empty()) tintAtFirstCall = ui::TabBar::appearance().selectedImageTintColor;
         calls.push_back(std::move(call));
@@ -53,6 +60,7 @@ class AppTest : public testsupport::TempHomeTest {
 protected:
     void SetUp() override {
         vko::resetManagedObjectContextForTesting();
+        vko::resetLaunchProblemsForTesting();
         base::Bundle::setMainBundlePath(MYVKO_BUNDLE);
         vko::installAppFont();
         vko::registerMainStoryboard();
@@ -70,6 +78,7 @@ protected:
         ui::Storyboard::registerStoryboard(vko::MainStoryboardName, nullptr);
         base::Bundle::setMainBundlePath("");
         vko::resetManagedObjectContextForTesting();
+        vko::resetLaunchProblemsForTesting();
     }
 
     // Launches the app on a phone (or another device) and lets the launch's animations end.

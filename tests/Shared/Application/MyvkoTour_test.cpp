@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sys/wait.h>
 
 namespace {
@@ -47,13 +48,13 @@ protected:
         vko::resetManagedObjectContextForTesting();
     }
 
-    // Plays the tour on the program; its exit code.
-    int play(const std::string& name, const std::string& tour, std::string anchors = {}) {
+    // Plays the tour on the program (with `environment`, "NAME=value ...", before it); its exit code.
+    int play(const std::string& name, const std::string& tour, std::string anchors = {}, const std::string& environment = {}) {
         if (anchors.empty()) anchors = peers::TestCertificate::shared()->authorityPath();
         std::string script = home.pathFor(name + ".txt");
         std::ofstream(script) << tour;
         shots = home.pathFor(name);
-        std::string command = "ORVENDA_BUNDLE='" + bundle + "' ORVENDA_EXTRA_CA_FILE='" + anchors +
+        std::string command = environment + " ORVENDA_BUNDLE='" + bundle + "' ORVENDA_EXTRA_CA_FILE='" + anchors +
                               "' QRN_DEBUG=NO '" MYVKO_PROGRAM
                               "' --script '" + script + "' --snapshot-dir '" + shots + "' --home '" + appHome +
                               "' > '" + home.pathFor(name + ".log") + "' 2>&1";
@@ -300,6 +301,51 @@ expect "Serviceable events 9"
         return true;
     });
     EXPECT_TRUE(fs::exists(shots + "/001-wait.png"));
+}
+
+// An appliance writes its metrics times as "2024-03-05T09:03:30.GMT+01:00": the plot's subtitle
+// shows the period they span.
+TEST_F(MyvkoTour, ThePlotOfAnApplianceShowsTheTimesOfItsMetrics) {
+    peers::LocalAppliance lab;
+    auto document = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.json");
+    ASSERT_TRUE(document);
+    lab.setMetricsDocument(std::regex_replace(*document, std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
+    std::string anchors = home.pathFor("anchors.pem");
+    {
+        std::ofstream out(anchors);
+        out << std::ifstream(peers::TestCertificate::shared()->authorityPath()).rdbuf();
+        out << std::ifstream(peers::ApplianceCertificate::authorityPath()).rdbuf();
+    }
+    ASSERT_TRUE(inAppHome([&] {
+        auto context = vko::managedObjectContext();
+        auto record = context->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+        record->setName(std::string("Lab VKO"));
+        record->setAddress(lab.address());
+        record->setUsername(std::string("operator"));
+        record->setDemo(0);
+        record->setPassword(peers::LocalAppliance::Options().password);
+        auto defaults = base::UserDefaults::standard();
+        defaults->setBool(true, vko::InitialLoadKey);
+        defaults->setBool(true, vko::ShowedPreviewKey);
+        defaults->synchronize();
+        return context->save();
+    }));
+    // The times as the program's locale writes them, with a narrow space before "AM".
+    ASSERT_EQ(play("plot", R"(wait 2
+tap "Lab VKO"
+wait 1
+tap "Managed Systems"
+wait 2
+tap "Halden-01"
+wait 1
+tap 160,425
+wait 2
+expect "Mar 5, 2024, 8:03)" "\u202F" R"(AM - Mar 5, 2024, 8:15)" "\u202F" R"(AM"
+)",
+                   anchors, "TZ=UTC LANG=en_US.UTF-8"),
+              0)
+        << logOf("plot");
+    EXPECT_FALSE(lab.requestsTo("kpx/ManagedSystem/").empty());
 }
 
 TEST_F(MyvkoTour, AShakeOpensTheFeedbackFormWhoseSendLogsTheFeedback) {

@@ -185,27 +185,33 @@ TEST(XMLElement, TextIsTheElementsOwnCharacterData) {
     EXPECT_EQ(Element::parse("<a k=\"x &amp; &#233;\"/>").attributeNamed("k"), "x & \u00e9");
 }
 
-TEST(XMLElement, RecoversBrokenMarkup) {
-    struct Case {
-        const char* document;
-        const char* path;
-        const char* text;
+TEST(XMLElement, BrokenMarkupIsNoDocument) {
+    const char* broken[] = {
+        "<feed><entry><title>A</title><entry><title>B</title></feed>",  // unclosed entry
+        "<feed><entry><title>Al",                                       // cut short
+        "<feed><entry><title>x</entry></feed>",                          // mismatched end
+        "<feed><entry><title>Tom & Jerry</title></entry></feed>",        // bare ampersand
+        "<feed><entry/></feed><feed/>",                                  // two roots
+        "<html><body><p>Down for maintenance<br></body></html>",         // HTML, not XML
     };
-    const Case cases[] = {
-        {"<feed><entry><title>A</title><entry><title>B</title></feed>", "entry.title", "A"},  // unclosed entry
-        {"<feed><entry><title>Al", "entry.title", "Al"},                                       // cut short
-        {"<feed><entry><title>x</entry></feed>", "entry.title", "x"},                          // mismatched end
-        {"<feed><entry><title>Tom & Jerry</title></entry></feed>", "entry.title", "Tom  Jerry"},  // bare ampersand
-        {"<feed><entry><x:title>y</x:title></entry></feed>", "entry.title", "y"},              // undeclared prefix
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.document);
-        Element root = Element::parse(c.document);
-        ASSERT_TRUE(root);
-        EXPECT_EQ(root.name(), "feed");
-        EXPECT_EQ(root.childWithPath(c.path).text(), c.text);
+    for (const char* document : broken) {
+        SCOPED_TRACE(document);
+        EXPECT_FALSE(Element::parse(document));
     }
+    // An undeclared prefix breaks only the namespaces, not the markup: it still reads, by local name.
+    Element root = Element::parse("<feed><entry><x:title>y</x:title></entry></feed>");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.childWithPath("entry.title").text(), "y");
     EXPECT_EQ(Element::parse("<x:feed><x:entry/></x:feed>").childNamed("entry").name(), "entry");
+}
+
+TEST(XMLElement, NamespaceURIIsTheElementsOwn) {
+    Element atom = Element::parse("<feed xmlns=\"http://www.w3.org/2005/Atom\" xmlns:u=\"urn:u\"><u:entry/><entry/></feed>");
+    EXPECT_EQ(atom.namespaceURI(), "http://www.w3.org/2005/Atom");
+    EXPECT_EQ(atom.childNamed("entry").namespaceURI(), "urn:u");
+    EXPECT_EQ(atom.childrenNamed("entry").at(1).namespaceURI(), "http://www.w3.org/2005/Atom");
+    EXPECT_EQ(Element::parse("<feed/>").namespaceURI(), "");
+    EXPECT_EQ(Element().namespaceURI(), "");
 }
 
 TEST(XMLElement, InputWithoutARootIsNone) {

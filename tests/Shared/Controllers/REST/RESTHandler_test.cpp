@@ -233,6 +233,51 @@ TEST_F(RESTHandlerFeeds, SixFeedsJoinWithNAForAFailedFeed) {
     EXPECT_EQ(record->numMSLEDs(), 2);
 }
 
+// Only a whole Atom feed, sent as XML, is a feed; any other 200 is that feed's failure, as a 500 is.
+TEST_F(RESTHandlerFeeds, AnAnswerThatIsNotAWholeAtomFeedIsNoFeed) {
+    const std::string maintenance = "<!DOCTYPE html><html><head><title>Maintenance</title></head>"
+                                    "<body><p>Back soon<br></body></html>";
+    struct Case {
+        const char* what;
+        std::optional<std::string> body;  // none: the usual feed cut in half
+        const char* contentType;
+        bool accepted;
+    } cases[] = {
+        {"the feed cut in half", std::nullopt, "application/atom+xml", false},
+        {"an HTML maintenance page", maintenance, "text/html", false},
+        {"an XHTML page", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>", "application/xhtml+xml", false},
+        {"another XML document", "<HttpErrorResponse><HTTPStatus>503</HTTPStatus></HttpErrorResponse>", "application/xml", false},
+        {"a feed root outside Atom", "<feed><entry/></feed>", "application/atom+xml", false},
+        {"an Atom feed sent as text", "<feed xmlns=\"http://www.w3.org/2005/Atom\"/>", "text/plain", false},
+        {"an Atom feed sent as XML", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/></feed>", "text/xml; charset=UTF-8", true},
+    };
+    LocalAppliance appliance;
+    auto record = makeVKO(appliance);
+    auto token = client->login(record, true);
+    ASSERT_TRUE(settle(token));
+    ASSERT_TRUE(token.isFulfilled());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        appliance.setCutFeed("ManagedSystem", !c.body);
+        appliance.setFeedBody("ManagedSystem", c.body, c.contentType);
+        auto feed = client->fetchDataOfType("ManagedSystem", record, "uom", *token.value());
+        ASSERT_TRUE(settle(feed));
+        EXPECT_EQ(feed.isFulfilled(), c.accepted);
+        if (!c.accepted) {
+            ASSERT_TRUE(feed.reason()->error());
+            EXPECT_EQ(feed.reason()->error()->code(), base::URLErrorCannotDecodeContentData);
+        }
+    }
+
+    // A refresh that meets the maintenance page everywhere has six NA and counts nothing.
+    appliance.setCutFeed("ManagedSystem", false);
+    for (const auto& kind : vko::FeedTypes) appliance.setFeedBody(kind.type, maintenance, "text/html");
+    auto all = client->fetchAllDataForVKO(record, *token.value());
+    ASSERT_TRUE(settle(all));
+    ASSERT_TRUE(all.isFulfilled());
+    for (const auto& kind : vko::FeedTypes) EXPECT_TRUE(all.value()->at(kind.type).isNA()) << kind.type;
+}
+
 // An appliance that sends the console to another machine: neither the password nor the token
 // follows, the logon fails and every feed is no value.
 TEST_F(RESTHandlerFeeds, ARedirectOffTheApplianceIsNeverFollowed) {
@@ -383,6 +428,10 @@ TEST_F(RESTHandlerLinks, OnlyA200FromTheApplianceItselfIsAValue) {
     appliance.setQuickProperty("uom/ManagedSystem/a/quick/SystemName", 200, "\"Halden-01\"");
     appliance.setQuickProperty("uom/LogicalPartition/b/quick/PartitionState", 401, "\"Unauthorized\"");
     appliance.setQuickProperty("uom/ManagedSystem/c/quick/State", 200, std::string("\"\xC3\x28\""));
+    const std::string longest(vko::QuickPropertyLimit, 'n');
+    appliance.setQuickProperty("uom/ManagedSystem/d/quick/SystemName", 200, longest);
+    appliance.setQuickProperty("uom/ManagedSystem/e/quick/SystemName", 200, longest + "n");
+    appliance.setQuickProperty("uom/ManagedSystem/f/quick/SystemName", 200, std::string(10 << 20, 'n'));
     struct Case {
         std::string link;
         std::optional<std::string> value;
@@ -391,6 +440,9 @@ TEST_F(RESTHandlerLinks, OnlyA200FromTheApplianceItselfIsAValue) {
         {base + "uom/ManagedSystem/a/quick/SystemName", "Halden-01", true},
         {base + "uom/LogicalPartition/b/quick/PartitionState", std::nullopt, true},  // an error page is no value
         {base + "uom/ManagedSystem/c/quick/State", std::nullopt, true},              // not UTF-8
+        {base + "uom/ManagedSystem/d/quick/SystemName", longest, true},              // as long as may be
+        {base + "uom/ManagedSystem/e/quick/SystemName", std::nullopt, true},         // a byte longer
+        {base + "uom/ManagedSystem/f/quick/SystemName", std::nullopt, true},         // 10 MB
         {"https://127.0.0.1:12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
         {"https://" + appliance.address() + ":12444/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
         {"http://" + appliance.address() + ":12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},

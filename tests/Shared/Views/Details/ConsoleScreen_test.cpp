@@ -82,6 +82,11 @@ TEST_F(ConsoleScreen, ACompletedRefreshWithoutTheFeedShowsNullRowsAndAFailedOneS
     EXPECT_EQ(headerSubtitleOf(*na), "N/A");
     EXPECT_FALSE(tableShown(*na));
     EXPECT_EQ(na->tableView()->numberOfSections(), 0);
+    // It says there is no data instead of spinning.
+    EXPECT_FALSE(na->fetchingActivityIndicator.lock()->isAnimating());
+    EXPECT_FALSE(na->contentLabel.lock()->isHidden());
+    EXPECT_EQ(na->contentLabel.lock()->text(), vko::MCViewController::NoDataText);
+    snapshot("managementConsoleView-NA");
 }
 
 TEST_F(ConsoleScreen, AFailedFetchShowsTheEmptyStateAndKeepsUpdating) {

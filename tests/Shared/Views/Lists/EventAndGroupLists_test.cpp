@@ -254,7 +254,14 @@ TEST_F(GroupList, TheDemoCountsNothingAndAFailedGroupFeedShowsNoContentUntilAPul
     EXPECT_GT(failed->tableView->numberOfRowsInSection(0), 0);
 }
 
-TEST(GroupCell, ResourceCountsColourTagsAndStateCounts) {
+// The cell alone, with the built bundle's tag pictures.
+class GroupCell : public testing::Test {
+protected:
+    void SetUp() override { base::Bundle::setMainBundlePath(MYVKO_BUNDLE); }
+    void TearDown() override { base::Bundle::setMainBundlePath(""); }
+};
+
+TEST_F(GroupCell, ResourceCountsColourTagsAndStateCounts) {
     vko::RGListCell cell;
     struct Count {
         long count;
@@ -264,10 +271,22 @@ TEST(GroupCell, ResourceCountsColourTagsAndStateCounts) {
         cell.setResourceCount(c.count);
         EXPECT_EQ(cell.resourceCountLabel->text(), c.text);
     }
-    cell.setGroupColor("Pink");
-    auto pink = cell.groupTag->image();
-    cell.setGroupColor("Black");
-    EXPECT_EQ(cell.groupTag->image(), pink) << "an unknown colour leaves the tag";
+    // The cell as a reused row: it held a Pink group's tag before each colour.
+    struct Tag {
+        const char* color;
+        std::optional<std::string> image;
+    } tags[] = {{"Black", std::nullopt}, {"", std::nullopt}, {"Mauve", std::nullopt}, {"Cyan", "rg_cyan"}};
+    for (const auto& t : tags) {
+        SCOPED_TRACE(t.color);
+        cell.setGroupColor("Pink");
+        ASSERT_TRUE(cell.groupTag->image());
+        cell.setGroupColor(t.color);
+        auto shown = cell.groupTag->image();
+        EXPECT_EQ(shown != nullptr, t.image.has_value());
+        if (shown && t.image) {
+            EXPECT_EQ(shown->pngData(), vko::bundleImageNamed(*t.image)->pngData());
+        }
+    }
     cell.setStateCounts({4, 0, 12, 1});
     EXPECT_EQ(cell.goodCountLabel->text(), "4");
     EXPECT_EQ(cell.offCountLabel->text(), "0");

@@ -1,6 +1,7 @@
 // The performance plot: the chart data of both segments from metrics samples (values, units, null
 // and missing values, the last sample's labels), and the screen on the demo appliance and on a
 // local appliance that rejects its document.
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 #include "Shared/Views/Plots/KPXPlot.h"
 #include "Shared/Views/Plots/KPXViewController.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -137,16 +139,25 @@ TEST_F(KPXPlotTest, NoSamplesOrAnotherSegmentGiveThreeEmptyUntitledSeries) {
 }
 
 TEST(KPXTimes, TheAppliancesTimesReadAndOthersDoNot) {
+    // Each one that reads is 08:03:30 UTC on 5 March 2024.
     struct Case {
         const char* text;
         bool reads;
-    } cases[] = {{"2024-03-05T09:03:30.000+01:00", true}, {"2024-03-05T10:15:30.123Z", true},
-                 {"2024-03-05T09:03:30+01:00", false},    {"2024-03-05", false}, {"", false}};
-    for (const auto& c : cases) EXPECT_EQ(vko::KPXViewController::dateFromString(c.text).has_value(), c.reads) << c.text;
-    auto one = vko::KPXViewController::dateFromString("2024-03-05T09:03:30.000+01:00");
-    auto same = vko::KPXViewController::dateFromString("2024-03-05T08:03:30.000Z");
-    ASSERT_TRUE(one && same);
-    EXPECT_EQ(*one, *same);
+    } cases[] = {{"2024-03-05T09:03:30.GMT+01:00", true}, {"2024-03-05T04:33:30.GMT-03:30", true},
+                 {"2024-03-05T08:03:30.GMT", true},        {"2024-03-05T08:03:30.Z", true},
+                 {"2024-03-05T09:03:30.000+01:00", true},  {"2024-03-05T08:03:30.000Z", true},
+                 {"2024-03-05T09:03:30+01:00", false},     {"2024-03-05T09:03:30.GMT+01:00 ", false},
+                 {"2024-03-05T09:03:30.CET", false},       {"2024-03-05", false}, {"", false}};
+    auto expected = vko::KPXViewController::dateFromString("2024-03-05T08:03:30.000Z");
+    ASSERT_TRUE(expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto date = vko::KPXViewController::dateFromString(c.text);
+        EXPECT_EQ(date.has_value(), c.reads);
+        if (date && c.reads) {
+            EXPECT_EQ(*date, *expected);
+        }
+    }
 }
 
 class KPXScreen : public ScreenTest {
@@ -218,6 +229,32 @@ TEST_F(KPXScreen, AnUnreadableTimeShowsNullAndTheNameIsTheTitle) {
     EXPECT_NE(headerSubtitleOf(*screen), "(null) - (null)");
     EXPECT_TRUE(screen->chartView.lock()->data().xLabels.empty());
     EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>{"16.00", "11.50", "3.25"})) << "no last sample: labels kept";
+}
+
+// An appliance writes its times as "2024-03-05T09:03:30.GMT+01:00": the subtitle shows them as
+// the demo's ISO times of the same instants show.
+TEST_F(KPXScreen, TheAppliancesGMTTimesShowInTheSubtitle) {
+    auto demo = show(makeRecord("Demo VKO", "127.0.0.1", true));
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(plotted(*demo, "Total Processors"));
+    const std::string expected = headerSubtitleOf(*demo);
+    ASSERT_EQ(expected.find("(null)"), std::string::npos) << expected;
+
+    peers::LocalAppliance appliance;
+    auto document = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.json");
+    ASSERT_TRUE(document);
+    appliance.setMetricsDocument(std::regex_replace(*document, std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
+    peers::LocalAppliance::Options accepted;
+    auto record = makeRecord("Local", appliance.address(), false, accepted.username, accepted.password);
+    auto token = vko::RESTHandler::sharedInstance()->login(record, true);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !token.isPending(); }));
+    ASSERT_TRUE(token.isFulfilled());
+    auto screen = show(record, std::string("Halden-01"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(plotted(*screen, "Total Processors"));
+    EXPECT_EQ(headerSubtitleOf(*screen), expected);
+    host->advance(4);
+    snapshot("kpxDataView-GMT");
 }
 
 TEST_F(KPXScreen, ARejectedDocumentShowsDashesAndAnEmptySubtitle) {

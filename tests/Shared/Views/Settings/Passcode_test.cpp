@@ -78,7 +78,9 @@ TEST_F(PasscodeTest, EachAppearanceSetsUpThePasscodeStateAndLeadsOnWhenNoneIsReq
         bool mainView;
     };
     const Case cases[] = {
-        {"first start", false, "1234", true, "", false, true},
+        {"first start", false, std::nullopt, false, "", false, true},
+        // Not a first start after all: a passcode is there, and it is never erased by a guess.
+        {"no first-start mark but a passcode", false, "1234", true, "1234", true, false},
         {"a passcode required", true, "1234", true, "1234", true, false},
         {"required but none stored", true, std::nullopt, true, std::nullopt, false, true},
         {"required but empty", true, "", true, "", false, true},

@@ -171,6 +171,29 @@ TEST_F(ApplianceListTest, TheRefreshReadsEveryApplianceAtOnceGoodErrorOfflineAnd
     EXPECT_FALSE(screen->tableView->indexPathForSelectedRow());
 }
 
+// Answering the logon is not enough to be good: an appliance none of whose feeds came (each one
+// a 500, or a maintenance page in place of every feed) reads "Error".
+TEST_F(ApplianceListTest, AnApplianceWhoseEveryFeedFailedReadsError) {
+    peers::LocalAppliance failing, maintenance;
+    for (const auto& kind : vko::FeedTypes) {
+        failing.setFailingFeed(kind.type);
+        maintenance.setFeedBody(kind.type, "<html><body><p>Back soon<br></body></html>", "text/html");
+    }
+    storeVKO(failing, "Failing VKO");
+    storeVKO(maintenance, "Maintenance VKO");
+    launchAndRefresh();
+    for (const char* name : {"Failing VKO", "Maintenance VKO"}) {
+        SCOPED_TRACE(name);
+        auto cell = rowNamed(name);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->statusLabel->text(), "Error");
+        EXPECT_EQ(cell->statusLabel->textColor(), vko::errorRed());
+        EXPECT_EQ(cell->eventsLabel->text(), "0");
+        EXPECT_EQ(cell->versionLabel->text(), "N/A");
+    }
+    saveGalleryPicture("vkoList-everyFeedFailed");
+}
+
 TEST_F(ApplianceListTest, DeletingRemovesRowStoreAndKeychainItemsButNotThoseOfAnAddressStillInUse) {
     peers::LocalAppliance appliance;
     storeVKO(appliance, "First");
