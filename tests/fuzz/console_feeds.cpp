@@ -13,7 +13,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static auto handler = std::make_shared<vko::RESTHandler>();
+    static auto handler = [] {
+        auto made = std::make_shared<vko::RESTHandler>();
+        // Names from the input are never looked up: a name is this machine when it is "localhost".
+        made->setHostResolver([](const std::string& host) {
+            return host == "localhost" || host == "127.0.0.1" ? std::vector<std::string>{"127.0.0.1"}
+                                                              : std::vector<std::string>{};
+        });
+        return made;
+    }();
     static auto record = [] {
         auto made = vko::managedObjectContext()->insertNewObject<vko::VKO>(vko::VKO::EntityName);
         made->setName("Fuzzed");

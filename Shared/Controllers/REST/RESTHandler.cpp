@@ -7,10 +7,16 @@
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/Foundation/URLError.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/Keychain.h"
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/VKORequest.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -43,6 +49,32 @@ constexpr long PropertyListReadCorruptError = 3840;
 void setSessionToken(base::URLRequest& request, const std::string& token) {
     request.setValue(token, SessionHeader);
     request.markHeaderFieldAsCredential(SessionHeader);
+}
+
+// The addresses the system's resolver gives for a host, as text; none when it gives none.
+std::vector<std::string> systemHostAddresses(const std::string& host) {
+    std::vector<std::string> addresses;
+    // Under a loopback-only run (the tests) no name beyond loopback is looked up.
+    if (base::URLSession::isRestrictedToLoopback() && !base::isLoopbackHost(host)) return addresses;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return addresses;
+    for (addrinfo* at = found; at; at = at->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {0};
+        const void* raw = at->ai_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(at->ai_addr)->sin_addr)
+                                                   : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(at->ai_addr)->sin6_addr);
+        if ((at->ai_family == AF_INET || at->ai_family == AF_INET6) && ::inet_ntop(at->ai_family, raw, text, sizeof text))
+            if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+// An IPv6 literal without its brackets, as the resolver takes it.
+std::string unbracketed(const std::string& host) {
+    return host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
 }
 
 std::string lowercase(std::string_view text) {
@@ -332,16 +364,36 @@ bool RESTHandler::linkMayCarryToken(const std::string& url, const std::string& a
     return known != selfHosts_.end() && known->second.contains(*host);
 }
 
+void RESTHandler::setHostResolver(HostResolver resolver) {
+    std::lock_guard lock(mutex_);
+    resolver_ = std::move(resolver);
+}
+
 void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed) {
+    const std::string typed = lowercase(hostForURL(address));
     for (const auto& link : feed.childrenNamed("link")) {
         auto rel = link.attributeNamed("rel");
         auto href = link.attributeNamed("href");
         if (!rel || !href || lowercase(*rel) != "self") continue;
         // Only a name on the appliance port over https: an http or other-port self link adds nothing.
-        if (auto host = applianceHostOf(*href); host && *host != lowercase(hostForURL(address))) {
+        auto host = applianceHostOf(*href);
+        if (!host || *host == typed) continue;
+        HostResolver resolve;
+        {
             std::lock_guard lock(mutex_);
-            selfHosts_[address].insert(*host);
+            if (selfHosts_[address].contains(*host) || foreignHosts_[address].contains(*host)) continue;
+            resolve = resolver_ ? resolver_ : systemHostAddresses;
         }
+        // The feed's word is not enough: the name must be this very machine.
+        const auto named = resolve(unbracketed(*host));
+        const auto own = resolve(unbracketed(typed));
+        const bool sameMachine = !named.empty() && std::all_of(named.begin(), named.end(), [&](const std::string& a) {
+            return std::find(own.begin(), own.end(), a) != own.end();
+        });
+        std::lock_guard lock(mutex_);
+        (sameMachine ? selfHosts_ : foreignHosts_)[address].insert(*host);
+        if (!sameMachine)
+            VKOLog("RESTHandler: the appliance %@ calls itself %@, another machine: its token does not go there", address, *host);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Value.h"
 #include "Shared/Controllers/REST/VKO.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,12 +104,18 @@ public:
     // without user information; none for any other URL.
     static std::optional<std::string> applianceHostOf(const std::string& url);
     // Whether the token of the appliance typed as `address` may go with a request for `url`: https
-    // to port 12443, on the typed host or on a host the appliance named for itself in a feed's
-    // self link; never plain http nor another host.
+    // to port 12443, on the typed host or on another name of the same machine that the appliance
+    // gave itself in a feed's self link; never plain http nor another machine.
     bool linkMayCarryToken(const std::string& url, const std::string& address) const;
     // A feed fetched from the typed address: the host its self link names becomes one of the
-    // appliance's own.
+    // appliance's own when it is the same machine (every address it resolves to is one of the
+    // typed host's); a name of another machine is never trusted, whatever the feed says.
     void noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed);
+
+    // The addresses a host name or literal stands for (none when it does not resolve); the
+    // system's resolver unless set.
+    using HostResolver = std::function<std::vector<std::string>(const std::string& host)>;
+    void setHostResolver(HostResolver resolver);
 
 private:
     void handleLogonAnswer(const VKOPtr& vko, const promise::Promise<Token>& token, const base::HTTPURLResponsePtr& response,
@@ -117,8 +124,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<VKOPtr> vkoList_;
     std::shared_ptr<base::OperationQueue> queue_;
-    // By typed address: the other names the appliance gave itself.
+    // By typed address: the other names of the same machine the appliance gave itself, and the
+    // names it gave that are another machine's (each resolved once).
     std::map<std::string, std::set<std::string>> selfHosts_;
+    std::map<std::string, std::set<std::string>> foreignHosts_;
+    HostResolver resolver_;
 };
 
 // The saved token of an address, kept in the keychain.

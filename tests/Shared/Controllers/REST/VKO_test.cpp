@@ -168,12 +168,30 @@ TEST(VKOAddresses, HostsAreBracketedOrEncodedAndOnlyTheApplianceGetsTheToken) {
     for (const auto& l : links) EXPECT_EQ(vko::RESTHandler::isApplianceURL(l.url, l.address), l.appliance) << l.url;
 }
 
-// The appliance may call itself by another name in its feeds' self links: its token goes there
-// too, over https to its port, and nowhere else.
-TEST_F(VKOStore, TheTokenGoesToTheHostTheApplianceNamesForItself) {
+// The appliance may call itself by another name of the same machine in its feeds' self links:
+// its token goes there too, over https to its port. A name of another machine is not trusted,
+// whatever the feed says, and nothing is fetched from it with the token.
+TEST_F(VKOStore, TheTokenGoesOnlyToOtherNamesOfTheSameMachine) {
     auto handler = std::make_shared<vko::RESTHandler>();
+    const std::map<std::string, std::vector<std::string>> names = {
+        {"10.1.2.3", {"10.1.2.3"}},
+        {"console1.example.net", {"10.1.2.3"}},
+        {"elsewhere.example.net", {"10.7.7.7"}},
+        {"partly.example.net", {"10.1.2.3", "10.7.7.7"}},
+        {"plain.example.net", {"10.1.2.3"}},
+        {"next.example.net", {"10.1.2.3"}},
+    };
+    std::vector<std::string> asked;
+    handler->setHostResolver([&](const std::string& host) {
+        asked.push_back(host);
+        auto found = names.find(host);
+        return found == names.end() ? std::vector<std::string>{} : found->second;
+    });
     handler->noteSelfLinkOfFeed("10.1.2.3", xml::Element::parse(
         R"(<feed><link rel="SELF" href="https://Console1.example.net:12443/rest/api/uom/ManagedSystem"/>)"
+        R"(<link rel="self" href="https://elsewhere.example.net:12443/rest/api/uom/x"/>)"
+        R"(<link rel="self" href="https://partly.example.net:12443/rest/api/uom/x"/>)"
+        R"(<link rel="self" href="https://unknown.example.net:12443/rest/api/uom/x"/>)"
         R"(<link rel="self" href="http://plain.example.net:12443/x"/><link rel="self" href="https://other.example.net/x"/>)"
         R"(<link rel="next" href="https://next.example.net:12443/x"/></feed>)"));
     struct Link {
@@ -184,6 +202,9 @@ TEST_F(VKOStore, TheTokenGoesToTheHostTheApplianceNamesForItself) {
         {"https://console1.example.net:12443/rest/api/uom/x/quick/State", true},
         {"http://console1.example.net:12443/a", false},
         {"https://console1.example.net:443/a", false},
+        {"https://elsewhere.example.net:12443/a", false},
+        {"https://partly.example.net:12443/a", false},
+        {"https://unknown.example.net:12443/a", false},
         {"https://plain.example.net:12443/a", false},
         {"https://other.example.net:12443/a", false},
         {"https://next.example.net:12443/a", false},
@@ -191,6 +212,13 @@ TEST_F(VKOStore, TheTokenGoesToTheHostTheApplianceNamesForItself) {
     };
     for (const auto& l : links) EXPECT_EQ(handler->linkMayCarryToken(l.url, "10.1.2.3"), l.carriesToken) << l.url;
     EXPECT_FALSE(handler->linkMayCarryToken("https://console1.example.net:12443/a", "10.9.9.9")) << "another appliance's name";
+
+    // Each name is judged once: the next feed's links ask the resolver nothing more.
+    const size_t before = asked.size();
+    handler->noteSelfLinkOfFeed("10.1.2.3", xml::Element::parse(
+        R"(<feed><link rel="self" href="https://elsewhere.example.net:12443/x"/>)"
+        R"(<link rel="self" href="https://console1.example.net:12443/x"/></feed>)"));
+    EXPECT_EQ(asked.size(), before);
 }
 
 }  // namespace
