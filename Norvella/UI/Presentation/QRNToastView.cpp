@@ -42,6 +42,7 @@ void QRNToastView::addParts() {
     promptLabel_->setNumberOfLines(0);
     hintLabel_ = ui::Label::make();
     closeButton_ = std::make_shared<QRNExpandedCloseButton>();
+    closeButton_->setAccessibilityLabel(std::string("Close"));
     closeButton_->setInsets({5, 5, 10, 5});
     addSubview(logotypeView_);
     addSubview(promptLabel_);

@@ -23,6 +23,7 @@ void QRNBaseCredentialsView::initWithLayout(std::shared_ptr<QRNViewLayout> layou
     addSubview(credentialsView_);
     loginButton_ = QRNViewFactory::acceptButton();
     loginButton_->setTitle(QRNLocalizedString("Log in"), ui::ControlStateNormal);
+    loginButton_->setAccessibilityLabel(QRNLocalizedString("Log in"));
     addSubview(loginButton_);
     versionLabel_ = ui::Label::make();
     versionLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
@@ -91,6 +92,7 @@ void QRNPasswordAndAnonymusLoginView::initWithLayout(std::shared_ptr<QRNViewLayo
     addSubview(labelWithSeparators_);
     anonymousLoginButton_ = QRNViewFactory::neutralButton();
     anonymousLoginButton_->setTitle(QRNLocalizedString("Anonymous login"), ui::ControlStateNormal);
+    anonymousLoginButton_->setAccessibilityLabel(QRNLocalizedString("Anonymous login"));
     addSubview(anonymousLoginButton_);
 }
 

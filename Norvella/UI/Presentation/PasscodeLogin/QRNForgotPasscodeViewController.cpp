@@ -25,6 +25,7 @@ void QRNForgotPasscodeView::build() {
     if (theme) setBackgroundColor(theme->contentBackgroundColor());
     closeButton_ = ui::Button::buttonWithType(ui::ButtonType::System);
     closeButton_->setTitle(QRNLocalizedString("Cancel - BETA"), ui::ControlStateNormal);
+    closeButton_->setAccessibilityLabel(QRNLocalizedString("Cancel - BETA"));
     if (theme) closeButton_->titleLabel()->setFont(theme->boldFontWithSize(14));
     closeButton_->setTitleColor(norvella_darkGrey(), ui::ControlStateNormal);
     addSubview(closeButton_);

@@ -102,6 +102,7 @@ std::shared_ptr<QRNScreenshotListItemView> QRNScreenshotListItemView::make(gfx::
     if (theme) theme->themeScreenShotThumbnailView(*item->imageView_);
     item->addSubview(item->imageView_);
     item->removeButton_ = QRNDeleteButton::make();
+    item->removeButton_->setAccessibilityLabel(std::string("Delete Screenshot"));
     if (theme) item->removeButton_->setBackgroundColor(theme->deleteScreenshotButtonColor());
     item->addSubview(item->removeButton_);
     item->editView_ = QRNScreenshotItemEditView::make();

@@ -44,6 +44,7 @@ void QRNSketchingScreenshotToolbarView::buildParts() {
     horizontalSprayImage_ = toolbarScaled(sprayImage_);
 
     pencilButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    pencilButton_->setAccessibilityLabel(std::string("Pencil"));
     pencilButton_->setAccessibilityHint(QRNLocalizedString("Change to pencil"));
     pencilButton_->setImage(pencilImage_, ui::ControlStateNormal);
     pencilButton_->setBackgroundImage(selection, ui::ControlStateSelected);
@@ -51,6 +52,7 @@ void QRNSketchingScreenshotToolbarView::buildParts() {
     addSubview(pencilButton_);
 
     sprayButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    sprayButton_->setAccessibilityLabel(std::string("Spray"));
     sprayButton_->setAccessibilityHint(QRNLocalizedString("Change to spray"));
     sprayButton_->setBackgroundImage(selection, ui::ControlStateSelected);
     sprayButton_->setBackgroundImage(selection, ui::ControlStateHighlighted);
@@ -61,6 +63,7 @@ void QRNSketchingScreenshotToolbarView::buildParts() {
     clearButton_->setTitleColor(norvella_white(), ui::ControlStateHighlighted);
     if (auto theme = QRNThemeManager::currentTheme()) clearButton_->titleLabel()->setFont(theme->hintRegularFontWithSize(14));
     clearButton_->setTitle(base::uppercase(QRNLocalizedString("Clear")), ui::ControlStateNormal);
+    clearButton_->setAccessibilityLabel(QRNLocalizedString("Clear"));
     clearButton_->setAccessibilityHint(QRNLocalizedString("Clear"));
     clearButton_->setBackgroundImage(selection, ui::ControlStateHighlighted);
     addSubview(clearButton_);

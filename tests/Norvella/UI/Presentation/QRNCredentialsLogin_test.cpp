@@ -140,6 +140,12 @@ TEST_F(QRNCredentialsLoginTest, WithoutAStoredLoginTheFieldsStartEmpty) {
     build();
     EXPECT_EQ(view->loginTextField()->text(), "");
     EXPECT_EQ(view->passwordTextField()->text(), "");
+    // Its buttons are found by the words on them.
+    EXPECT_EQ(view->loginButton()->accessibilityLabel(), view->loginButton()->titleForState(ui::ControlStateNormal));
+    auto anonymous = std::dynamic_pointer_cast<QRNViewWithAnonymousLogging>(view);
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->anonymousLoginButton()->accessibilityLabel(),
+              anonymous->anonymousLoginButton()->titleForState(ui::ControlStateNormal));
 }
 
 TEST_F(QRNCredentialsLoginTest, TheAnonymousLoginLooksAtNeitherFieldsNorNetwork) {

@@ -419,6 +419,24 @@ TEST_F(QRNReportIssueScreen, TheTooShortBubbleLeavesTheBarFree) {
     scene.host.advance(3);
 }
 
+// The strip's and the editor's controls are found by the words a person reads on them.
+TEST_F(QRNReportIssueScreen, TheControlsCarryTheLabelsAPersonReads) {
+    ReportIssueScene scene;
+    auto screen = scene.open();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(scene.labelled("Delete Screenshot"));
+    ASSERT_TRUE(scene.host.tap(screen->contentView()->screenshotList()->screenshotViews()[0]));
+    scene.host.advance(3);
+    auto editor = screen->sketchController();
+    ASSERT_TRUE(editor);
+    for (const char* label : {"Pencil", "Spray", "Clear"}) EXPECT_TRUE(scene.labelled(label)) << label;
+    ASSERT_TRUE(scene.host.tap(scene.labelled("Spray")));
+    EXPECT_TRUE(editor->editScreenshotView()->sprayButton()->isSelected());
+    ASSERT_TRUE(scene.host.tap(scene.labelled("Cancel Sketch Button")));
+    scene.host.advance(0.5);
+    screen->issueComposer()->discardIssue();
+}
+
 TEST_F(QRNReportIssueScreen, AnUnknownScreenshotIdIsNotFoundAndSkipsTheZoomBack) {
     ReportIssueScene scene;
     auto screen = scene.open();
