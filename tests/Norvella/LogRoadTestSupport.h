@@ -93,6 +93,7 @@ struct Login {
     std::string password;
     std::string timestamp;
     std::optional<base::Value> conditions;
+    std::shared_ptr<qrn::QRNPrivateSetting> settings;
 };
 
 // Keeps the logins asked for; the test answers through the session.
@@ -105,9 +106,9 @@ public:
                                                                         qrn::QRNAnonymousUserEmail, "");
     }
     void loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(
-        const std::shared_ptr<qrn::QRNPrivateSetting>&, const std::optional<base::Value>& conditions,
+        const std::shared_ptr<qrn::QRNPrivateSetting>& settings, const std::optional<base::Value>& conditions,
         const std::string& timestamp, const std::string& userEmail, const std::string& password) override {
-        logins.push_back({userEmail, password, timestamp, conditions});
+        logins.push_back({userEmail, password, timestamp, conditions, settings});
     }
     std::vector<Login> logins;
 };

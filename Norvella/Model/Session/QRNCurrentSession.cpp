@@ -111,7 +111,14 @@ std::optional<double> QRNCurrentSession::loginRetryDelay() const {
 
 void QRNCurrentSession::startSessionHandle() {
     logsWeightTreshold_ = WeightThreshold;
-    attemptToPushData();
+    if (shouldPushData()) {
+        attemptToPushData();
+        return;
+    }
+    // Copies cut while there was no key (a push without one sends nothing and sets no timer) go
+    // now that there is one, not once new records pass the weight.
+    auto waiting = fileManagerService ? fileManagerService->fullPathsOfReadyToSendFiles() : std::nullopt;
+    if (waiting && !waiting->empty() && logFilesUploader && mayPushCopies()) logFilesUploader->pushData();
 }
 
 // ---- Records
@@ -169,12 +176,17 @@ void QRNCurrentSession::cutAndPush() {
     if (logFilesUploader) logFilesUploader->pushData();
 }
 
-void QRNCurrentSession::willAppendRecord(size_t byteCount) {
-    if (!cutAfterPush_ || !fileManagerService || fileManagerService->isLogEmpty()) return;
-    // The separator before the record counts too.
-    if (fileManagerService->logSize() + 1 + byteCount <= QRNFileManagerService::QRNMaxLogFileSize) return;
-    prepareFileForSending();
-    if (logFilesUploader) logFilesUploader->pushData();
+bool QRNCurrentSession::willAppendRecord(size_t byteCount) {
+    const bool cuts = logWouldPassTheCap(byteCount);
+    // Cut at once, not a tick later: the record must not take the log past the cap meanwhile.
+    if (!QRNSession::willAppendRecord(byteCount)) return false;
+    if (cuts && logFilesUploader && mayPushCopies()) logFilesUploader->pushData();
+    return true;
+}
+
+bool QRNCurrentSession::mayPushCopies() const {
+    if (!(settings && settings->pushLogOnlyOnIssueOrCrash())) return true;
+    return fileManagerService && fileManagerService->forceSendIndicatorExists();
 }
 
 void QRNCurrentSession::flushData() {

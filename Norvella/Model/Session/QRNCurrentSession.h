@@ -61,7 +61,7 @@ public:
     // Sends the login with the archived initial conditions; the answer comes back through
     // sessionDescriptorAvailable or loginFailedWithError.
     void runSessionWithUserEmail(const std::string& userEmail, const std::string& password);
-    // Threshold 50, then a first push attempt.
+    // Threshold 50, then a first push attempt; copies waiting for a key go out in any case.
     void startSessionHandle();
 
     // Any thread.
@@ -122,9 +122,11 @@ private:
     // Cuts a copy and pushes it; while a push is under way the records wait in the log instead,
     // and are cut once when the push ends (a copy per record would only be merged again).
     void cutAndPush();
-    // A record that would take waiting records past a packet's size cuts them first: the copy
-    // would keep only the newest.
-    void willAppendRecord(size_t byteCount) override;
+    // A record that would take the log past a packet's size cuts it first (the copy would keep
+    // only the newest records), also while records wait for a push; the copy goes as pushes go.
+    bool willAppendRecord(size_t byteCount) override;
+    // QA mode always; market mode once an issue, a crash or a flush marked the session.
+    bool mayPushCopies() const;
     void renewSessionKey();
     void renewSessionKeyNow();
     void sendLogin();

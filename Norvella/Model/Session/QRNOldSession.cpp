@@ -5,6 +5,8 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Crash/QRNCrashReportDecoder.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Setup/QRNLibraryVersion.h"
+#include "Norvella/Services/Setup/QRNModeToStringMapping.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNMainThreadWait.h"
@@ -27,7 +29,15 @@ std::shared_ptr<QRNPrivateSetting> QRNOldSession::unarchiveOwnSettings() const {
     QRNInternalSettings::registerClass();
     const std::string path = QRNFileManagerService::basePathForTimestamp(timestampId()) + "/" + ApplicationInfoFileName;
     auto archived = std::dynamic_pointer_cast<QRNPrivateSetting>(base::KeyedUnarchiver::unarchiveObjectWithFile(path));
-    if (archived && APIKeyParser) APIKeyParser->parserPropertiesFromKey(archived->applicationId(), *archived);
+    if (!archived) return nullptr;
+    if (APIKeyParser) APIKeyParser->parserPropertiesFromKey(archived->applicationId(), *archived);
+    // The archive keeps neither the library's version nor the mode's name, which the run's own
+    // login sends as the live session's does: the library that sends it, and the run's own mode.
+    auto versions = factory ? factory->getObject<QRNLibraryVersionHandler>() : nullptr;
+    if (!versions) versions = std::make_shared<QRNLibraryVersionHandler>();
+    if (!versions->versionProvider) versions->versionProvider = std::make_shared<QRNLibraryVersionProvider>();
+    versions->setupLibraryVersionForSettings(*archived);
+    archived->setRequestNorvellaMode(QRNModeToStringMapping().stringRepresentationForMode(archived->mode()));
     return archived;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Storage/QRNSessionFolderLock.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/ThreadChecks.h"
 
@@ -20,24 +21,38 @@ void QRNOldSessionsHandler::gatherOldSessionHandlers() {
     auto store = fileManagerService ? fileManagerService : std::make_shared<QRNFileManagerService>();
     std::vector<std::shared_ptr<QRNOldSession>> gathered;
     for (const auto& name : store->storedSessionsPaths()) {
-        if (!shouldCreateSessionForDirectoryName(name)) continue;
+        if (!isEarlierRunName(name)) continue;
         auto underWay = std::find_if(oldSessions_.begin(), oldSessions_.end(),
                                      [&](const auto& session) { return session->timestampId() == name; });
         if (underWay != oldSessions_.end()) {
             gathered.push_back(*underWay);
             continue;
         }
+        // Taken before the session is built: building it opens the folder's log and examines how
+        // its run ended, which must never happen to the folder of a run still going on.
+        std::shared_ptr<QRNSessionFolderLock> lock = QRNSessionFolderLock::tryLock(QRNFileManagerService::basePathForTimestamp(name));
+        if (!lock) {
+            QRNDebugLog("Norvella - the session folder %@ is in use by a running process: left alone", name);
+            continue;
+        }
         std::shared_ptr<QRNOldSession> session;
         if (factory) session = factory->getObject<QRNOldSession>(name);
-        if (session) gathered.push_back(std::move(session));
+        if (!session) continue;
+        if (session->fileManagerService) session->fileManagerService->holdFolderLock(std::move(lock));
+        gathered.push_back(std::move(session));
     }
     oldSessions_ = std::move(gathered);
 }
 
-bool QRNOldSessionsHandler::shouldCreateSessionForDirectoryName(const std::string& name) const {
+bool QRNOldSessionsHandler::isEarlierRunName(const std::string& name) const {
     if (currentSession && name == currentSession->timestampId()) return false;
     return timestampValidator ? timestampValidator->validateTimestampString(name)
                               : QRNTimestampValidator().validateTimestampString(name);
+}
+
+bool QRNOldSessionsHandler::shouldCreateSessionForDirectoryName(const std::string& name) const {
+    return isEarlierRunName(name) &&
+           !QRNSessionFolderLock::isHeldElsewhere(QRNFileManagerService::basePathForTimestamp(name));
 }
 
 void QRNOldSessionsHandler::resumeOldSessions() {
@@ -67,6 +82,8 @@ void QRNOldSessionsHandler::oldSessionPostponed(QRNOldSession& session) {
     if (found == oldSessions_.end()) return;
     auto keep = *found;
     keep->cleanupBeforeRemoval();
+    // The folder is an earlier run's again, for a later look.
+    if (keep->fileManagerService) keep->fileManagerService->releaseFolderLock();
     oldSessions_.erase(found);
 }
 
@@ -78,6 +95,8 @@ void QRNOldSessionsHandler::invalidateSessionHandle(const std::shared_ptr<QRNOld
     const std::string folder = keep->basePath();
     auto store = fileManagerService ? fileManagerService : std::make_shared<QRNFileManagerService>();
     if (!folder.empty()) store->cleanupForPath(folder);
+    // Only once the folder is gone: no one else may take it while it goes.
+    if (keep->fileManagerService) keep->fileManagerService->releaseFolderLock();
     oldSessions_.erase(std::remove(oldSessions_.begin(), oldSessions_.end(), keep), oldSessions_.end());
 }
 

@@ -27,9 +27,12 @@ public:
 
     // oldSessions := a session for every folder of the base folder that is an earlier run's, in
     // listing order. A session still under way from an earlier call is kept, not built again, so
-    // no folder is ever sent twice in one start.
+    // no folder is ever sent twice in one start. A new one is built only once its folder's lock
+    // (QRNSessionFolderLock) is taken, and holds it until it is sent, given up or postponed: the
+    // folder of a run still going on, in this process or another, is never taken.
     void gatherOldSessionHandlers();
-    // Never the live session's folder; otherwise whether the name is a session timestamp.
+    // Never the live session's folder, nor a folder whose lock someone holds; otherwise whether the
+    // name is a session timestamp.
     bool shouldCreateSessionForDirectoryName(const std::string& name) const;
     // Gathers, then resumes each session in order.
     virtual void resumeOldSessions();
@@ -49,6 +52,9 @@ public:
     std::shared_ptr<QRNCurrentSession> currentSession;
 
 private:
+    // Not the live session's name, and a session timestamp.
+    bool isEarlierRunName(const std::string& name) const;
+
     std::vector<std::shared_ptr<QRNOldSession>> oldSessions_;
 };
 

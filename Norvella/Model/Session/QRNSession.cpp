@@ -42,8 +42,7 @@ void QRNSession::logObject(std::shared_ptr<QRNDataObject> object) {
         json.clear();
         if (line->appendJSONRepresentation(json)) {
             QRNDebugLog("Logging object:\n %@", object);
-            willAppendRecord(json.size());
-            fileManagerService->appendData(json);
+            if (willAppendRecord(json.size())) fileManagerService->appendData(json);
             return;
         }
     }
@@ -57,9 +56,22 @@ void QRNSession::logObject(std::shared_ptr<QRNDataObject> object) {
     }
     QRNDebugLog("Logging object:\n %@", object);
     if (auto json = qrn_JSONString(dictionary)) {
-        willAppendRecord(json->size());
-        fileManagerService->appendData(*json);
+        if (willAppendRecord(json->size())) fileManagerService->appendData(*json);
     }
+}
+
+bool QRNSession::logWouldPassTheCap(size_t byteCount) const {
+    return fileManagerService && !fileManagerService->isLogEmpty() &&
+           fileManagerService->logSize() + 1 + byteCount > QRNFileManagerService::QRNMaxLogFileSize;
+}
+
+bool QRNSession::willAppendRecord(size_t byteCount) {
+    if (!logWouldPassTheCap(byteCount)) return true;
+    fileManagerService->prepareFileForSending();
+    if (!logWouldPassTheCap(byteCount)) return true;
+    QRNWarningLog("Norvella - the log could not be cut for sending; a record of %lu bytes is left out",
+                  static_cast<unsigned long>(byteCount));
+    return false;
 }
 
 void QRNSession::moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QRNAttachment>>& attachments) {

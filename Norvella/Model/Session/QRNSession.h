@@ -83,8 +83,14 @@ public:
 protected:
     // A session of an earlier run, named by its folder.
     explicit QRNSession(std::string timestampId) : timestampId_(std::move(timestampId)) {}
-    // Just before a record of this many bytes goes into the log.
-    virtual void willAppendRecord(size_t /*byteCount*/) {}
+    // Just before a record of this many bytes goes into the log: a record that would take the log
+    // past a packet's size (QRNMaxLogFileSize) cuts the log into a copy first, so that no copy ever
+    // has to leave its oldest records out. Answers whether the record may go in: not when the log
+    // could not be cut (a full disk), for its stored records would then be trimmed off the next copy.
+    virtual bool willAppendRecord(size_t byteCount);
+    // Whether the log holds records and that record would take it past a packet's size; the
+    // separator before the record counts too.
+    bool logWouldPassTheCap(size_t byteCount) const;
 
 private:
     std::string timestampId_;

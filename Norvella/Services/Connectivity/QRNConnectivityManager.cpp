@@ -2,6 +2,7 @@
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/NetworkReachability.h"
 
@@ -25,12 +26,13 @@ QRNConnectivityManager::QRNConnectivityManager(std::shared_ptr<QRNUsersIdentifyS
 
 QRNConnectivityManager::~QRNConnectivityManager() {
     if (notificationCenter) notificationCenter->removeObserver(this);
+    if (identifyRetryTimer_) identifyRetryTimer_->invalidate();
 }
 
 di::Requirements QRNConnectivityManager::injectionRequires() {
     using M = QRNConnectivityManager;
     return {di::property("reachability", &M::reachability), di::property("notificationCenter", &M::notificationCenter),
-            di::property("settings", &M::settings)};
+            di::property("settings", &M::settings), di::property("timerFactory", &M::timerFactory)};
 }
 
 void QRNConnectivityManager::awakeFromInjection() {
@@ -53,6 +55,7 @@ bool QRNConnectivityManager::connectionUnavailable() const {
 
 void QRNConnectivityManager::performLogin() {
     base::assertMainThread("QRNConnectivityManager::performLogin");
+    cancelIdentifyRetry();
     if (!connectionAvailable()) {
         if (auto receiver = delegate())
             receiver->showErrorToastMessage(QRNLocalizedString("Cannot log in to Norvella. Please check your connectivity."));
@@ -116,6 +119,8 @@ void QRNConnectivityManager::handleReachabilityDidChange(const base::Notificatio
 }
 
 void QRNConnectivityManager::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    cancelIdentifyRetry();
+    identifyRetryDelay_ = 0;
     if (auto receiver = delegate()) receiver->sessionDescriptorAvailable(descriptor);
 }
 
@@ -128,7 +133,34 @@ void QRNConnectivityManager::loginFailedWithError(const base::ErrorPtr& error) {
     if (qrn_errorMessage(error) == QRNErrorNoConnection) {
         scheduleLoginRetryOnConnectivityChange();
         scheduleNotificationWhenConnected();
+    } else if (qrn_isTransientFailure(error)) {
+        scheduleIdentifyRetry();
     }
+}
+
+void QRNConnectivityManager::scheduleIdentifyRetry() {
+    if (identifyRetryTimer_) return;
+    if (!timerFactory) timerFactory = std::make_shared<QRNWeakTimerFactory>();
+    identifyRetryDelay_ = identifyRetryDelay_ == 0 ? IdentifyRetryFirstDelay
+                                                   : std::min(2 * identifyRetryDelay_, IdentifyRetryMaxDelay);
+    QRNDebugLog("Identify failed for a passing reason; trying again in %1.0f s", identifyRetryDelay_);
+    identifyRetryTimer_ = timerFactory->scheduledTimerWithTimeInterval(
+        identifyRetryDelay_, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNConnectivityManager::retryIdentify));
+}
+
+void QRNConnectivityManager::retryIdentify() {
+    identifyRetryTimer_.reset();
+    performLogin();
+}
+
+void QRNConnectivityManager::cancelIdentifyRetry() {
+    if (identifyRetryTimer_) identifyRetryTimer_->invalidate();
+    identifyRetryTimer_.reset();
+}
+
+std::optional<double> QRNConnectivityManager::identifyRetryDelay() const {
+    if (!identifyRetryTimer_) return std::nullopt;
+    return identifyRetryDelay_;
 }
 
 }  // namespace qrn

@@ -1,10 +1,7 @@
 #include "Norvella/Services/Network/QRNLoginRequest.h"
 
-#include "Norvella/Services/Network/QRNErrorNames.h"
 #include "Norvella/Utility/QRNBASE64Coder.h"
-#include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/Format.h"
-#include "Platform/Foundation/ConfidentialURL.h"
 
 namespace qrn {
 
@@ -49,12 +46,9 @@ QRNLoginRequest::QRNLoginRequest(const std::string& userEmail, const std::string
     if (deviceInfo && deviceInfo->is_object()) parameters["initial_condition"] = *deviceInfo;
     buildJSONRequest(std::move(parameters), std::move(host));
 
-    // Basic credentials may travel only where nobody else can read them.
-    if (!base::isConfidentialURL(urlRequest()->URL())) {
-        QRNWarningLog("Login refused: credentials are sent over https only (%@)", base::URLWithoutCredentials(urlRequest()->URL()));
-        refuseToSend(QRNErrorBadAddress);
-        return;
-    }
+    // Basic credentials may travel only where nobody else can read them, as the keys do: a
+    // request refused for its address gets none.
+    if (refusalErrorMessage()) return;
     const std::string credentials = base::format("%@:%@", userEmail, password);
     urlRequest()->setValue(base::format("Basic %@", QRNBASE64Coder::encodeString(credentials)), "Authorization");
 }

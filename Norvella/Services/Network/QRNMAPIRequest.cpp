@@ -1,8 +1,11 @@
 #include "Norvella/Services/Network/QRNMAPIRequest.h"
 
+#include "Norvella/Services/Network/QRNErrorNames.h"
 #include "Norvella/Services/Network/QRNMAPIResponse.h"
+#include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNJSONHandler.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ConfidentialURL.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/MultipartForm.h"
 
@@ -50,6 +53,13 @@ void QRNMAPIRequest::buildJSONRequest(const std::string& firstKey, std::string_v
     urlRequest_->setValue(std::string("application/json"), "Content-type");
     urlRequest_->setHTTPBody(std::move(body));
     urlRequest_->setBodyCarriesCredential(true);  // the application's and the session's keys
+    refuseUnlessConfidential();
+}
+
+void QRNMAPIRequest::refuseUnlessConfidential() {
+    if (base::isConfidentialURL(urlRequest_->URL())) return;
+    QRNWarningLog("Request refused: keys are sent over https only (%@)", base::URLWithoutCredentials(urlRequest_->URL()));
+    refuseToSend(QRNErrorBadAddress);
 }
 
 void QRNMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters, std::optional<std::string> hostURL) {
@@ -65,6 +75,7 @@ void QRNMAPIRequest::buildJSONRequest(std::optional<base::Value> parameters, std
     urlRequest_->setValue(std::string("application/json"), "Content-type");
     urlRequest_->setHTTPBody(std::move(body));
     urlRequest_->setBodyCarriesCredential(true);  // the application's and the session's keys
+    refuseUnlessConfidential();
 }
 
 QRNMAPIRequest::QRNMAPIRequest(Multipart, const std::string& data, const std::optional<std::string>& multiPartName,

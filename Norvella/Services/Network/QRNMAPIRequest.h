@@ -2,6 +2,10 @@
 // One request to the QA service, built complete at construction: a JSON POST to the service's
 // host and the request's path, or a multipart upload to a URL the service named. The network
 // thread only sets its time-out and sends it.
+//
+// A JSON request carries a key (the application's, the session's): it goes only over https, or
+// plain http to a loopback address (the test peers). To any other address it is answered
+// "BAD_ADDRESS" on the device and nothing is sent.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -87,6 +91,9 @@ protected:
     void refuseToSend(std::string errorMessage) { refusalErrorMessage_ = std::move(errorMessage); }
 
 private:
+    // A JSON request's address must keep its keys from other readers.
+    void refuseUnlessConfidential();
+
     std::weak_ptr<QRNMAPIRequestDelegate> delegate_;
     // Read from the body when first asked for, for a body built from JSON text.
     mutable std::optional<base::Value> requestParameters_;

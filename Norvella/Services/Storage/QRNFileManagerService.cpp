@@ -2,12 +2,14 @@
 
 #include "Norvella/Model/QRNAttachment.h"
 #include "Norvella/Model/QRNLoginDescriptor.h"
-#include "Norvella/Model/QRNRecordStamp.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Storage/QRNSessionFolderLock.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 
 #include <cerrno>
@@ -72,6 +74,12 @@ void QRNFileManagerService::setupWithTimestamp(const std::string& timestamp) {
     forceSendIndicatorSeen_.store(false);
     forceSendIndicatorMissing_.store(false);
     QRNDebugLog(QRNLocalizedString("Creating FileManagerService with path: %@"), basePath_);
+    folderLock_.reset();
+    if (!fileManager->fileExistsAtPath(basePath_)) {
+        createPrivateDirectoryAtPath(qrnBasePath());
+        folderLock_ = QRNSessionFolderLock::createLocked(basePath_, PrivateFolderMode);
+        if (!folderLock_) QRNDebugLog("Norvella - the session folder %@ could not be made locked", basePath_);
+    }
     createPrivateDirectoryAtPath(basePath_);
     std::string logPath = logFilePath();
     auto attributes = fileManager->attributesOfItemAtPath(logPath);
@@ -117,10 +125,16 @@ void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
     if (!fileManager->fileExistsAtPath(logPath)) return;
     std::string folder = pathFor(ReadyToSendFolderName);
     if (!fileManager->isDirectoryAtPath(folder)) createPrivateDirectoryAtPath(folder);
-    std::string target = folder + "/" + QRNRecordTimestampText() + LogFileName;
-
     if (logFile_ && logFile_->size() != 0) {
-        // Without a copy (a full disk) the log is all there is of its records: it stays, and grows.
+        // Cuts within one microsecond (a virtual clock stands still) must not share a name: a
+        // second copy would replace the first.
+        double stamp = base::Date::now().timeIntervalSince1970();
+        std::string target;
+        do {
+            target = folder + "/" + base::format("%f", stamp) + LogFileName;
+            stamp += 0.000001;
+        } while (fileManager->fileExistsAtPath(target));
+        // Without a copy (a full disk) the log is all there is of its records: it stays.
         if (!logFile_->trimAndSaveAtPath(target)) {
             QRNDebugLog("Norvella - couldn't write the ready-to-send copy %@; the log is kept", target);
             return;

@@ -25,6 +25,8 @@
 
 namespace qrn {
 
+class QRNSessionFolderLock;
+
 class QRNFileManagerService : public base::Object {
 public:
     static constexpr std::uint64_t QRNMaxLogFileSize = 819200;
@@ -52,8 +54,14 @@ public:
     // The Library folder + "Norvella", computed on every call.
     static std::string qrnBasePath();
     static std::string basePathForTimestamp(const std::string& timestamp);
-    // Binds this instance to the session folder of that name, creating it and its log file.
+    // Binds this instance to the session folder of that name, creating it and its log file. A
+    // folder it makes is made locked (QRNSessionFolderLock), and the lock is held by this instance:
+    // whoever makes a session folder is that session's live run.
     virtual void setupWithTimestamp(const std::string& timestamp);
+    // The session folder's lock, held for as long as this instance keeps it.
+    bool holdsFolderLock() const { return folderLock_ != nullptr; }
+    void holdFolderLock(std::shared_ptr<QRNSessionFolderLock> lock) { folderLock_ = std::move(lock); }
+    void releaseFolderLock() { folderLock_.reset(); }
     // The base folder + ".temp" (not created here).
     static std::string norvellaTemp();
     // Session folders and files hold the session key and the tester's records: owner only.
@@ -72,7 +80,8 @@ public:
     // The log file (session-bound instances).
     const std::shared_ptr<QRNLogFile>& logFile() const { return logFile_; }
     virtual void appendData(std::string_view bytes);
-    // The current session's log becomes a ready-to-send copy and a new empty log follows.
+    // The current session's log becomes a ready-to-send copy and a new empty log follows. A copy
+    // is named by the time of the cut, one microsecond on for each copy of that name already there.
     virtual void prepareFileForSending();
     // An earlier run's log becomes a ready-to-send copy; no new log follows.
     virtual void prepareOldSessionFileForSending();
@@ -148,6 +157,7 @@ private:
     mutable std::mutex sessionKeyMutex_;
     std::optional<std::string> cachedSessionKey_;
     std::shared_ptr<QRNLogFile> logFile_;
+    std::shared_ptr<QRNSessionFolderLock> folderLock_;
     mutable std::atomic<bool> forceSendIndicatorSeen_{false};
     // Looked for and not there: only createForceSendIndicator makes it in this store's folder.
     mutable std::atomic<bool> forceSendIndicatorMissing_{false};

@@ -138,7 +138,7 @@ public:
         }
         stopWriter();
         if (mapping_) ::munmap(mapping_, HeaderSize + Capacity);
-        ::unlink(path_.c_str());
+        if (!keepFile_) ::unlink(path_.c_str());
     }
 
     // At process exit: the writer ends and the log takes what the ring holds; later records
@@ -209,6 +209,22 @@ public:
     // Returns once the log holds every stored record and the newest slice list is saved; false
     // when a write failed.
     bool drain() { return writePending(); }
+
+    // After the writer failed (a full disk): writes what the log lacks once more, from the
+    // caller's thread; true once the log holds every stored record. Until then the ring still
+    // takes records while it has room, and its file keeps them.
+    bool salvage() {
+        std::lock_guard writing(writeMutex_);
+        const std::uint64_t from = written();
+        const std::uint64_t to = header()->end.load(std::memory_order_acquire);
+        if (to != from && !writeOut(from, to)) return false;
+        written_.store(to, std::memory_order_release);
+        return true;
+    }
+
+    // Leaves the ring's file when the ring goes: it holds records the log lacks, which the next
+    // open copies in.
+    void keepFileForNextOpen() { keepFile_ = true; }
 
     // Copies what the log lacks of the records a ring at `path` holds, and answers the log's new
     // length. A ring of another log, or one that does not reach back to the log's end, adds nothing.
@@ -411,6 +427,7 @@ private:
     std::thread writer_;
     // Set on the caller's thread once the writer has ended (at exit): stores then go directly.
     bool writerGone_ = false;
+    bool keepFile_ = false;
     std::atomic<State> state_{State::Preparing};
     std::atomic<std::uint64_t> written_{0};
     std::atomic<bool> idle_{false};
@@ -515,6 +532,10 @@ void RecordLogFile::appendData(std::string_view record) {
     if (addSliceSize(record.size())) addSliceOnPosition(position_ + separator.size());
     if (separator.size() + record.size() == 0) return;
     if (storeInRing(separator, record)) return;
+    // The ring holds records its writer could not write (a full disk) and has no room left: a
+    // record written now would stand in the log before them, so it is lost, as a write that fails
+    // for want of room would lose it.
+    if (ring_ && ringBegun_) return;
     writeRecord(separator, record);
 }
 
@@ -529,26 +550,23 @@ bool RecordLogFile::storeInRing(std::string_view separator, std::string_view rec
         ringBegun_ = false;
     }
     if (!ringBegun_) {
-        // Written until the ring's writer has readied its pages.
+        // Written until the ring's writer has readied its pages; a ring that could not be readied
+        // took no record and goes.
         if (ring_->failed()) abandonRing();
         if (!ring_ || !ring_->ready()) return false;
         ring_->begin(position_);
         ringBegun_ = true;
     }
-    if (ring_->failed()) {
-        abandonRing();
-        return false;
-    }
+    // Also after its writer failed: the record then waits in the ring with the ones before it.
     if (ring_->store(separator, record)) {
         position_ += separator.size() + record.size();
         return true;
     }
-    if (ring_->failed()) {
-        abandonRing();
-        return false;
-    }
-    // Too large for the ring: written directly, after what the ring holds.
+    // Too large for the ring, or no room left in it: the log takes what the ring holds first. A
+    // ring that keeps its records (the log cannot take them) keeps the record out too.
     if (!drainRing()) return false;
+    // The ring is given up: written directly from now on.
+    if (!ring_) return false;
     fileHandle_->seekToFileOffset(position_);
     writeRecord(separator, record);
     ring_->begin(position_);
@@ -558,21 +576,19 @@ bool RecordLogFile::storeInRing(std::string_view separator, std::string_view rec
 bool RecordLogFile::drainRing() {
     if (!ring_ || !ringBegun_) return true;
     if (ring_->drain()) return true;
+    // The writer failed (a full disk): once more from here. While that fails too, the records
+    // stay in the ring, for a later try or for the next open, which copies them from its file.
+    if (!ring_->salvage()) return false;
     abandonRing();
-    return false;
+    return true;
 }
 
 void RecordLogFile::abandonRing() {
-    const std::uint64_t kept = ringBegun_ ? ring_->written() : position_;
+    // The log holds everything the ring took (or it took nothing): its length is the log's.
     ring_.reset();
     ringBegun_ = false;
     writesOnly_ = true;
-    if (kept != position_) {
-        position_ = kept;
-        fileHandle_->truncateFileAtOffset(position_);
-        fileHandle_->seekToFileOffset(position_);
-        std::erase_if(slices_, [&](std::uint64_t offset) { return offset >= position_; });
-    }
+    fileHandle_->seekToFileOffset(position_);
     // A list the ring's writer had not saved yet is saved here.
     saveSlices();
 }
@@ -615,7 +631,10 @@ std::uint64_t RecordLogFile::size() const { return fileHandle_ ? position_ : 0; 
 bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
     if (!fileHandle_) return false;
     // The copy is read from the file: it must hold every record first.
-    drainRing();
+    if (!drainRing()) {
+        ::unlink(path.c_str());  // an older copy there would read as this one
+        return false;
+    }
     std::uint64_t length = position_;
     std::uint64_t start = 0;
     if (length > maxLogSize_) {
@@ -666,8 +685,9 @@ bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
 }
 
 void RecordLogFile::saveSlices() {
-    // While the ring takes the records, its writer saves the list too, after them.
-    if (ring_ && ringBegun_) ring_->saveSlicesLater(slices_);
+    // While the ring takes the records, its writer saves the list too, after them; a writer that
+    // failed saves nothing more.
+    if (ring_ && ringBegun_ && !ring_->failed()) ring_->saveSlicesLater(slices_);
     else writeSlices(slices_);
 }
 
@@ -748,7 +768,8 @@ bool RecordLogFile::startOver() {
 void RecordLogFile::shut(bool goingAway) {
     if (!fileHandle_) return;
     if (!goingAway) {
-        drainRing();
+        // What the log cannot take (a full disk) stays in the ring's file for the next open.
+        if (!drainRing()) ring_->keepFileForNextOpen();
         ring_.reset();
         saveSlices();
     } else {

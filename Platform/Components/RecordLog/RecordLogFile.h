@@ -12,6 +12,9 @@
 // a killed process still loses nothing whose append returned: the ring's pages are its file's
 // page cache, and the next open copies what the log lacks from it. Records too large for the
 // ring, and those of a younger log or of one whose ring cannot be made, are written directly.
+// When the writer fails (a full disk), the records stay in the ring, later ones join them while
+// it has room, and the log takes them all once a write succeeds; a log closed before then leaves
+// the ring's file for its next open.
 
 #include "Platform/Foundation/FileHandle.h"
 #include "Platform/Foundation/Object.h"
@@ -53,7 +56,8 @@ public:
     // The log's length; 0 once closed.
     std::uint64_t size() const;
     // Writes "[" + the log from a record boundary + "]" to `path`, replacing what is there.
-    // False when the copy could not be written whole (then nothing is at `path`).
+    // False when the copy could not be written whole (then nothing is at `path`), as when the log
+    // cannot take the records its ring holds.
     bool trimAndSaveAtPath(const std::string& path);
     // Saves the slices and closes the file; afterwards everything does nothing.
     void close();
@@ -76,12 +80,15 @@ private:
     std::uint64_t repairTail(std::uint64_t length);
     // Whether a record begins at the offset (just behind a separator).
     bool startsRecord(std::uint64_t offset);
-    // Stores separator and record in the ring; false when they go directly into the log.
+    // Stores separator and record in the ring; false when they go directly into the log, or
+    // nowhere while the ring keeps records the log could not take and has no room left.
     bool storeInRing(std::string_view separator, std::string_view record);
-    // Waits until every record of the ring is in the log; false when the ring had to be given up.
+    // Waits until every record of the ring is in the log, writing them from here once more after
+    // its writer failed (then the ring is given up); false while the log cannot take them (a full
+    // disk), which leaves them in the ring.
     bool drainRing();
-    // Ends the ring after its writer failed (a full disk): records it could not write are gone,
-    // the log ends after the last whole one it wrote, and appends are writes from then on.
+    // Ends the ring once the log holds every record it took, or when it took none: appends are
+    // writes from then on.
     void abandonRing();
     void writeRecord(std::string_view separator, std::string_view record);
     // Writes the slice list to the slices file; from the ring's writer while the ring is in use.

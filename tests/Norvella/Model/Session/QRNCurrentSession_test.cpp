@@ -172,6 +172,8 @@ TEST_F(QRNCurrentSessionTest, WeightCapAndForceSendDecideWhenACopyIsCut) {
         std::vector<Step> steps;
         int pushes;
         double weightAfter;
+        // Copies cut, when not one per push.
+        std::optional<int> copies = std::nullopt;
     } cases[] = {
         {"QA: a weight of exactly 50 waits", false, true, {{Info, 25}}, 0, 50},
         {"QA: the record past 50 pushes", false, true, {{Info, 25}, {Verbose, 1}}, 1, 0},
@@ -180,7 +182,8 @@ TEST_F(QRNCurrentSessionTest, WeightCapAndForceSendDecideWhenACopyIsCut) {
         {"QA before the handle starts: weight never pushes", false, false, {{Issue, 3}}, 0, 153},
         {"QA before the handle starts: the file cap pushes", false, false, {{Big, 1}}, 1, 0},
         {"QA: the file cap pushes below the weight", false, true, {{Big, 1}}, 1, 0},
-        {"market: weight and size never push", true, true, {{Info, 30}, {Big, 1}}, 0, 62},
+        // The big record cuts the log before it: the copy waits for an issue, a crash or a flush.
+        {"market: weight and size never push", true, true, {{Info, 30}, {Big, 1}}, 0, 62, 1},
         {"market: the issue and every record after it push", true, true, {{Info, 2}, {Issue, 1}, {Info, 3}}, 4, 0},
         {"market: so even before the handle starts", true, false, {{Issue, 1}, {Verbose, 1}}, 2, 0},
         {"market: a flush, then every record pushes", true, true, {{Info, 1}, {Flush, 1}, {Info, 2}}, 3, 0},
@@ -211,7 +214,7 @@ TEST_F(QRNCurrentSessionTest, WeightCapAndForceSendDecideWhenACopyIsCut) {
         }
         EXPECT_EQ(uploader().pushes, c.pushes);
         EXPECT_EQ(session->currentSessionLogsWeight(), c.weightAfter);
-        EXPECT_EQ(namesIn(readyFolder()).size(), static_cast<size_t>(c.pushes)) << "one new copy per push";
+        EXPECT_EQ(namesIn(readyFolder()).size(), static_cast<size_t>(c.copies.value_or(c.pushes))) << "one new copy per push";
         EXPECT_EQ(cut().size() + logged().size(), static_cast<size_t>(records)) << "nothing lost, nothing twice";
         session.reset();
     }
@@ -328,6 +331,42 @@ TEST_F(QRNCurrentSessionTest, RecordsWaitingForAPushAreCutBeforeTheyPassAPackets
         EXPECT_LE(readFile(readyFolder() + "/" + name).size(), QRNFileManagerService::QRNMaxLogFileSize + 2) << name;
     EXPECT_EQ(cut().size(), 4u);
     EXPECT_EQ(logged().size(), 0u);
+}
+
+// Copies cut while the run had no key (a push without one sends nothing and sets no timer) go out
+// as soon as a login brings one, not once new records pass the weight.
+TEST_F(QRNCurrentSessionTest, CopiesThatWaitedForAKeyArePushedWhenALoginBringsOne) {
+    struct Case {
+        const char* label;
+        bool market;
+        bool marked;  // an issue, a crash or a flush marked the session for sending
+        bool copyWaits;
+        int pushes;
+    } cases[] = {
+        {"QA: a copy waits", false, false, true, 1},
+        {"QA: nothing waits", false, false, false, 0},
+        {"market, unmarked: the copy waits for an issue", true, false, true, 0},
+        {"market, marked", true, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        makeSession(c.market);
+        if (c.copyWaits) {
+            session->fileManagerService->appendData(R"({"n":1})");
+            session->fileManagerService->prepareFileForSending();
+        }
+        if (c.marked) session->fileManagerService->createForceSendIndicator();
+        ASSERT_EQ(uploader().pushes, 0);
+        // The login's answer, as the session handler passes it on.
+        auto descriptor = std::make_shared<QRNSessionDescriptor>();
+        descriptor->sessionKey = "key";
+        session->sessionDescriptorAvailable(descriptor);
+        session->startSessionHandle();
+        EXPECT_EQ(uploader().pushes, c.pushes);
+        EXPECT_EQ(namesIn(readyFolder()).size(), c.copyWaits ? 1u : 0u);
+        session.reset();
+        clock.advance(1);
+    }
 }
 
 TEST_F(QRNCurrentSessionTest, AnIssueMovesItsAttachmentsIntoTheFolderAndArchivesThemByItsId) {

@@ -1,9 +1,12 @@
+#include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/QRNLoginDescriptor.h"
 #include "Norvella/Model/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+#include "Norvella/Model/Session/QRNSessionFileManagerService.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Services/Network/QRNDataPackage.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Network/QRNLoginRequest.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Platform/Components/CrashReporter/CrashReporter.h"
@@ -14,6 +17,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,11 +60,17 @@ protected:
 
     void makeRun(const std::string& name, const EarlierRun& run) {
         QRNFileManagerService store;
+        fillRun(store, name, run);
+        store.invalidateHandle();
+    }
+    // What the run leaves in its folder, through the store that made it.
+    static void fillRun(QRNFileManagerService& store, const std::string& name, const EarlierRun& run) {
         store.setupWithTimestamp(name);
         if (run.settingsArchive) {
             auto own = std::make_shared<QRNInternalSettings>();
             own->setServerURL(std::string(ServerURL));
             own->setPushLogOnlyOnIssueOrCrash(run.marketMode);
+            own->setMode(run.marketMode ? 1 : 0);
             store.archiveObject(own, QRNSession::ApplicationInfoFileName);
         }
         if (run.conditionsArchive) store.archiveValue({{"device", name}}, QRNSession::InitialConditionsFileName);
@@ -72,7 +85,6 @@ protected:
                             .recordException(base::Exception("NSRangeException", "index 3 beyond bounds")));
         }
         for (const auto& record : run.records) store.appendData(record);
-        store.invalidateHandle();
     }
 
     bool settle() { return logroadtest::settle(clock, *queue); }
@@ -369,6 +381,221 @@ TEST_F(QRNOldSessionsTest, ASecondResumptionDoesNotSendAFolderThatIsUnderWayAgai
     EXPECT_FALSE(exists("1600000000.000001"));
     EXPECT_FALSE(exists("1600000000.000002"));
     EXPECT_TRUE(handler->oldSessions().empty());
+}
+
+
+// Two hosts on one app home: the other process's live session is never taken for an earlier run's
+// (not examined, not sent, not deleted), whatever its mode, until that process dies; then it is
+// an earlier run's like any other, killed in the foreground.
+TEST_F(QRNOldSessionsTest, AnotherProcesssLiveSessionIsLeftAloneUntilItDies) {
+    for (bool marketMode : {false, true}) {
+        SCOPED_TRACE(marketMode ? "a market-mode host" : "a QA-mode host");
+        const std::string name = marketMode ? "1600000000.000002" : "1600000000.000001";
+        const size_t packetsBefore = packets().size();
+        int ready[2];
+        int hold[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The other host: its live session's folder, made as the live session makes it, with
+            // its records so far and the memory-warning indicator of a run in the foreground.
+            ::close(ready[0]);
+            ::close(hold[1]);
+            QRNSessionFileManagerService store;
+            fillRun(store, name, {.marketMode = marketMode, .sessionKey = true, .memoryIndicatorTouched = 1600000100.0,
+                                  .records = {R"({"n":1})", R"({"n":2})"}});
+            if (!store.holdsFolderLock()) ::_exit(2);
+            (void)!::write(ready[1], "r", 1);
+            char byte = 0;
+            (void)!::read(hold[0], &byte, 1);  // until killed
+            ::_exit(0);
+        }
+        struct Reaper {
+            pid_t pid;
+            int status = 0;
+            void reap() {
+                if (pid <= 0) return;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                pid = 0;
+            }
+            ~Reaper() { reap(); }
+        } reaper{child};
+        ::close(ready[1]);
+        ::close(hold[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other host is running";
+        ::close(ready[0]);
+
+        const std::string log = folderOf(name) + "/_qrnLogsFile.txt";
+        const std::string indicator = folderOf(name) + "/memoryIndicator.indicator";
+        EXPECT_FALSE(handler->shouldCreateSessionForDirectoryName(name));
+        resume();
+        EXPECT_EQ(sessionNamed(name), nullptr);
+        EXPECT_EQ(packets().size(), packetsBefore);
+        EXPECT_TRUE(exists(name));
+        EXPECT_TRUE(logroadtest::fileExists(indicator)) << "no memory-kill issue for a process that is alive";
+        EXPECT_EQ(logroadtest::readFile(log), R"({"n":1},{"n":2})");
+
+        reaper.reap();
+        ::close(hold[1]);
+        ASSERT_TRUE(WIFSIGNALED(reaper.status));
+        EXPECT_TRUE(handler->shouldCreateSessionForDirectoryName(name)) << "a dead process holds no lock";
+        resume();
+        ASSERT_NE(sessionNamed(name), nullptr);
+        ASSERT_EQ(packets().size(), packetsBefore + 1);
+        const base::Value messages = parametersOf(packets().back()).value("messages", base::Value::array());
+        ASSERT_EQ(messages.size(), 3u);
+        EXPECT_EQ(messages[0], base::Value({{"n", 1}}));
+        EXPECT_EQ(messages[1], base::Value({{"n", 2}}));
+        EXPECT_EQ(messages[2]["data"]["message"], "Application was probably terminated by memory warning.");
+        answerLastPacket("OK");
+        EXPECT_FALSE(exists(name));
+    }
+}
+
+// Records {"n":0,...}, {"n":1,...}, ... whose log (the records and the commas between them) is
+// exactly `bytes` long.
+std::vector<std::string> recordsFilling(std::uint64_t bytes) {
+    auto make = [](size_t n, std::uint64_t length) {
+        const std::string head = "{\"n\":" + std::to_string(n) + ",\"p\":\"";
+        return head + std::string(length - head.size() - 2, 'x') + "\"}";
+    };
+    constexpr std::uint64_t Size = 1000;
+    std::vector<std::string> records;
+    std::uint64_t used = 0;
+    for (;;) {
+        const std::uint64_t left = bytes - used - (records.empty() ? 0 : 1);
+        if (left < 2 * Size) {
+            records.push_back(make(records.size(), left));
+            return records;
+        }
+        used += (records.empty() ? 0 : 1) + Size;
+        records.push_back(make(records.size(), Size));
+    }
+}
+
+// A record that would take a log past a packet's size cuts the log first, in every kind of
+// session: every record goes out whole, once and in order, and none is trimmed off a copy.
+TEST_F(QRNOldSessionsTest, ARecordThatWouldPassTheCapCutsTheLogFirstInEverySession) {
+    const auto filler = recordsFilling(QRNFileManagerService::QRNMaxLogFileSize - 10);
+    enum Kind { LiveBeforeLogin, EarlierRunKilledByMemory, EarlierRunCrashed };
+    struct Case {
+        const char* label;
+        Kind kind;
+        // The record that comes last: its message.
+        std::string last;
+    } cases[] = {
+        {"live QA session before the login answers", LiveBeforeLogin, "past the cap"},
+        {"earlier run + its memory-kill issue", EarlierRunKilledByMemory,
+         "Application was probably terminated by memory warning."},
+        {"earlier run + its crash issue", EarlierRunCrashed, "Name: NSRangeException\nReason:index 3 beyond bounds"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // What reached the service, else what waits on disk, in order.
+        std::vector<base::Value> found;
+        if (c.kind == LiveBeforeLogin) {
+            auto live = injector->getObject<QRNCurrentSession>();
+            for (const auto& record : filler) live->fileManagerService->appendData(record);
+            ASSERT_EQ(live->fileManagerService->logSize(), QRNFileManagerService::QRNMaxLogFileSize - 10);
+            live->logObject(std::make_shared<QRNLogObject>(QRNInternalLogLevelInfo, QRNLogTypeDebug, c.last,
+                                                           std::nullopt, nullptr));
+            ASSERT_TRUE(settle());
+            EXPECT_TRUE(packets().empty()) << "no key yet";
+            const std::string ready = live->basePath() + "/ready_to_send";
+            for (const auto& name : logroadtest::namesIn(ready))
+                for (const auto& record : base::Value::parse(logroadtest::readFile(ready + "/" + name)))
+                    found.push_back(record);
+            for (const auto& record : base::Value::parse("[" + logroadtest::readFile(live->basePath() + "/_qrnLogsFile.txt") + "]"))
+                found.push_back(record);
+        } else {
+            const std::string name = base::format("12000000%02d.000000", ++number);
+            EarlierRun run{.sessionKey = true, .records = filler};
+            if (c.kind == EarlierRunKilledByMemory) run.memoryIndicatorTouched = 1600000100.0;
+            else run.exceptionReport = true;
+            const size_t packetsBefore = packets().size();
+            makeRun(name, run);
+            resume();
+            auto sent = packets();
+            ASSERT_GT(sent.size(), packetsBefore);
+            for (size_t i = packetsBefore; i < sent.size(); ++i) {
+                for (const auto& record : parametersOf(sent[i]).value("messages", base::Value::array()))
+                    found.push_back(record);
+                EXPECT_LE(sent[i]->urlRequest()->HTTPBody()->size(), QRNFileManagerService::QRNMaxLogFileSize + 200);
+                answer(sent[i], statusAnswer("OK"));
+            }
+            ASSERT_TRUE(settle());
+            EXPECT_FALSE(exists(name)) << "every copy was accepted";
+        }
+        EXPECT_EQ(found.size(), filler.size() + 1) << "every record once";
+        if (found.size() != filler.size() + 1) continue;
+        for (size_t i = 0; i < filler.size(); ++i) ASSERT_EQ(found[i].value("n", -1), static_cast<int>(i));
+        EXPECT_EQ(found.back()["data"]["message"], c.last);
+    }
+}
+
+// The login an earlier run makes for itself says which library sends it and the run's own mode,
+// as the live session's login does.
+TEST_F(QRNOldSessionsTest, AnEarlierRunsOwnLoginSendsTheLibrarysVersionAndTheRunsMode) {
+    struct Case {
+        const char* label;
+        bool marketMode;
+        const char* mode;
+    } cases[] = {{"a QA-mode run", false, "QA_MODE"}, {"a market-mode run", true, "MARKET_MODE"}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = base::format("11000000%02d.000000", ++number);
+        makeRun(name, {.marketMode = c.marketMode, .forceSend = true});
+        resume();
+        auto session = sessionNamed(name);
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(loginsOf(session).logins.size(), 1u);
+        const auto& login = loginsOf(session).logins[0];
+        QRNLoginRequest request(login.email, login.password, login.settings, login.conditions, login.timestamp);
+        const base::Value body = request.requestParameters().value_or(base::Value::object());
+        EXPECT_EQ(body.value("library_version", base::Value::object()),
+                  base::Value({{"name", "ZEV iOS Library 2.2.2 (2249)"}, {"number", 2249}}));
+        EXPECT_EQ(body.value("mode", ""), c.mode);
+        EXPECT_EQ(body.value("timestamp", ""), name);
+    }
+}
+
+// An earlier run's packet carries its session key: to an address the current settings name over
+// plain http beyond loopback it is refused on the device, and the folder waits.
+TEST_F(QRNOldSessionsTest, AnEarlierRunsPacketGoesOnlyOverHttpsOrToLoopback) {
+    struct Case {
+        const char* server;
+        bool sent;
+    } cases[] = {{"http://qa.example.test", false}, {"http://10.0.0.8:8080", false}, {"https://qa.example.test", true},
+                 {"http://127.0.0.1:8080", true}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        settings->setServerURL(std::string(c.server));
+        const std::string name = base::format("10000000%02d.000000", ++number);
+        makeRun(name, {.sessionKey = true});
+        resume();
+        ASSERT_FALSE(packets().empty());
+        auto packet = packets().back();
+        EXPECT_EQ(parametersOf(packet).value("session_key", ""), "key-" + name);
+        if (c.sent) {
+            EXPECT_FALSE(packet->refusalErrorMessage());
+            answerLastPacket("OK");
+            EXPECT_FALSE(exists(name));
+            continue;
+        }
+        EXPECT_EQ(packet->refusalErrorMessage().value_or("(sent)"), "BAD_ADDRESS");
+        // What the network service answers such a request, without sending it.
+        answer(packet, QRNMAPIResponse::refusedWithErrorMessage(QRNErrorBadAddress));
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(exists(name)) << "the records wait for an address that keeps the key";
+        EXPECT_EQ(logroadtest::namesIn(folderOf(name) + "/ready_to_send").size(), 1u);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "Norvella/Services/Network/QRNLoginRequest.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLError.h"
 #include "tests/Norvella/LogRoadTestSupport.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -185,6 +187,62 @@ TEST_F(QRNConnectivityManagerTest, AReleasedManagerNoLongerListens) {
     reachability().setStatus(sys::ReachableViaWiFi);
     EXPECT_TRUE(identifies().empty());
     EXPECT_TRUE(takeEvents().empty());
+}
+
+
+// An identify that failed for a passing reason is sent again on the login's growing delay (60 s,
+// doubling up to 10 min), until the service answers; then no more.
+TEST_F(QRNConnectivityManagerTest, AFailedIdentifyIsTriedAgainOnAGrowingDelayUntilTheServiceAnswers) {
+    base::VirtualClock clock{1700000000.0};
+    struct Case {
+        const char* label;
+        qrn::QRNMAPIResponsePtr failure;
+        std::string error;
+    } cases[] = {
+        {"HTTP 500", logroadtest::jsonAnswer({{"status", "INTERNAL_SERVER_ERROR"}}, 500), QRNErrorInternalServerError},
+        {"time-out", logroadtest::failedExchange(base::URLErrorTimedOut), QRNErrorBadAddress},
+    };
+    const std::vector<double> delays = {60, 120, 240, 480, 600, 600};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        reachability().setStatus(sys::ReachableViaWiFi);
+        manager->performLogin();
+        for (size_t i = 0; i < delays.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(identifies().size(), i + 1);
+            logroadtest::answer(identifies().back(), c.failure);
+            EXPECT_EQ(takeEvents(), std::vector<std::string>{"failed: " + c.error}) << "the delegate hears each failure";
+            ASSERT_EQ(manager->identifyRetryDelay(), delays[i]);
+            clock.advance(delays[i] - 1);
+            EXPECT_EQ(identifies().size(), i + 1) << "nothing before the delay";
+            clock.advance(1);
+        }
+        ASSERT_EQ(identifies().size(), delays.size() + 1);
+
+        // A clean service answers the last one.
+        logroadtest::answer(identifies().back(), logroadtest::jsonAnswer({{"status", "OK"}, {"session_key", "k1"}}));
+        EXPECT_THAT(takeEvents(), ElementsAre("descriptor", "users: -1"));
+        EXPECT_FALSE(manager->identifyRetryDelay());
+        clock.advance(3600);
+        EXPECT_EQ(identifies().size(), delays.size() + 1) << "no retry after an answer";
+    }
+}
+
+// A refusal by name, or a request refused on the device for its address, is not tried again.
+TEST_F(QRNConnectivityManagerTest, AnIdentifyRefusedByNameIsNotTriedAgain) {
+    base::VirtualClock clock{1700000000.0};
+    for (const char* name : {QRNErrorBadApplication, QRNErrorBadAddress}) {
+        SCOPED_TRACE(name);
+        SetUp();
+        reachability().setStatus(sys::ReachableViaWiFi);
+        manager->performLogin();
+        ASSERT_EQ(identifies().size(), 1u);
+        logroadtest::answer(identifies().back(), qrn::QRNMAPIResponse::refusedWithErrorMessage(name));
+        EXPECT_FALSE(manager->identifyRetryDelay());
+        clock.advance(3600);
+        EXPECT_EQ(identifies().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -127,6 +128,39 @@ TEST(QRNWireProtocol, CredentialsTravelOnlyOverHttpsOrToLoopback) {
             EXPECT_FALSE(login.refusalErrorMessage()) << c.server;
         } else {
             EXPECT_EQ(login.refusalErrorMessage(), "BAD_ADDRESS") << c.server;
+        }
+    }
+}
+
+// Every request that carries a key (the session's in a packet, the application's in the identify,
+// an earlier run's packet sent to whatever the current settings name) goes over https or to
+// loopback only; to any other address it is refused on the device, and nothing is sent.
+TEST(QRNWireProtocol, KeysTravelOnlyOverHttpsOrToLoopback) {
+    struct Request {
+        const char* label;
+        std::function<std::shared_ptr<qrn::QRNMAPIRequest>(const std::string& server)> make;
+    } requests[] = {
+        {"an earlier run's packet",
+         [](const std::string& server) {
+             return std::make_shared<qrn::QRNDataPackage>("[{\"n\":1}]", std::string("key-of-an-earlier-run"),
+                                                          std::string("1600000000.000001_qrnLogsFile.txt"), Value(0),
+                                                          testSettings(server)->serverURL());
+         }},
+        {"the identify", [](const std::string& server) {
+             return std::make_shared<qrn::QRNIdentifyRequest>(testSettings(server), Value{{"battery", 50}});
+         }},
+    };
+    struct Server {
+        std::string url;
+        bool sent;
+    } servers[] = {{"https://qa.example.test", true}, {"http://127.0.0.1:8080", true}, {"http://[::1]:8080", true},
+                   {"http://qa.example.test", false}, {"http://10.0.0.8", false}, {"qa.example.test", false}};
+    for (const auto& request : requests) {
+        for (const auto& server : servers) {
+            SCOPED_TRACE(std::string(request.label) + " to " + server.url);
+            auto made = request.make(server.url);
+            if (server.sent) EXPECT_FALSE(made->refusalErrorMessage());
+            else EXPECT_EQ(made->refusalErrorMessage().value_or("(sent)"), "BAD_ADDRESS");
         }
     }
 }

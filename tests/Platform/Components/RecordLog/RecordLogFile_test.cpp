@@ -8,6 +8,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -333,6 +334,76 @@ TEST_F(RecordLogFileTest, FullDiskKeepsWholeRecords) {
     auto records = reopenedRecords();
     ASSERT_EQ(records.size(), 24u) << "24 records of 1,000 bytes fit under 24 KB, the 25th does not";
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i]["i"], i);
+}
+
+// The ring's writer fails (a full disk) while records wait in the ring: they stay there, later
+// ones join them while it has room, and none is lost, whether the log is then closed, killed, or
+// finds room again.
+TEST_F(RecordLogFileTest, AFailedWriterLeavesTheRingsRecordsForTheNextOpen) {
+    // Room for the ring's file (about 260 KB), not for the log past it.
+    constexpr std::uint64_t Limit = 320 * 1024;
+    enum End { Closed, Killed, RoomAgain };
+    struct Case {
+        const char* label;
+        End end;
+    } cases[] = {{"closed while the disk is full", Closed},
+                 {"killed while the disk is full", Killed},
+                 {"the disk finds room again", RoomAgain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ::unlink(path.c_str());
+        ::unlink((path + "_slices").c_str());
+        ::unlink((path + "_pending").c_str());
+        constexpr std::uint64_t Total = 380;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The file-size limit stands in for a full disk; it can be lifted again.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = Limit;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+            RecordLogFile log(path, LargeCap);
+            std::uint64_t i = 0;
+            // Below the limit, through the ring (its writer readies it on its own thread: the
+            // records wait for it a moment each), and all written by the ring's writer.
+            for (; i < 300; ++i) {
+                log.appendData(killedLogRecord(i, 999));
+                if (i >= 20 && !log.storesThroughRing()) ::usleep(10000);
+            }
+            if (!log.storesThroughRing()) ::_exit(3);
+            for (int wait = 0; wait < 5000; ++wait) {
+                struct stat written{};
+                if (::stat(path.c_str(), &written) == 0 && static_cast<std::uint64_t>(written.st_size) == log.size()) break;
+                ::usleep(1000);
+            }
+            // Past it: the writer fails with these in the ring, and a copy cannot be whole.
+            for (; i < 360; ++i) log.appendData(killedLogRecord(i, 999));
+            if (log.trimAndSaveAtPath(copyPath)) ::_exit(4);
+            for (; i < Total; ++i) log.appendData(killedLogRecord(i, 999));
+            if (log.size() != Total * 1000 - 1) ::_exit(5);
+            if (c.end == Killed) ::kill(::getpid(), SIGKILL);
+            if (c.end == RoomAgain) {
+                limit.rlim_cur = limit.rlim_max;
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(6);
+                if (!log.trimAndSaveAtPath(copyPath)) ::_exit(7);
+                if (killedLogBytes(copyPath).size() != Total * 1000 + 1) ::_exit(8);
+            }
+        }
+        if (child == 0) ::_exit(0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.end == Killed && WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the step of the child that went wrong";
+        }
+        auto records = reopenedRecords();
+        ASSERT_EQ(records.size(), Total) << "every record whose append returned";
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]["i"], i);
+    }
 }
 
 }  // namespace
