@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "tests/Norvella/LogRoadTestSupport.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
+#include "tests/support/ChildReaper.h"
 #include "tests/support/TempHome.h"
 
 #include <gmock/gmock.h>
@@ -412,17 +413,7 @@ TEST_F(QRNOldSessionsTest, AnotherProcesssLiveSessionIsLeftAloneUntilItDies) {
             (void)!::read(hold[0], &byte, 1);  // until killed
             ::_exit(0);
         }
-        struct Reaper {
-            pid_t pid;
-            int status = 0;
-            void reap() {
-                if (pid <= 0) return;
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                pid = 0;
-            }
-            ~Reaper() { reap(); }
-        } reaper{child};
+        testsupport::ChildReaper reaper{child};
         ::close(ready[1]);
         ::close(hold[0]);
         char byte = 0;

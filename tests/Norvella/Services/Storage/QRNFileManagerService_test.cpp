@@ -5,6 +5,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Services/Keychain.h"
 #include "tests/support/RecordLogReading.h"
+#include "tests/support/ChildReaper.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -407,17 +408,7 @@ TEST_F(QRNFileManagerServiceTest, SessionSurvivesAWriterKilledWhileAppending) {
         }
     }
     // However the test ends, the writer does not outlive it.
-    struct Reaper {
-        pid_t pid;
-        int status = 0;
-        void reap() {
-            if (pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            pid = 0;
-        }
-        ~Reaper() { reap(); }
-    } reaper{child};
+    testsupport::ChildReaper reaper{child};
     ::close(ready[1]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
