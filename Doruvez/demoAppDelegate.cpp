@@ -1,7 +1,7 @@
 #include "Doruvez/demoAppDelegate.h"
 
 #include "Platform/Foundation/Exception.h"
-#include "Quillory/Shared/Wiring/QLYLogger.h"
+#include "Quillory/Wiring/QLYLogger.h"
 
 namespace doruvez {
 

@@ -3,7 +3,7 @@
 // the session of this run.
 
 #include "Platform/Foundation/Object.h"
-#include "Quillory/Shared/Wiring/QLYModeManager.h"
+#include "Quillory/Shared/Services/QLYModeManagerModeCallback.h"
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
-#include "Quillory/Shared/Wiring/QLYModeManager.h"
+#include "Quillory/Wiring/QLYModeManager.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/support/TempHome.h"
 

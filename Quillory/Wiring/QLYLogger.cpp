@@ -1,4 +1,4 @@
-#include "Quillory/Shared/Wiring/QLYLogger.h"
+#include "Quillory/Wiring/QLYLogger.h"
 
 #include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/Environment.h"
@@ -12,7 +12,7 @@
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 #include "Quillory/Shared/Utility/QLYProxy.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
-#include "Quillory/Shared/Wiring/QLYModeManager.h"
+#include "Quillory/Wiring/QLYModeManager.h"
 
 #include <mutex>
 

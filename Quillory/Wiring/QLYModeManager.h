@@ -3,23 +3,13 @@
 // by class name, starts it and asks it to log in. Main thread.
 
 #include "Platform/Foundation/Object.h"
+#include "Quillory/Shared/Services/QLYModeManagerModeCallback.h"
 
 #include <memory>
 
 namespace qly {
 
-class QLYCurrentSession;
 class QLYSettings;
-
-// What the mode manager asks of a mode handler.
-class QLYModeManagerModeCallback {
-public:
-    virtual ~QLYModeManagerModeCallback() = default;
-    virtual void setSettings(std::shared_ptr<QLYSettings> settings) = 0;
-    virtual void start() = 0;
-    virtual void performLoginWithSettings(const std::shared_ptr<QLYSettings>& settings) = 0;
-    virtual std::shared_ptr<QLYCurrentSession> currentSessionHandle() const = 0;
-};
 
 // This edition runs QA mode whatever the settings' mode: the number only travels in requests.
 inline constexpr const char* QLYModeHandlerClassName = "QLYQAModeHandler";

@@ -1,4 +1,4 @@
-#include "Quillory/Shared/Wiring/QLYModeManager.h"
+#include "Quillory/Wiring/QLYModeManager.h"
 
 #include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/Log.h"

@@ -10,7 +10,7 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "Quillory/Shared/Model/QLYDataObject.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
-#include "Quillory/Shared/Wiring/QLYLogger.h"
+#include "Quillory/Wiring/QLYLogger.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/support/TempHome.h"
 

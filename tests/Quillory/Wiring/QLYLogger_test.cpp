@@ -13,8 +13,8 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYProxy.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
-#include "Quillory/Shared/Wiring/QLYLogger.h"
-#include "Quillory/Shared/Wiring/QLYModeManager.h"
+#include "Quillory/Wiring/QLYLogger.h"
+#include "Quillory/Wiring/QLYModeManager.h"
 #include "tests/Quillory/PreProduction/QAMode/QLYQAModeTestSupport.h"
 #include "tests/Quillory/Shared/Utility/QLYDebugLogCapture.h"
 
