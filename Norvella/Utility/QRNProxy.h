@@ -4,7 +4,7 @@
 // start that made it. Only messages sent by selector reach it: a direct C++ call on the wrapped
 // object goes around it.
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Utility/QRNMethodTable.h"
 #include "Platform/Foundation/Object.h"
 

@@ -2,7 +2,7 @@
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/Resources/Strings/QRNZEVStrings.h"
 #include "Norvella/Services/Errors/QRNErrorHandling.h"

@@ -1,6 +1,6 @@
 #include "Norvella/Wiring/QRNInternalLogger.h"
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/AppKey/QRNAPIKeyParser.h"

@@ -4,7 +4,7 @@
 // a module that binds them over the default module, and a way to let the upload queue finish its
 // work while the main run loop serves it.
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Services/Crash/QRNCrashController.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"

@@ -5,7 +5,7 @@
 
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Errors/QRNExceptionHandling.h"
 #include "Norvella/Services/Migration/QRNMigrationService.h"

@@ -10,7 +10,7 @@
 #include "Norvella/Model/Conditions/QRNSystemConditionDataGroup.h"
 #include "Norvella/Model/Conditions/QRNTelephonyConditionDataGroup.h"
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Storage/QRNFileManagerService.h"

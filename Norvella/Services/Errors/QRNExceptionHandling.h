@@ -5,7 +5,7 @@
 // is the reporting UI's (QRNQAModeExceptionHandler.h).
 
 #include "Norvella/Model/QRNDebugInfo.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Foundation/Exception.h"
 

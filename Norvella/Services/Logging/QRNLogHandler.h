@@ -3,7 +3,7 @@
 // calling thread (the session carries on on the main thread).
 
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Platform/Components/Injection/Injectable.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Wraps objects registered for logging in a logging proxy that reports to this start's live session.
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Foundation/Object.h"
 

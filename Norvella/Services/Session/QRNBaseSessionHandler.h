@@ -7,8 +7,8 @@
 // Main thread only.
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
-#include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 #include "Norvella/Model/Session/QRNSessionDescriptor.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Session/QRNSessionDescriptorHandling.h"

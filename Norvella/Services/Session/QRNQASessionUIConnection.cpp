@@ -1,6 +1,6 @@
 #include "Norvella/Services/Session/QRNQASessionUIConnection.h"
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
 
 namespace qrn {

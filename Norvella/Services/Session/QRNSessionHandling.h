@@ -3,8 +3,8 @@
 // asks it to log in once, when the SDK starts; the session-UI connection becomes its delegate.
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
-#include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 #include "Platform/Foundation/Error.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // Market mode's feedback: the simple feedback form in the SDK window, and the typed text logged
 // as a FEEDBACK issue of the live session.
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Screens/QRNFeedbackHandling.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Platform/Components/Injection/Injector.h"

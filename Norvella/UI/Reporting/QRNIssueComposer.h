@@ -18,7 +18,7 @@
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNScreenshot.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNTestCycle.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/FileManager.h"

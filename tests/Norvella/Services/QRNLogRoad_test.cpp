@@ -7,7 +7,7 @@
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/TQDSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Logger/QRNLoggerController.h"

@@ -2,7 +2,7 @@
 // "called <selector>" and passes the message on unchanged.
 
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Logging/QRNObjectLogger.h"
 #include "Norvella/Utility/QRNMethodTable.h"
 #include "Norvella/Utility/QRNProxy.h"

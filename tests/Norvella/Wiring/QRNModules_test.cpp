@@ -3,7 +3,7 @@
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"

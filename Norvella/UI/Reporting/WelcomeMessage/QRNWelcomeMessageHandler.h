@@ -4,7 +4,7 @@
 // made (the app's standard defaults without one). The QA module keeps one handler per injector, so
 // every screen that asks in one run gets the same answer. Main thread only.
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/UserDefaults.h"

@@ -6,7 +6,7 @@
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNConditionObject.h"
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Utility/QRNUtilities.h"
 #include "Platform/Components/Injection/Injector.h"

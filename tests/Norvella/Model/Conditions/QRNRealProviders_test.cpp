@@ -3,7 +3,7 @@
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNConditionObject.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Clock.h"

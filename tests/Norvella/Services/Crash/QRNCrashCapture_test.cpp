@@ -1,4 +1,4 @@
-#include "Norvella/Model/Session/QRNTimestampValidator.h"
+#include "Norvella/Services/Session/QRNTimestampValidator.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Model/Settings/TQDSettings.h"
 #include "Norvella/Services/Crash/QRNCrashController.h"

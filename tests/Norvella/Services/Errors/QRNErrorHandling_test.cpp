@@ -1,5 +1,5 @@
 #include "Norvella/Model/QRNScreenshotAttachment.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Services/Crash/QRNCrashReportDecoder.h"
 #include "Norvella/Services/Errors/QRNErrorHandling.h"

@@ -4,7 +4,7 @@
 // a file outside the SDK's own issue archives.
 
 #include "Norvella/Model/QRNScreenshotAttachment.h"
-#include "Norvella/Model/Session/QRNSessionFileManagerService.h"
+#include "Norvella/Services/Session/QRNSessionFileManagerService.h"
 #include "Norvella/Services/Network/QRNAttachmentUploader.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Format.h"

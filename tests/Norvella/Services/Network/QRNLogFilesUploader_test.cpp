@@ -3,7 +3,7 @@
 // market mode's pushes without timers (a push asked for while busy, the retry after a refusal,
 // copies merged), and the reports to the session.
 
-#include "Norvella/Model/Session/QRNSessionFileManagerService.h"
+#include "Norvella/Services/Session/QRNSessionFileManagerService.h"
 #include "Norvella/Services/Network/QRNDataPackage.h"
 #include "Norvella/Services/Network/QRNLogFilesUploader.h"
 #include "tests/Norvella/LogRoadTestSupport.h"

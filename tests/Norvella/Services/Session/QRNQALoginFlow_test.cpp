@@ -1,5 +1,5 @@
 #include "Norvella/Model/QRNLoginDescriptor.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
 #include "Norvella/Services/Network/QRNLoginRequest.h"

@@ -4,7 +4,7 @@
 // descriptor handler's request.
 
 #include "Norvella/Model/Conditions/QRNConditionHandler.h"
-#include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Session/QRNBaseSessionHandler.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"

@@ -3,7 +3,7 @@
 // list, the credentials form and the test-cycle list. Each step is checked on the window and on the
 // requests the service recorded.
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
 #include "Norvella/Services/Session/QRNQASessionDescriptorHandler.h"
 #include "Norvella/Services/Session/QRNQASessionHandler.h"

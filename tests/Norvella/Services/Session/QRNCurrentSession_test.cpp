@@ -7,7 +7,7 @@
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/Environment.h"

@@ -1,4 +1,4 @@
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 
 #include "Norvella/Model/Conditions/QRNConditionObject.h"
 #include "Norvella/Model/QRNLogObject.h"

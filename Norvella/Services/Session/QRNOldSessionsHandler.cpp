@@ -1,6 +1,6 @@
-#include "Norvella/Model/Session/QRNOldSessionsHandler.h"
+#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 
-#include "Norvella/Model/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Storage/QRNSessionFolderLock.h"
 #include "Norvella/Utility/QRNConsoleLog.h"

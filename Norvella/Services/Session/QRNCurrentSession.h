@@ -7,7 +7,7 @@
 // Everything runs on the main thread; the entry points other threads reach move themselves there.
 
 #include "Norvella/Model/QRNDataObject.h"
-#include "Norvella/Model/Session/QRNSession.h"
+#include "Norvella/Services/Session/QRNSession.h"
 #include "Norvella/Utility/QRNWeakTimerFactory.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/Exception.h"

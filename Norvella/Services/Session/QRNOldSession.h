@@ -6,7 +6,7 @@
 //
 // Main thread only; the uploader's reports move themselves there.
 
-#include "Norvella/Model/Session/QRNSession.h"
+#include "Norvella/Services/Session/QRNSession.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 //
 // Main thread only.
 
-#include "Norvella/Model/Session/QRNOldSession.h"
-#include "Norvella/Model/Session/QRNTimestampValidator.h"
+#include "Norvella/Services/Session/QRNOldSession.h"
+#include "Norvella/Services/Session/QRNTimestampValidator.h"
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"

@@ -1,4 +1,4 @@
-#include "Norvella/Model/Session/QRNOldSession.h"
+#include "Norvella/Services/Session/QRNOldSession.h"
 
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"

@@ -1,4 +1,4 @@
-#include "Norvella/Model/Session/QRNSessionFileManagerService.h"
+#include "Norvella/Services/Session/QRNSessionFileManagerService.h"
 
 namespace qrn {
 

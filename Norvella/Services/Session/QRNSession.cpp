@@ -1,8 +1,8 @@
-#include "Norvella/Model/Session/QRNSession.h"
+#include "Norvella/Services/Session/QRNSession.h"
 
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNLogObject.h"
-#include "Norvella/Model/Session/QRNSessionFileManagerService.h"
+#include "Norvella/Services/Session/QRNSessionFileManagerService.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
