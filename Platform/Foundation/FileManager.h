@@ -72,6 +72,12 @@ public:
     static void setRenameHookForTesting(RenameHook hook);
 };
 
+// What follows the last '/' of `path` (the whole path when it has none).
+inline std::string_view lastPathComponent(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // The POSIX-domain error for `code` about `path`.
 ErrorPtr posixError(int code, const std::string& path = {});
 

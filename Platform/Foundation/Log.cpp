@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Log.h"
 
+#include "Platform/Foundation/FileManager.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,8 +22,7 @@ std::string& nameStorage() {
 }  // namespace
 
 void setProcessName(std::string name) {
-    size_t slash = name.rfind('/');
-    nameStorage() = slash == std::string::npos ? name : name.substr(slash + 1);
+    nameStorage() = lastPathComponent(name);
 }
 
 const std::string& processName() { return nameStorage(); }

@@ -107,6 +107,13 @@ std::string lowercase(std::string_view text) { return utf8(unicode(text).toLower
 
 std::string uppercase(std::string_view text) { return utf8(unicode(text).toUpper(icu::Locale::getRoot())); }
 
+std::string asciiLowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string capitalized(std::string_view text) {
     return utf8(unicode(text).toTitle(nullptr, icu::Locale::getRoot()));
 }

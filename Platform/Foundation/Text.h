@@ -47,6 +47,8 @@ TextRange lastCharacterRange(std::string_view text);
 // Locale-independent case mapping (full Unicode mappings: "ß" upper-cases to "SS").
 std::string lowercase(std::string_view text);
 std::string uppercase(std::string_view text);
+// Only A-Z mapped: for protocol words (schemes, tags, header names), whatever the text's bytes.
+std::string asciiLowercase(std::string_view text);
 // The first letter of each word upper (title) case, the others lower case.
 std::string capitalized(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Font.h"
 
+#include "Platform/Foundation/Text.h"
 #include "Platform/Graphics/detail/TextEngine.h"
 
 #include <fontconfig/fontconfig.h>
@@ -52,12 +53,6 @@ const std::vector<TableEntry>& nameTable() {
          {"Nimbus Sans Narrow", "TeX Gyre Heros Cn", "DejaVu Sans"}},
     };
     return table;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
 }
 
 std::string patternString(FcPattern* pattern, const char* object) {
@@ -165,7 +160,7 @@ std::atomic<std::uint64_t> generation{1};
 
 std::optional<Resolved> resolve(std::string_view name, Registry& r) {
     // A face the process registered under the name is the real thing; the table only substitutes.
-    auto it = r.registered.find(lowered(name));
+    auto it = r.registered.find(base::asciiLowercase(name));
     if (it != r.registered.end()) return it->second;
     for (const TableEntry& entry : nameTable()) {
         if (name != entry.name) continue;
@@ -205,8 +200,8 @@ std::optional<RegisteredFont> registerPath(const std::string& path, base::ErrorP
     {
         std::lock_guard lock(r.mutex);
         Resolved resolved{face.family, face};
-        r.registered[lowered(result.familyName)] = resolved;
-        if (!result.postScriptName.empty()) r.registered[lowered(result.postScriptName)] = resolved;
+        r.registered[base::asciiLowercase(result.familyName)] = resolved;
+        if (!result.postScriptName.empty()) r.registered[base::asciiLowercase(result.postScriptName)] = resolved;
         // Names may resolve differently now: those that answered none, and those the new face
         // takes over from a substitute.
         r.resolved.clear();

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Services/ProviderSlot.h"
 
 #include <algorithm>
@@ -41,9 +42,7 @@ std::optional<std::string> readPhotoFile(const std::string& path, std::size_t li
 }
 
 bool isPhotoName(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = base::asciiLowercase(path.extension().string());
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 

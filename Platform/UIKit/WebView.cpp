@@ -3,6 +3,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/Foundation/URLResponse.h"
 
@@ -16,11 +17,6 @@ namespace ui {
 namespace {
 
 constexpr double kMargin = 8;
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -97,7 +93,7 @@ std::string tidy(const std::string& s) {
 }
 
 std::string attribute(const std::string& tag, const std::string& name) {
-    std::string low = lower(tag);
+    std::string low = base::asciiLowercase(tag);
     size_t at = low.find(name + "=");
     if (at == std::string::npos) return {};
     at += name.size() + 1;
@@ -153,7 +149,7 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
     std::string out;
     std::optional<Link> open;
     // Lower-cased once for the end tags' searches, each of which starts where the last one ended.
-    const std::string low = lower(html);
+    const std::string low = base::asciiLowercase(html);
     size_t i = 0;
     while (i < html.size()) {
         if (html[i] != '<') {
@@ -175,7 +171,7 @@ std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* li
         size_t end = html.find('>', i);
         if (end == std::string::npos) break;
         std::string tag = html.substr(i + 1, end - i - 1);
-        std::string name = lower(tag.substr(0, tag.find_first_of(" \t\n")));
+        std::string name = base::asciiLowercase(tag.substr(0, tag.find_first_of(" \t\n")));
         i = end + 1;
         if (name == "script" || name == "style" || name == "head" || name == "title") {
             // Their content is never shown.
@@ -283,8 +279,8 @@ void WebView::load(const base::URLRequest& request) {
         else show(body);
     };
     auto kindOf = [](const std::string& path, const std::string& type) {
-        std::string p = lower(path);
-        std::string t = lower(type);
+        std::string p = base::asciiLowercase(path);
+        std::string t = base::asciiLowercase(type);
         if (endsWith(p, ".html") || endsWith(p, ".htm") || t.find("html") != std::string::npos) return std::string("html");
         if (endsWith(p, ".rtf") || t.find("rtf") != std::string::npos) return std::string("rtf");
         return std::string("text");

@@ -14,10 +14,7 @@ namespace qrn {
 
 namespace {
 
-std::string lastPathComponent(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string lastPathComponent(const std::string& path) { return std::string(base::lastPathComponent(path)); }
 
 // The records of a copy ("[" + records + "]"), or none when it is not shaped so.
 std::optional<std::string> recordsOfCopy(const std::string& text) {

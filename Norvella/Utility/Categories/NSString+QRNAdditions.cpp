@@ -1,6 +1,7 @@
 #include "Norvella/Utility/Categories/NSString+QRNAdditions.h"
 
 #include "Norvella/Utility/QRNUtilities.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
@@ -41,9 +42,7 @@ std::optional<std::uint32_t> scanHexInt(const std::string& text) {
 }  // namespace
 
 std::optional<std::uint32_t> qrn_hexNumberValue(const std::string& text) {
-    std::string cleaned;
-    cleaned.reserve(text.size());
-    for (char c : text) cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string cleaned = base::asciiLowercase(text);
     for (size_t at = cleaned.find("0x"); at != std::string::npos; at = cleaned.find("0x", at)) cleaned.erase(at, 2);
     if (cleaned.empty()) return std::nullopt;
     for (char c : cleaned) {

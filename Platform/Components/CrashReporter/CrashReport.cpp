@@ -2,6 +2,7 @@
 
 #include "Platform/Components/CrashReporter/CrashReport.pb-c.h"
 #include "Platform/Components/CrashReporter/ProcessSnapshot.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 
 #include <algorithm>
@@ -23,8 +24,7 @@ std::int64_t millisecondsSince1970(std::chrono::system_clock::time_point t) {
 }  // namespace
 
 std::string CrashReport::BinaryImage::name() const {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(base::lastPathComponent(path));
 }
 
 CrashReport::CrashReport(SystemInfo system, ProcessInfo process, std::optional<SignalInfo> signal,

@@ -77,12 +77,6 @@ std::string unbracketed(const std::string& host) {
     return host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
 }
 
-std::string lowercase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 // Percent-encodes every byte but the unreserved characters.
 std::string percentEncoded(std::string_view text) {
     return base::addingPercentEncoding(text, base::AllowedCharacters::unreserved());
@@ -327,7 +321,7 @@ std::string RESTHandler::baseURLForAddress(const std::string& address) {
 
 std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) {
     constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size() || lowercase(url.substr(0, scheme.size())) != scheme) return std::nullopt;
+    if (url.size() <= scheme.size() || base::asciiLowercase(url.substr(0, scheme.size())) != scheme) return std::nullopt;
     std::string_view rest(url);
     rest.remove_prefix(scheme.size());
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
@@ -347,18 +341,18 @@ std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) 
         port = authority.substr(colon + 1);
     }
     if (host.empty() || port != std::to_string(AppliancePort)) return std::nullopt;
-    return lowercase(std::string(host));
+    return base::asciiLowercase(std::string(host));
 }
 
 bool RESTHandler::isApplianceURL(const std::string& url, const std::string& address) {
     auto host = applianceHostOf(url);
-    return host && *host == lowercase(hostForURL(address));
+    return host && *host == base::asciiLowercase(hostForURL(address));
 }
 
 bool RESTHandler::linkMayCarryToken(const std::string& url, const std::string& address) const {
     auto host = applianceHostOf(url);
     if (!host) return false;
-    if (*host == lowercase(hostForURL(address))) return true;
+    if (*host == base::asciiLowercase(hostForURL(address))) return true;
     std::lock_guard lock(mutex_);
     auto known = selfHosts_.find(address);
     return known != selfHosts_.end() && known->second.contains(*host);
@@ -370,11 +364,11 @@ void RESTHandler::setHostResolver(HostResolver resolver) {
 }
 
 void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed) {
-    const std::string typed = lowercase(hostForURL(address));
+    const std::string typed = base::asciiLowercase(hostForURL(address));
     for (const auto& link : feed.childrenNamed("link")) {
         auto rel = link.attributeNamed("rel");
         auto href = link.attributeNamed("href");
-        if (!rel || !href || lowercase(*rel) != "self") continue;
+        if (!rel || !href || base::asciiLowercase(*rel) != "self") continue;
         // Only a name on the appliance port over https: an http or other-port self link adds nothing.
         auto host = applianceHostOf(*href);
         if (!host || *host == typed) continue;

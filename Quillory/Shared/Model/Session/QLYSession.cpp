@@ -29,8 +29,7 @@ public:
 };
 
 std::string qlyLastPathComponent(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(base::lastPathComponent(path));
 }
 
 std::mutex& qlyCrashSettingsMutex() {
