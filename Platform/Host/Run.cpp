@@ -82,7 +82,7 @@ std::string helpText(const std::string& program, const ProgramInfo& info) {
     std::vector<std::pair<std::string, std::string>> environment = {
         {"ORVENDA_HOME", "the app's home folder, when --home is not given"},
         {"XDG_DATA_HOME", "where the per-user homes are (default ~/.local/share)"},
-        {"ORVENDA_BUNDLE", "the bundle folder, instead of " + program + ".bundle beside the program"},
+        {"ORVENDA_BUNDLE", "the bundle folder, instead of " + program + ".bundle beside the program or in ../share/orvenda"},
         {"DISPLAY", "the X display the window opens on (or WAYLAND_DISPLAY)"},
         {"SDL_AUDIODRIVER", "the sound output (\"dummy\": none)"},
     };
