@@ -1,5 +1,6 @@
 // The alarm clock: in a window, or headless with the runner's options. Arming makes sure the
-// notification agent runs, so that the alarm rings once the app is closed.
+// notification agent runs (started by the session bus, else by the app), so that the alarm rings
+// once the app is closed.
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Host/Run.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         // The agent starts this very program on this home when the user picks the alarm.
         auto self = std::filesystem::read_symlink("/proc/self/exe", error);
         agent.appCommand = {error ? std::string("wakro") : self.string(), "--home", base::homeDirectory()};
+        // The agent the session bus starts by name serves the app's own home only.
+        if (base::AppHome::explicitRoot().empty()) agent.busName = sys::notificationAgentBusName(agent.appName);
         sys::startNotificationAgentIfNeeded(agent, sys::notificationAgentProgram());
     });
     host::ProgramInfo info;

@@ -101,8 +101,8 @@ void QRNInternalLogger::startNewSessionWithApplicationKey(const std::optional<st
     if (logger->configureWithApplicationID(applicationKey, &error)) {
         if (auto controller = logger->controller()) controller->start();
         auto settings = logger->internalSettings();
-        base::logf(QRNLocalizedString("Norvella started with settings: %@"),
-                   settings ? std::dynamic_pointer_cast<base::Object>(settings) : nullptr);
+        base::logDebug(base::format(QRNLocalizedString("Norvella started with settings: %@"),
+                                    settings ? std::dynamic_pointer_cast<base::Object>(settings) : nullptr));
     } else if (logger->controller()) {
         logger->stopLoggerWithError(error);
     }

@@ -46,7 +46,7 @@ std::string userHomeFolder() {
     return {};
 }
 
-std::string defaultRoot() {
+std::string perUserRoot() {
     if (auto env = environmentVariable("ORVENDA_HOME"); env && !env->empty()) return *env;
     fs::path data;
     // A relative XDG_DATA_HOME is invalid by its own rules and is ignored.
@@ -101,9 +101,11 @@ std::string AppHome::appName() {
     return executableName();
 }
 
+std::string AppHome::defaultRoot() { return perUserRoot(); }
+
 std::string AppHome::root() {
     std::string chosen = explicitRoot();
-    if (chosen.empty()) chosen = defaultRoot();
+    if (chosen.empty()) chosen = perUserRoot();
     if (chosen.empty()) return {};
     ensureFolder(chosen, true);
     return chosen;

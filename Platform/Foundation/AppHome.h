@@ -20,6 +20,10 @@ public:
     static void setAppName(std::string name);
     static std::string appName();
 
+    // The home an app of this name has when none is set: the environment's or the per-user
+    // folder, not created (empty when there is none).
+    static std::string defaultRoot();
+
     // The chosen home folder, created on demand (mode 0700 when this creates it). Empty only when
     // no folder could be chosen at all (no home directory and nothing set).
     static std::string root();

@@ -28,17 +28,21 @@ MainBundleState& mainState() {
     return state;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string defaultMainBundlePath() {
     if (auto env = environmentVariable("ORVENDA_BUNDLE"); env && !env->empty()) return *env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.filename().empty()) return {};
-    return (exe.parent_path() / (exe.filename().string() + ".bundle")).string();
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::string name = exe.filename().string() + ".bundle";
+    auto beside = (exe.parent_path() / name).string();
+    if (isFolder(beside)) return beside;
+    auto installed = (exe.parent_path().parent_path() / "share" / "orvenda" / name).string();
+    return isFolder(installed) ? installed : beside;
 }
 
 bool isFile(const std::string& path) {

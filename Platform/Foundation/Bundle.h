@@ -1,8 +1,9 @@
 #pragma once
 // A bundle: a folder holding "Info.json" (the information dictionary) and resources found by name
-// and extension. The main bundle is "<executable dir>/<executable name>.bundle" unless the host set
-// another folder or the environment variable ORVENDA_BUNDLE names one. A missing folder gives an
-// empty bundle: no information, no resources.
+// and extension. The main bundle is "<executable dir>/<executable name>.bundle" (in the build tree),
+// else "<prefix>/share/orvenda/<executable name>.bundle" for a program installed in "<prefix>/bin",
+// unless the host set another folder or the environment variable ORVENDA_BUNDLE names one. A
+// missing folder gives an empty bundle: no information, no resources.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"

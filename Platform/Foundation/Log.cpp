@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -41,6 +42,24 @@ void log(const std::string& message) {
     if (hook) {
         hook(message);
     } else {
+        logToConsole(message);
+    }
+}
+
+bool debugLinesOnConsole() {
+    const char* debug = std::getenv("ORVENDA_DEBUG");
+    return debug && *debug && std::string(debug) != "0";
+}
+
+void logDebug(const std::string& message) {
+    LogHook hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = currentHook;
+    }
+    if (hook) {
+        hook(message);
+    } else if (debugLinesOnConsole()) {
         logToConsole(message);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The platform log: one line per call on standard error, with a date, the program and its thread.
 // One process-wide hook may take the lines instead (the SDK redirects them into its own log).
+// Debug lines reach the console only when asked for.
 
 #include "Platform/Foundation/Format.h"
 
@@ -17,6 +18,10 @@ void setLogHook(LogHook hook);
 void log(const std::string& message);
 // Always writes to the console, bypassing the hook (what a replacement calls to keep the console output).
 void logToConsole(const std::string& message);
+// A line for whoever debugs the program: a hook takes it as any other, but the console shows it
+// only while ORVENDA_DEBUG is set (to anything but "" or "0"), so a program's console stays quiet.
+void logDebug(const std::string& message);
+bool debugLinesOnConsole();
 
 template <typename... Args>
 void logf(std::string_view fmt, const Args&... args) {

@@ -72,8 +72,52 @@ std::string notificationAgentProgram() {
     return AgentProgramName;
 }
 
+std::string notificationAgentBusName(const std::string& appName) {
+    return "com.orvenda." + appName + ".NotificationAgent";
+}
+
+namespace {
+
+// A connection of its own (not GIO's shared one), for one call and closed after it.
+GDBusConnection* openBus(const std::string& busAddress) {
+    std::string address = busAddress;
+    if (address.empty()) {
+        gchar* session = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!session) return nullptr;
+        address = session;
+        g_free(session);
+    }
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+}
+
+// Asks the bus to start the service of `name` (it answers once the started program owns it).
+bool activate(const std::string& name, const std::string& busAddress) {
+    GDBusConnection* connection = openBus(busAddress);
+    if (!connection) return false;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "StartServiceByName",
+        g_variant_new("(su)", name.c_str(), 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (reply) g_variant_unref(reply);
+    if (error) g_error_free(error);
+    g_dbus_connection_close_sync(connection, nullptr, nullptr);
+    g_object_unref(connection);
+    return reply != nullptr;
+}
+
+}  // namespace
+
 AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program) {
     if (agentServesNotificationList(options.listPath)) return AgentStart::AlreadyRunning;
+    // The bus's agent may serve another list (its environment chose another home): then the app
+    // starts its own.
+    if (!options.busName.empty() && activate(options.busName, options.busAddress) &&
+        agentServesNotificationList(options.listPath))
+        return AgentStart::Activated;
     std::vector<std::string> args = {program, "--list", options.listPath, "--bundle", options.bundlePath,
                                      "--app-name", options.appName, "--"};
     args.insert(args.end(), options.appCommand.begin(), options.appCommand.end());
@@ -150,8 +194,9 @@ bool NotificationAgent::start() {
     std::promise<GDBusConnection*> connected;
     auto ready = connected.get_future();
     std::string address = options_.busAddress;
+    std::string busName = options_.busName;
     Bus* bus = bus_.get();
-    bus_->thread = std::thread([bus, address, weak, &connected] {
+    bus_->thread = std::thread([bus, address, busName, weak, &connected] {
         g_main_context_push_thread_default(bus->context);
         GError* error = nullptr;
         GDBusConnection* connection =
@@ -166,6 +211,15 @@ bool NotificationAgent::start() {
             g_error_free(error);
         }
         guint subscription = 0;
+        if (connection && !busName.empty()) {
+            // Owned while the agent runs; taken after the list's lock, so whoever the bus started
+            // it for finds the list served.
+            GVariant* reply = g_dbus_connection_call_sync(
+                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", busName.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            if (reply) g_variant_unref(reply);
+        }
         if (connection) {
             // Only the notification service itself may tell of a picked action.
             auto* keep = new std::weak_ptr<NotificationAgent>(weak);

@@ -43,14 +43,22 @@ struct NotificationAgentOptions {
     // The bus address; empty: the session bus of the environment.
     std::string busAddress;
     std::string appName = "wakro";
+    // The name the agent owns on the bus, by which the bus starts it (its service file); empty:
+    // none. The app asks the bus for it before starting the agent itself.
+    std::string busName;
 };
+
+// The bus name of the agent that serves the list of the app's own (per-user) home.
+std::string notificationAgentBusName(const std::string& appName);
 
 // The agent program: $ORVENDA_NOTIFICATION_AGENT, else the one beside the running program, else
 // the build tree's (../Platform beside it), else "orvenda-notification-agent" on the PATH.
 std::string notificationAgentProgram();
-// Starts `program` as the agent of the options' list, detached (a session of its own, not this
-// process's child, stdin closed), unless an agent serves the list already.
-enum class AgentStart { AlreadyRunning, Started, Failed };
+// Makes sure an agent serves the options' list: nothing when one does; else, with a bus name, the
+// session bus is asked to start the agent of that name (Activated when it then serves the list);
+// else, or when that fails, `program` is started detached (a session of its own, not this
+// process's child, stdin closed).
+enum class AgentStart { AlreadyRunning, Activated, Started, Failed };
 AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program);
 
 class NotificationAgent : public base::Object {

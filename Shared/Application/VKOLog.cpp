@@ -35,7 +35,7 @@ void logLine(const std::string& message, const char* file, int line, const char*
     if (sink) {
         (*sink)(message, file, line, function);
     } else {
-        base::log(message);
+        base::logDebug(message);
     }
 }
 

@@ -2,6 +2,7 @@
 // The console app's log lines. Every line goes to one replaceable sink with its source line, file
 // and method; the app's start-up points the sink at the feedback SDK's logger (level INFO, no tag,
 // with the call stack). Until then, and in tests that install nothing, lines go to the platform log.
+// Either way they are debug lines: the console shows them only with ORVENDA_DEBUG set.
 
 #include "Platform/Foundation/Format.h"
 

@@ -1,7 +1,9 @@
 // The alarm clock in a real window on a virtual X server: a click arms the alarm and starts the
 // notification agent (a stand-in records how); with the app closed, an agent run that way
 // delivers it on the virtual clock through a recording notification service on a private bus;
-// picking its action starts the app, which shows the snooze panel.
+// picking its action starts the app, which shows the snooze panel. And with the app's real agent,
+// started by nobody but the app or the bus: armed, then closed, the alarm comes as a desktop
+// notification, or without a notification service as the app started ringing.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Services/NotificationAgent.h"
@@ -31,6 +33,34 @@ constexpr std::uint32_t UnarmedBackground = 0x90A0B0;
 constexpr int RingX = 299, RingY = 488;
 bool whitish(std::uint32_t pixel) { return (pixel & 0xE0E0E0) == 0xE0E0E0; }
 
+// The processes that hold `path` open: the agent its lock, the app its list's lock.
+std::vector<pid_t> holdersOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (fs::directory_iterator process("/proc", error), end; !error && process != end; process.increment(error)) {
+        std::string name = process->path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdError;
+        for (fs::directory_iterator fd(process->path() / "fd", fdError); !fdError && fd != end; fd.increment(fdError)) {
+            std::error_code linkError;
+            if (fs::read_symlink(fd->path(), linkError) == path) {
+                found.push_back(std::stoi(name));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// Ends the agents and apps that serve a list; they are not this process's children.
+void endServersOf(const std::string& list) {
+    for (const auto& lock : {sys::notificationAgentLockPath(list), sys::pendingNotificationsLockPath(list)}) {
+        for (pid_t pid : holdersOf(lock)) kill(pid, SIGKILL);
+        eventually([&] { return holdersOf(lock).empty(); });
+    }
+}
+
 class WakroDesktop : public wakro_testing::WakroTest {
 protected:
     void TearDown() override {
@@ -40,10 +70,56 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        for (const auto& list : servedLists) endServersOf(list);
     }
+    bool toolsMissing() {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd", "dbus-daemon"}) {
+            if (!testsupport::onPath(tool)) {
+                missing = tool;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Starts the app and waits for its unarmed screen.
+    void startApp(testsupport::VirtualXServer& x, const std::vector<std::string>& command,
+                  const std::vector<std::string>& env) {
+        app = testsupport::spawn(command, testsupport::windowProgramEnv(env));
+        ASSERT_GT(app, 0);
+        std::optional<std::uint32_t> seen;
+        ASSERT_TRUE(eventually([&] {
+            // Looked up on each try: a starting app may replace its first window with another.
+            auto window = x.findWindow("^wakro$");
+            seen = window.empty() ? std::nullopt : x.pixel(window, 5, 300);
+            return seen && testsupport::near(*seen, UnarmedBackground);
+        })) << "no unarmed window: " << std::hex << seen.value_or(0);
+    }
+    // "ON" on the 568-point phone; then the app is closed.
+    void armAndQuit(testsupport::VirtualXServer& x, const std::string& list) {
+        servedLists.push_back(list);
+        x.click(x.findWindow("^wakro$"), 220, 107);
+        ASSERT_TRUE(eventually([&] { return sys::readPendingNotifications(list).size() == 2; })) << "not armed";
+        ASSERT_TRUE(eventually([&] { return sys::agentServesNotificationList(list); })) << "no agent serves the list";
+        ASSERT_EQ(kill(app, SIGTERM), 0);
+        ASSERT_EQ(testsupport::exitCodeWithin(app, std::chrono::seconds(20)), 0);
+        app = -1;
+    }
+    // The dial counts in minutes: the armed pair is brought forward to ring two seconds from now,
+    // which the agent, watching the list, takes up.
+    static void bringForward(const std::string& list) {
+        auto pending = sys::readPendingNotifications(list);
+        ASSERT_EQ(pending.size(), 2u);
+        auto first = base::Date::now().addingTimeInterval(2);
+        pending[0].fireDate = first;
+        pending[1].fireDate = first.addingTimeInterval(30);
+        ASSERT_TRUE(sys::writePendingNotifications(list, pending));
+    }
+
     pid_t app = -1;
     pid_t relaunched = -1;
     std::shared_ptr<sys::NotificationAgent> agent;
+    std::vector<std::string> servedLists;
+    std::string missing;
 };
 
 TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
@@ -124,6 +200,62 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
         return seen && whitish(*seen);
     })) << "no snooze panel: " << std::hex << seen.value_or(0);
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The app on its own home asks the session bus for the agent by name; the bus starts it from the
+// build tree's service file (the app could start none itself), and it shows the alarm.
+TEST_F(WakroDesktop, ArmedThenClosedTheBusStartedAgentShowsTheAlarm) {
+    if (toolsMissing()) GTEST_SKIP() << missing << " is not installed";
+    testsupport::VirtualXServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // The bus hands its environment to what it starts: the same per-user folder as the app's.
+    std::string data = home.pathFor("data");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("ORVENDA_HOME");
+    testsupport::PrivateBus bus(home.path(), WAKRO_SERVICE_DIR);
+    ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
+    testsupport::RecordingNotificationService service(bus.address);
+    std::string list = sys::pendingNotificationsPath(data + "/orvenda/wakro");
+    startApp(x, {WAKRO_APP},
+             {"DBUS_SESSION_BUS_ADDRESS=" + bus.address, "ORVENDA_NOTIFICATION_AGENT=" + home.pathFor("no-such-agent")});
+    if (HasFatalFailure()) return;
+    armAndQuit(x, list);
+    if (HasFatalFailure()) return;
+    bringForward(list);
+    ASSERT_TRUE(eventually([&] { return !service.shown().empty(); })) << "the alarm was not shown";
+    auto shown = service.shown()[0];
+    EXPECT_EQ(shown.appName, "wakro");
+    EXPECT_EQ(shown.body, "Time to wake up!");
+    EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open", "snooze", "Snooze"}));
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// On another home the app starts its agent itself; with no notification service on the bus the
+// agent starts the app, which rings.
+TEST_F(WakroDesktop, ArmedThenClosedWithoutANotificationServiceTheAgentStartsTheAppRinging) {
+    if (toolsMissing()) GTEST_SKIP() << missing << " is not installed";
+    testsupport::VirtualXServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::PrivateBus bus(home.path());
+    ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
+    std::string appHome = home.pathFor("app");
+    std::string list = sys::pendingNotificationsPath(appHome);
+    startApp(x, {WAKRO_APP, "--home", appHome},
+             {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=" + bus.address});
+    if (HasFatalFailure()) return;
+    armAndQuit(x, list);
+    if (HasFatalFailure()) return;
+    bringForward(list);
+    ASSERT_TRUE(eventually([&] { return sys::appHoldsNotificationList(list); })) << "the agent started no app";
+    std::optional<std::uint32_t> seen;
+    EXPECT_TRUE(eventually([&] {
+        auto window = x.findWindow("^wakro$");
+        seen = window.empty() ? std::nullopt : x.pixel(window, RingX, RingY);
+        return seen && whitish(*seen);
+    })) << "no snooze panel: " << std::hex << seen.value_or(0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -22,14 +23,21 @@ extern char** environ;
 
 namespace testsupport {
 
-// A private bus: a dbus-daemon of its own on a socket in the test's folder.
+// A private bus: a dbus-daemon of its own on a socket in the test's folder. It starts by name only
+// the services of `serviceFolder` (none when empty), never the system's.
 class PrivateBus {
 public:
-    explicit PrivateBus(const std::string& folder) {
+    explicit PrivateBus(const std::string& folder, const std::string& serviceFolder = {}) {
         socket_ = folder + "/bus";
         address = "unix:path=" + socket_;
-        std::string listen = "--address=" + address;
-        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", listen.c_str(), nullptr};
+        std::string config = folder + "/bus.conf";
+        std::ofstream(config) << "<busconfig><type>session</type><listen>" << address
+                              << "</listen><auth>EXTERNAL</auth>"
+                              << (serviceFolder.empty() ? "" : "<servicedir>" + serviceFolder + "</servicedir>")
+                              << "<policy context='default'><allow send_destination='*' eavesdrop='true'/>"
+                                 "<allow eavesdrop='true'/><allow own='*'/></policy></busconfig>\n";
+        std::string configOption = "--config-file=" + config;
+        const char* argv[] = {"dbus-daemon", configOption.c_str(), "--nofork", "--nopidfile", nullptr};
         if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
         ready = pid_ > 0 && eventually([this] { return std::filesystem::exists(socket_); });
     }

@@ -9,7 +9,7 @@ void QRNLogHandler::logWithLevel(std::int32_t level, const std::optional<std::st
                                  const std::optional<std::string>& fileName, const std::optional<std::string>& method,
                                  std::vector<void*> stacktrace, bool writeToConsole,
                                  const std::optional<std::string>& formatedString) {
-    if (writeToConsole) base::logf("%@", formatedString);
+    if (writeToConsole) base::logDebug(base::format("%@", formatedString));
 
     std::shared_ptr<QRNDebugInfo> debugInfo;
     if (static_cast<std::uint32_t>(level) >= static_cast<std::uint32_t>(QRNInternalLogLevelInfo)) {

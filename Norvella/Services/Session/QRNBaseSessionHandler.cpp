@@ -76,7 +76,9 @@ void QRNSilentSessionHandler::attemptToLogin() {
 }
 
 void QRNSilentSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
-    if (auto name = qrn_errorMessage(error)) base::logf(QRNLocalizedString("Norvella received login error: %@"), *name);
+    // Silent: nobody can act on it but whoever debugs the host.
+    if (auto name = qrn_errorMessage(error))
+        base::logDebug(base::format(QRNLocalizedString("Norvella received login error: %@"), *name));
 }
 
 bool QRNSilentSessionHandler::currentSessionNeedsNewSessionKey(QRNCurrentSession& session) {

@@ -1,6 +1,9 @@
 // The notification agent as a program:
-//   orvenda-notification-agent --list FILE --bundle DIR [--app-name NAME] -- APP [ARGS...]
-// It runs until stopped (SIGTERM or SIGINT).
+//   orvenda-notification-agent [--list FILE] --bundle DIR [--app-name NAME] -- APP [ARGS...]
+// Without --list it serves the list in the app's own home (as the bus and the session's autostart
+// start it); the agent of that list owns the app's agent name on the session bus. It runs until
+// stopped (SIGTERM or SIGINT).
+#include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/NotificationAgent.h"
 
@@ -17,7 +20,7 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 int usage() {
-    std::fprintf(stderr, "usage: orvenda-notification-agent --list FILE --bundle DIR [--app-name NAME] -- APP [ARGS...]\n");
+    std::fprintf(stderr, "usage: orvenda-notification-agent [--list FILE] --bundle DIR [--app-name NAME] -- APP [ARGS...]\n");
     return 2;
 }
 
@@ -51,7 +54,19 @@ int main(int argc, char** argv) {
             return usage();
     }
     for (; i < argc; ++i) options.appCommand.emplace_back(argv[i]);
-    if (options.listPath.empty() || options.appCommand.empty()) return usage();
+    if (options.appCommand.empty()) return usage();
+    base::AppHome::setAppName(options.appName);
+    std::string ownHome = base::AppHome::defaultRoot();
+    std::string ownList = ownHome.empty() ? std::string() : sys::pendingNotificationsPath(ownHome);
+    if (options.listPath.empty()) options.listPath = ownList;
+    if (options.listPath.empty()) {
+        std::fprintf(stderr, "orvenda-notification-agent: no home folder to find the list in; give --list\n");
+        return 2;
+    }
+    if (options.listPath == ownList) {
+        options.busName = sys::notificationAgentBusName(options.appName);
+        base::AppHome::root();  // made as the app makes it (private) when the agent comes first, at login
+    }
 
     std::signal(SIGCHLD, SIG_IGN);  // the apps it starts are not waited for
     std::signal(SIGTERM, [](int) { stopRequested = 1; });

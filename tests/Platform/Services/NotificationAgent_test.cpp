@@ -3,7 +3,8 @@
 // picking it starts the app with the launch entry, its snooze action rings again 30 s later;
 // without a service the app starts at once; a running app is left to deliver its own; a list
 // changed on disk is read again, one with unusable entries written back without them; a signal
-// from anyone but the service is ignored; the app starts one detached agent for its list.
+// from anyone but the service is ignored; the app starts one detached agent for its list when the
+// bus cannot start one by name; an agent owns its name on the bus while it runs.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
@@ -204,6 +205,9 @@ TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     options.listPath = listPath;
     options.bundlePath = home.path();
     options.appCommand = {"/usr/bin/wakro", "--home", home.path()};
+    // The bus knows no service of that name: the app starts the agent itself.
+    options.busAddress = bus.address;
+    options.busName = sys::notificationAgentBusName("unknown");
     setenv(sys::LaunchNotificationEnvironmentKey, "{}", 1);  // not handed on
     EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::Started);
     unsetenv(sys::LaunchNotificationEnvironmentKey);
@@ -227,6 +231,32 @@ TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     EXPECT_FALSE(agent->start()) << "one agent per list";
     kill(pid, SIGTERM);
     ASSERT_TRUE(testsupport::eventually([&] { return !sys::agentServesNotificationList(listPath); }));
+}
+
+// The bus starts the agent by the name it owns while it runs, and knows it gone when it stops.
+TEST_F(NotificationAgents, AnAgentOwnsItsBusNameWhileItRuns) {
+    ASSERT_TRUE(bus.ready);
+    GDBusConnection* client = connectTo(bus.address);
+    ASSERT_TRUE(client);
+    auto owned = [&] {
+        GVariant* reply = g_dbus_connection_call_sync(
+            client, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", sys::notificationAgentBusName("wakro").c_str()), G_VARIANT_TYPE("(b)"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        gboolean has = FALSE;
+        if (reply) g_variant_get(reply, "(b)", &has);
+        if (reply) g_variant_unref(reply);
+        return has == TRUE;
+    };
+    EXPECT_FALSE(owned());
+    sys::NotificationAgentOptions options{listPath, {"true"}, home.path(), bus.address};
+    options.busName = sys::notificationAgentBusName("wakro");
+    agent = sys::NotificationAgent::make(options);
+    ASSERT_TRUE(agent->start());
+    EXPECT_TRUE(owned());
+    agent->stop();
+    EXPECT_TRUE(agentEventually([&] { return !owned(); }));
+    g_object_unref(client);
 }
 
 TEST_F(NotificationAgents, WithoutANotificationServiceTheAppStartsAtOnce) {

@@ -1,0 +1,96 @@
+# `cmake --install` into a fresh prefix lays out every file, the entries name the installed
+# programs, and the installed programs find their bundles there (--version reads the bundle).
+# Usage: cmake -DBUILD_DIR=... -P install_layout.cmake
+string(RANDOM LENGTH 8 tag)
+set(prefix ${BUILD_DIR}/install-test-${tag})
+file(REMOVE_RECURSE ${prefix})
+set(failures "")
+macro(fail text)
+  string(APPEND failures "  ${text}\n")
+endmacro()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
+endif()
+
+set(programs myvko doruvez wakro mirelo)
+set(expected bin/orvenda-notification-agent
+             share/dbus-1/services/com.orvenda.wakro.NotificationAgent.service
+             etc/xdg/autostart/orvenda-notification-agent.desktop
+             share/orvenda/wakro.bundle/fontawesome.ttf
+             share/orvenda/myvko.bundle/ManagementConsole.xml)
+foreach(program ${programs})
+  list(APPEND expected bin/${program} share/orvenda/${program}.bundle/Info.json
+                       share/applications/${program}.desktop share/icons/hicolor/scalable/apps/${program}.svg)
+endforeach()
+foreach(file ${expected})
+  if(NOT EXISTS ${prefix}/${file})
+    fail("missing ${file}")
+  endif()
+endforeach()
+file(GLOB installed_programs RELATIVE ${prefix}/bin ${prefix}/bin/*)
+list(SORT installed_programs)
+set(wanted_programs ${programs} orvenda-notification-agent)
+list(SORT wanted_programs)
+if(NOT installed_programs STREQUAL wanted_programs)
+  fail("bin/ holds ${installed_programs}, not ${wanted_programs}")
+endif()
+file(GLOB_RECURSE stamps ${prefix}/*.made)
+if(stamps)
+  fail("build stamps installed: ${stamps}")
+endif()
+
+# Every program an entry starts is an installed one; the agent's two entries start it alike.
+set(entries share/dbus-1/services/com.orvenda.wakro.NotificationAgent.service
+            etc/xdg/autostart/orvenda-notification-agent.desktop)
+foreach(program ${programs})
+  list(APPEND entries share/applications/${program}.desktop)
+endforeach()
+foreach(entry ${entries})
+  if(NOT EXISTS ${prefix}/${entry})
+    continue()
+  endif()
+  file(STRINGS ${prefix}/${entry} exec REGEX "^Exec=")
+  string(REGEX MATCHALL "\"[^\"]*\"" paths "${exec}")
+  if(NOT paths)
+    fail("${entry}: no program in ${exec}")
+  endif()
+  foreach(quoted ${paths})
+    string(REPLACE "\"" "" path ${quoted})
+    string(FIND "${path}" "${prefix}/" at)
+    if(NOT at EQUAL 0 OR NOT EXISTS ${path})
+      fail("${entry} names ${path}, which is not installed")
+    endif()
+  endforeach()
+endforeach()
+file(STRINGS ${prefix}/share/dbus-1/services/com.orvenda.wakro.NotificationAgent.service name REGEX "^Name=")
+if(NOT name STREQUAL "Name=com.orvenda.wakro.NotificationAgent")
+  fail("the service file is for ${name}")
+endif()
+foreach(program ${programs})
+  if(EXISTS ${prefix}/share/applications/${program}.desktop)
+    file(STRINGS ${prefix}/share/applications/${program}.desktop icon REGEX "^Icon=")
+    if(NOT icon STREQUAL "Icon=${program}")
+      fail("${program}.desktop shows ${icon}")
+    endif()
+  endif()
+endforeach()
+
+# Run from the prefix, each program reads its version from its installed bundle.
+set(names myvko "myVKO 1.0" doruvez "doruvez 1.0" wakro "wakro 1.0" mirelo "mirelo 1.0")
+while(names)
+  list(POP_FRONT names program version)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=ORVENDA_BUNDLE ORVENDA_HOME=${prefix}/home
+                          ${prefix}/bin/${program} --version
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL version)
+    fail("${program} --version gave ${status}: '${out}' '${err}', not '${version}'")
+  endif()
+endwhile()
+
+if(failures)
+  message(FATAL_ERROR "The installed layout under ${prefix} is wrong:\n${failures}")
+endif()
+file(REMOVE_RECURSE ${prefix})
