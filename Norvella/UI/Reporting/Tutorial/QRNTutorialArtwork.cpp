@@ -27,13 +27,13 @@ gfx::ImagePtr tutorialDrawing(gfx::Size size, const std::function<void(gfx::Cont
 }
 
 // A phone whose screen area is bordered by 98, 27, 95 and 24 points. The outline fills the picture
-// (anything behind it shows only through the screen area), and the bezel reaches 2 points into the
+// (anything behind it shows only through the screen area), and the bezel reaches a point into the
 // screen area, over the miniature's edges, so that no rounding of the frame leaves a gap.
 gfx::ImagePtr tutorialPhoneFrame() {
     return tutorialDrawing({QRNTutorialPhoneFrameWidth, 513}, [](gfx::Context& c) {
         c.setFillColor(TutorialInk);
         c.fill(gfx::Path::roundedRect({0, 0, QRNTutorialPhoneFrameWidth, 513}, QRNTutorialPhoneFrameCornerRadius));
-        c.clearRect({29, 100, 176, 316});
+        c.clearRect({28, 99, 178, 318});
         c.setFillColor(gfx::Color(0.35, 0.36, 0.4, 1));
         c.fill(gfx::Path::roundedRect({88, 52, 55, 8}, 4));
         c.setStrokeColor(gfx::Color(0.35, 0.36, 0.4, 1));
