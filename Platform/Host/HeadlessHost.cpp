@@ -2,10 +2,16 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Graphics/Context.h"
+#include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/Path.h"
+#include "Platform/Graphics/TextLayout.h"
 #include "Platform/Services/MotionManager.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -24,6 +30,52 @@ auto deliver(Input input) {
         base::runTask([&] { result = input(); });
         return result;
     }
+}
+
+// A plain keyboard in the frame the simulated one takes: rows of keys, a space bar and a return
+// key, upright in the interface. Nothing else of the platform draws one.
+void drawSimulatedKeyboard(gfx::Context& c) {
+    const auto& app = ui::Application::shared();
+    if (!app.isKeyboardVisible()) return;
+    auto screen = ui::Screen::mainScreen();
+    gfx::AffineTransform toScreen;
+    if (!screen->boundsFollowInterfaceOrientation()) toScreen = screen->interfaceToFixed(app.statusBarOrientation());
+    gfx::Rect frame = toScreen.inverted().apply(app.keyboardFrame());
+    c.saveGState();
+    c.concatCTM(toScreen);
+    c.setFillColor(gfx::Color(0.82, 0.84, 0.87, 1));
+    c.fillRect(frame);
+    static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    const double gap = 6, rowHeight = (frame.size.height - 5 * gap) / 4;
+    const double keyWidth = (frame.size.width - 11 * gap) / 10;
+    gfx::TextStyle style;
+    style.alignment = gfx::TextAlignment::Center;
+    style.numberOfLines = 1;
+    const auto letterFont = gfx::Font::named("Helvetica", std::min(18.0, rowHeight * 0.45));
+    const auto wordFont = gfx::Font::named("Helvetica", std::min(14.0, rowHeight * 0.35));
+    auto key = [&](const gfx::Rect& rect, const std::string& label) {
+        c.setFillColor(gfx::Color::whiteColor());
+        c.fill(gfx::Path::roundedRect(rect, 5));
+        style.font = label.size() > 1 ? wordFont : letterFont;
+        gfx::Size text = gfx::sizeOfText(label, style.font);
+        c.drawText(label, {rect.origin.x, rect.midY() - text.height / 2, rect.size.width, text.height}, style);
+    };
+    for (int row = 0; row < 3; ++row) {
+        std::string letters = rows[row];
+        double y = frame.minY() + gap + row * (rowHeight + gap);
+        double x = frame.minX() + (frame.size.width - letters.size() * keyWidth - (letters.size() - 1) * gap) / 2;
+        for (char letter : letters) {
+            key({x, y, keyWidth, rowHeight}, std::string(1, letter));
+            x += keyWidth + gap;
+        }
+    }
+    double y = frame.minY() + gap + 3 * (rowHeight + gap);
+    double returnWidth = 2 * keyWidth + gap;
+    key({frame.minX() + gap + 2 * (keyWidth + gap), y, frame.size.width - 5 * gap - 2 * keyWidth - returnWidth,
+         rowHeight},
+        "space");
+    key({frame.maxX() - gap - returnWidth, y, returnWidth, rowHeight}, "return");
+    c.restoreGState();
 }
 
 }  // namespace
@@ -189,8 +241,15 @@ void HeadlessHost::enterForeground() {
 
 // ---- screen ----
 
-gfx::ImagePtr HeadlessHost::snapshot(const ui::ScreenSnapshotOptions& options) const {
-    return ui::snapshotScreen(options);
+gfx::ImagePtr HeadlessHost::snapshot(const ui::ScreenSnapshotOptions& options) const { return screenSnapshot(options); }
+
+gfx::ImagePtr HeadlessHost::screenSnapshot(const ui::ScreenSnapshotOptions& options) {
+    auto image = ui::snapshotScreen(options);
+    if (!image || !ui::Application::shared().isKeyboardVisible()) return image;
+    auto context = gfx::Context::makeBitmap(image->size(), image->scale(), options.opaque);
+    context->drawImage(*image, gfx::Point{0, 0});
+    drawSimulatedKeyboard(*context);
+    return context->makeImage();
 }
 
 bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error) const {

@@ -86,8 +86,11 @@ public:
     void enterForeground();
 
     // ---- screen ----
-    // The screen as shown now (opaque, at the screen's scale).
+    // The screen as shown now (opaque, at the screen's scale), with a plain keyboard drawn where
+    // the simulated one is up.
     gfx::ImagePtr snapshot(const ui::ScreenSnapshotOptions& options = {}) const;
+    // The same without a host (for pictures of screens set up by hand).
+    static gfx::ImagePtr screenSnapshot(const ui::ScreenSnapshotOptions& options = {});
     bool writeSnapshot(const std::string& path, base::ErrorPtr* error = nullptr) const;
     // The centre of the view in screen coordinates.
     static gfx::Point screenPointOf(const ui::ViewPtr& view);

@@ -160,18 +160,29 @@ public:
 
 // An SDK window may be set as shown; shown controllers are kept. With `presenting` on, a shown
 // controller really goes into a window above the app (and a dismissal hides it), so that tests can
-// tap it and render it.
+// tap it and render it. With `overlay` on as well, that window is the SDK's own overlay, with its
+// animations, and a pad's jump-in screens sit in the small window as on a device.
 class RecordingWindowManager : public qrn::QRNWindowManager {
 public:
     bool isWindowDisplayed() const override { return displayed; }
     void showControllerWithJumpInAnimation(base::ObjectPtr controller) override {
         shown.push_back(std::dynamic_pointer_cast<qrn::QRNFeedbackViewController>(controller));
-        present(controller);
+        if (presenting && overlay) {
+            QRNWindowManager::showControllerWithJumpInAnimation(controller);
+            shownInOverlay();
+        } else {
+            present(controller);
+        }
         note("jump-in");
     }
     void showControllerWithFlashAnimation(base::ObjectPtr controller) override {
         flashed.push_back(controller);
-        present(controller);
+        if (presenting && overlay) {
+            QRNWindowManager::showControllerWithFlashAnimation(controller);
+            shownInOverlay();
+        } else {
+            present(controller);
+        }
         note("flash");
     }
     void dismissWindow() override {
@@ -193,9 +204,16 @@ public:
         shown.clear();
         flashed.clear();
     }
+    // The screen shown in the window (inside the small window on a pad).
+    ui::ViewControllerPtr screen() const {
+        if (!window || window->isHidden()) return nullptr;
+        if (auto overlaid = std::dynamic_pointer_cast<qrn::QRNWindow>(window)) return overlaid->qrnRootViewController();
+        return window->rootViewController();
+    }
 
     bool displayed = false;
     bool presenting = false;
+    bool overlay = false;
     std::vector<std::shared_ptr<qrn::QRNFeedbackViewController>> shown;
     std::vector<base::ObjectPtr> flashed;
     int dismissals = 0;
@@ -203,7 +221,12 @@ public:
     ui::WindowPtr window;
 
 private:
+    void shownInOverlay() {
+        window = visibleWindow();
+        displayed = true;
+    }
     void hide() {
+        if (overlay) QRNWindowManager::dismissWindowWithoutAnimation();
         if (window) {
             window->setHidden(true);
             window->setRootViewController(nullptr);

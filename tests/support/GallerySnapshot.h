@@ -1,9 +1,10 @@
 #pragma once
 // Screens rendered for a person to look at: the whole screen as "<name>.png" in a gallery folder
-// of the build tree, and a check that the picture holds more than one flat colour.
+// of the build tree (with the simulated keyboard drawn where it is up), and a check that the
+// picture holds more than one flat colour.
 
 #include "Platform/Graphics/Image.h"
-#include "Platform/UIKit/Rendering.h"
+#include "Platform/Host/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace testsupport {
 
 // Writes the screen as "<folder>/<name>.png" and fails the test when it looks blank.
 inline void saveGallerySnapshot(const std::string& folder, const std::string& name) {
-    auto image = ui::snapshotScreen();
+    auto image = host::HeadlessHost::screenSnapshot();
     ASSERT_TRUE(image) << name;
     std::filesystem::create_directories(folder);
     auto png = image->pngData();

@@ -36,18 +36,20 @@ inline host::HostOptions headlessDevice(sys::UserInterfaceIdiom idiom, bool land
     return options;
 }
 
-// Every visible control under the view lies within the window.
-inline void expectControlsInside(const ui::View& window, const ui::View& view, const std::string& what) {
+// Every visible control under the view lies within the window (above its top by at most
+// `aboveTop` points).
+inline void expectControlsInside(const ui::View& window, const ui::View& view, const std::string& what,
+                                 double aboveTop = 0) {
     for (const auto& subview : view.subviews()) {
         if (subview->isHidden() || subview->alpha() == 0) continue;
         auto frame = subview->convertRectToView(subview->bounds(), &window);
         if (std::dynamic_pointer_cast<ui::Control>(subview) && frame.size.height > 0) {
-            EXPECT_GE(frame.minY(), -0.5) << what << " " << subview->description();
+            EXPECT_GE(frame.minY(), -aboveTop - 0.5) << what << " " << subview->description();
             EXPECT_LE(frame.maxY(), window.bounds().size.height + 0.5) << what << " " << subview->description();
             EXPECT_GE(frame.minX(), -0.5) << what << " " << subview->description();
             EXPECT_LE(frame.maxX(), window.bounds().size.width + 0.5) << what << " " << subview->description();
         }
-        expectControlsInside(window, *subview, what);
+        expectControlsInside(window, *subview, what, aboveTop);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -30,7 +31,36 @@ void placeToast(ui::View& toast, const gfx::Rect& frame) {
     toast.setBounds({toast.bounds().origin, size});
     toast.setCenter({frame.midX(), frame.midY()});
 }
+
+struct PresentationHolds {
+    int count = 0;
+    // Controllers that had a toast to show while held.
+    std::vector<std::weak_ptr<QRNToastController>> waiting;
+};
+PresentationHolds& presentationHolds() {
+    static auto* holds = new PresentationHolds;
+    return *holds;
+}
 }  // namespace
+
+struct QRNToastController::PresentationHold {
+    PresentationHold() { ++presentationHolds().count; }
+    ~PresentationHold() {
+        auto& holds = presentationHolds();
+        if (--holds.count > 0) return;
+        auto waiting = std::move(holds.waiting);
+        holds.waiting.clear();
+        for (const auto& weak : waiting)
+            if (auto controller = weak.lock(); controller && !controller->visibleToast_) controller->presentNextToast();
+    }
+};
+
+std::shared_ptr<void> QRNToastController::holdPresentation() {
+    base::assertMainThread("QRNToastController::holdPresentation");
+    return std::make_shared<PresentationHold>();
+}
+
+bool QRNToastController::isPresentationHeld() { return presentationHolds().count > 0; }
 
 void QRNToastController::awakeFromInjection() {
     if (auto& window = toastViewControllerWindow_) {
@@ -109,6 +139,13 @@ void QRNToastController::showSuccessToastWithMessage(const std::optional<std::st
 }
 
 void QRNToastController::presentNextToast() {
+    if (isPresentationHeld()) {
+        auto& waiting = presentationHolds().waiting;
+        auto self = sharedAs<QRNToastController>();
+        bool listed = std::any_of(waiting.begin(), waiting.end(), [&](const auto& w) { return w.lock() == self; });
+        if (!listed) waiting.push_back(self);
+        return;
+    }
     // Only the head leaves the queue: a toast scheduled twice is shown twice.
     auto next = std::dynamic_pointer_cast<QRNToastView>(toastQueue()->takeFirst());
     if (!next) return;

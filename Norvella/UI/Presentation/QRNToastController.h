@@ -4,7 +4,9 @@
 // (0.25 s), and the next follows. All controllers share one queue and one window; the window hides
 // only when no controller shows a toast. A hide runs once per shown toast: a second tap on close,
 // or the automatic hide after a tap, does nothing. A controller freed while its toast is up takes
-// its toast away. Main thread only.
+// its toast away. While a screen shows a message of its own (an error pop-up) it holds the toasts:
+// none starts to show until the last hold has gone, so that one message is on screen at a time.
+// Main thread only.
 
 #include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/UI/Presentation/QRNToastView.h"
@@ -71,6 +73,9 @@ public:
     void setToastQueue(std::shared_ptr<QRNFifoQueue> queue) { ownQueue_ = std::move(queue); }
     // One per process, never released.
     static const std::shared_ptr<QRNFifoQueue>& commonToastQueue();
+    // Toasts of every controller wait while the answer lives; a toast already shown stays.
+    static std::shared_ptr<void> holdPresentation();
+    static bool isPresentationHeld();
 
     const std::shared_ptr<QRNToastView>& visibleToast() const { return visibleToast_; }
     State state() const { return state_; }
@@ -94,6 +99,7 @@ public:
     std::shared_ptr<QRNToastWindow> toastViewControllerWindow_;
 
 private:
+    struct PresentationHold;
     void presentNextToast();
     void presentToastView(const std::shared_ptr<QRNToastView>& toast);
     void willShowToast();

@@ -82,6 +82,10 @@ std::weak_ptr<QRNLoginViewControllerDelegate> QRNUIHandler::loginDelegate() cons
 
 void QRNUIHandler::showLoginScreen() {
     if (!factory || !windowManager) return;
+    // A form on screen holds what the tester typed: the next try is made in it.
+    if (windowManager->isWindowDisplayed() &&
+        windowManager->isRootViewControllerKindOfClass<QRNCredentialsLoginViewController>())
+        return;
     QRNShowCredentialsLoginScreen(*factory, *windowManager, storedLoginDescriptor(), endpointProvider_, loginDelegate());
 }
 

@@ -158,6 +158,36 @@ TEST_F(HostHeadless, SnapshotsShowTheScreenAndGoToPNGFiles) {
     EXPECT_TRUE(pixelIs(back, 50, 90, gfx::Color::greenColor()));
 }
 
+// The headless screen has no keyboard of its own: snapshots draw a plain one in the frame the
+// simulated keyboard takes, upright or turned, and nothing once it has gone.
+TEST_F(HostHeadless, SnapshotsDrawAPlainKeyboardWhereTheSimulatedOneIsUp) {
+    const gfx::Color keyboardGrey(0.82, 0.84, 0.87, 1);
+    auto sink = std::make_shared<TextSink>();
+    app->screen->view()->addSubview(sink);
+    // How much of the rectangle (in screen points) is the keyboard's grey, sampled every 4 points.
+    auto greyShare = [&](const gfx::ImagePtr& image, const gfx::Rect& r) {
+        int grey = 0, all = 0;
+        for (double y = r.minY() + 1; y < r.maxY(); y += 4)
+            for (double x = r.minX() + 1; x < r.maxX(); x += 4, ++all)
+                if (pixelIs(image, static_cast<int>(x * 2), static_cast<int>(y * 2), keyboardGrey)) ++grey;
+        return all ? static_cast<double>(grey) / all : 0.0;
+    };
+    for (auto turn : {sys::DeviceOrientation::Portrait, sys::DeviceOrientation::LandscapeRight}) {
+        SCOPED_TRACE(static_cast<int>(turn));
+        host.rotate(turn);
+        ASSERT_TRUE(sink->becomeFirstResponder());
+        gfx::Rect keyboard = host.application().keyboardFrame();
+        auto shown = host.snapshot();
+        EXPECT_GT(greyShare(shown, keyboard), 0.2) << "between its keys";
+        EXPECT_LT(greyShare(shown, keyboard), 0.8) << "and its keys";
+        // Across the screen from the keyboard.
+        gfx::Point away{320 - keyboard.midX(), 568 - keyboard.midY()};
+        EXPECT_EQ(greyShare(shown, {away.x - 20, away.y - 20, 40, 40}), 0) << "nothing elsewhere";
+        ASSERT_TRUE(sink->resignFirstResponder());
+        EXPECT_EQ(greyShare(host.snapshot(), keyboard), 0) << "gone with the keyboard";
+    }
+}
+
 TEST_F(HostHeadless, RotationLetsTheTurnFinish) {
     host.rotate(sys::DeviceOrientation::LandscapeRight);
     EXPECT_EQ(host.application().statusBarOrientation(), ui::InterfaceOrientation::LandscapeLeft);

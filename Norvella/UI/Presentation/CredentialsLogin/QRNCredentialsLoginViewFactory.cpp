@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Format.h"
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,11 +34,19 @@ std::shared_ptr<QRNBaseCredentialsView> QRNCredentialsLoginViewFactory::createLo
     auto name = theme->loginViewClass();
     auto found = loginViewClasses().find(name);
     if (found == loginViewClasses().end()) {
-        throw base::Exception(
-            "NSInternalInconsistencyException",
+        std::string reason =
             base::format("Login view class: %@ provided by theme: %@ does not conforms to the protocols: "
                          "QRNViewWithLayout, QRNViewWithLogging, QRNKeyboardManaging",
-                         name, std::dynamic_pointer_cast<base::Object>(theme)));
+                         name, std::dynamic_pointer_cast<base::Object>(theme));
+        // As the platform's assertion handler reports a failure: logged, then raised.
+        std::fprintf(stderr, "*** Assertion failure in -[%s %s], %s:%d\n", className().c_str(), FailureMethod,
+                     FailureFile, FailureLine);
+        base::Value userInfo = base::Value::object();
+        userInfo["method"] = FailureMethod;
+        userInfo["object"] = description();
+        userInfo["file"] = FailureFile;
+        userInfo["line"] = FailureLine;
+        throw base::Exception("NSInternalInconsistencyException", reason, userInfo);
     }
     return found->second(theme->layoutForCredentialsLoginView());
 }

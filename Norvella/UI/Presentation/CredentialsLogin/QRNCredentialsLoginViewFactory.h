@@ -13,8 +13,14 @@ namespace qrn {
 
 class QRNCredentialsLoginViewFactory : public base::Object {
 public:
+    // Where the failed assertion is reported from, the same in every build of the edition.
+    static constexpr const char* FailureFile = "Norvella/UI/Login/Credentials/View/QRNCredentialsLoginViewFactory";
+    static constexpr int FailureLine = 27;
+    static constexpr const char* FailureMethod = "createLoginViewForCurrentTheme:";
+
     // createLoginViewForCurrentTheme: raises "NSInternalInconsistencyException" for a class name
-    // that is not a login view.
+    // that is not a login view, as a failed assertion: its user info names the method, the object,
+    // the file and the line (FailureFile, FailureLine), and the failure is logged first.
     virtual std::shared_ptr<QRNBaseCredentialsView> createLoginViewForCurrentTheme(
         const std::shared_ptr<QRNThemeProtocol>& theme);
 };

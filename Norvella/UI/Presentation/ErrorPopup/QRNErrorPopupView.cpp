@@ -1,9 +1,11 @@
 #include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
 #include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
 #include "Norvella/Utility/Categories/NSString+QRNAdditions.h"
+#include "Norvella/Utility/QRNWindow.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Device.h"
 
@@ -166,6 +168,13 @@ void QRNErrorPopupView::layoutSubviews() {
     gfx::Size description = descriptionSizeForWidth(size.width);
     descriptionLabel_->setFrame(
         {textX, size.height - insets.bottom - description.height, description.width, description.height});
+}
+
+void QRNErrorPopupView::didMoveToWindow() {
+    ui::View::didMoveToWindow();
+    // The toasts slide in over the SDK's overlay window, where the login screens show.
+    if (!dynamic_cast<QRNWindow*>(window().get())) toastHold_.reset();
+    else if (!toastHold_) toastHold_ = QRNToastController::holdPresentation();
 }
 
 void QRNErrorPopupView::positionInSuperview() {

@@ -2,7 +2,8 @@
 // The red banner the login screens hang below the top of their view to report a failure: an
 // exclamation mark, a bold one-line title and a wrapped description, centred and at most 400
 // points wide, faded in and, on request, out again after a given time. Several may lie in one
-// view; hideInView takes them all away and cancels their pending hides. Main thread only.
+// view; hideInView takes them all away and cancels their pending hides. While it is in the SDK's overlay
+// window the SDK's toasts wait, so that none covers it. Main thread only.
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/ImageView.h"
@@ -54,6 +55,7 @@ public:
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void layoutSubviews() override;
+    void didMoveToWindow() override;
     void positionInSuperview();
     void deviceOrientationDidChangeNotification(const base::Notification& notification);
 
@@ -65,6 +67,7 @@ private:
     std::shared_ptr<ui::ImageView> exclamationMark_;
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::Label> descriptionLabel_;
+    std::shared_ptr<void> toastHold_;
 };
 
 }  // namespace qrn

@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -25,12 +26,14 @@ gfx::ImagePtr tutorialDrawing(gfx::Size size, const std::function<void(gfx::Cont
     return context->makeImage();
 }
 
-// A phone whose screen area is bordered by 98, 27, 95 and 24 points.
+// A phone whose screen area is bordered by 98, 27, 95 and 24 points. The outline fills the picture
+// (anything behind it shows only through the screen area), and the bezel reaches a point into the
+// screen area, over the miniature's edges, so that no rounding of the frame leaves a gap.
 gfx::ImagePtr tutorialPhoneFrame() {
-    return tutorialDrawing({231, 513}, [](gfx::Context& c) {
+    return tutorialDrawing({QRNTutorialPhoneFrameWidth, 513}, [](gfx::Context& c) {
         c.setFillColor(TutorialInk);
-        c.fill(gfx::Path::roundedRect({2, 2, 227, 509}, 34));
-        c.clearRect({27, 98, 180, 320});
+        c.fill(gfx::Path::roundedRect({0, 0, QRNTutorialPhoneFrameWidth, 513}, QRNTutorialPhoneFrameCornerRadius));
+        c.clearRect({28, 99, 178, 318});
         c.setFillColor(gfx::Color(0.35, 0.36, 0.4, 1));
         c.fill(gfx::Path::roundedRect({88, 52, 55, 8}, 4));
         c.setStrokeColor(gfx::Color(0.35, 0.36, 0.4, 1));
@@ -82,23 +85,36 @@ gfx::ImagePtr tutorialShakeMarks() {
     });
 }
 
-// A red note with a pointer on one side (left or top) and its text.
-gfx::ImagePtr tutorialNote(const std::string& text, bool pointerLeft) {
-    gfx::Size size = pointerLeft ? gfx::Size{150, 52} : gfx::Size{150, 60};
-    return tutorialDrawing(size, [text, pointerLeft, size](gfx::Context& c) {
-        gfx::Rect body = pointerLeft ? gfx::Rect(12, 2, size.width - 14, size.height - 4)
-                                     : gfx::Rect(2, 12, size.width - 4, size.height - 14);
+// A red note with its text and a pointer whose tip is the anchor (in unit coordinates of the
+// picture) at which the page pins it: on the left, top or bottom side, whichever edge the anchor
+// lies nearest.
+gfx::ImagePtr tutorialNote(const std::string& text, gfx::Point anchor) {
+    enum class Side { Left, Top, Bottom };
+    Side side = anchor.y < 0.1 ? Side::Top : anchor.x < 0.1 ? Side::Left : Side::Bottom;
+    // A note pointing down stands above a row of controls: narrow, so that it stays beside what it
+    // points at rather than being pushed back over it at the page's edge, with a pointer long
+    // enough to clear the row.
+    gfx::Size size = side == Side::Left ? gfx::Size{150, 52} : side == Side::Top ? gfx::Size{150, 60} : gfx::Size{120, 66};
+    gfx::Point tip{anchor.x * size.width, anchor.y * size.height};
+    return tutorialDrawing(size, [text, side, size, tip](gfx::Context& c) {
+        const double reach = side == Side::Bottom ? 24 : 12;
+        gfx::Rect body = side == Side::Left  ? gfx::Rect(tip.x + reach, 2, size.width - tip.x - reach - 2, size.height - 4)
+                         : side == Side::Top ? gfx::Rect(2, reach, size.width - 4, size.height - reach - 2)
+                                             : gfx::Rect(2, 2, size.width - 4, tip.y - reach - 2);
         c.setFillColor(TutorialAccent);
         c.fill(gfx::Path::roundedRect(body, 8));
         c.beginPath();
-        if (pointerLeft) {
-            c.moveTo(0, size.height * 0.7);
-            c.addLineTo(14, size.height * 0.5);
-            c.addLineTo(14, size.height * 0.85);
+        c.moveTo(tip.x, tip.y);
+        if (side == Side::Left) {
+            double middle = std::clamp(tip.y, body.minY() + 12, body.maxY() - 12);
+            c.addLineTo(body.minX() + 2, middle - 9);
+            c.addLineTo(body.minX() + 2, middle + 9);
         } else {
-            c.moveTo(size.width * 0.756, 0);
-            c.addLineTo(size.width * 0.756 - 10, 14);
-            c.addLineTo(size.width * 0.756 + 10, 14);
+            double middle = std::clamp(tip.x, body.minX() + 14, body.maxX() - 14);
+            double base = side == Side::Top ? body.minY() + 2 : body.maxY() - 2;
+            double half = side == Side::Top ? 10 : 7;
+            c.addLineTo(middle - half, base);
+            c.addLineTo(middle + half, base);
         }
         c.closePath();
         c.fillPath();
@@ -107,7 +123,9 @@ gfx::ImagePtr tutorialNote(const std::string& text, bool pointerLeft) {
         style.color = gfx::Color::whiteColor();
         style.alignment = gfx::TextAlignment::Center;
         style.numberOfLines = 2;
-        c.drawText(text, gfx::Rect(body.origin.x + 6, body.origin.y + 6, body.size.width - 12, body.size.height - 10), style);
+        gfx::Size drawn = gfx::boundingSizeOfText(text, style, {body.size.width - 12, body.size.height - 8});
+        c.drawText(text, gfx::Rect(body.origin.x + 6, body.midY() - drawn.height / 2, body.size.width - 12, drawn.height),
+                   style);
     });
 }
 
@@ -117,10 +135,11 @@ gfx::ImagePtr tutorialArtwork(const std::string& name) {
     if (name == "tutorialShakeIphoneImage") return tutorialShakePhone();
     if (name == "tutorialShakeDeviceShadowImage") return tutorialShakeShadow();
     if (name == "tutorialShakeAnnotationsImage") return tutorialShakeMarks();
-    if (name == "tutorialBugScreenshotsAnnotation") return tutorialNote("Add screenshots of the problem", true);
-    if (name == "tutorialBugDescriptionAnnotation") return tutorialNote("Describe what went wrong", false);
-    if (name == "tutorialFeedbackRatingAnnotation") return tutorialNote("Rate the app", true);
-    if (name == "tutorialFeedbackDescriptionAnnotation") return tutorialNote("Tell us what you think", true);
+    // The tips are the anchors of the page's table of annotations.
+    if (name == "tutorialBugScreenshotsAnnotation") return tutorialNote("Add screenshots of the problem", {0.0, 0.7});
+    if (name == "tutorialBugDescriptionAnnotation") return tutorialNote("Describe what went wrong", {0.756, 0.0});
+    if (name == "tutorialFeedbackRatingAnnotation") return tutorialNote("Rate the app", {0.22, 0.825});
+    if (name == "tutorialFeedbackDescriptionAnnotation") return tutorialNote("Tell us what you think", {0.013, 0.62});
     return nullptr;
 }
 

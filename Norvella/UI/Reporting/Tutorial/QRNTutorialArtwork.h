@@ -13,4 +13,8 @@ namespace qrn {
 // pictures; none for any other name the theme does not answer either.
 gfx::ImagePtr QRNTutorialImageNamed(const std::string& name);
 
+// The rounding of the drawn phone frame's outline, at the picture's own size (231 x 513).
+inline constexpr double QRNTutorialPhoneFrameCornerRadius = 36;
+inline constexpr double QRNTutorialPhoneFrameWidth = 231;
+
 }  // namespace qrn

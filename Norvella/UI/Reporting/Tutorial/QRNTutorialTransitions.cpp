@@ -1,5 +1,6 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
 
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
@@ -9,6 +10,14 @@
 #include <cmath>
 
 namespace qrn {
+
+namespace {
+// The chooser's colour behind the moving frame stays within the phone's rounded outline.
+void roundLikeThePhone(ui::View& frame) {
+    frame.layer()->setCornerRadius(QRNTutorialPhoneFrameCornerRadius * frame.bounds().size.width /
+                                   QRNTutorialPhoneFrameWidth);
+}
+}  // namespace
 
 // ---- transition coordinator ----
 
@@ -238,6 +247,7 @@ void QRNReportTypeChooserTutorialPageTransition::setupViewsForTransitioning() {
             frame->setBackgroundColor(page->centerView()->backgroundColor());
             page->centerView()->setAlpha(0);
         }
+        roundLikeThePhone(*frame);
     });
     prepared_ = true;
     updateTransitioningViewsAlphaForProgress(0);
@@ -263,7 +273,10 @@ void QRNReportTypeChooserTutorialPageTransition::transitionInProgress(double pro
                                                                       QRNTutorialPageTransitionContext&) {
     if (!prepared_ || !shouldPerformTransition()) return;
     ui::View::performWithoutAnimation([&] {
-        if (auto page = tutorialPageView()) updateMetricsForTransitioningView(*page->decorationView(), progress);
+        if (auto page = tutorialPageView()) {
+            updateMetricsForTransitioningView(*page->decorationView(), progress);
+            roundLikeThePhone(*page->decorationView());
+        }
         if (auto picture = deviceShakeImageView.lock()) updateMetricsForTransitioningView(*picture, progress);
         updateTransitioningViewsAlphaForProgress(progress);
     });
@@ -309,6 +322,7 @@ void QRNReportTypeChooserTutorialPageTransition::placeBackDecorationView() {
     frame->setAlpha(1);
     frame->setTransform(gfx::AffineTransform());
     frame->setBackgroundColor(std::nullopt);
+    frame->layer()->setCornerRadius(0);
     page->addSubview(frame);
     if (page->centerView()) page->bringSubviewToFront(page->centerView());
     page->setNeedsLayout();

@@ -107,14 +107,21 @@ public:
     int marked = 0;
 };
 
+// With `realWindows` the SDK's own overlay window manager and toast controllers (with their toast
+// window) are left in place of the recording ones.
 class LoginScreensModule : public qrn::QRNDefaultModule {
 public:
-    explicit LoginScreensModule(const std::shared_ptr<qrn::QRNInternalSettings>& settings) { setSettings(settings); }
+    explicit LoginScreensModule(const std::shared_ptr<qrn::QRNInternalSettings>& settings, bool realWindows = false)
+        : realWindows_(realWindows) {
+        setSettings(settings);
+    }
     void configure() override {
         QRNDefaultModule::configure();
         registerSingleton<qrn::QRNImageFactory>();
-        bindToClass<qrn::QRNWindowManager>(windowManager);
-        bindToClass<qrn::QRNToastController>(toasts);
+        if (!realWindows_) {
+            bindToClass<qrn::QRNWindowManager>(windowManager);
+            bindToClass<qrn::QRNToastController>(toasts);
+        }
         bindToClass<sys::Reachability>(reachability);
         bindToClass<qrn::QRNWelcomeMessageHandler>(welcomeMessages);
     }
@@ -126,6 +133,9 @@ public:
         return fake;
     }();
     std::shared_ptr<DueWelcomeMessage> welcomeMessages = std::make_shared<DueWelcomeMessage>();
+
+private:
+    bool realWindows_;
 };
 
 // The edition's theme for the settings, built by the injector, and the injector as the default

@@ -268,6 +268,11 @@ TEST_F(QRNCredentialsLoginTest, AThemeNamingAnotherViewStopsTheSetUp) {
         EXPECT_THAT(e.reason(), ::testing::EndsWith(
                                     "does not conforms to the protocols: QRNViewWithLayout, QRNViewWithLogging, "
                                     "QRNKeyboardManaging"));
+        // Where the assertion failed, as the platform's handler is told.
+        EXPECT_EQ(base::stringFor(e.userInfo(), "file"), "Norvella/UI/Login/Credentials/View/QRNCredentialsLoginViewFactory");
+        EXPECT_EQ(base::integerFor(e.userInfo(), "line"), 27);
+        EXPECT_EQ(base::stringFor(e.userInfo(), "method"), "createLoginViewForCurrentTheme:");
+        EXPECT_THAT(base::stringFor(e.userInfo(), "object").value_or(""), ::testing::HasSubstr("QRNCredentialsLoginViewFactory"));
     }
 }
 

@@ -1,17 +1,21 @@
 // A tester logs in against the local QA service through the real screens: the QA session handler,
 // its UI connection and the QA UI handler (the testing service's for its mode) open the quick-login
 // list, the credentials form and the test-cycle list. Each step is checked on the window and on the
-// requests the service recorded.
+// requests the service recorded. A wrong password is also tried on the SDK's own overlay window and
+// toasts, with taps and typing on a headless phone.
 
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
 #include "Norvella/Services/Session/QRNQASessionDescriptorHandler.h"
 #include "Norvella/Services/Session/QRNQASessionHandler.h"
 #include "Norvella/Services/Session/QRNQASessionUIConnection.h"
+#include "Norvella/UI/Presentation/QRNToastWindow.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Host/HeadlessHost.h"
+#include "Platform/UIKit/Label.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/UI/Presentation/LoginScreensTestSupport.h"
 #include "tests/Norvella/Utility/ImageTestSupport.h"
@@ -229,6 +233,124 @@ TEST_F(QRNQALoginEndToEndTest, ATestingServiceLoginShowsTheTestCyclesAndKeepsThe
     EXPECT_EQ(ui->bugComposer->selectedTestCycle()->name, "Regression");
     ASSERT_TRUE(ui->feedbackComposer->selectedTestCycle());
     EXPECT_EQ(ui->feedbackComposer->selectedTestCycle()->name, "Regression");
+}
+
+// The SDK's own overlay window and toasts over a host app on a headless phone: after a wrong
+// password the form's pop-up shows alone, the session's toast follows once it has gone, and the
+// toast's "try again" keeps the form with what the tester typed.
+class QRNWrongPasswordOnScreenTest : public testsupport::TempHomeTest {
+protected:
+    QRNWrongPasswordOnScreenTest() {
+        base::setEnvironmentVariable("QRN_DEBUG", "NO");
+        appWindow->setBackgroundColor(gfx::Color::whiteColor());
+        auto label = ui::Label::make();
+        label->setText("Host app");
+        label->setFrame({16, 40, 200, 40});
+        appWindow->addSubview(label);
+        appWindow->makeKeyAndVisible();
+    }
+    ~QRNWrongPasswordOnScreenTest() override {
+        if (injector)
+            if (auto network = injector->getObject<QRNNetworkService>()) network->cancel();
+        if (windows) windows->dismissWindow();
+        host.advance(1.0);
+        appWindow->setHidden(true);
+    }
+    void start() {
+        settings->setServerURL(service.serverURL());
+        settings->setApplicationId(std::string("app-key-1234"));
+        settings->setRequestNorvellaMode(std::string("QA_MODE"));
+        module = std::make_shared<EndToEndModule>(settings, true);
+        injector = di::createInjector(module);
+        theme.emplace(injector);
+        windows = injector->getObject<QRNWindowManager>();
+        toastWindow = injector->getObject<QRNToastWindow>();
+        handler = std::dynamic_pointer_cast<QRNQASessionHandler>(injector->getObject<QRNSessionHandling>());
+        ui = std::dynamic_pointer_cast<QRNUIHandler>(injector->getObject<QRNUIHandling>());
+        ASSERT_TRUE(windows && toastWindow && handler && ui);
+        connection = injector->getObject<QRNQASessionUIConnection>(std::static_pointer_cast<QRNUIHandling>(ui), handler);
+        handler->attemptToLogin();
+    }
+    bool waitFor(const std::function<bool()>& condition) {
+        return peers::runMainLoopAndClockUntil(*host.virtualClock(), condition);
+    }
+    std::shared_ptr<QRNCredentialsLoginViewController> form() const {
+        auto window = windows->visibleWindow();
+        if (!window || window->isHidden()) return nullptr;
+        return std::dynamic_pointer_cast<QRNCredentialsLoginViewController>(window->qrnRootViewController());
+    }
+    // The toast on screen, if any.
+    std::shared_ptr<QRNToastView> toast() const {
+        if (toastWindow->isHidden()) return nullptr;
+        for (const auto& view : toastWindow->subviews())
+            if (auto shown = std::dynamic_pointer_cast<QRNToastView>(view)) return shown;
+        return nullptr;
+    }
+    void typeInto(const ui::ViewPtr& field, const std::string& text) {
+        ASSERT_TRUE(host.tap(field));
+        ASSERT_TRUE(host.typeText(text));
+        // The form moves out of the keyboard's way meanwhile.
+        host.advance(0.5);
+    }
+
+    qrntest::EditionStrings strings;
+    host::HeadlessHost host;
+    ui::WindowPtr appWindow = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    LocalQAService service{LocalQAService::Options{peers::LoopbackServer::Scheme::HTTPS, "/api", false}};
+    std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
+    std::shared_ptr<EndToEndModule> module;
+    std::shared_ptr<di::Injector> injector;
+    std::optional<logintest::ThemeScope> theme;
+    std::shared_ptr<QRNWindowManager> windows;
+    std::shared_ptr<QRNToastWindow> toastWindow;
+    std::shared_ptr<QRNQASessionHandler> handler;
+    std::shared_ptr<QRNUIHandler> ui;
+    std::shared_ptr<QRNQASessionUIConnection> connection;
+};
+
+TEST_F(QRNWrongPasswordOnScreenTest, OneMessageAtATimeAndTryingAgainKeepsWhatWasTyped) {
+    service.setUsers(base::Value::array());
+    service.enqueue(Endpoint::Login, LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return form() != nullptr; }));
+    auto shown = form();
+    host.advance(1.0);
+    auto view = shown->loginView();
+    typeInto(view->loginTextField(), "tester@example.org");
+    typeInto(view->passwordTextField(), "wrong");
+    ASSERT_TRUE(host.tap(view->loginButton()));
+    ASSERT_TRUE(waitFor([&] { return !logintest::errorPopupsIn(shown->view()).empty(); }));
+    EXPECT_THAT(logintest::errorPopupsIn(shown->view()),
+                ElementsAre(logintest::PopupShown{"Login Failed:", "Check credentials and retry."}));
+
+    // The pop-up alone while it lasts (3 s and its fade), then the toast alone.
+    double waited = 0;
+    while (!logintest::errorPopupsIn(shown->view()).empty() && waited < 5) {
+        EXPECT_FALSE(toast()) << "a toast over the pop-up after " << waited << " s";
+        host.advance(0.1);
+        waited += 0.1;
+    }
+    EXPECT_GE(waited, 3.0) << "the pop-up stays its time";
+    host.advance(0.3);
+    auto offer = toast();
+    ASSERT_TRUE(offer) << "the session's toast follows the pop-up";
+    EXPECT_EQ(offer->promptText(), "W2R: Failed to login as tester@example.org.");
+    EXPECT_EQ(offer->hintText(), "Tap here to try again.");
+
+    ASSERT_TRUE(host.tap(offer));
+    host.advance(1.0);
+    EXPECT_EQ(form(), shown) << "the form stays";
+    EXPECT_EQ(view->loginTextField()->text(), "tester@example.org");
+    EXPECT_EQ(view->passwordTextField()->text(), "wrong");
+    EXPECT_FALSE(toast());
+
+    view->passwordTextField()->setText("right");
+    ASSERT_TRUE(host.tap(view->loginButton()));
+    ASSERT_TRUE(waitFor([&] { return !windows->isWindowDisplayed(); }));
+    std::vector<std::string> sent;
+    for (const auto& request : service.requests(Endpoint::Login)) sent.push_back(request.header("Authorization").value_or(""));
+    EXPECT_THAT(sent, ElementsAre("Basic " + QRNBASE64Coder::encodeString("tester@example.org:wrong"),
+                                  "Basic " + QRNBASE64Coder::encodeString("tester@example.org:right")));
 }
 
 }  // namespace

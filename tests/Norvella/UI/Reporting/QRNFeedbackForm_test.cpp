@@ -28,16 +28,21 @@ using namespace wiringtest;
 // A market-mode injector whose window manager really shows the form, on a headless device.
 class FeedbackFormScene {
 public:
-    FeedbackFormScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
+    // With `overlay` the form is shown over a host app in the SDK's own overlay window, as on a
+    // device (on a pad in the small window).
+    FeedbackFormScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false,
+                      bool overlay = false)
         : host(qrntest::headlessDevice(idiom, landscape)) {
         host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
                                                              : ui::InterfaceOrientation::Portrait);
+        if (overlay) hostApp.emplace();
         auto module = std::make_shared<StandInModule<QRNModuleMarket>>();
         module->setSettings(settings);
         injector = di::createInjector(module);
         handler = injector->getObject<QRNFeedbackHandling>();
         windows = injector->getObject<RecordingWindowManager>();
         windows->presenting = true;
+        windows->overlay = overlay;
         session = injector->getObject<RecordingSession>();
     }
     ~FeedbackFormScene() {
@@ -62,6 +67,7 @@ public:
 
     qrntest::EditionStrings strings;
     host::HeadlessHost host;
+    std::optional<qrntest::HostAppScreen> hostApp;
     std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
     std::shared_ptr<di::Injector> injector;
     std::shared_ptr<QRNFeedbackHandling> handler;
@@ -251,10 +257,12 @@ TEST_F(QRNFeedbackForm, RenderedOnPhonesAndPads) {
         {"feedback-form-phone-landscape-too-short", sys::UserInterfaceIdiom::Phone, true, "y"},
     };
     for (const auto& shot : shots) {
-        FeedbackFormScene scene(shot.idiom, shot.landscape);
+        FeedbackFormScene scene(shot.idiom, shot.landscape, true);
         scene.open();
         scene.host.advance(0.6);
         if (shot.typed) scene.host.typeText(shot.typed);
+        // The keyboard's own animation ends (a pad's panel rises with it).
+        scene.host.advance(0.3);
         // One character is refused: the pad's red line, the phone's bubble.
         if (shot.typed && std::string(shot.typed).size() == 1) {
             scene.tapBarButton("Send");

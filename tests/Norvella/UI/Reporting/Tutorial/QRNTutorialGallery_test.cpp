@@ -1,5 +1,6 @@
-// Every page of the tutorial rendered on a phone and a pad, upright and sideways, for a person
-// to look at (build/gallery/sdk/tutorial-*.png).
+// Every page of the tutorial rendered on a phone and a pad, upright and sideways, in the SDK's
+// overlay window over the host app (on a pad in the small window), for a person to look at
+// (build/gallery/sdk/tutorial-*.png).
 
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -20,7 +21,7 @@ TEST_F(QRNTutorialGallery, EveryPageOnPhoneAndPad) {
         for (bool landscape : {false, true}) {
             std::string prefix = std::string("tutorial-") + device.name + (landscape ? "-landscape-" : "-portrait-");
             SCOPED_TRACE(prefix);
-            TutorialScene scene(device.idiom, landscape);
+            TutorialScene scene(device.idiom, landscape, true);
             scene.setMessage("https://127.0.0.1:9/welcome");
             auto tutorial = scene.open();
             ASSERT_TRUE(tutorial);
@@ -37,6 +38,21 @@ TEST_F(QRNTutorialGallery, EveryPageOnPhoneAndPad) {
                 scene.host.advance(1.0);
                 qrntest::saveScreenSnapshot(prefix + TutorialGalleryPageNames[index]);
             }
+            // Half-way through the swipe from the shake page to the chooser, where the phone
+            // turns into the chooser's frame.
+            tutorial->setViewControllers({scene.page(1)}, ui::PageViewControllerNavigationDirection::Forward, false);
+            tutorial->updatePageControl();
+            scene.host.advance(1.0);
+            gfx::Rect shown = tutorial->view()->convertRectToView(tutorial->view()->bounds(), nullptr);
+            double y = shown.midY(), from = shown.minX() + shown.size.width * 0.9;
+            scene.host.touchDown({{from, y}});
+            for (int step = 1; step <= 10; ++step) {
+                scene.host.touchMove({{from - shown.size.width * 0.045 * step, y}});
+                scene.host.advance(0.02);
+            }
+            qrntest::saveScreenSnapshot(prefix + "2-3-swipe");
+            scene.host.touchUp();
+            scene.host.advance(1.0);
         }
     }
 }

@@ -6,12 +6,14 @@
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
 #include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
 #include "Platform/Graphics/Context.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -258,6 +260,46 @@ TEST_F(QRNTutorialPagesTest, TheAnnotationTableHasTwoEntriesPerReportKind) {
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(bare[0]->anchorPoint, gfx::Point(0, 0));
     EXPECT_FALSE(bare[0]->annotatedViewLabel);
+}
+
+// Each note's pointer ends at the anchor its table entry pins: painted next to it, clear beyond it
+// (away from the note's middle), so the note lies beside the control it points at, not over it.
+TEST_F(QRNTutorialPagesTest, EachNotePointsFromItsTableAnchor) {
+    const auto& table = QRNTutorialAnnotationsTable::annotationsData();
+    for (const char* kind : {"1", "2"}) {
+        for (const auto& entry : table[kind]) {
+            std::string name = base::stringFor(entry, "imageName").value_or("");
+            SCOPED_TRACE(name);
+            auto image = QRNTutorialImageNamed(name);
+            ASSERT_TRUE(image);
+            const double scale = image->scale();
+            const gfx::Size size = image->size();
+            const auto* unit = base::dictionaryFor(entry, "anchorPoint");
+            ASSERT_TRUE(unit);
+            gfx::Point tip{base::numberFor(*unit, "x").value_or(0) * size.width,
+                           base::numberFor(*unit, "y").value_or(0) * size.height};
+            auto painted = [&](double x, double y) {
+                int px = static_cast<int>(x * scale), py = static_cast<int>(y * scale);
+                if (px < 0 || py < 0 || px >= image->pixelWidth() || py >= image->pixelHeight()) return false;
+                return image->colorAt(px, py).alpha > 0.5;
+            };
+            // The middle of what is painted.
+            double sx = 0, sy = 0, n = 0;
+            for (double y = 0; y < size.height; y += 1)
+                for (double x = 0; x < size.width; x += 1)
+                    if (painted(x, y)) sx += x, sy += y, n += 1;
+            ASSERT_GT(n, 0);
+            gfx::Point middle{sx / n, sy / n};
+            double dx = middle.x - tip.x, dy = middle.y - tip.y, length = std::hypot(dx, dy);
+            dx /= length, dy /= length;
+            bool near = false;
+            for (double r = 0; r <= 3 && !near; r += 0.5)
+                for (double ox = -r; ox <= r && !near; ox += 0.5)
+                    for (double oy = -r; oy <= r && !near; oy += 0.5) near = painted(tip.x + ox, tip.y + oy);
+            EXPECT_TRUE(near) << "nothing painted at the anchor " << tip.x << ", " << tip.y;
+            EXPECT_FALSE(painted(tip.x - 5 * dx, tip.y - 5 * dy)) << "painted beyond the anchor";
+        }
+    }
 }
 
 std::shared_ptr<QRNTutorialShakePageView> shakeTestView(bool pictures) {

@@ -54,7 +54,9 @@ inline double tutorialRotation(const ui::View& view) {
 
 class TutorialScene {
 public:
-    explicit TutorialScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
+    // With `overlay` the tutorial is shown in the SDK's own overlay window, as on a device.
+    explicit TutorialScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false,
+                           bool overlay = false)
         : host(qrntest::headlessDevice(idiom, landscape)) {
         wiringtest::Journal::shared().clear();
         host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
@@ -78,6 +80,7 @@ public:
         handler = std::dynamic_pointer_cast<qrn::QRNUIHandler>(injector->getObject<qrn::QRNUIHandling>());
         windows = injector->getObject<wiringtest::RecordingWindowManager>();
         windows->presenting = true;
+        windows->overlay = overlay;
         message = injector->getObject<qrn::QRNWelcomeMessage>();
     }
     ~TutorialScene() {
@@ -109,8 +112,7 @@ public:
         return made;
     }
     std::shared_ptr<qrn::QRNTutorialViewController> tutorial() const {
-        if (!windows->window || windows->window->isHidden()) return nullptr;
-        return std::dynamic_pointer_cast<qrn::QRNTutorialViewController>(windows->window->rootViewController());
+        return std::dynamic_pointer_cast<qrn::QRNTutorialViewController>(windows->screen());
     }
     ui::ViewControllerPtr currentPage() const {
         auto shown = tutorial();
