@@ -76,6 +76,9 @@ void QRNSilentSessionHandler::attemptToLogin() {
 }
 
 void QRNSilentSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
+    // Without a QA service the start has said so once; a login that cannot be sent says no more.
+    auto address = settings ? settings->serverURL() : std::nullopt;
+    if (!address || address->empty()) return;
     if (auto name = qrn_errorMessage(error)) base::logf(QRNLocalizedString("Norvella received login error: %@"), *name);
 }
 
