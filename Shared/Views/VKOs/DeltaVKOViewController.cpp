@@ -113,9 +113,12 @@ void DeltaVKOViewController::viewDidLoad() {
     table->setTableHeaderView(navigationBar);
 
     auto footer = ui::View::make({0, 0, width, StatusHeight});
-    statusLabel = ui::Label::make({15, 6, width - 30, StatusHeight - 12});
+    // Two lines: a failure's generic description is longer than one.
+    statusLabel = ui::Label::make({15, 1, width - 30, StatusHeight - 2});
     statusLabel->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    statusLabel->setFont(systemFontOfSize(14));
+    statusLabel->setFont(systemFontOfSize(13));
+    statusLabel->setNumberOfLines(2);
+    statusLabel->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     statusLabel->setTextAlignment(gfx::TextAlignment::Center);
     footer->addSubview(statusLabel);
     table->setTableFooterView(footer);
@@ -270,6 +273,29 @@ void DeltaVKOViewController::cancel() {
 bool DeltaVKOViewController::textFieldShouldReturn(ui::TextField& textField) {
     textField.resignFirstResponder();
     return true;
+}
+
+void DeltaVKOViewController::keepAboveKeyboard(double keyboardHeight) {
+    auto table = tableView();
+    table->setContentInset({0, 0, keyboardHeight, 0});
+    double visible = table->bounds().height() - keyboardHeight;
+    double content = table->contentSize().height;
+    // Everything fits above the keyboard: the form stands still, as it always did.
+    if (keyboardHeight <= 0 || content <= visible) {
+        table->setScrollEnabled(false);
+        table->setContentOffset({0, 0});
+        return;
+    }
+    table->setScrollEnabled(true);
+    const std::shared_ptr<ui::TextField> fields[] = {nameField, addressField, usernameField, passwordField};
+    for (long row = 0; row < 4; ++row) {
+        if (!fields[row]->isFirstResponder()) continue;
+        auto rect = table->rectForRowAtIndexPath({0, row});
+        double offset = table->contentOffset().y;
+        if (rect.maxY() > offset + visible) offset = rect.maxY() - visible;
+        if (rect.minY() < offset) offset = rect.minY();
+        table->setContentOffset({0, std::max(0.0, offset)});
+    }
 }
 
 void DeltaVKOViewController::hideKeyboardOnTouch() { view()->endEditing(true); }

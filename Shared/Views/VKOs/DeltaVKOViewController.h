@@ -48,6 +48,9 @@ public:
     bool textFieldShouldReturn(ui::TextField& textField) override;
     void showStatusWithMessage(const std::string& message);
     void showStatusWithError(const std::string& message);
+    // The sheet's bottom that long is under the keyboard (0: none): the form then scrolls, with
+    // the field being edited in sight.
+    void keepAboveKeyboard(double keyboardHeight);
 
     bool hasCreated = false;
     bool creatingInstance = false;

@@ -125,6 +125,41 @@ TEST_F(EditorTest, TheSheetGrowsByTheKeyboardAndBack) {
     EXPECT_TRUE(form->textFieldShouldReturn(*form->addressField));
     host->advance(1);
     EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    // A status line that shows stays in sight as the keyboard comes and goes.
+    form->showStatusWithMessage("verifying...");
+    host->advance(1);
+    ASSERT_TRUE(host->tap(form->nameField));
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus + keyboard);
+    form->hideKeyboardOnTouch();
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus);
+    auto line = form->statusLabel->convertRectToView(form->statusLabel->bounds(), nullptr);
+    EXPECT_LE(line.maxY(), delegate->window()->bounds().height()) << "the status line below the window";
+    form->cancel();
+    host->advance(1);
+}
+
+// The short phone: with its keyboard up the sheet stops below the list's bar, and the form
+// scrolls the field being edited into sight above the keyboard.
+TEST_F(EditorTest, OnTheShortPhoneTheSheetLeavesTheListsTitleInSight) {
+    launch(*host::deviceProfileNamed("phone"));
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(host->tap(form->passwordField));
+    host->advance(1);
+    double keyboard = host->application().keyboardFrame().height();
+    const auto& bar = listNavigation()->navigationBar();
+    double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+    auto sheet = form->view()->convertRectToView(form->view()->bounds(), nullptr);
+    EXPECT_GE(sheet.minY(), barBottom) << "the sheet covers \"My VKOs\"";
+    auto field = form->passwordField->convertRectToView(form->passwordField->bounds(), nullptr);
+    EXPECT_LE(field.maxY(), delegate->window()->bounds().height() - keyboard) << "the field being edited under the keyboard";
+    saveGalleryPicture("editor-short-phone-keyboard");
+    form->hideKeyboardOnTouch();
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    EXPECT_EQ(form->tableView()->contentOffset().y, 0);
     form->cancel();
     host->advance(1);
 }
@@ -167,6 +202,13 @@ TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
     form->saveVKO();
     ASSERT_TRUE(waitForError(form));
     EXPECT_EQ(form->statusLabel->text(), promise::Reason().localizedDescription()) << "a refused logon has no error";
+    // The whole generic description shows, on the lines the status line has.
+    gfx::TextStyle style;
+    style.font = form->statusLabel->font();
+    auto& label = *form->statusLabel;
+    auto whole = gfx::boundingSizeOfText(label.text().value_or(""), style, {label.bounds().width(), 0});
+    EXPECT_LE(whole.height, label.bounds().height()) << "the description is cut off";
+    saveGalleryPicture("editor-refused-logon");
     EXPECT_TRUE(listedNames().empty());
     EXPECT_EQ(recordsInContext(), 0u);
     EXPECT_EQ(password(appliance.address()), "(none)") << "the tried password does not stay";
