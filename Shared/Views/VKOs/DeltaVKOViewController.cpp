@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 
 namespace vko {
@@ -277,25 +278,14 @@ bool DeltaVKOViewController::textFieldShouldReturn(ui::TextField& textField) {
 
 void DeltaVKOViewController::keepAboveKeyboard(double keyboardHeight) {
     auto table = tableView();
-    table->setContentInset({0, 0, keyboardHeight, 0});
     double visible = table->bounds().height() - keyboardHeight;
-    double content = table->contentSize().height;
-    // Everything fits above the keyboard: the form stands still, as it always did.
-    if (keyboardHeight <= 0 || content <= visible) {
-        table->setScrollEnabled(false);
-        table->setContentOffset({0, 0});
-        return;
+    double rows = RowHeight;
+    // A screen too short for the form and the keyboard: the rows give up height, so that every
+    // field stays above the keyboard and the form's own bar in sight.
+    if (keyboardHeight > 0 && BarHeight + 4 * RowHeight > visible) {
+        rows = std::max(MinimumRowHeight, std::floor((visible - BarHeight) / 4));
     }
-    table->setScrollEnabled(true);
-    const std::shared_ptr<ui::TextField> fields[] = {nameField, addressField, usernameField, passwordField};
-    for (long row = 0; row < 4; ++row) {
-        if (!fields[row]->isFirstResponder()) continue;
-        auto rect = table->rectForRowAtIndexPath({0, row});
-        double offset = table->contentOffset().y;
-        if (rect.maxY() > offset + visible) offset = rect.maxY() - visible;
-        if (rect.minY() < offset) offset = rect.minY();
-        table->setContentOffset({0, std::max(0.0, offset)});
-    }
+    if (table->rowHeight() != rows) table->setRowHeight(rows);
 }
 
 void DeltaVKOViewController::hideKeyboardOnTouch() { view()->endEditing(true); }

@@ -276,7 +276,7 @@ void VKOListViewController::resizeSheet(double height) {
     auto sheet = semimodal::semiModalViewController(self);
     if (!sheet) return;
     // The sheet never covers the navigation bar (a short phone with its keyboard up): it is cut to
-    // the room below the bar, and the editor scrolls what then lies under the keyboard.
+    // the room below the bar, and the editor's rows make room above the keyboard.
     auto window = view()->window();
     auto navigation = navigationController();
     if (window && navigation && !navigation->isNavigationBarHidden()) {

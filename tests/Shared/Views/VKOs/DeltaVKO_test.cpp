@@ -140,8 +140,8 @@ TEST_F(EditorTest, TheSheetGrowsByTheKeyboardAndBack) {
     host->advance(1);
 }
 
-// The short phone: with its keyboard up the sheet stops below the list's bar, and the form
-// scrolls the field being edited into sight above the keyboard.
+// The short phone: with its keyboard up the sheet stops below the list's bar, and the form's rows
+// give up height so that every field and the form's own bar stay in sight.
 TEST_F(EditorTest, OnTheShortPhoneTheSheetLeavesTheListsTitleInSight) {
     launch(*host::deviceProfileNamed("phone"));
     auto form = openAdd();
@@ -153,13 +153,16 @@ TEST_F(EditorTest, OnTheShortPhoneTheSheetLeavesTheListsTitleInSight) {
     double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
     auto sheet = form->view()->convertRectToView(form->view()->bounds(), nullptr);
     EXPECT_GE(sheet.minY(), barBottom) << "the sheet covers \"My VKOs\"";
+    EXPECT_TRUE(form->passwordField->isFirstResponder());
     auto field = form->passwordField->convertRectToView(form->passwordField->bounds(), nullptr);
-    EXPECT_LE(field.maxY(), delegate->window()->bounds().height() - keyboard) << "the field being edited under the keyboard";
+    EXPECT_LE(field.maxY(), delegate->window()->bounds().height() - keyboard) << "the last field under the keyboard";
+    auto formBar = form->navigationBar->convertRectToView(form->navigationBar->bounds(), nullptr);
+    EXPECT_GE(formBar.minY(), barBottom) << "the form's own bar under the list's";
     saveGalleryPicture("editor-short-phone-keyboard");
     form->hideKeyboardOnTouch();
     host->advance(1);
     EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
-    EXPECT_EQ(form->tableView()->contentOffset().y, 0);
+    EXPECT_EQ(form->tableView()->rowHeight(), vko::DeltaVKOViewController::RowHeight);
     form->cancel();
     host->advance(1);
 }
@@ -208,6 +211,7 @@ TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
     auto& label = *form->statusLabel;
     auto whole = gfx::boundingSizeOfText(label.text().value_or(""), style, {label.bounds().width(), 0});
     EXPECT_LE(whole.height, label.bounds().height()) << "the description is cut off";
+    host->advance(0.5);
     saveGalleryPicture("editor-refused-logon");
     EXPECT_TRUE(listedNames().empty());
     EXPECT_EQ(recordsInContext(), 0u);
