@@ -1,6 +1,5 @@
 #include "Shared/Controllers/REST/LookupCancellation.h"
 
-
 namespace vko {
 
 void LookupCancellation::cancel() {
