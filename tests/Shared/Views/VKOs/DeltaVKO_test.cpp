@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoSeconds) {
-    storeVKO("Lab", "10.1.1.1", false, "operator", std::string("lab-pw"));
+    storeVKO("Lab", "127.255.0.1", false, "operator", std::string("lab-pw"));
     launch();
     struct Case {
         const char* name;
@@ -84,7 +84,7 @@ TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoS
         {"User", "admin@10.2.2.2", "pw", "Please enter a host name or an IP address"},
         {"Port", "10.2.2.2:12443", "pw", "Please enter a host name or an IP address"},
         {"Spaces", "vko lab", "pw", "Please enter a host name or an IP address"},
-        {"Duplicate", "10.1.1.1", "other-pw", "VKO has already been added"},
+        {"Duplicate", "127.255.0.1", "other-pw", "VKO has already been added"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +108,7 @@ TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoS
         EXPECT_FALSE(editor());
         EXPECT_EQ(listedNames(), std::vector<std::string>({"Lab"}));
         EXPECT_EQ(recordsInContext(), 1u);
-        EXPECT_EQ(password("10.1.1.1"), "lab-pw") << "the other appliance keeps its password";
+        EXPECT_EQ(password("127.255.0.1"), "lab-pw") << "the other appliance keeps its password";
         EXPECT_EQ(password("10.2.2.2"), "(none)");
     }
 }
