@@ -15,6 +15,7 @@
 #include "Norvella/Utility/QRNUtilities.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Norvella/Wiring/QRNLoggerControllerFactory.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Log.h"
 
@@ -103,6 +104,13 @@ void QRNInternalLogger::startNewSessionWithApplicationKey(const std::optional<st
         auto settings = logger->internalSettings();
         base::logDebug(base::format(QRNLocalizedString("Norvella started with settings: %@"),
                                     settings ? std::dynamic_pointer_cast<base::Object>(settings) : nullptr));
+        auto address = settings ? settings->serverURL() : std::nullopt;
+        if (!address || address->empty()) {
+            static base::dispatch::OnceFlag told;
+            base::dispatch::once(told, [] {
+                base::log("Norvella: no QA service address is set: records are kept on disk and nothing is sent");
+            });
+        }
     } else if (logger->controller()) {
         logger->stopLoggerWithError(error);
     }

@@ -9,6 +9,7 @@
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/Path.h"
+#include "Platform/Graphics/TextLayout.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,12 +42,23 @@ bool writePNG(const gfx::Context& context, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-void text(gfx::Context& c, const std::string& s, double y, double size, gfx::Color color, double height = 120) {
+// Centred in the part of a page every screen shows, on at most `lines` lines: a text that would
+// need more is set smaller until it fits, so no screen cuts a word off.
+void text(gfx::Context& c, const std::string& s, double y, double size, gfx::Color color, int lines) {
+    constexpr double Margin = 24;
+    const double width = Safe - 2 * Margin;
     gfx::TextStyle style;
-    style.font = gfx::Font::named("Avenir Book", size);
     style.color = color;
     style.alignment = gfx::TextAlignment::Center;
-    c.drawText(s, gfx::Rect(SafeTop - 40, y, Safe + 80, height), style);
+    for (;; size -= 1) {
+        style.font = gfx::Font::named("Avenir Book", size);
+        double line = gfx::boundingSizeOfText("X", style, {width, 0}).height;
+        double needed = gfx::boundingSizeOfText(s, style, {width, 0}).height;
+        if (needed <= line * lines + 0.5 || size <= 12) {
+            c.drawText(s, gfx::Rect(SafeTop + Margin, y, width, line * lines + 1), style);
+            return;
+        }
+    }
 }
 
 void roundRect(gfx::Context& c, const gfx::Rect& r, double radius, gfx::Color color) {
@@ -80,8 +92,8 @@ void background(gfx::Context& c) {
 void page1(gfx::Context& c) {
     background(c);
     appliance(c, Side / 2 - 130, SafeTop + 70, 260);
-    text(c, "Welcome to myVKO", SafeTop + 360, 46, White);
-    text(c, "Your VKO appliances, wherever you are", SafeTop + 430, 28, LightBlue);
+    text(c, "Welcome to myVKO", SafeTop + 360, 46, White, 1);
+    text(c, "Your VKO appliances, wherever you are", SafeTop + 430, 28, LightBlue, 2);
 }
 
 void listRow(gfx::Context& c, double y, const std::string& name, gfx::Color status) {
@@ -98,8 +110,8 @@ void page2(gfx::Context& c) {
     listRow(c, SafeTop + 50, "Demo VKO", Green);
     listRow(c, SafeTop + 145, "Lab console", Green);
     listRow(c, SafeTop + 240, "Data centre", Red);
-    text(c, "All your appliances", SafeTop + 360, 46, White);
-    text(c, "Pull the list down to refresh every one", SafeTop + 430, 28, LightBlue);
+    text(c, "All your appliances", SafeTop + 360, 46, White, 1);
+    text(c, "Pull the list down to refresh every one", SafeTop + 430, 28, LightBlue, 2);
 }
 
 void page3(gfx::Context& c) {
@@ -129,8 +141,8 @@ void page3(gfx::Context& c) {
     c.addLineTo(SafeTop + Safe - 300, y + 170);
     c.addLineTo(SafeTop + Safe - 270, y + 195);
     c.strokePath();
-    text(c, "Swipe a row", SafeTop + 360, 46, White);
-    text(c, "to edit or delete an appliance", SafeTop + 430, 28, LightBlue);
+    text(c, "Swipe a row", SafeTop + 360, 46, White, 1);
+    text(c, "to edit or delete an appliance", SafeTop + 430, 28, LightBlue, 2);
 }
 
 void page4(gfx::Context& c) {
@@ -151,8 +163,8 @@ void page4(gfx::Context& c) {
         start = end;
     }
     dot(c, centre.x, centre.y, radius * 0.5, Navy);
-    text(c, "The dashboard", SafeTop + 360, 46, White);
-    text(c, "Systems, partitions and events at a glance", SafeTop + 430, 28, LightBlue);
+    text(c, "The dashboard", SafeTop + 360, 46, White, 1);
+    text(c, "Systems, partitions and events at a glance", SafeTop + 430, 28, LightBlue, 2);
 }
 
 void page5(gfx::Context& c) {
@@ -173,8 +185,8 @@ void page5(gfx::Context& c) {
     style.color = Navy;
     style.alignment = gfx::TextAlignment::Center;
     c.drawText("Server", gfx::Rect(Side / 2 - 110, SafeTop + 62, 220, 40), style);
-    text(c, "Down to every partition", SafeTop + 360, 46, White);
-    text(c, "Open an appliance for its systems and servers", SafeTop + 430, 28, LightBlue);
+    text(c, "Down to every partition", SafeTop + 360, 46, White, 1);
+    text(c, "Open an appliance for its systems and servers", SafeTop + 430, 28, LightBlue, 2);
 }
 
 void page6(gfx::Context& c) {
@@ -200,8 +212,8 @@ void page6(gfx::Context& c) {
             c.strokePath();
         }
     }
-    text(c, "Shake to give feedback", SafeTop + 360, 46, White);
-    text(c, "Tell us what works and what does not", SafeTop + 430, 28, LightBlue);
+    text(c, "Shake to give feedback", SafeTop + 360, 46, White, 1);
+    text(c, "Tell us what works and what does not", SafeTop + 430, 28, LightBlue, 2);
 }
 
 void logo(gfx::Context& c) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 
@@ -199,6 +201,60 @@ Reply LocalAppliance::logon(const RecordedRequest& request) {
     return reply;
 }
 
+namespace {
+
+// A feed of generated entries, each `content` holding one element of the type.
+std::string generatedFeed(const std::string& base, const std::string& type, size_t count,
+                          const std::function<std::string(size_t)>& element) {
+    std::string feed = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>" + type + "</id><updated>2024-03-05T10:15:30.123Z</updated>"
+                       "<link rel=\"SELF\" href=\"" + base + ApiPrefix + "uom/" + type + "\"/>";
+    for (size_t i = 1; i <= count; ++i) {
+        feed += "<entry><id>" + type + "-" + std::to_string(i) + "</id><title>" + type +
+                "</title><published>2024-03-05T10:15:30.123Z</published><content type=\"application/vnd.zev.kalvora.uom+xml; type=" +
+                type + "\"><" + type + " xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" "
+                "schemaVersion=\"V1_0\">" + element(i) + "</" + type + "></content></entry>";
+    }
+    return feed + "</feed>";
+}
+
+}  // namespace
+
+void LocalAppliance::setInventory(size_t systems) {
+    std::lock_guard lock(mutex_);
+    const std::string base = baseURL();
+    auto systemLink = [&](size_t i) { return base + ApiPrefix + "uom/ManagedSystem/ms-" + std::to_string(i); };
+    feeds_["ManagedSystem"] = generatedFeed(base, "ManagedSystem", systems, [&](size_t i) {
+        return "<Metadata><Atom><AtomID>ms-" + std::to_string(i) + "</AtomID></Atom></Metadata><State>operating</State>"
+               "<SystemName>system-" + std::to_string(i) + "</SystemName>"
+               "<PhysicalSystemAttentionLEDState>false</PhysicalSystemAttentionLEDState>";
+    });
+    for (const char* type : {"VirtualIOServer", "LogicalPartition"}) {
+        const std::string prefix = std::string(type) == "VirtualIOServer" ? "vios-" : "lpar-";
+        feeds_[type] = generatedFeed(base, type, systems, [&](size_t i) {
+            return "<PartitionName>" + prefix + std::to_string(i) + "</PartitionName><PartitionState>running</PartitionState>"
+                   "<PartitionType>AIX/Linux</PartitionType><AssociatedManagedSystem href=\"" + systemLink(i) + "\" rel=\"related\"/>";
+        });
+    }
+    for (size_t i = 1; i <= systems; ++i) {
+        quick_["uom/ManagedSystem/ms-" + std::to_string(i) + "/quick/SystemName"] = {200, "\"system-" + std::to_string(i) + "\""};
+    }
+}
+
+void LocalAppliance::setQuickPropertyDelay(double seconds) {
+    std::lock_guard lock(mutex_);
+    quickDelay_ = seconds;
+}
+
+void LocalAppliance::setHoldQuickProperties(bool hold) {
+    std::lock_guard lock(mutex_);
+    holdQuick_ = hold;
+}
+
+size_t LocalAppliance::peakQuickPropertiesAtOnce() const {
+    std::lock_guard lock(mutex_);
+    return peakQuickAtOnce_;
+}
+
 void LocalAppliance::setRedirectTo(std::optional<std::string> base) {
     std::lock_guard lock(mutex_);
     redirectTo_ = std::move(base);
@@ -217,7 +273,7 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
     std::string path = request.path.substr(std::string(ApiPrefix).size());
     if (path == "web/Logon") return logon(request);
 
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!tokenAccepted(request)) return unauthorized();
     for (const auto& kind : FeedTypes) {
         if (path != std::string(kind[1]) + "/" + kind[0]) continue;
@@ -247,8 +303,18 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
         if (tail.rfind("/ProcessedMetrics/", 0) == 0) return Reply::text(metricsDocument_, "application/json");
     }
     auto quick = quick_.find(path);
-    if (quick != quick_.end()) return Reply::text(quick->second.second, "text/plain", quick->second.first);
-    return Reply::text("", "text/plain", 404);
+    if (quick == quick_.end()) return Reply::text("", "text/plain", 404);
+    Reply reply = Reply::text(quick->second.second, "text/plain", quick->second.first);
+    if (holdQuick_) return reply.hold();
+    if (quickDelay_ <= 0) return reply;
+    // The delay passes outside the lock, so other answers go on meanwhile.
+    const double delay = quickDelay_;
+    peakQuickAtOnce_ = std::max(peakQuickAtOnce_, ++quickAtOnce_);
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+    lock.lock();
+    --quickAtOnce_;
+    return reply;
 }
 
 std::vector<RecordedRequest> LocalAppliance::requests() const { return server_->requests(); }

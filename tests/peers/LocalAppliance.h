@@ -79,6 +79,18 @@ public:
     void setMetricsDocument(const std::string& body);
     void setMetricsLink(std::optional<std::string> link);
 
+    // A big appliance: `systems` managed systems ("ms-N", named "system-N" by their quick property
+    // "SystemName"), each with one virtual I/O server ("vios-N") and one logical partition
+    // ("lpar-N") that link to it, in place of the demo's systems, servers and partitions.
+    void setInventory(size_t systems);
+    // Each quick-property answer takes this long to come (a real appliance's latency).
+    void setQuickPropertyDelay(double seconds);
+    // Quick-property answers are held until releaseHeld() (or the appliance stops).
+    void setHoldQuickProperties(bool hold);
+    // The most quick-property requests the appliance was answering at one time, while they took
+    // a delay.
+    size_t peakQuickPropertiesAtOnce() const;
+
     // Every request answers 307 to the same path and query at this base (none: answers again).
     void setRedirectTo(std::optional<std::string> base);
 
@@ -116,6 +128,10 @@ private:
     std::set<std::string> revoked_;
     std::string metricsDocument_;
     std::optional<std::string> metricsLink_;
+    double quickDelay_ = 0;
+    bool holdQuick_ = false;
+    size_t quickAtOnce_ = 0;
+    size_t peakQuickAtOnce_ = 0;
     bool refuseTokens_ = false;
     bool slowLogon_ = false;
     bool logonWithoutSession_ = false;

@@ -76,7 +76,10 @@ void QRNSilentSessionHandler::attemptToLogin() {
 }
 
 void QRNSilentSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
-    // Silent: nobody can act on it but whoever debugs the host.
+    // Silent: nobody can act on it but whoever debugs the host. Without a QA service the start has
+    // said so once; a login that cannot be sent says no more.
+    auto address = settings ? settings->serverURL() : std::nullopt;
+    if (!address || address->empty()) return;
     if (auto name = qrn_errorMessage(error))
         base::logDebug(base::format(QRNLocalizedString("Norvella received login error: %@"), *name));
 }

@@ -1,6 +1,7 @@
 #include "Norvella/Services/Setup/QRNLoggerSetupValidator.h"
 
 #include "Norvella/Model/Settings/QRNSettingsRedaction.h"
+#include "Norvella/Services/Setup/QRNEditionServers.h"
 #include "Norvella/Services/Setup/QRNLinkerFlagsCheck.h"
 #include "Norvella/Services/Setup/QRNRegularExpressionValidator.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
@@ -34,6 +35,11 @@ bool QRNLoggerSetupValidator::checkLinkerFlags() const {
 bool QRNLoggerSetupValidator::checkServerUrlConfigured(const QRNPrivateSetting& loggerSettings,
                                                        base::ErrorPtr* error) const {
     auto address = loggerSettings.serverURL();
+    // A build without a QA service: the SDK runs on, keeping its records and sending nothing.
+    if ((!address || address->empty()) && loggerSettings.serverType() == 0 &&
+        !QRNEditionServerURL(loggerSettings.betaEnabled())) {
+        return true;
+    }
     if (!address || address->empty()) {
         (exceptionFactory ? exceptionFactory : std::make_shared<QRNExceptionFactory>())
             ->raiseExceptionOfType(QRNExceptionTypeNoServerURL);

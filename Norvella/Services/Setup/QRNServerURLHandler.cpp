@@ -8,7 +8,7 @@ std::optional<std::string> QRNServerURLHandler::serverURLForSettings(const QRNPr
     auto address = settings.serverURL();
     if (address && !address->empty()) return address;
     if (settings.serverType() != 0) return std::nullopt;
-    return std::string(settings.betaEnabled() ? QRNBetaServerURL : QRNProductionServerURL);
+    return QRNEditionServerURL(settings.betaEnabled());
 }
 
 }  // namespace qrn

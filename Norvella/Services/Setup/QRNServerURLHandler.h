@@ -17,8 +17,8 @@ public:
 
 class QRNServerURLHandler : public base::Object, public QRNServerURLHandling {
 public:
-    // The settings' address when not empty; with none, the beta or production server for server
-    // type 0 and nothing for any other server type.
+    // The settings' address when not empty; with none, the edition's beta or production server for
+    // server type 0 (none when the build names none) and nothing for any other server type.
     std::optional<std::string> serverURLForSettings(const QRNPrivateSetting& settings) const override;
 };
 

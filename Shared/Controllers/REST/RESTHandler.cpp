@@ -11,6 +11,7 @@
 #include "Platform/Services/Keychain.h"
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/LookupCancellation.h"
 #include "Shared/Controllers/REST/VKORequest.h"
 
 #include <arpa/inet.h>
@@ -192,11 +193,11 @@ std::optional<std::string> metricsMessage(const base::Value& document) {
     return std::nullopt;
 }
 
-// Collects an answer of at most `limit` bytes for a caller that waits for it; a longer one is
+// Collects an answer of at most `limit` bytes and tells `ended` once it is over; a longer one is
 // cancelled as soon as it passes the limit, so it is never read whole.
 class CappedAnswer : public base::URLConnectionDelegate {
 public:
-    explicit CappedAnswer(size_t limit) : limit_(limit) {}
+    CappedAnswer(size_t limit, std::function<void(CappedAnswer&)> ended) : limit_(limit), ended_(std::move(ended)) {}
 
     void didReceiveResponse(base::URLConnection&, const HTTPURLResponsePtr& response) override {
         std::lock_guard lock(mutex_);
@@ -224,10 +225,9 @@ public:
         finish();
     }
 
-    // Waits for the end; the body, or none for a failure (`error` set) or an answer over the limit.
-    std::optional<std::string> wait(HTTPURLResponsePtr* response, base::ErrorPtr* error) {
-        std::unique_lock lock(mutex_);
-        ended_.wait(lock, [this] { return done_; });
+    // Once ended: the body, or none for a failure (`error` set) or an answer over the limit.
+    std::optional<std::string> result(HTTPURLResponsePtr* response, base::ErrorPtr* error) {
+        std::lock_guard lock(mutex_);
         *response = response_;
         *error = error_;
         if (error_ || tooLong_) return std::nullopt;
@@ -240,14 +240,18 @@ public:
 
 private:
     void finish() {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        ended_.notify_all();
+        std::function<void(CappedAnswer&)> ended;
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            ended.swap(ended_);
+        }
+        if (ended) ended(*this);
     }
 
     const size_t limit_;
     mutable std::mutex mutex_;
-    std::condition_variable ended_;
+    std::function<void(CappedAnswer&)> ended_;
     bool done_ = false;
     bool tooLong_ = false;
     HTTPURLResponsePtr response_;
@@ -633,39 +637,162 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
 // ---------------------------------------------------------------------------------------------
 // Quick-property links
 
-std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string& link, const VKOPtr& vko) {
-    if (vko->isDemo()) return std::string("demo placeholder");
-    std::string address = vko->address().value_or("");
-    Token token = savedTokenForAddress(address);
-    if (!token) return std::nullopt;
-    if (!linkMayCarryToken(link, address)) {
-        VKOLog("RESTHandler: not following %@, it is not on the appliance %@", base::URLWithoutCredentials(link), vko->name());
-        return std::nullopt;
-    }
-    base::URLRequest request(link);
-    request.setKeepsToOrigin(true);
-    setSessionToken(request, *token);
-    auto answer = std::make_shared<CappedAnswer>(QuickPropertyLimit);
-    auto connection = base::URLConnection::make(request, answer, false);
-    connection->setDelegateQueue(quickAnswerQueue());
-    connection->start();
+namespace {
+
+// The quick property of an ended lookup, with its log line when it has none.
+std::optional<std::string> quickValueOf(CappedAnswer& answer, const std::string& link) {
     HTTPURLResponsePtr response;
     base::ErrorPtr error;
-    auto body = answer->wait(&response, &error);
+    auto body = answer.result(&response, &error);
     if (error) {
         VKOLog("Error: %@", error);
         return std::nullopt;
     }
-    if (answer->tooLong()) {
+    if (answer.tooLong()) {
         VKOLog("RESTHandler: the answer of %@ is longer than %lu bytes, no value", base::URLWithoutCredentials(link),
                static_cast<unsigned long>(QuickPropertyLimit));
         return std::nullopt;
     }
     // An error page is not the property's value.
     if (statusOf(response) != 200 || !body || !base::isValidUTF8(*body)) return std::nullopt;
-    std::string value = *body;
+    std::string value = std::move(*body);
     std::erase(value, '"');
     return value;
+}
+
+// One batch of lookups: at most `atOnce` under way, each answer starting the next; the caller
+// waits for the end. Stopping it cancels those under way and sends no more.
+class LinkLookups : public std::enable_shared_from_this<LinkLookups> {
+public:
+    LinkLookups(std::vector<base::URLRequestPtr> requests, size_t atOnce)
+        : requests_(std::move(requests)), atOnce_(std::max<size_t>(1, atOnce)), values_(requests_.size()),
+          connections_(requests_.size()) {}
+
+    std::vector<std::optional<std::string>> run() {
+        std::vector<size_t> first;
+        {
+            std::lock_guard lock(mutex_);
+            while (!stopped_ && next_ < requests_.size() && underWay_ < atOnce_) first.push_back(claimNext());
+        }
+        for (size_t index : first) start(index);
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return underWay_ == 0 && (stopped_ || next_ == requests_.size()); });
+        return std::move(values_);
+    }
+
+    void stop() {
+        std::vector<std::shared_ptr<base::URLConnection>> cut;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return;
+            stopped_ = true;
+            for (auto& connection : connections_) {
+                if (connection) cut.push_back(std::move(connection));
+            }
+            underWay_ = 0;
+            ended_.notify_all();
+        }
+        for (const auto& connection : cut) connection->cancel();
+    }
+
+private:
+    size_t claimNext() {
+        ++underWay_;
+        return next_++;
+    }
+
+    void start(size_t index) {
+        std::weak_ptr<LinkLookups> weak = shared_from_this();
+        auto answer = std::make_shared<CappedAnswer>(QuickPropertyLimit, [weak, index](CappedAnswer& ended) {
+            if (auto self = weak.lock()) self->answered(index, ended);
+        });
+        auto connection = base::URLConnection::make(*requests_[index], answer, false);
+        connection->setDelegateQueue(quickAnswerQueue());
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return;
+            connections_[index] = connection;
+        }
+        connection->start();
+    }
+
+    void answered(size_t index, CappedAnswer& answer) {
+        {
+            std::lock_guard lock(mutex_);
+            // Stopped meanwhile: its slot is already given up.
+            if (!connections_[index]) return;
+            connections_[index].reset();
+        }
+        auto value = quickValueOf(answer, requests_[index]->URL());
+        std::optional<size_t> following;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return;
+            values_[index] = std::move(value);
+            --underWay_;
+            if (next_ < requests_.size()) following = claimNext();
+            ended_.notify_all();
+        }
+        if (following) start(*following);
+    }
+
+    const std::vector<base::URLRequestPtr> requests_;
+    const size_t atOnce_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::vector<std::optional<std::string>> values_;
+    std::vector<std::shared_ptr<base::URLConnection>> connections_;
+    size_t next_ = 0;
+    size_t underWay_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> RESTHandler::fetchDataFromAtomLink(const std::string& link, const VKOPtr& vko) {
+    return fetchDataFromAtomLinks({link}, vko, nullptr).front();
+}
+
+std::vector<std::optional<std::string>> RESTHandler::fetchDataFromAtomLinks(
+    const std::vector<std::string>& links, const VKOPtr& vko, const std::shared_ptr<LookupCancellation>& cancellation) {
+    std::vector<std::optional<std::string>> values(links.size());
+    if (vko->isDemo()) {
+        std::fill(values.begin(), values.end(), std::string("demo placeholder"));
+        return values;
+    }
+    std::string address = vko->address().value_or("");
+    Token token = savedTokenForAddress(address);
+    if (!token) return values;
+    // The links the token may go to; the others have no value.
+    std::vector<size_t> sent;
+    std::vector<base::URLRequestPtr> requests;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (!linkMayCarryToken(links[i], address)) {
+            VKOLog("RESTHandler: not following %@, it is not on the appliance %@", base::URLWithoutCredentials(links[i]),
+                   vko->name());
+            continue;
+        }
+        auto request = std::make_shared<base::URLRequest>(links[i]);
+        request->setKeepsToOrigin(true);
+        setSessionToken(*request, *token);
+        requests.push_back(std::move(request));
+        sent.push_back(i);
+    }
+    if (requests.empty()) return values;
+    // More at once than the transfer engine keeps connections to one host would only queue there.
+    auto lookups = std::make_shared<LinkLookups>(std::move(requests),
+                                                 static_cast<size_t>(std::max(1L, base::URLSession::maximumConnectionsPerHost())));
+    std::optional<size_t> registration;
+    if (cancellation) {
+        std::weak_ptr<LinkLookups> weak = lookups;
+        registration = cancellation->add([weak] {
+            if (auto running = weak.lock()) running->stop();
+        });
+    }
+    auto answers = lookups->run();
+    if (registration) cancellation->remove(*registration);
+    for (size_t i = 0; i < sent.size(); ++i) values[sent[i]] = std::move(answers[i]);
+    return values;
 }
 
 }  // namespace vko

@@ -31,6 +31,8 @@ class OperationQueue;
 
 namespace vko {
 
+class LookupCancellation;
+
 // A session token; none when no token is saved.
 using Token = std::optional<std::string>;
 
@@ -87,6 +89,13 @@ public:
     // another status, for a body that is not UTF-8, or for one longer than QuickPropertyLimit
     // (whose transfer stops there).
     std::optional<std::string> fetchDataFromAtomLink(const std::string& link, const VKOPtr& vko);
+    // The same for many links of one appliance, in link order, looked up side by side (as many at
+    // once as URL loading keeps connections to one host). Blocks the caller until every one has
+    // answered or `cancellation` is cancelled: then the lookups under way are cut off, no more are
+    // sent, and those without an answer have no value.
+    std::vector<std::optional<std::string>> fetchDataFromAtomLinks(const std::vector<std::string>& links,
+                                                                   const VKOPtr& vko,
+                                                                   const std::shared_ptr<LookupCancellation>& cancellation);
 
     // The root of the bundle file "<type>.xml"; no element when it is missing or not XML.
     xml::Element getDemoDataForContentType(const std::string& type) const;

@@ -1,21 +1,32 @@
 #include "Shared/Views/Lists/GroupedFeedListViewController.h"
 
+#include "Shared/Controllers/REST/LookupCancellation.h"
+
 namespace vko {
 
 GroupedFeedListViewController::GroupedFeedListViewController(Settings settings, std::string elementType,
                                                              std::string detailScene)
     : FeedListViewController(std::move(settings)),
       elementType_(std::move(elementType)),
-      detailScene_(std::move(detailScene)) {}
+      detailScene_(std::move(detailScene)),
+      lookups_(LookupCancellation::make()) {}
+
+GroupedFeedListViewController::~GroupedFeedListViewController() { lookups_->cancel(); }
+
+void GroupedFeedListViewController::didMoveToParentViewController(ui::ViewController* parent) {
+    FeedListViewController::didMoveToParentViewController(parent);
+    if (!parent) lookups_->cancel();
+}
 
 FeedListViewController::Builder GroupedFeedListViewController::contentBuilder() {
     auto record = vko;
     auto type = elementType_;
     auto screenName = settings().screenName;
-    return [record, type, screenName](const xml::Element& root) -> Applier {
-        auto groups = groupBySystem(root, type, record, screenName);
+    auto lookups = lookups_;
+    return [record, type, screenName, lookups](const xml::Element& root) -> Applier {
+        auto groups = groupBySystem(root, type, record, screenName, lookups);
         return [groups](FeedListViewController& screen) {
-            static_cast<GroupedFeedListViewController&>(screen).partitions = groups;
+            if (groups) static_cast<GroupedFeedListViewController&>(screen).partitions = *groups;
         };
     };
 }

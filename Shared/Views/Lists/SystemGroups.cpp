@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Text.h"
 #include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/LookupCancellation.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/Lists/FeedEntries.h"
 
@@ -18,20 +19,33 @@ std::vector<xml::Element>& groupFor(SystemGroups& groups, const std::string& nam
 
 }  // namespace
 
-SystemGroups groupBySystem(const xml::Element& feedRoot, std::string_view type, const VKOPtr& vko,
-                           const std::string& screenName) {
+std::optional<SystemGroups> groupBySystem(const xml::Element& feedRoot, std::string_view type, const VKOPtr& vko,
+                                          const std::string& screenName,
+                                          const std::shared_ptr<LookupCancellation>& cancellation) {
     VKOLog("%@: Seperating partitions", screenName);
-    SystemGroups groups;
-    auto client = RESTHandler::sharedInstance();
+    std::vector<xml::Element> elements;
+    std::vector<std::string> links;
+    std::vector<std::optional<size_t>> linkOf;
     for (const auto& entry : feedRoot.childrenNamed("entry")) {
         VKOLog("%@: Fetching partition", screenName);
         auto element = entry.childNamed("content").childNamed(type);
         if (!element) continue;
         VKOLog("%@: Fetching stored link", screenName);
         auto href = element.childNamed("AssociatedManagedSystem").attributeNamed("href");
-        std::optional<std::string> name;
-        if (href) name = client->fetchDataFromAtomLink(base::format("%@/quick/SystemName", *href), vko);
-        groupFor(groups, name ? *name : UnknownSystemName).push_back(element);
+        elements.push_back(element);
+        if (href) {
+            linkOf.push_back(links.size());
+            links.push_back(base::format("%@/quick/SystemName", *href));
+        } else {
+            linkOf.emplace_back();
+        }
+    }
+    auto names = RESTHandler::sharedInstance()->fetchDataFromAtomLinks(links, vko, cancellation);
+    if (cancellation && cancellation->isCancelled()) return std::nullopt;
+    SystemGroups groups;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const auto& name = linkOf[i] ? names[*linkOf[i]] : std::nullopt;
+        groupFor(groups, name ? *name : UnknownSystemName).push_back(elements[i]);
     }
     return groups;
 }

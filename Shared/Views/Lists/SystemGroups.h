@@ -1,11 +1,13 @@
 #pragma once
 // Partitions and virtual I/O servers grouped by the managed system each belongs to. The feed does
 // not name the system: each element's link to it is followed to its quick property "SystemName",
-// one blocking request after another, so the grouping runs off the main thread.
+// several side by side, and the grouping waits for them, so it runs off the main thread.
 
 #include "Platform/Components/XML/Element.h"
 #include "Shared/Controllers/REST/VKO.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,9 +21,13 @@ inline constexpr const char* UnknownSystemName = "Unknown system";
 // System name to its elements in feed order; the groups in the order their names first appear.
 using SystemGroups = std::vector<std::pair<std::string, std::vector<xml::Element>>>;
 
+class LookupCancellation;
+
 // Groups the `content` / <type> elements of the feed's entries; `screenName` prefixes the log lines.
-SystemGroups groupBySystem(const xml::Element& feedRoot, std::string_view type, const VKOPtr& vko,
-                           const std::string& screenName);
+// None once `cancellation` is cancelled (its screen has gone) before every name was looked up.
+std::optional<SystemGroups> groupBySystem(const xml::Element& feedRoot, std::string_view type, const VKOPtr& vko,
+                                          const std::string& screenName,
+                                          const std::shared_ptr<LookupCancellation>& cancellation = nullptr);
 // The groups with only their elements whose `PartitionName` contains the text (ignoring case);
 // groups without a match are left out.
 SystemGroups filterGroupsByPartitionName(const SystemGroups& groups, const std::string& text);

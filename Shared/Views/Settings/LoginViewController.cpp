@@ -253,6 +253,8 @@ void LoginViewController::shiftKeyboardDistance(double height, bool up, double d
 
 bool LoginViewController::textFieldShouldReturn(ui::TextField& textField) {
     textField.resignFirstResponder();
+    // Return logs in, as the login button does.
+    if (&textField == passwordTextField.get()) performLogin();
     return true;
 }
 

@@ -92,7 +92,11 @@ void PasswordCreationViewController::cancel() {
 }
 
 bool PasswordCreationViewController::textFieldShouldReturn(ui::TextField& textField) {
+    // Return moves on to the next passcode; on the last one it saves, as the save button does.
+    if (&textField == oldPassword.get() && updatePassword->becomeFirstResponder()) return true;
+    if (&textField == updatePassword.get() && verifyPassword->becomeFirstResponder()) return true;
     textField.resignFirstResponder();
+    if (&textField == verifyPassword.get()) savePW();
     return true;
 }
 

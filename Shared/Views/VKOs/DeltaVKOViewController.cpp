@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 
 namespace vko {
@@ -113,9 +114,12 @@ void DeltaVKOViewController::viewDidLoad() {
     table->setTableHeaderView(navigationBar);
 
     auto footer = ui::View::make({0, 0, width, StatusHeight});
-    statusLabel = ui::Label::make({15, 6, width - 30, StatusHeight - 12});
+    // Two lines: a failure's generic description is longer than one.
+    statusLabel = ui::Label::make({15, 1, width - 30, StatusHeight - 2});
     statusLabel->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    statusLabel->setFont(systemFontOfSize(14));
+    statusLabel->setFont(systemFontOfSize(13));
+    statusLabel->setNumberOfLines(2);
+    statusLabel->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     statusLabel->setTextAlignment(gfx::TextAlignment::Center);
     footer->addSubview(statusLabel);
     table->setTableFooterView(footer);
@@ -270,6 +274,18 @@ void DeltaVKOViewController::cancel() {
 bool DeltaVKOViewController::textFieldShouldReturn(ui::TextField& textField) {
     textField.resignFirstResponder();
     return true;
+}
+
+void DeltaVKOViewController::keepAboveKeyboard(double keyboardHeight) {
+    auto table = tableView();
+    double visible = table->bounds().height() - keyboardHeight;
+    double rows = RowHeight;
+    // A screen too short for the form and the keyboard: the rows give up height, so that every
+    // field stays above the keyboard and the form's own bar in sight.
+    if (keyboardHeight > 0 && BarHeight + 4 * RowHeight > visible) {
+        rows = std::max(MinimumRowHeight, std::floor((visible - BarHeight) / 4));
+    }
+    if (table->rowHeight() != rows) table->setRowHeight(rows);
 }
 
 void DeltaVKOViewController::hideKeyboardOnTouch() { view()->endEditing(true); }

@@ -30,6 +30,8 @@ public:
     static constexpr const char* SceneIdentifier = "deltaVKO";
     static constexpr double BarHeight = 44;
     static constexpr double RowHeight = 44;
+    // The least a row gives up to the keyboard on a short screen.
+    static constexpr double MinimumRowHeight = 32;
     static constexpr double StatusHeight = 42;
     // How long an error stays before the sheet hides it.
     static constexpr double ErrorDuration = 2.0;
@@ -48,6 +50,9 @@ public:
     bool textFieldShouldReturn(ui::TextField& textField) override;
     void showStatusWithMessage(const std::string& message);
     void showStatusWithError(const std::string& message);
+    // The sheet's bottom that long is under the keyboard (0: none): on a short screen the rows
+    // then give up height until the fields fit above it.
+    void keepAboveKeyboard(double keyboardHeight);
 
     bool hasCreated = false;
     bool creatingInstance = false;

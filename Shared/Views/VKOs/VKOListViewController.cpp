@@ -264,6 +264,8 @@ void VKOListViewController::presentEditor(const VKOPtr& record) {
     auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(instantiateScene(storyboard(), EditorScene, className()));
     if (!editor) return;
     editor->vko = record;
+    statusShowing_ = false;
+    keyboardHeight_ = 0;
     semimodal::Options options;
     options.pushesBack = false;
     semimodal::presentSemiViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()), editor, options);
@@ -271,12 +273,25 @@ void VKOListViewController::presentEditor(const VKOPtr& record) {
 
 void VKOListViewController::resizeSheet(double height) {
     auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
-    if (!semimodal::semiModalViewController(self)) return;
+    auto sheet = semimodal::semiModalViewController(self);
+    if (!sheet) return;
+    // The sheet never covers the navigation bar (a short phone with its keyboard up): it is cut to
+    // the room below the bar, and the editor's rows make room above the keyboard.
+    auto window = view()->window();
+    auto navigation = navigationController();
+    if (window && navigation && !navigation->isNavigationBarHidden()) {
+        const auto& bar = navigation->navigationBar();
+        double below = window->bounds().height() - bar->convertRectToView(bar->bounds(), nullptr).maxY();
+        if (below > 0) height = std::min(height, below);
+    }
     semimodal::resizeSemiView(self, {view()->bounds().width(), height});
+    if (auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(sheet)) editor->keepAboveKeyboard(keyboardHeight_);
 }
 
 void VKOListViewController::resizeModal(const base::Notification& notification, bool up) {
-    resizeSheet(SheetHeight + (up ? keyboardHeightInView(*view(), notification) : 0));
+    keyboardHeight_ = up ? keyboardHeightInView(*view(), notification) : 0;
+    // A status line that shows stays in sight when the keyboard comes or goes.
+    resizeSheet((statusShowing_ ? SheetHeightWithStatus : SheetHeight) + keyboardHeight_);
 }
 
 void VKOListViewController::keyboardWillShow(const base::Notification& notification) {
@@ -287,9 +302,15 @@ void VKOListViewController::keyboardWillHide(const base::Notification& notificat
     if (isViewLoaded() && view()->window()) resizeModal(notification, false);
 }
 
-void VKOListViewController::statusWillShow() { resizeSheet(SheetHeightWithStatus); }
+void VKOListViewController::statusWillShow() {
+    statusShowing_ = true;
+    resizeSheet(SheetHeightWithStatus + keyboardHeight_);
+}
 
-void VKOListViewController::statusShouldHide() { resizeSheet(SheetHeightAfterStatus); }
+void VKOListViewController::statusShouldHide() {
+    statusShowing_ = false;
+    resizeSheet(SheetHeightAfterStatus + keyboardHeight_);
+}
 
 void VKOListViewController::hideModalView() {
     auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());

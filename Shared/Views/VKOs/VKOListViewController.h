@@ -83,6 +83,11 @@ public:
     bool viewHasAppearedOnce = false;
 
 private:
+    // The editor's status line shows (between "StatusWillShow" and "StatusShouldHide"), and the
+    // keyboard's height over the sheet (0 while it is down).
+    bool statusShowing_ = false;
+    double keyboardHeight_ = 0;
+
     void presentEditor(const VKOPtr& record);
     void resizeSheet(double height);
     void deleteRecordAt(const ui::IndexPath& indexPath);

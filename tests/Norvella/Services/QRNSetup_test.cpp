@@ -153,9 +153,10 @@ TEST(QRNServerURLHandler, AddressUsed) {
     const std::vector<Case> cases = {
         {"https://own.example.com", 0, false, "https://own.example.com"},
         {"https://own.example.com", 1, true, "https://own.example.com"},
-        {std::nullopt, 0, true, qrn::QRNBetaServerURL},
-        {"", 0, true, qrn::QRNBetaServerURL},
-        {std::nullopt, 0, false, qrn::QRNProductionServerURL},
+        // The edition's defaults are build settings; none unless the build names them.
+        {std::nullopt, 0, true, qrn::QRNEditionServerURL(true)},
+        {"", 0, true, qrn::QRNEditionServerURL(true)},
+        {std::nullopt, 0, false, qrn::QRNEditionServerURL(false)},
         {std::nullopt, 1, false, std::nullopt},
         {"", 1, true, std::nullopt},
         {std::nullopt, -3, false, std::nullopt},
@@ -168,8 +169,11 @@ TEST(QRNServerURLHandler, AddressUsed) {
         settings->setBetaEnabled(c.beta);
         EXPECT_EQ(handler.serverURLForSettings(*settings), c.used);
     }
-    EXPECT_TRUE(qrn::QRNServerURLValidator().validateServerURLString(std::string(qrn::QRNProductionServerURL)));
-    EXPECT_TRUE(qrn::QRNServerURLValidator().validateServerURLString(std::string(qrn::QRNBetaServerURL)));
+    for (bool beta : {false, true}) {
+        if (auto address = qrn::QRNEditionServerURL(beta)) {
+            EXPECT_TRUE(qrn::QRNServerURLValidator().validateServerURLString(*address)) << *address;
+        }
+    }
 }
 
 class RecordingTheme : public base::Object, public qrn::QRNThemeCreating {
@@ -213,10 +217,10 @@ TEST(QRNLoggerConfigurator, ConfigurationByMode) {
     };
     const std::vector<Case> cases = {
         // The console app: mode 2, key configuration 1, server type 0, no address.
-        {"console app", 2, "1ga1b2c3g0g1g1b1d03eb", true, false, true, 0, "MARKET_MODE", qrn::QRNProductionServerURL},
-        {"QA mode", 0, "0123abcd", false, true, false, 3, "QA_MODE", qrn::QRNProductionServerURL},
-        {"beta key forces QA mode", 1, "1ga1b2c3g0g2g1b1f03ec", false, true, false, 3, "QA_MODE", qrn::QRNBetaServerURL},
-        {"negative mode has no name", -1, "0123abcd", false, true, false, 3, std::nullopt, qrn::QRNProductionServerURL},
+        {"console app", 2, "1ga1b2c3g0g1g1b1d03eb", true, false, true, 0, "MARKET_MODE", qrn::QRNEditionServerURL(false)},
+        {"QA mode", 0, "0123abcd", false, true, false, 3, "QA_MODE", qrn::QRNEditionServerURL(false)},
+        {"beta key forces QA mode", 1, "1ga1b2c3g0g2g1b1f03ec", false, true, false, 3, "QA_MODE", qrn::QRNEditionServerURL(true)},
+        {"negative mode has no name", -1, "0123abcd", false, true, false, 3, std::nullopt, qrn::QRNEditionServerURL(false)},
         {"server type 1 has no default", 1, "1ga1b2c3g1g0g1b1f03eb", true, false, true, 0, "MARKET_MODE", std::nullopt},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "Norvella/Model/Settings/QLYSettings.h"
 #include "Norvella/Model/Settings/TQDSettings.h"
 #include "Norvella/Services/Logger/QRNLoggerController.h"
+#include "Norvella/Services/Setup/QRNEditionServers.h"
 #include "Norvella/Services/Setup/QRNLoggerSetupValidator.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
@@ -117,7 +118,7 @@ TEST_F(QRNInternalLoggerTest, MarketStartAppliesTheModeBeforeTheSessionExists) {
     EXPECT_FALSE(s->sendPrivateDataInConditions());
     EXPECT_TRUE(s->productionFeedbackEnabled());
     EXPECT_EQ(s->crashReporterSymbolicationStrategy(), 0u);
-    EXPECT_EQ(s->serverURL(), "https://qa.norvella.example");
+    EXPECT_EQ(s->serverURL(), QRNEditionServerURL(false));
     EXPECT_EQ(s->requestNorvellaMode(), "MARKET_MODE");
     EXPECT_EQ(s->libraryVersionNumber(), 2249);
 
@@ -170,6 +171,20 @@ TEST_F(QRNInternalLoggerTest, QAStartsChooseTheirModule) {
         EXPECT_EQ(Journal::shared().count("login"), 1u);
         Journal::shared().clear();
     }
+}
+
+// A build that names no QA service: the console app's start goes on and says once that nothing
+// is sent, however often it starts.
+TEST_F(QRNInternalLoggerTest, WithoutAQAServiceTheStartGoesOnAndSaysOnceThatNothingIsSent) {
+    if (QRNEditionServerURL(false)) GTEST_SKIP() << "this build names a QA service";
+    qrntest::LogCapture log;
+    for (int start = 0; start < 2; ++start) {
+        settings()->setMode(2);
+        TQDLogger::startNewSessionWithApplicationKey(consoleAppKey);
+        ASSERT_TRUE(runningController());
+        EXPECT_FALSE(settings()->serverURL());
+    }
+    EXPECT_EQ(log.count("Norvella: no QA service address is set: records are kept on disk and nothing is sent"), 1u);
 }
 
 TEST_F(QRNInternalLoggerTest, IncompleteSetUpRaisesAndDoesNotStart) {

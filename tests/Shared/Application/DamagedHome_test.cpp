@@ -28,7 +28,7 @@ class DamagedHome : public app_testing::AppTest {
 protected:
     // The home as an earlier run left it: two appliances (one the demo), a passcode and its setting.
     void earlierRun(const std::string& passcode, bool required) {
-        console_testing::insertVKO("Lab VKO", "10.0.0.7", false, "operator", std::string("pw"));
+        console_testing::insertVKO("Lab VKO", "127.255.0.7", false, "operator", std::string("pw"));
         console_testing::insertVKO(vko::DemoVKOName, vko::DemoVKOAddress, true);
         ASSERT_TRUE(vko::managedObjectContext()->save());
         vko::resetManagedObjectContextForTesting();
@@ -87,7 +87,7 @@ TEST_F(DamagedHome, DamagedSettingsKeepThePasscodeAndItsGateAndAddNoSecondDemo) 
     EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"Lab VKO", vko::DemoVKOName}));
     EXPECT_TRUE(defaults()->boolForKey(vko::InitialLoadKey));
     EXPECT_FALSE(shownAlert()) << "told once";
-    EXPECT_EQ(sys::Keychain::passwordForService(vko::AppliancePasswordService, "10.0.0.7"), "pw");
+    EXPECT_EQ(sys::Keychain::passwordForService(vko::AppliancePasswordService, "127.255.0.7"), "pw");
 }
 
 TEST_F(DamagedHome, ADamagedKeychainIsSetAsideNotOverwrittenAndTheGateStaysUntilAReset) {
@@ -101,7 +101,7 @@ TEST_F(DamagedHome, ADamagedKeychainIsSetAsideNotOverwrittenAndTheGateStaysUntil
                 std::string("The saved passwords and the passcode were damaged: enter the appliances' passwords again.\n") + Kept,
                 {"OK"});
     gate->dismissViewControllerAnimated(false, nullptr);
-    EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "10.0.0.7"));
+    EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "127.255.0.7"));
     ASSERT_TRUE(sys::Keychain::setPassword("new", "Other"));
     EXPECT_EQ(contentsOf(keychain + ".unreadable-1"), HalfDocument) << "a write goes to a new file";
 

@@ -134,14 +134,16 @@ wait 0.6
     ASSERT_TRUE(body);
     EXPECT_EQ(body->value("application_key", ""), vko::ApplicationKey);
 
-    // What the reset must take: an appliance of the store with its keychain items, a default.
+    // What the reset must take: an appliance of the store with its keychain items, a default. Its
+    // address is on loopback, where nothing listens: the program refreshes it, and no test
+    // reaches beyond loopback.
     inAppHome([] {
         auto context = vko::managedObjectContext();
         auto record = context->insertNewObject<vko::VKO>(vko::VKO::EntityName);
         record->setName(std::string("Lab VKO"));
-        record->setAddress(std::string("10.1.1.1"));
+        record->setAddress(std::string("127.255.0.1"));
         record->setPassword(std::string("lab-password"));
-        vko::saveTokenForAddress("lab-token", "10.1.1.1");
+        vko::saveTokenForAddress("lab-token", "127.255.0.1");
         base::UserDefaults::standard()->setString("left over", "marker");
         return context->save();
     });
@@ -191,8 +193,8 @@ expect "Demo VKO"
         auto defaults = base::UserDefaults::standard();
         EXPECT_FALSE(defaults->objectForKey("marker"));
         EXPECT_FALSE(defaults->boolForKey(vko::RequirePasswordKey));
-        EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "10.1.1.1"));
-        EXPECT_FALSE(vko::savedTokenForAddress("10.1.1.1"));
+        EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "127.255.0.1"));
+        EXPECT_FALSE(vko::savedTokenForAddress("127.255.0.1"));
         EXPECT_FALSE(vko::hasStoredPasscode());
         return true;
     });

@@ -67,6 +67,7 @@ protected:
     void SetUp() override {
         base::setEnvironmentVariable("QRN_DEBUG", "NO");
         settings->setPushLogOnlyOnIssueOrCrash(true);
+        settings->setServerURL("https://qa.test.example");
         module = std::make_shared<HandlerModule>(settings);
         injector = di::createInjector(module);
         handler = injector->getObject<QRNSilentSessionHandler>();
@@ -161,6 +162,15 @@ TEST_F(QRNSilentSessionHandlerTest, AFailedLoginIsOneSystemLogLineAfterTheScreen
     session->loginFailedWithError(base::Error::make("NSURLErrorDomain", -1009));
     EXPECT_TRUE(log.lines().empty()) << "an error without a server name is ignored";
     EXPECT_EQ(auth->logins.size(), 1u) << "no retry during the run";
+}
+
+TEST_F(QRNSilentSessionHandlerTest, WithoutAQAServiceTheFailedLoginSaysNothingMore) {
+    qrntest::LogCapture log;
+    settings->setServerURL(std::nullopt);
+    handler->attemptToLogin();
+    session->loginFailedWithError(norvellaErrorWithMessage("BAD_ADDRESS"));
+    EXPECT_EQ(screen->failures.size(), 1u);
+    EXPECT_TRUE(log.lines().empty()) << "the start has said once that nothing is sent";
 }
 
 TEST_F(QRNSilentSessionHandlerTest, ARefusedSessionKeyBringsANewLoginAtMostOnceAMinute) {

@@ -4,6 +4,7 @@
 #include "Shared/Views/Details/PartitionDetailViewControllers.h"
 #include "Shared/Views/LogicalPartitions/LPListViewController.h"
 #include "Shared/Views/ZUMR/ZUMRViewController.h"
+#include "Platform/Foundation/URLSession.h"
 #include "tests/Shared/Views/Lists/ListTesting.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,58 @@ TEST_F(PartitionLists, TheServerListKeepsNoFeedInARecordWithoutFetchStateAndFail
     EXPECT_FALSE(screen->ohCrabLabel->isHidden());
     EXPECT_EQ(subtitle(*screen), "");
     snapshot("virtual-io-servers-no-content");
+}
+
+// A big appliance: 2,000 systems, each named by its own quick property.
+TEST_F(PartitionLists, TheSystemsOfABigApplianceAreLookedUpSideBySideButNeverMoreThanTheHostTakes) {
+    peers::LocalAppliance::Options kept;
+    kept.keepAlive = true;
+    peers::LocalAppliance appliance(kept);
+    appliance.setInventory(2000);
+    appliance.setQuickPropertyDelay(0.002);
+    auto record = localVKO(appliance);
+    auto screen = open<vko::ZUMRViewController>(vko::ZUMRViewController::SceneIdentifier, {.vko = record}, false);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return subtitle(*screen) != vko::UpdatingSubtitle && showsContent(*screen); }, 60));
+    auto& table = *screen->tableView;
+    peers::runMainLoopThroughPosted();
+    ASSERT_EQ(table.numberOfSections(), 2000);
+    auto titles = sectionTitles(table);
+    EXPECT_EQ(titles.front(), "system-1");
+    EXPECT_EQ(titles.back(), "system-2000") << "feed order, whatever order the answers came in";
+    EXPECT_EQ(taggedTexts(table, 1999, vko::ZUMRNameTag), Texts{"vios-2000"});
+    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 2000u);
+    EXPECT_GT(appliance.peakQuickPropertiesAtOnce(), 1u) << "one lookup after another";
+    EXPECT_LE(appliance.peakQuickPropertiesAtOnce(), static_cast<size_t>(base::URLSession::maximumConnectionsPerHost()));
+}
+
+TEST_F(PartitionLists, LeavingAListCutsItsLookupsOffAndSendsNoMore) {
+    peers::LocalAppliance appliance;
+    appliance.setInventory(2000);
+    appliance.setHoldQuickProperties(true);
+    auto record = localVKO(appliance);
+    auto board = ui::Storyboard::storyboardWithName(vko::MainStoryboardName);
+    std::weak_ptr<ui::ViewController> left;
+    {
+        auto screen = board->instantiateViewControllerWithIdentifier(vko::LPListViewController::SceneIdentifier);
+        auto list = std::dynamic_pointer_cast<vko::LPListViewController>(screen);
+        ASSERT_TRUE(list);
+        list->receiveSceneInputs({.vko = record});
+        navigation = ui::NavigationController::make(std::make_shared<ui::ViewController>());
+        window->setRootViewController(navigation);
+        navigation->pushViewController(list, false);
+        host->advance(0);
+        left = list;
+    }
+    const size_t atOnce = static_cast<size_t>(base::URLSession::maximumConnectionsPerHost());
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return appliance.waitForHeld(atOnce, 0); }, 30)) << "the lookups never started";
+    navigation->popViewControllerAnimated(false);
+    host->advance(1);
+    // The grouping ends while every answer it waited for is still held: those lookups were cut off.
+    EXPECT_TRUE(base::dispatch::detail::waitUntilGlobalQueuesEmpty(30)) << "the lookups went on after the screen";
+    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), atOnce);
+    EXPECT_TRUE(left.expired()) << "nothing keeps the screen that was left";
+    appliance.releaseHeld();
 }
 
 }  // namespace

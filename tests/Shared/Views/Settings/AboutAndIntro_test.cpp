@@ -65,4 +65,26 @@ TEST_F(AppTest, TheIntroPagesTheSixPicturesInOrderAndFinishesOnce) {
     EXPECT_EQ(counter->finished, 1);
 }
 
+// A square page fills the screen, so a phone shows only its middle 576 of 1,024 points across and
+// a pad lying down only the middle 768 down: the words below the picture stay inside the square
+// every screen shows, where no shape cuts them.
+TEST_F(AppTest, TheIntroPicturesKeepTheirWordsInThePartEveryScreenShows) {
+    constexpr int Side = 1024, Safe = 576, Edge = (Side - Safe) / 2;
+    for (const char* name : vko::IntroPageImages) {
+        SCOPED_TRACE(name);
+        auto page = vko::bundleImageNamed(name);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->pixelWidth(), Side);
+        int cut = 0;
+        // The words' rows (the title, then up to two lines below it); white or light blue on navy.
+        for (int y = Edge + 350; y < Side - Edge; ++y) {
+            for (int x = 0; x < Side; ++x) {
+                if (x == Edge) x = Edge + Safe;
+                if (page->colorAt(x, y).red > 0.35) ++cut;
+            }
+        }
+        EXPECT_EQ(cut, 0) << "pixels of the words outside the middle square";
+    }
+}
+
 }  // namespace

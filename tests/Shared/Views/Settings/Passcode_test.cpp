@@ -162,6 +162,30 @@ TEST_F(PasscodeTest, LoginLeadsOnOnlyForTheExactPasscode) {
     }
 }
 
+// Typing a passcode and Return is the same as the button.
+TEST_F(PasscodeTest, ReturnLogsInAndReturnOnTheFormsLastFieldSavesIt) {
+    auto gate = launchGated();
+    ASSERT_TRUE(gate);
+    vko::setStoredPasscode("s3cret");
+    ASSERT_TRUE(host->tap(gate->passwordTextField));
+    ASSERT_TRUE(host->typeText("s3cret\n"));
+    host->advance(0.5);
+    EXPECT_TRUE(onMainView());
+
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    settings->tableView()->delegate()->didSelectRowAtIndexPath(*settings->tableView(), {0, 1});
+    host->advance(1);
+    auto form = formOf(settings);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(host->tap(form->oldPassword));
+    // Each Return moves on to the next field; the last one saves.
+    ASSERT_TRUE(host->typeText("s3cret\nnew-pc\nnew-pc\n"));
+    host->advance(1);
+    EXPECT_EQ(vko::storedPasscode(), std::optional<std::string>("new-pc"));
+    EXPECT_FALSE(formOf(settings)) << "saved forms close";
+}
+
 TEST_F(PasscodeTest, TheResetAsksFirstThenClearsEveryPieceOfTheAppsData) {
     auto gate = launchGated();
     auto context = vko::managedObjectContext();

@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoSeconds) {
-    storeVKO("Lab", "10.1.1.1", false, "operator", std::string("lab-pw"));
+    storeVKO("Lab", "127.255.0.1", false, "operator", std::string("lab-pw"));
     launch();
     struct Case {
         const char* name;
@@ -84,7 +84,7 @@ TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoS
         {"User", "admin@10.2.2.2", "pw", "Please enter a host name or an IP address"},
         {"Port", "10.2.2.2:12443", "pw", "Please enter a host name or an IP address"},
         {"Spaces", "vko lab", "pw", "Please enter a host name or an IP address"},
-        {"Duplicate", "10.1.1.1", "other-pw", "VKO has already been added"},
+        {"Duplicate", "127.255.0.1", "other-pw", "VKO has already been added"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +108,7 @@ TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoS
         EXPECT_FALSE(editor());
         EXPECT_EQ(listedNames(), std::vector<std::string>({"Lab"}));
         EXPECT_EQ(recordsInContext(), 1u);
-        EXPECT_EQ(password("10.1.1.1"), "lab-pw") << "the other appliance keeps its password";
+        EXPECT_EQ(password("127.255.0.1"), "lab-pw") << "the other appliance keeps its password";
         EXPECT_EQ(password("10.2.2.2"), "(none)");
     }
 }
@@ -125,6 +125,44 @@ TEST_F(EditorTest, TheSheetGrowsByTheKeyboardAndBack) {
     EXPECT_TRUE(form->textFieldShouldReturn(*form->addressField));
     host->advance(1);
     EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    // A status line that shows stays in sight as the keyboard comes and goes.
+    form->showStatusWithMessage("verifying...");
+    host->advance(1);
+    ASSERT_TRUE(host->tap(form->nameField));
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus + keyboard);
+    form->hideKeyboardOnTouch();
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus);
+    auto line = form->statusLabel->convertRectToView(form->statusLabel->bounds(), nullptr);
+    EXPECT_LE(line.maxY(), delegate->window()->bounds().height()) << "the status line below the window";
+    form->cancel();
+    host->advance(1);
+}
+
+// The short phone: with its keyboard up the sheet stops below the list's bar, and the form's rows
+// give up height so that every field and the form's own bar stay in sight.
+TEST_F(EditorTest, OnTheShortPhoneTheSheetLeavesTheListsTitleInSight) {
+    launch(*host::deviceProfileNamed("phone"));
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(host->tap(form->passwordField));
+    host->advance(1);
+    double keyboard = host->application().keyboardFrame().height();
+    const auto& bar = listNavigation()->navigationBar();
+    double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+    auto sheet = form->view()->convertRectToView(form->view()->bounds(), nullptr);
+    EXPECT_GE(sheet.minY(), barBottom) << "the sheet covers \"My VKOs\"";
+    EXPECT_TRUE(form->passwordField->isFirstResponder());
+    auto field = form->passwordField->convertRectToView(form->passwordField->bounds(), nullptr);
+    EXPECT_LE(field.maxY(), delegate->window()->bounds().height() - keyboard) << "the last field under the keyboard";
+    auto formBar = form->navigationBar->convertRectToView(form->navigationBar->bounds(), nullptr);
+    EXPECT_GE(formBar.minY(), barBottom) << "the form's own bar under the list's";
+    saveGalleryPicture("editor-short-phone-keyboard");
+    form->hideKeyboardOnTouch();
+    host->advance(1);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    EXPECT_EQ(form->tableView()->rowHeight(), vko::DeltaVKOViewController::RowHeight);
     form->cancel();
     host->advance(1);
 }
@@ -167,6 +205,14 @@ TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
     form->saveVKO();
     ASSERT_TRUE(waitForError(form));
     EXPECT_EQ(form->statusLabel->text(), promise::Reason().localizedDescription()) << "a refused logon has no error";
+    // The whole generic description shows, on the lines the status line has.
+    gfx::TextStyle style;
+    style.font = form->statusLabel->font();
+    auto& label = *form->statusLabel;
+    auto whole = gfx::boundingSizeOfText(label.text().value_or(""), style, {label.bounds().width(), 0});
+    EXPECT_LE(whole.height, label.bounds().height()) << "the description is cut off";
+    host->advance(0.5);
+    saveGalleryPicture("editor-refused-logon");
     EXPECT_TRUE(listedNames().empty());
     EXPECT_EQ(recordsInContext(), 0u);
     EXPECT_EQ(password(appliance.address()), "(none)") << "the tried password does not stay";

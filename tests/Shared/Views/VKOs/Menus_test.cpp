@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         ApplianceListTest::SetUp();
         launch();
-        record = storeVKO("Lab VKO", "10.1.1.1");
+        record = storeVKO("Lab VKO", "127.255.0.1");
     }
     template <typename Menu>
     std::shared_ptr<Menu> pushMenu(const std::shared_ptr<ui::Storyboard>& board, const std::string& scene) {
