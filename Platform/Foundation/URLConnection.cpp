@@ -849,15 +849,19 @@ public:
     }
 
     void submit(TransferJobPtr job) {
+        bool woken = true;
         {
             std::lock_guard lock(mutex_);
             if (!stopping_) {
                 arrived_.push_back(std::move(job));
                 job = nullptr;
+                // Exchanges handed in together (a refresh's six feeds) wake the engine once.
+                woken = arrivalsWoke_;
+                arrivalsWoke_ = true;
             }
         }
         if (job) return finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
-        wake();
+        if (!woken) wake();
     }
 
     // A delegate's verdict on a chain, from any thread.
@@ -961,6 +965,7 @@ private:
             std::lock_guard lock(mutex_);
             arrived.swap(arrived_);
             answers.swap(answers_);
+            arrivalsWoke_ = false;
         }
         for (auto& job : arrived) {
             job->transfer.touch();
@@ -1351,6 +1356,7 @@ private:
     bool stopping_ = false;
     bool ended_ = false;
     std::vector<TransferJobPtr> arrived_;
+    bool arrivalsWoke_ = false;  // a wake for the arrivals not taken yet is on its way
     std::vector<std::pair<TransferJobPtr, bool>> answers_;
 
     // The engine's thread only.

@@ -184,9 +184,11 @@ void writeUnsaved() {
     if (!state.unsaved) return;
     // A home that went away meanwhile (a test's) is not made again.
     std::error_code error;
-    if (!fs::is_directory(fs::path(state.unsaved->path).parent_path().parent_path(), error)) {
+    if (!state.writing && !fs::is_directory(fs::path(state.unsaved->path).parent_path().parent_path(), error)) {
         state.unsaved.reset();
+        state.outcomes[state.changes] = false;
         state.settledThrough = state.changes;
+        state.settled.notify_all();
         return;
     }
     settle(lock, state, state.changes);
