@@ -3,19 +3,23 @@
 //    the bad systems counted, beside plain libxml2 (xmlReadMemory and a walk of the same tree).
 //    Aim: the reader at most 1.3x plain libxml2.
 // 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
-//    appliances, timed once the kept connections are warm. Aims: 20 at most 2x one, 100 at most
-//    5x 20 (the cost per appliance does not grow). Also the processor time per appliance (the
-//    client's, that of its transfer engine's one thread, and that of the appliances, which run in
-//    a process of their own), the connections the appliances accepted, and the peak thread counts
-//    of the client and of the appliances' process during the refreshes.
+//    appliances, timed once the kept connections are warm, beside the protocol's own cost: the same
+//    requests made straight with libcurl's multi interface, each answer parsed into a libxml2 tree
+//    (bench/RefreshBaseline.h), the two taking turns. Aims at every count: the wall time at most
+//    1.2x the baseline's, the processor time per appliance at most 1.3x, and no new connection
+//    once warm. Also the processor time of the client's transfer engine's one thread and that of
+//    the appliances (which run in a process of their own), and the peak thread counts of the client
+//    and of the appliances' process during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"
+#include "bench/RefreshBaseline.h"
 #include "tests/peers/ApplianceCertificate.h"
 #include "tests/peers/LocalAppliance.h"
 
@@ -382,30 +386,67 @@ int main(int argc, char** argv) {
             records.push_back(record);
         }
         auto first = [&](int count) { return std::vector<vko::VKOPtr>(records.begin(), records.begin() + count); };
+        // The baseline's requests are the console's own: its logon request as built for each record.
+        std::vector<bench::RefreshBaseline::Appliance> baselineAppliances;
+        for (const auto& record : records) {
+            auto logon = client->loginRequestForVKO(record);
+            bench::RefreshBaseline::Appliance appliance;
+            appliance.logonURL = logon->URL();
+            appliance.logonMethod = logon->HTTPMethod();
+            for (const auto& [name, value] : logon->allHTTPHeaderFields()) appliance.logonHeaders.push_back(name + ": " + value);
+            appliance.logonBody = logon->HTTPBody().value_or("");
+            appliance.feedBase = vko::RESTHandler::baseURLForAddress(*record->address());
+            baselineAppliances.push_back(std::move(appliance));
+        }
+        bench::RefreshBaseline baseline(base::URLSession::extraTrustAnchorsFile().value_or(""));
+        auto baselineRefresh = [&](int count) {
+            const double processorAtStart = processorTime();
+            auto start = Clock::now();
+            auto errors = baseline.refresh(std::vector<bench::RefreshBaseline::Appliance>(
+                baselineAppliances.begin(), baselineAppliances.begin() + count));
+            const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart};
+            for (long e : errors) {
+                if (e != 2) {
+                    std::fprintf(stderr, "the baseline counted %ld systems in error, not 2\n", e);
+                    std::exit(1);
+                }
+            }
+            return times;
+        };
+        struct Side {
+            double seconds = 0;            // the median refresh
+            double cpuPerAppliance = 0;    // the process's, the sampler's left out
+            double peerCpuPerAppliance = 0;
+            double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
+            int warmups = 0;               // refreshes before the timed ones
+        };
         struct Timed {
-            double seconds = 0;
-            double cpuPerAppliance = 0;       // the client's
-            double peerCpuPerAppliance = 0;   // the appliances'
+            Side console, baseline;
             double engineCpuPerAppliance = 0; // the client's transfer engine's thread
             double engineBusy = 0;            // that thread's share of the refreshes' time
-            double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
             long peakThreads = 0;             // the client's, during the timed runs
             long peerPeakThreads = 0;         // the appliances' process's, during the timed runs
-            int warmups = 0;                  // refreshes before the timed ones
         };
         refreshAll(client, first(1));
         const long threadsBefore = threadCount();
-        // The median of `runs` refreshes of the first `count` appliances, with the client's thread
-        // count sampled meanwhile (the sampler's own time left out). Timed once warm, as a user who
-        // refreshes the list sees it: after refreshes until one opens no new connection (each new
-        // one is a handshake on both sides), at most ten.
+        // `runs` refreshes of the first `count` appliances by the console and as many by the
+        // baseline, one after the other in turn, with the thread counts sampled meanwhile (the
+        // sampler's own time left out). Each side is timed once warm, as a user who refreshes the list
+        // sees it: after refreshes until one opens no new connection (each new one is a handshake
+        // on both sides), at most ten.
         auto timed = [&](int count, int runs) {
-            int warmups = 0;
-            for (long opened = 1; opened > 0 && warmups < 10; ++warmups) {
-                const long before = appliances.connectionCount();
-                refreshAll(client, first(count));
-                opened = appliances.connectionCount() - before;
-            }
+            auto warm = [&](const std::function<void()>& once) {
+                int warmups = 0;
+                for (long opened = 1; opened > 0 && warmups < 10; ++warmups) {
+                    const long before = appliances.connectionCount();
+                    once();
+                    opened = appliances.connectionCount() - before;
+                }
+                return warmups;
+            };
+            Timed result;
+            result.console.warmups = warm([&] { refreshAll(client, first(count)); });
+            result.baseline.warmups = warm([&] { baselineRefresh(count); });
             std::atomic<bool> sampling{true};
             std::atomic<long> peak{threadCount()};
             const std::string peerProcess = std::to_string(appliances.pid());
@@ -415,58 +456,99 @@ int main(int argc, char** argv) {
                 while (sampling.load()) {
                     peak.store(std::max(peak.load(), threadCount() - 1));
                     peerPeak.store(std::max(peerPeak.load(), threadCount(peerProcess)));
+                    samplerTime.store(threadProcessorTime());
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
-                samplerTime.store(threadProcessorTime());
             });
-            std::vector<double> times;
-            double processor = 0;
-            const double peerBefore = processorTimeOf(appliances.pid());
             const std::string engine = transferEngineThread();
-            const double engineBefore = engine.empty() ? 0 : runTimeOfThread(engine);
-            const long connectionsBefore = appliances.connectionCount();
+            double engineTime = 0;
+            double consoleWall = 0;
+            struct Totals {
+                std::vector<double> times;
+                double processor = 0, peer = 0;
+                long connections = 0;
+            } console, peer;
+            auto measure = [&](Totals& totals, const std::function<RefreshTimes()>& once) {
+                const double samplerBefore = samplerTime.load();
+                const double peerBefore = processorTimeOf(appliances.pid());
+                const long connectionsBefore = appliances.connectionCount();
+                const RefreshTimes refresh = once();
+                totals.times.push_back(refresh.seconds);
+                totals.processor += refresh.processor - (samplerTime.load() - samplerBefore);
+                totals.peer += processorTimeOf(appliances.pid()) - peerBefore;
+                totals.connections += appliances.connectionCount() - connectionsBefore;
+            };
             for (int run = 0; run < runs; ++run) {
-                const RefreshTimes refresh = refreshAll(client, first(count));
-                times.push_back(refresh.seconds);
-                processor += refresh.processor;
+                measure(console, [&] {
+                    const double engineBefore = engine.empty() ? 0 : runTimeOfThread(engine);
+                    const RefreshTimes times = refreshAll(client, first(count));
+                    engineTime += engine.empty() ? 0 : runTimeOfThread(engine) - engineBefore;
+                    consoleWall += times.seconds;
+                    return times;
+                });
+                measure(peer, [&] { return baselineRefresh(count); });
             }
-            const double peerAfter = processorTimeOf(appliances.pid());
-            const double engineTime = engine.empty() ? 0 : runTimeOfThread(engine) - engineBefore;
-            const long connectionsAfter = appliances.connectionCount();
             sampling.store(false);
             sampler.join();
             const double perRun = 1.0 / runs / count;
-            double wall = 0;
-            for (double t : times) wall += t;
-            return Timed{median(times), (processor - samplerTime.load()) * perRun, (peerAfter - peerBefore) * perRun,
-                         engineTime * perRun, engineTime / wall,
-                         static_cast<double>(connectionsAfter - connectionsBefore) * perRun, peak.load(), peerPeak.load(),
-                         warmups};
+            auto side = [&](Side& s, const Totals& totals) {
+                s.seconds = median(totals.times);
+                s.cpuPerAppliance = totals.processor * perRun;
+                s.peerCpuPerAppliance = totals.peer * perRun;
+                s.connectionsPerAppliance = static_cast<double>(totals.connections) * perRun;
+            };
+            side(result.console, console);
+            side(result.baseline, peer);
+            result.engineCpuPerAppliance = engineTime * perRun;
+            result.engineBusy = engineTime / consoleWall;
+            result.peakThreads = peak.load();
+            result.peerPeakThreads = peerPeak.load();
+            return result;
         };
-        std::printf("Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own:\n",
+        std::printf("Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own,\n"
+                    "beside the baseline: the same requests with libcurl's multi interface on one thread, each answer\n"
+                    "parsed into a libxml2 tree (kept connections, one share, the same caps); the two take turns:\n",
                     keepAlive ? "connections kept alive" : "a connection per request");
         std::fflush(stdout);
-        const Timed one = timed(1, 9);
-        std::printf("  one appliance:          %8.2f ms\n", one.seconds * 1e3);
-        std::fflush(stdout);
-        const Timed twenty = timed(20, 5);
-        std::printf("  20 appliances at once:  %8.2f ms\n", twenty.seconds * 1e3);
-        std::printf("  ratio 20 / 1:           %8.2fx (aim: at most 2x)\n", twenty.seconds / one.seconds);
-        std::fflush(stdout);
-        const Timed hundred = timed(Most, 3);
-        std::printf("  100 appliances at once: %8.2f ms\n", hundred.seconds * 1e3);
-        std::printf("  ratio 100 / 20:         %8.2fx (aim: at most 5x)\n", hundred.seconds / twenty.seconds);
-        std::printf("  processor time per appliance, client: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
-                    one.cpuPerAppliance * 1e3, twenty.cpuPerAppliance * 1e3, hundred.cpuPerAppliance * 1e3);
-        std::printf("  of which the transfer engine's one thread: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
+        const int counts[] = {1, 20, Most};
+        const int runsOf[] = {9, 5, 3};
+        std::vector<Timed> all;
+        std::printf("  %-16s %28s   %34s   %s\n", "", "wall time (ms)", "processor time per appliance (ms)",
+                    "new connections per appliance");
+        std::printf("  %-16s %8s %8s %10s   %8s %8s %16s   %8s %8s\n", "", "console", "baseline", "ratio", "console",
+                    "baseline", "ratio", "console", "baseline");
+        for (int i = 0; i < 3; ++i) {
+            all.push_back(timed(counts[i], runsOf[i]));
+            const Timed& t = all.back();
+            std::printf("  %3d appliance%s %8.2f %8.2f %5.2fx%s   %8.2f %8.2f %11.2fx%s   %8.2f %8.2f\n", counts[i],
+                        counts[i] == 1 ? ": " : "s:", t.console.seconds * 1e3, t.baseline.seconds * 1e3,
+                        t.console.seconds / t.baseline.seconds, t.console.seconds <= 1.2 * t.baseline.seconds ? "    " : " (!)",
+                        t.console.cpuPerAppliance * 1e3, t.baseline.cpuPerAppliance * 1e3,
+                        t.console.cpuPerAppliance / t.baseline.cpuPerAppliance,
+                        t.console.cpuPerAppliance <= 1.3 * t.baseline.cpuPerAppliance ? "    " : " (!)",
+                        t.console.connectionsPerAppliance, t.baseline.connectionsPerAppliance);
+            std::fflush(stdout);
+        }
+        std::printf("  aims: wall time at most 1.2x the baseline's, processor time at most 1.3x, no new connection once warm;\n"
+                    "  (!) marks a figure that misses its aim\n");
+        const Timed& one = all[0];
+        const Timed& twenty = all[1];
+        const Timed& hundred = all[2];
+        std::printf("  ratio 20 / 1:           console %5.2fx, baseline %5.2fx\n", twenty.console.seconds / one.console.seconds,
+                    twenty.baseline.seconds / one.baseline.seconds);
+        std::printf("  ratio 100 / 20:         console %5.2fx, baseline %5.2fx\n",
+                    hundred.console.seconds / twenty.console.seconds, hundred.baseline.seconds / twenty.baseline.seconds);
+        std::printf("  of the console's processor time, the transfer engine's one thread: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
                     one.engineCpuPerAppliance * 1e3, twenty.engineCpuPerAppliance * 1e3, hundred.engineCpuPerAppliance * 1e3,
                     one.engineBusy * 100, twenty.engineBusy * 100, hundred.engineBusy * 100);
-        std::printf("  processor time per appliance, the appliances' process: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms\n",
-                    one.peerCpuPerAppliance * 1e3, twenty.peerCpuPerAppliance * 1e3, hundred.peerCpuPerAppliance * 1e3);
-        std::printf("  connections the appliances accepted per appliance and refresh: 1: %.1f, 20: %.1f, 100: %.1f\n",
-                    one.connectionsPerAppliance, twenty.connectionsPerAppliance, hundred.connectionsPerAppliance);
-        std::printf("  refreshes to warm up (until one opened no new connection, at most 10): 1: %d, 20: %d, 100: %d\n",
-                    one.warmups, twenty.warmups, hundred.warmups);
+        std::printf("  processor time per appliance of the appliances' process: console 1: %.2f ms, 20: %.2f ms, 100: %.2f ms;"
+                    " baseline %.2f, %.2f, %.2f ms\n",
+                    one.console.peerCpuPerAppliance * 1e3, twenty.console.peerCpuPerAppliance * 1e3,
+                    hundred.console.peerCpuPerAppliance * 1e3, one.baseline.peerCpuPerAppliance * 1e3,
+                    twenty.baseline.peerCpuPerAppliance * 1e3, hundred.baseline.peerCpuPerAppliance * 1e3);
+        std::printf("  refreshes to warm up (until one opened no new connection, at most 10): console %d, %d, %d; baseline %d, %d, %d\n",
+                    one.console.warmups, twenty.console.warmups, hundred.console.warmups, one.baseline.warmups,
+                    twenty.baseline.warmups, hundred.baseline.warmups);
         std::printf("  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added %ld)\n",
                     threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
         std::printf("  the appliances' process: peak %ld threads during 20, peak %ld during 100, %ld now\n",

@@ -30,11 +30,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 namespace base {
 
@@ -444,9 +446,16 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     transfer.deliverResponseOnce();
     if (transfer.events.didReceiveData) {
         transfer.events.didReceiveData(std::string_view(data, length));
-    } else {
-        transfer.body.append(data, length);
+        return length;
     }
+    if (transfer.body.empty()) {
+        // The length announced, up to a bound a lying server cannot make large, taken at once
+        // instead of growing the body chunk by chunk.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0) transfer.body.reserve(static_cast<size_t>(std::min<curl_off_t>(announced, 4 << 20)));
+    }
+    transfer.body.append(data, length);
     return length;
 }
 
@@ -775,6 +784,10 @@ using TransferCompletion = std::function<void(TransferOutcome)>;
 
 // How many connections may be open, kept or in use, for each exchange that may run at once.
 constexpr long KeptConnectionsPerSlot = 4;
+// How long a host still counts as having work after its last hop (seconds).
+constexpr double RecentHostSeconds = 3;
+// How often hops under way are looked at for time-outs on the system clock (seconds).
+constexpr double WatchInterval = 0.05;
 
 // One exchange from its first request to its last answer, redirects included.
 struct TransferJob {
@@ -825,21 +838,30 @@ public:
         }();
         return *engine;
     }
+    // Counted by every cancellation, so that the engine looks at its hops at once.
+    static std::atomic<uint64_t>& cancellationCount() {
+        static std::atomic<uint64_t> count{0};
+        return count;
+    }
     // Wakes the engine if it runs (nothing to wake otherwise).
     static void wakeIfRunning() {
         if (TransferEngine* engine = instance().load()) engine->wake();
     }
 
     void submit(TransferJobPtr job) {
+        bool woken = true;
         {
             std::lock_guard lock(mutex_);
             if (!stopping_) {
                 arrived_.push_back(std::move(job));
                 job = nullptr;
+                // Exchanges handed in together (a refresh's six feeds) wake the engine once.
+                woken = arrivalsWoke_;
+                arrivalsWoke_ = true;
             }
         }
         if (job) return finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
-        wake();
+        if (!woken) wake();
     }
 
     // A delegate's verdict on a chain, from any thread.
@@ -907,6 +929,7 @@ private:
         running_.clear();
         all.insert(all.end(), waiting_.begin(), waiting_.end());
         waiting_.clear();
+        hosts_.clear();
         all.insert(all.end(), awaitingVerdict_.begin(), awaitingVerdict_.end());
         awaitingVerdict_.clear();
         for (auto& job : all) finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
@@ -942,6 +965,7 @@ private:
             std::lock_guard lock(mutex_);
             arrived.swap(arrived_);
             answers.swap(answers_);
+            arrivalsWoke_ = false;
         }
         for (auto& job : arrived) {
             job->transfer.touch();
@@ -973,6 +997,9 @@ private:
                 return askForVerdict(job);
             }
         }
+        HostLoad& host = hosts_[job->endpoint];
+        ++host.waiting;
+        host.lastWork = Clock::now();
         waiting_.push_back(job);
     }
 
@@ -980,7 +1007,9 @@ private:
     // connection a hop to their host just left open, then the rest oldest first. When more hosts
     // have work than the total cap allows each its own per-host share, the hosts share the total
     // evenly: otherwise each new connection would close another host's kept one, and every
-    // exchange would pay a handshake.
+    // exchange would pay a handshake. A host counts as having work for a while after its last hop
+    // ended: its client is reading that answer and comes back, and a share that grew meanwhile
+    // would open connections for the hosts still busy that the next refresh finds in excess.
     void startWaitingHops() {
         const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
         const long total = std::max(1L, URLSession::maximumConnections());
@@ -997,13 +1026,23 @@ private:
         std::vector<std::string> warm;
         warm.swap(leftOpen_);
         if (waiting_.empty()) return;
-        std::set<std::string_view> busy;
-        for (const auto& [endpoint, count] : perEndpoint_) busy.insert(endpoint);
-        for (const auto& job : waiting_) busy.insert(job->endpoint);
-        const long share = std::min(perHost, std::max(1L, total / static_cast<long>(busy.size())));
-        auto startAt = [&](std::deque<TransferJobPtr>::iterator at) {
+        const double now = Clock::now();
+        long inPlay = 0;
+        for (auto at = hosts_.begin(); at != hosts_.end();) {
+            const HostLoad& host = at->second;
+            if (host.running == 0 && host.waiting == 0 && !(std::fabs(now - host.lastWork) < RecentHostSeconds)) {
+                at = hosts_.erase(at);
+                continue;
+            }
+            ++inPlay;
+            ++at;
+        }
+        const long share = std::min(perHost, std::max(1L, total / std::max(1L, inPlay)));
+        auto startAt = [&](std::list<TransferJobPtr>::iterator at) {
             TransferJobPtr job = *at;
-            ++perEndpoint_[job->endpoint];
+            HostLoad& host = hosts_[job->endpoint];
+            ++host.running;
+            --host.waiting;
             ++inUse_;
             job->holdsSlot = true;
             auto next = waiting_.erase(at);
@@ -1011,11 +1050,12 @@ private:
             return next;
         };
         auto hasRoom = [&](const std::string& endpoint) {
-            auto found = perEndpoint_.find(endpoint);
-            return inUse_ < total && (found == perEndpoint_.end() || found->second < share);
+            auto found = hosts_.find(endpoint);
+            return inUse_ < total && (found == hosts_.end() || found->second.running < share);
         };
         for (const auto& endpoint : warm) {
-            if (!hasRoom(endpoint)) continue;
+            auto found = hosts_.find(endpoint);
+            if (found == hosts_.end() || found->second.waiting == 0 || !hasRoom(endpoint)) continue;
             auto match = std::find_if(waiting_.begin(), waiting_.end(), [&](const TransferJobPtr& job) {
                 return job->endpoint == endpoint && !job->control->isCancelled();
             });
@@ -1025,6 +1065,7 @@ private:
             TransferJobPtr job = *it;
             if (job->control->isCancelled()) {
                 it = waiting_.erase(it);
+                --hosts_[job->endpoint].waiting;
                 finish(job, failure(*job->current, URLErrorCancelled, "cancelled"));
                 continue;
             }
@@ -1037,8 +1078,9 @@ private:
         if (!job.holdsSlot) return;
         job.holdsSlot = false;
         --inUse_;
-        auto found = perEndpoint_.find(job.endpoint);
-        if (found != perEndpoint_.end() && --found->second <= 0) perEndpoint_.erase(found);
+        HostLoad& host = hosts_[job.endpoint];
+        --host.running;
+        host.lastWork = Clock::now();
     }
 
     std::shared_ptr<TransferShare> currentShare() {
@@ -1130,8 +1172,19 @@ private:
         curl_multi_add_handle(multi_, easy);
     }
 
-    // Cancellation, the clock and time-outs, for every hop libcurl runs.
+    // Cancellation, the clock and time-outs, for every hop libcurl runs: at once after a
+    // cancellation or a change of clock, at every pass under a virtual clock (whose tests wait for
+    // the hops to see each step), and otherwise a few times a second, time-outs being whole seconds:
+    // looking at every hop on each socket event cost the engine more than the transfers.
     void watchRunningHops() {
+        const double watchedAt = Clock::now();
+        const uint64_t cancellations = cancellationCount().load();
+        if (!Clock::isVirtual() && cancellations == watchedCancellations_ && Clock::generation() == watchedGeneration_ &&
+            watchedAt < nextWatch_)
+            return;
+        watchedCancellations_ = cancellations;
+        watchedGeneration_ = Clock::generation();
+        nextWatch_ = watchedAt + WatchInterval;
         std::vector<TransferJobPtr> ended;
         for (auto& [key, job] : running_) {
             Transfer& transfer = job->transfer;
@@ -1171,19 +1224,14 @@ private:
         return requestSize > 0;
     }
 
-    // Until libcurl's next timer or the earliest time-out on the system clock; a virtual clock's
-    // moves wake the engine themselves.
+    // Until libcurl's next timer or, while hops run on the system clock, the next look at them; a
+    // virtual clock's moves wake the engine themselves.
     int waitMilliseconds() const {
         long curlWait = -1;
         curl_multi_timeout(multi_, &curlWait);
         double wait = curlWait >= 0 ? static_cast<double>(curlWait) : 3600e3;
-        if (!Clock::isVirtual()) {
-            const double now = Clock::now();
-            for (const auto& [key, job] : running_) {
-                const double left = (job->transfer.lastActivity + job->timeout - now) * 1e3;
-                wait = std::min(wait, std::max(0.0, std::ceil(left)));
-            }
-        }
+        if (!Clock::isVirtual() && !running_.empty())
+            wait = std::min(wait, std::max(0.0, std::ceil((nextWatch_ - Clock::now()) * 1e3)));
         return static_cast<int>(std::min(wait, 3600e3));
     }
 
@@ -1308,17 +1356,27 @@ private:
     bool stopping_ = false;
     bool ended_ = false;
     std::vector<TransferJobPtr> arrived_;
+    bool arrivalsWoke_ = false;  // a wake for the arrivals not taken yet is on its way
     std::vector<std::pair<TransferJobPtr, bool>> answers_;
 
     // The engine's thread only.
-    std::deque<TransferJobPtr> waiting_;  // for a slot
+    std::list<TransferJobPtr> waiting_;  // for a slot, oldest first
+    // By endpoint: the hops under way and waiting, and when one last waited or ended.
+    struct HostLoad {
+        long running = 0;
+        long waiting = 0;
+        double lastWork = 0;
+    };
+    std::unordered_map<std::string, HostLoad> hosts_;
     std::map<TransferJob*, TransferJobPtr> running_;
     std::set<TransferJobPtr> awaitingVerdict_;
-    std::map<std::string, long> perEndpoint_;
     // The endpoints of hops that ended well since the last start of waiting hops: their
     // connections are kept, idle.
     std::vector<std::string> leftOpen_;
     long inUse_ = 0;
+    uint64_t watchedCancellations_ = 0;
+    uint64_t watchedGeneration_ = 0;
+    double nextWatch_ = 0;
     long appliedPerHost_ = -1;
     long appliedTotal_ = -1;
     std::shared_ptr<TransferShare> share_;
@@ -1337,6 +1395,7 @@ void submitTransfer(const URLRequest& request, TransferEvents events, std::share
 
 void detail::URLTransferControl::cancel() {
     cancelled.store(true);
+    ++TransferEngine::cancellationCount();
     std::shared_ptr<URLAuthenticationChallenge::Answer> pending;
     {
         std::lock_guard lock(mutex);

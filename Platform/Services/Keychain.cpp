@@ -1,7 +1,9 @@
 #include "Platform/Services/Keychain.h"
 
 #include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/Value.h"
 
 #include <sys/stat.h>
@@ -98,7 +100,8 @@ bool writeStore(const std::string& path, const std::string& text) {
 // Changes are made one at a time in memory and reach the disk in batches: a change made while
 // another is being flushed goes with the next write, together with every change made meanwhile, so
 // that many threads storing at once wait for about two flushes instead of one each in turn. A call
-// returns once its change is on disk (or failed to get there).
+// returns once its change is on disk (or failed to get there), except a "soon" one, which a write
+// due within the bounded delay takes along (or any earlier one).
 struct Store {
     std::mutex mutex;
     std::condition_variable settled;
@@ -116,6 +119,8 @@ struct Store {
     size_t waiting = 0;
     // The outcome of each settled batch, by its last change, while someone may ask for it.
     std::map<uint64_t, bool> outcomes;
+    // A write of the changes that need not wait for the disk is due.
+    bool writeScheduled = false;
 };
 
 Store& store() {
@@ -129,31 +134,27 @@ Items currentItems(Store& state, const std::string& path) {
     return readStore(path, state.known);
 }
 
-// Makes `list` the store (under the store's lock, which it lets go of while it writes) and waits
-// until it is on disk; false when it could not be written, or a text is not UTF-8.
-bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string& path, Value list) {
-    auto text = documentText(list);
-    if (!text) return false;
-    state.unsaved = Store::Unsaved{path, std::make_shared<const Value>(std::move(list)), std::move(*text)};
-    const uint64_t mine = ++state.changes;
+// Writes batches until every change up to `through` is on disk or lost (under the store's lock,
+// which it lets go of while it writes); whether that change got there.
+bool settle(std::unique_lock<std::mutex>& lock, Store& state, uint64_t through) {
     ++state.waiting;
-    while (state.settledThrough < mine) {
+    while (state.settledThrough < through) {
         if (state.writing) {
             state.settled.wait(lock);
             continue;
         }
         state.writing = true;
-        const uint64_t through = state.changes;
+        const uint64_t batchEnd = state.changes;
         const Store::Unsaved batch = *state.unsaved;
         lock.unlock();
         const bool written = writeStore(batch.path, batch.text);
         lock.lock();
         state.writing = false;
         if (written) {
-            state.outcomes[through] = true;
-            state.settledThrough = through;
+            state.outcomes[batchEnd] = true;
+            state.settledThrough = batchEnd;
             state.known = KnownFile{batch.path, batch.text, batch.list};
-            if (state.changes == through) state.unsaved.reset();
+            if (state.changes == batchEnd) state.unsaved.reset();
         } else {
             // Changes made meanwhile were built on the lost one: they are lost with it.
             state.outcomes[state.changes] = false;
@@ -162,9 +163,51 @@ bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string&
         }
         state.settled.notify_all();
     }
-    const bool written = state.outcomes.lower_bound(mine)->second;
+    const bool written = state.outcomes.lower_bound(through)->second;
     if (--state.waiting == 0) state.outcomes.clear();
     return written;
+}
+
+// Makes `list` the store in memory (under the store's lock); false when a text is not UTF-8.
+std::optional<uint64_t> change(Store& state, const std::string& path, Value list) {
+    auto text = documentText(list);
+    if (!text) return std::nullopt;
+    state.unsaved = Store::Unsaved{path, std::make_shared<const Value>(std::move(list)), std::move(*text)};
+    return ++state.changes;
+}
+
+// Every change made so far on disk (the scheduled write, and the one at the process's exit).
+void writeUnsaved() {
+    Store& state = store();
+    std::unique_lock lock(state.mutex);
+    state.writeScheduled = false;
+    if (!state.unsaved) return;
+    // A home that went away meanwhile (a test's) is not made again.
+    std::error_code error;
+    if (!state.writing && !fs::is_directory(fs::path(state.unsaved->path).parent_path().parent_path(), error)) {
+        state.unsaved.reset();
+        state.outcomes[state.changes] = false;
+        state.settledThrough = state.changes;
+        state.settled.notify_all();
+        return;
+    }
+    settle(lock, state, state.changes);
+}
+
+// Makes `list` the store and, `now`, waits until it is on disk; otherwise has it written within
+// the bounded delay. False when it could not be written, or a text is not UTF-8.
+bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string& path, Value list, bool now) {
+    const auto mine = change(state, path, std::move(list));
+    if (!mine) return false;
+    if (now) return settle(lock, state, *mine);
+    if (!state.writeScheduled) {
+        state.writeScheduled = true;
+        static auto* atExit = new base::ExitStep(base::ExitStage::Storage, writeUnsaved);
+        (void)atExit;
+        base::dispatch::after(Keychain::MaximumUnsavedDelay, base::dispatch::globalQueue(base::dispatch::Priority::Low),
+                              writeUnsaved);
+    }
+    return true;
 }
 
 bool matches(const Value& item, const std::string& service, const std::string& account) {
@@ -179,8 +222,10 @@ std::string Keychain::storePath() {
     return (fs::path(library) / "Keychains" / "keychain.json").string();
 }
 
-bool Keychain::setPassword(const std::string& password, const std::string& service, const std::string& account) {
-    std::string path = storePath();
+namespace {
+
+bool setItem(const std::string& password, const std::string& service, const std::string& account, bool now) {
+    std::string path = Keychain::storePath();
     if (path.empty()) return false;
     Store& state = store();
     std::unique_lock lock(state.mutex);
@@ -201,7 +246,31 @@ bool Keychain::setPassword(const std::string& password, const std::string& servi
         item["password"] = password;
         list.push_back(std::move(item));
     }
-    return commit(lock, state, path, std::move(list));
+    return commit(lock, state, path, std::move(list), now);
+}
+
+bool removeItem(const std::string& service, const std::string& account, bool now) {
+    std::string path = Keychain::storePath();
+    if (path.empty()) return false;
+    Store& state = store();
+    std::unique_lock lock(state.mutex);
+    Items items = currentItems(state, path);
+    if (!items.readable) return false;
+    Value kept = Value::array();
+    for (const auto& item : *items.list)
+        if (!matches(item, service, account)) kept.push_back(item);
+    if (kept.size() == items.list->size()) return false;
+    return commit(lock, state, path, std::move(kept), now);
+}
+
+}  // namespace
+
+bool Keychain::setPassword(const std::string& password, const std::string& service, const std::string& account) {
+    return setItem(password, service, account, true);
+}
+
+bool Keychain::setPasswordSoon(const std::string& password, const std::string& service, const std::string& account) {
+    return setItem(password, service, account, false);
 }
 
 std::optional<std::string> Keychain::passwordForService(const std::string& service, const std::string& account) {
@@ -216,17 +285,11 @@ std::optional<std::string> Keychain::passwordForService(const std::string& servi
 }
 
 bool Keychain::deletePasswordForService(const std::string& service, const std::string& account) {
-    std::string path = storePath();
-    if (path.empty()) return false;
-    Store& state = store();
-    std::unique_lock lock(state.mutex);
-    Items items = currentItems(state, path);
-    if (!items.readable) return false;
-    Value kept = Value::array();
-    for (const auto& item : *items.list)
-        if (!matches(item, service, account)) kept.push_back(item);
-    if (kept.size() == items.list->size()) return false;
-    return commit(lock, state, path, std::move(kept));
+    return removeItem(service, account, true);
+}
+
+bool Keychain::deletePasswordSoon(const std::string& service, const std::string& account) {
+    return removeItem(service, account, false);
 }
 
 bool Keychain::deleteAllPasswordsForService(const std::string& service) {
@@ -240,7 +303,7 @@ bool Keychain::deleteAllPasswordsForService(const std::string& service) {
     for (const auto& item : *items.list)
         if (base::stringFor(item, "service") != service) kept.push_back(item);
     if (kept.size() == items.list->size()) return true;
-    return commit(lock, state, path, std::move(kept));
+    return commit(lock, state, path, std::move(kept), true);
 }
 
 }  // namespace sys

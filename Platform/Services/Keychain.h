@@ -18,6 +18,16 @@ public:
     static std::optional<std::string> passwordForService(const std::string& service, const std::string& account = {});
     // True when the item was there and is gone.
     static bool deletePasswordForService(const std::string& service, const std::string& account = {});
+
+    // The same for an item that can be had again (a session token), without waiting for the disk:
+    // the change is made in memory at once, and every read sees it; it reaches the disk, written
+    // atomically as every change is, with the next change that waits for the disk, within
+    // MaximumUnsavedDelay, or at the process's exit, whichever comes first. A write that fails then
+    // loses it. False when the store cannot be read, a text is not UTF-8 (set), or there was no
+    // such item (delete).
+    static constexpr double MaximumUnsavedDelay = 1.0;
+    static bool setPasswordSoon(const std::string& password, const std::string& service, const std::string& account = {});
+    static bool deletePasswordSoon(const std::string& service, const std::string& account = {});
     // Removes every item of the service; true unless the store could not be written.
     static bool deleteAllPasswordsForService(const std::string& service);
 

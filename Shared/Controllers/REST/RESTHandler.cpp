@@ -274,12 +274,13 @@ Token savedTokenForAddress(const std::string& address) {
     return sys::Keychain::passwordForService(ApplianceTokenService, address);
 }
 
+// A token can be had again by a logon: it need not be on disk before the refresh goes on.
 void saveTokenForAddress(const std::string& token, const std::string& address) {
-    sys::Keychain::setPassword(token, ApplianceTokenService, address);
+    sys::Keychain::setPasswordSoon(token, ApplianceTokenService, address);
 }
 
 void removeSavedTokenForAddress(const std::string& address) {
-    sys::Keychain::deletePasswordForService(ApplianceTokenService, address);
+    sys::Keychain::deletePasswordSoon(ApplianceTokenService, address);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -528,28 +529,24 @@ Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token
     struct Collected {
         std::mutex mutex;
         RestData data;
+        size_t left = std::size(FeedTypes);
     };
     auto collected = std::make_shared<Collected>();
-    std::vector<Promise<std::string>> steps;
+    Promise<RestData> all;
     for (const FeedKind& kind : FeedTypes) {
         std::string type = kind.type;
-        steps.push_back(fetchDataOfType(type, vko, kind.schema, key)
-                            .then(
-                                [collected, type](const xml::Element& root) {
-                                    std::lock_guard lock(collected->mutex);
-                                    collected->data.insert_or_assign(type, Feed(root));
-                                    return std::string("OK");
-                                },
-                                [collected, type](const Reason&) {
-                                    std::lock_guard lock(collected->mutex);
-                                    collected->data.insert_or_assign(type, Feed::notAvailable());
-                                    return std::string("not reachable");
-                                }));
+        // Each feed is taken on the thread that parsed it, the last one settling the whole: no
+        // hand-off to another thread per feed.
+        fetchDataOfType(type, vko, kind.schema, key).whenSettled([collected, type, all](const Promise<xml::Element>& feed) {
+            std::unique_lock lock(collected->mutex);
+            collected->data.insert_or_assign(type, feed.isFulfilled() ? Feed(*feed.value()) : Feed::notAvailable());
+            if (--collected->left != 0) return;
+            RestData data = std::move(collected->data);
+            lock.unlock();
+            all.fulfil(std::move(data));
+        });
     }
-    return promise::join(std::move(steps)).then([collected](const std::vector<std::string>&) {
-        std::lock_guard lock(collected->mutex);
-        return collected->data;
-    });
+    return all;
 }
 
 Promise<std::string> RESTHandler::processInformationForVKO(const VKOPtr& vko) {

@@ -140,7 +140,8 @@ private:
     HostResolver resolver_;
 };
 
-// The saved token of an address, kept in the keychain.
+// The saved token of an address, kept in the keychain; saved and removed without waiting for the
+// disk (a lost one costs a logon).
 Token savedTokenForAddress(const std::string& address);
 void saveTokenForAddress(const std::string& token, const std::string& address);
 void removeSavedTokenForAddress(const std::string& address);

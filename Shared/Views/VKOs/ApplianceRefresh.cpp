@@ -48,7 +48,8 @@ bool addressInUseByOther(const std::string& address, const VKOPtr& except) {
 void removeKeychainItemsUnlessShared(const std::string& address, const VKOPtr& except) {
     if (addressInUseByOther(address, except)) return;
     sys::Keychain::deletePasswordForService(AppliancePasswordService, address);
-    removeSavedTokenForAddress(address);
+    // Gone from the disk before this returns, unlike a refresh's token.
+    sys::Keychain::deletePasswordForService(ApplianceTokenService, address);
 }
 
 void postFetchDidEnd() { base::NotificationCenter::defaultCenter().post(VKOFetchDidEndNotification); }

@@ -790,7 +790,13 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
     };
     std::vector<std::unique_ptr<LoopbackServer>> hosts;
     for (int i = 0; i < 3; ++i) hosts.push_back(std::make_unique<LoopbackServer>(handler, keepingAlive));
-    // Each host alone runs two at once: six connections in all, beyond the four that may run.
+    // Hosts just busy keep their part of the total for a while: with the clock still, for the
+    // whole test.
+    base::VirtualClock clock;
+    // The first host alone runs two at once, the second shares the four that may run with the
+    // first, the third with both (one at once): five connections in all, beyond the four. In the
+    // second round all three share the four.
+    const size_t atOnce[2][3] = {{2, 2, 1}, {1, 1, 1}};
     base::URLSession::setMaximumConnections(4);
     base::URLSession::setMaximumConnectionsPerHost(2);
     auto connections = [&] {
@@ -800,7 +806,8 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
     };
     std::vector<size_t> opened;
     for (int round = 0; round < 2; ++round) {
-        for (const auto& host : hosts) {
+        for (size_t h = 0; h < hosts.size(); ++h) {
+            const auto& host = hosts[h];
             holding.store(true);
             std::atomic<int> answered{0};
             std::atomic<int> failed{0};
@@ -812,7 +819,8 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
                         ++answered;
                     });
             }
-            ASSERT_TRUE(host->waitForHeld(2));
+            ASSERT_TRUE(host->waitForHeld(atOnce[round][h])) << round << "/" << h;
+            EXPECT_FALSE(host->waitForHeld(atOnce[round][h] + 1, 0.2)) << round << "/" << h;
             holding.store(false);
             host->releaseHeld();
             ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 2; }));
@@ -822,8 +830,44 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
     }
     base::URLSession::setMaximumConnections(0);
     base::URLSession::setMaximumConnectionsPerHost(0);
-    EXPECT_EQ(opened[0], 6u);
-    EXPECT_EQ(opened[1], 6u) << "the second round opened connections again";
+    EXPECT_EQ(opened[0], 5u);
+    EXPECT_EQ(opened[1], 5u) << "the second round opened connections again";
+}
+
+// A host whose exchanges just ended still has its part of the total: the share of a host still
+// busy does not grow meanwhile, which would open connections beyond what it keeps.
+TEST(URLConnection, AHostJustDoneStillCountsInTheShare) {
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    keepingAlive.keepAliveSeconds = 5;
+    LoopbackServer quick(echoPath, keepingAlive);
+    LoopbackServer held([](const RecordedRequest& request) { return echoPath(request).hold(); }, keepingAlive);
+    base::VirtualClock clock;  // "just done" for the whole test
+    base::URLSession::setMaximumConnections(2);
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    auto send = [&](const LoopbackServer& server, const std::string& path) {
+        base::URLConnection::sendAsynchronousRequest(
+            *base::URLRequest::make(server.baseURL() + path), nullptr,
+            [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
+                if (error) ++failed;
+                ++answered;
+            });
+    };
+    send(held, "/1");
+    send(held, "/2");
+    send(quick, "/1");
+    ASSERT_TRUE(held.waitForHeld(1));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 1; }));
+    EXPECT_FALSE(held.waitForHeld(2, 0.5)) << "the held host took the slot of the one just done";
+    held.releaseHeld();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 2; }));
+    ASSERT_TRUE(held.waitForHeld(1));
+    held.releaseHeld();
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 3; }));
+    base::URLSession::setMaximumConnections(0);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(held.connectionCount(), 1u);
 }
 
 TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {

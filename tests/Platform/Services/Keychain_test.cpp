@@ -1,5 +1,8 @@
 #include "Platform/Services/Keychain.h"
 
+#include "Platform/Foundation/AppHome.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/FileManager.h"
 #include "tests/support/TempHome.h"
 
@@ -20,6 +23,10 @@ using sys::Keychain;
 class KeychainTest : public testsupport::TempHomeTest {
 protected:
     void TearDown() override { base::FileManager::setRenameHookForTesting(nullptr); }
+    static bool onDisk(const std::string& text) {
+        auto bytes = base::FileManager::defaultManager()->contentsAtPath(Keychain::storePath());
+        return bytes && bytes->find(text) != std::string::npos;
+    }
     static unsigned modeOf(const std::string& path) {
         struct stat info{};
         if (::stat(path.c_str(), &info) != 0) return 0;
@@ -187,6 +194,51 @@ TEST_F(KeychainTest, SetsMadeDuringAWriteGoTogetherInTheNextAndShareItsOutcome) 
         for (int i = 0; i < Others; ++i)
             EXPECT_EQ(Keychain::passwordForService(service, std::to_string(i)).has_value(), nextWriteLands) << i;
     }
+}
+
+// A change that need not wait for the disk is read at once, and reaches the file once the delay has
+// passed, with the next change that waits for the disk, or when the process ends.
+TEST_F(KeychainTest, ChangesMadeSoonReachTheDiskWithinTheDelayOrWithTheNextWrite) {
+    ASSERT_TRUE(Keychain::setPassword("1234", "Login", "Admin"));
+    {
+        base::VirtualClock clock;
+        EXPECT_TRUE(Keychain::setPasswordSoon("token-1", "Token", "10.0.0.1"));
+        EXPECT_EQ(Keychain::passwordForService("Token", "10.0.0.1"), "token-1");
+        EXPECT_FALSE(onDisk("token-1")) << "the set waited for the disk";
+        clock.advance(Keychain::MaximumUnsavedDelay);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!onDisk("token-1") && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        EXPECT_TRUE(onDisk("token-1")) << "not written once the delay passed";
+        EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
+
+        EXPECT_TRUE(Keychain::deletePasswordSoon("Token", "10.0.0.1"));
+        EXPECT_FALSE(Keychain::deletePasswordSoon("Token", "10.0.0.1")) << "nothing left to remove";
+        EXPECT_EQ(Keychain::passwordForService("Token", "10.0.0.1"), std::nullopt);
+        EXPECT_TRUE(onDisk("token-1"));
+        EXPECT_TRUE(Keychain::setPassword("5678", "Login", "Admin"));
+        EXPECT_FALSE(onDisk("token-1")) << "the write that waited for the disk left the removal behind";
+        EXPECT_TRUE(onDisk("5678"));
+        EXPECT_FALSE(Keychain::setPasswordSoon("\xff", "Token", "10.0.0.1")) << "text that is not UTF-8";
+    }
+}
+
+TEST_F(KeychainTest, AChangeMadeSoonIsOnDiskOnceTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test again from its start, with a home of its own: it is sent to this one.
+    constexpr const char* HomeVariable = "ORVENDA_TEST_KEYCHAIN_HOME";
+    base::setEnvironmentVariable(HomeVariable, home.path(), false);
+    EXPECT_EXIT(
+        {
+            const std::string parentHome = *base::environmentVariable(HomeVariable);
+            if (home.path() != parentHome) std::filesystem::remove_all(home.path());
+            base::AppHome::setRoot(parentHome);
+            const bool set = Keychain::setPasswordSoon("token-2", "Token", "10.0.0.2");
+            std::exit(set ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    base::unsetEnvironmentVariable(HomeVariable);
+    EXPECT_TRUE(onDisk("token-2"));
+    EXPECT_EQ(modeOf(Keychain::storePath()), 0600u);
 }
 
 }  // namespace
