@@ -13,6 +13,8 @@
 #include <deque>
 #include <thread>
 
+#include <pthread.h>
+
 namespace base::dispatch {
 
 namespace {
@@ -25,6 +27,11 @@ namespace {
 // begun are dropped and every worker ends after its current block.
 class Pool {
 public:
+    // A new thread carries its creator's name; the workers say what they are instead.
+    static constexpr const char* WorkerName = "global-queue";
+    static constexpr const char* WatcherName = "global-watcher";
+    static void nameThread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
+
     Pool(size_t wantedWorkers, size_t maxWorkers) : wanted_(std::max<size_t>(1, wantedWorkers)), most_(maxWorkers) {}
 
     void submit(Priority priority, std::function<void()> block) {
@@ -43,7 +50,10 @@ public:
                 spawn = true;
             } else if (!watcherStarted_) {
                 watcherStarted_ = true;
-                startJoinedThread([this] { watch(); });
+                startJoinedThread([this] {
+                    nameThread(WatcherName);
+                    watch();
+                });
             } else {
                 wakeWatcher = watcherIdle_;
             }
@@ -102,6 +112,7 @@ private:
     }
 
     void work() {
+        nameThread(WorkerName);
         std::unique_lock lock(mutex_);
         for (;;) {
             if (stopping_) {

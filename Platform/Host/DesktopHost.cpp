@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,10 +136,9 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         if (error) *error = base::Error::make("host", 3, {{base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
         return false;
     }
-    gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
-    double zoom = options_.zoom > 0 ? options_.zoom : 1.0;
-    int w = std::max(1, static_cast<int>(bounds.size.width * zoom + 0.5));
-    int h = std::max(1, static_cast<int>(bounds.size.height * zoom + 0.5));
+    gfx::Size size = windowSize();
+    int w = std::max(1, static_cast<int>(size.width + 0.5));
+    int h = std::max(1, static_cast<int>(size.height + 0.5));
     // On a HiDPI display the drawable has more pixels than the window; the screen image (at the
     // device's scale) is scaled smoothly into it.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -148,8 +148,11 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         if (error) *error = sdlError("SDL_CreateWindow");
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // Frames change a few pixels at a time and are drawn by cairo: SDL's software renderer shows
+    // them, without an OpenGL driver (which, without a graphics card, renders in software anyway,
+    // at many times the cost) and without one for the window's framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         if (error) *error = sdlError("SDL_CreateRenderer");
         return false;
@@ -197,12 +200,48 @@ bool DesktopHost::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, cons
     return ok;
 }
 
+gfx::Size DesktopHost::interfaceSize() const {
+    auto screen = ui::Screen::mainScreen();
+    if (screen->boundsFollowInterfaceOrientation()) return screen->bounds().size;
+    gfx::Size fixed = screen->fixedBounds().size;
+    if (ui::isLandscape(ui::Application::shared().statusBarOrientation())) return {fixed.height, fixed.width};
+    return fixed;
+}
+
+double DesktopHost::displayTurn() const {
+    auto screen = ui::Screen::mainScreen();
+    if (screen->boundsFollowInterfaceOrientation()) return 0;
+    // The screen image is in the portrait space; the window shows the interface's.
+    gfx::AffineTransform toInterface =
+        screen->interfaceToFixed(ui::Application::shared().statusBarOrientation()).inverted();
+    return std::round(std::atan2(toInterface.b, toInterface.a) * 180 / M_PI);
+}
+
+gfx::Size DesktopHost::windowSize() const {
+    double zoom = options_.zoom > 0 ? options_.zoom : 1.0;
+    gfx::Size size = interfaceSize();
+    return {std::round(size.width * zoom), std::round(size.height * zoom)};
+}
+
+void DesktopHost::fitWindowToInterface() {
+    if (!window_) return;
+    gfx::Size wanted = windowSize();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w == static_cast<int>(wanted.width) && h == static_cast<int>(wanted.height)) return;
+    SDL_SetWindowSize(window_, static_cast<int>(wanted.width), static_cast<int>(wanted.height));
+    exposed_ = true;
+}
+
 gfx::Point DesktopHost::toPoints(int x, int y) const {
     int w = 1;
     int h = 1;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
-    gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
-    return {x * bounds.size.width / std::max(1, w), y * bounds.size.height / std::max(1, h)};
+    gfx::Size size = interfaceSize();
+    gfx::Point point{x * size.width / std::max(1, w), y * size.height / std::max(1, h)};
+    auto screen = ui::Screen::mainScreen();
+    return screen->boundsFollowInterfaceOrientation() ? point : screen->convertPointToFixedCoordinateSpace(point);
 }
 
 void DesktopHost::becomeActive() {
@@ -391,46 +430,65 @@ bool DesktopHost::animationsRunning() {
 }
 
 void DesktopHost::renderFrame() {
-    frame_ = ui::snapshotScreen();
-    if (!frame_ || !renderer_) return;
-    cairo_surface_t* surface = frame_->surface();
-    cairo_surface_flush(surface);
-    int w = frame_->pixelWidth();
-    int h = frame_->pixelHeight();
-    Uint32 format = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? SDL_PIXELFORMAT_RGB888
-                                                                                  : SDL_PIXELFORMAT_ARGB8888;
-    if (!texture_ || w != textureWidth_ || h != textureHeight_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-        textureWidth_ = w;
-        textureHeight_ = h;
-        if (!texture_) return;
-    }
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    ++framesShown_;
-    exposed_ = false;
+    frames_.invalidate();
+    std::vector<gfx::Rect> areas = frames_.update();
+    drawnChanges_ = ui::displayChangeCount();
+    present(areas);
 }
 
 bool DesktopHost::renderIfChanged() {
-    gfx::ImagePtr next = ui::snapshotScreen();
-    if (!next) return false;
-    if (!exposed_ && frame_ && frame_->pixelWidth() == next->pixelWidth() &&
-        frame_->pixelHeight() == next->pixelHeight()) {
-        cairo_surface_t* a = frame_->surface();
-        cairo_surface_t* b = next->surface();
-        cairo_surface_flush(a);
-        cairo_surface_flush(b);
-        int stride = cairo_image_surface_get_stride(a);
-        if (stride == cairo_image_surface_get_stride(b) &&
-            std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
-                        static_cast<size_t>(stride) * frame_->pixelHeight()) == 0)
-            return false;
-    }
-    renderFrame();
+    if (!exposed_ && drawnChanges_ == ui::displayChangeCount() && !animationsRunning()) return false;
+    std::vector<gfx::Rect> areas = frames_.update();
+    drawnChanges_ = ui::displayChangeCount();
+    if (areas.empty() && !exposed_) return false;
+    present(areas);
     return true;
+}
+
+// Copies the areas drawn into the window's texture and shows it (all of it after an exposure).
+void DesktopHost::present(const std::vector<gfx::Rect>& areas) {
+    const gfx::ContextPtr& frame = frames_.context();
+    if (!frame || !renderer_) return;
+    fitWindowToInterface();
+    cairo_surface_t* surface = frame->targetSurface();
+    int w = cairo_image_surface_get_width(surface);
+    int h = cairo_image_surface_get_height(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<gfx::Rect> changed = areas;
+    if (!texture_ || w != textureWidth_ || h != textureHeight_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // The frame is opaque (cairo's RGB24: 32 bits, the top byte unused).
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        textureWidth_ = w;
+        textureHeight_ = h;
+        if (!texture_) return;
+        changed = {gfx::Rect(0, 0, w, h)};
+    }
+    for (const gfx::Rect& area : changed) {
+        SDL_Rect rect{static_cast<int>(area.minX()), static_cast<int>(area.minY()), static_cast<int>(area.width()),
+                      static_cast<int>(area.height())};
+        SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(rect.y) * stride + static_cast<size_t>(rect.x) * 4,
+                          stride);
+    }
+    SDL_RenderClear(renderer_);
+    const double turn = displayTurn();
+    if (turn == 0) {
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    } else {
+        // Turned about the middle of the window, the portrait image fills the landscape window.
+        int ow = 0;
+        int oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const bool sideways = std::fmod(std::fabs(turn), 180.0) != 0;
+        int dw = sideways ? oh : ow;
+        int dh = sideways ? ow : oh;
+        SDL_Rect destination{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+        SDL_RenderCopyEx(renderer_, texture_, nullptr, &destination, turn, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderPresent(renderer_);
+    ++framesShown_;
+    exposed_ = false;
 }
 
 // Whenever the main run loop has run out of work: input first, then the screen if it changed,

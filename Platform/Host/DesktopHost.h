@@ -7,8 +7,9 @@
 // F8 into a shake (the motion event and the accelerometer's swings, as the headless host's) and,
 // on a pad, F9 into a quarter turn. Focus, minimising, restoring and closing the window move the
 // app through its life cycle; SIGTERM ends it as a close does. The app runs on the real clock in the
-// main run loop, which sleeps until a window event, a timer or a post: the screen is drawn again
-// after work that changed it, and about 60 times a second while animations run. Sound plays
+// main run loop, which sleeps until a window event, a timer or a post: after work that changed
+// the view tree the pixels that changed are drawn again, and about 60 times a second while
+// animations run; an idle window draws nothing. Frames go through SDL's software renderer. Sound plays
 // through SDL2_mixer; without an audio device it is silent. URLs the app opens go to the
 // desktop's opener as an argument vector, never through a shell.
 
@@ -17,11 +18,14 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/FrameRenderer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -58,13 +62,19 @@ public:
 
     // One pass of the window: pending window events become input; false once it was closed.
     bool pumpEvents();
-    // Draws the screen into the window now.
+    // Draws the whole screen into the window now.
     void renderFrame();
-    // Draws the screen again when it differs from what the window shows; true when it did.
+    // After a change to the view tree (layout, drawing, animation, a layer's values, a window),
+    // draws again the pixels that changed and shows them; true when it did. Without a change it
+    // draws nothing.
     bool renderIfChanged();
-    // The last screen image shown, and how many were shown.
-    const gfx::ImagePtr& lastFrame() const { return frame_; }
+    // The last screen image shown, how many were shown and how many drawn.
+    gfx::ImagePtr lastFrame() const { return frames_.frame(); }
     int framesShown() const { return framesShown_; }
+    int framesDrawn() const { return frames_.framesDrawn(); }
+    // The window's size in window units (the screen's points times the zoom, turned with the
+    // interface where the screen stays portrait).
+    gfx::Size windowSize() const;
     // Whether any layer of a visible window is animating.
     static bool animationsRunning();
 
@@ -87,6 +97,12 @@ private:
     void becomeActive();
     void resignActive();
     gfx::Point toPoints(int x, int y) const;
+    // The interface's size in points, and the turn (degrees clockwise) that shows the screen
+    // image upright: a pad turned sideways is shown in a landscape window.
+    gfx::Size interfaceSize() const;
+    double displayTurn() const;
+    void fitWindowToInterface();
+    void present(const std::vector<gfx::Rect>& areas);
     void idle();
     void startWatcher();
     void stopWatcher();
@@ -100,7 +116,9 @@ private:
     bool sdlStarted_ = false;
     bool quit_ = false;
     bool mouseDown_ = false;
-    gfx::ImagePtr frame_;
+    ui::FrameRenderer frames_;
+    // The view tree's change count when the screen was last drawn.
+    std::uint64_t drawnChanges_ = 0;
     std::shared_ptr<base::Timer> frameTimer_;
     std::shared_ptr<base::Timer> shakeTimer_;
     int shakeSwings_ = 0;

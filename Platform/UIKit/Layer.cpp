@@ -114,34 +114,112 @@ Layer::~Layer() {
 
 LayerPtr Layer::make() { return std::make_shared<Layer>(); }
 
-void Layer::setBounds(const gfx::Rect& bounds) { model_.bounds = bounds; }
-void Layer::setPosition(gfx::Point position) { model_.position = position; }
-void Layer::setAnchorPoint(gfx::Point anchor) { model_.anchorPoint = anchor; }
-void Layer::setFrame(const gfx::Rect& frame) { model_.setFrame(frame); }
-void Layer::setTransform(const Transform3D& transform) { model_.transform = transform; }
-void Layer::setAffineTransform(const gfx::AffineTransform& t) { model_.transform = Transform3D::makeAffine(t); }
-void Layer::setOpacity(double opacity) { model_.opacity = std::isfinite(opacity) ? opacity : 1.0; }
-void Layer::setHidden(bool hidden) { model_.hidden = hidden; }
-void Layer::setBackgroundColor(std::optional<gfx::Color> color) { model_.backgroundColor = std::move(color); }
-void Layer::setBorderColor(const gfx::Color& color) { model_.borderColor = color; }
-void Layer::setBorderWidth(double width) { model_.borderWidth = width; }
-void Layer::setCornerRadius(double radius) { model_.cornerRadius = radius; }
-void Layer::setMasksToBounds(bool masks) { model_.masksToBounds = masks; }
-void Layer::setShadowColor(const gfx::Color& color) { model_.shadowColor = color; }
-void Layer::setShadowOpacity(double opacity) { model_.shadowOpacity = opacity; }
-void Layer::setShadowOffset(gfx::Size offset) { model_.shadowOffset = offset; }
-void Layer::setShadowRadius(double radius) { model_.shadowRadius = radius; }
-void Layer::setShadowPath(std::optional<gfx::Path> path) { model_.shadowPath = std::move(path); }
+namespace {
+
+std::uint64_t gDisplayChanges = 0;
+
+// Sets the field; whether it changed (a value set again redraws nothing).
+template <typename T, typename V>
+bool assign(T& field, V&& value) {
+    if (field == value) return false;
+    field = std::forward<V>(value);
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t displayChangeCount() { return gDisplayChanges; }
+void noteDisplayChange() { ++gDisplayChanges; }
+
+void Layer::changed() {
+    ++changes_;
+    noteDisplayChange();
+}
+
+void Layer::setNeedsDisplay() { changed(); }
+
+void Layer::setBounds(const gfx::Rect& bounds) {
+    if (assign(model_.bounds, bounds)) changed();
+}
+void Layer::setPosition(gfx::Point position) {
+    if (assign(model_.position, position)) changed();
+}
+void Layer::setAnchorPoint(gfx::Point anchor) {
+    if (assign(model_.anchorPoint, anchor)) changed();
+}
+void Layer::setFrame(const gfx::Rect& frame) {
+    const gfx::Rect bounds = model_.bounds;
+    const gfx::Point position = model_.position;
+    model_.setFrame(frame);
+    if (model_.bounds != bounds || model_.position != position) changed();
+}
+void Layer::setTransform(const Transform3D& transform) {
+    if (assign(model_.transform, transform)) changed();
+}
+void Layer::setAffineTransform(const gfx::AffineTransform& t) {
+    if (assign(model_.transform, Transform3D::makeAffine(t))) changed();
+}
+void Layer::setOpacity(double opacity) {
+    if (assign(model_.opacity, std::isfinite(opacity) ? opacity : 1.0)) changed();
+}
+void Layer::setHidden(bool hidden) {
+    if (assign(model_.hidden, hidden)) changed();
+}
+void Layer::setBackgroundColor(std::optional<gfx::Color> color) {
+    if (assign(model_.backgroundColor, std::move(color))) changed();
+}
+void Layer::setBorderColor(const gfx::Color& color) {
+    if (assign(model_.borderColor, color)) changed();
+}
+void Layer::setBorderWidth(double width) {
+    if (assign(model_.borderWidth, width)) changed();
+}
+void Layer::setCornerRadius(double radius) {
+    if (assign(model_.cornerRadius, radius)) changed();
+}
+void Layer::setMasksToBounds(bool masks) {
+    if (assign(model_.masksToBounds, masks)) changed();
+}
+void Layer::setShadowColor(const gfx::Color& color) {
+    if (assign(model_.shadowColor, color)) changed();
+}
+void Layer::setShadowOpacity(double opacity) {
+    if (assign(model_.shadowOpacity, opacity)) changed();
+}
+void Layer::setShadowOffset(gfx::Size offset) {
+    if (assign(model_.shadowOffset, offset)) changed();
+}
+void Layer::setShadowRadius(double radius) {
+    if (assign(model_.shadowRadius, radius)) changed();
+}
+void Layer::setShadowPath(std::optional<gfx::Path> path) {
+    model_.shadowPath = std::move(path);
+    changed();
+}
 
 bool Layer::setValueForKeyPath(std::string_view keyPath, const AnimationValue& value) {
-    return ui::setValueForKeyPath(model_, keyPath, value);
+    if (!ui::setValueForKeyPath(model_, keyPath, value)) return false;
+    changed();
+    return true;
 }
 
 AnimationValue Layer::valueForKeyPath(std::string_view keyPath) const { return ui::valueForKeyPath(model_, keyPath); }
 
-void Layer::setContents(gfx::ImagePtr image) { contents_ = std::move(image); }
-void Layer::setContentsGravity(ContentMode gravity) { gravity_ = gravity; }
-void Layer::setMask(LayerPtr mask) { mask_ = std::move(mask); }
+void Layer::setContents(gfx::ImagePtr image) {
+    if (contents_ == image) return;
+    contents_ = std::move(image);
+    changed();
+}
+void Layer::setContentsGravity(ContentMode gravity) {
+    if (gravity_ == gravity) return;
+    gravity_ = gravity;
+    changed();
+}
+void Layer::setMask(LayerPtr mask) {
+    if (mask_ == mask) return;
+    mask_ = std::move(mask);
+    changed();
+}
 
 // ---- tree ----
 
@@ -149,6 +227,8 @@ void Layer::detachFromSuperlayer() {
     auto parent = superlayer_.lock();
     superlayer_.reset();
     if (!parent) return;
+    // What it covered is drawn again where it was (a frame redraws a layer, not its siblings).
+    noteDisplayChange();
     auto& siblings = parent->sublayers_;
     siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const LayerPtr& l) { return l.get() == this; }),
                    siblings.end());
@@ -165,6 +245,7 @@ void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superlayer_ = std::static_pointer_cast<Layer>(shared_from_this());
+    keep->changed();
 }
 
 void Layer::addSublayer(const LayerPtr& layer) {
@@ -254,6 +335,7 @@ void Layer::addAnimation(const AnimationPtr& animation, const std::string& key, 
     entry.end = entry.begin + copy->effectiveDuration();
     entry.blocksInteraction = blocksInteraction;
     animations_.push_back(std::move(entry));
+    changed();
     AnimationScheduler::shared().track(*this);
 }
 
@@ -285,6 +367,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
     if (it == animations_.end()) return;
     Entry removed = std::move(*it);
     animations_.erase(it);
+    changed();
     stopEntry(removed);
     AnimationScheduler::shared().reschedule();
 }
@@ -293,6 +376,7 @@ void Layer::removeAllAnimations() {
     if (animations_.empty()) return;
     std::vector<Entry> removed = std::move(animations_);
     animations_.clear();
+    changed();
     for (auto& entry : removed) stopEntry(entry);
     AnimationScheduler::shared().reschedule();
 }
@@ -327,7 +411,9 @@ void Layer::advanceAnimations(double now, std::vector<std::function<void()>>& ca
             });
         }
     }
-    std::erase_if(animations_, [](const Entry& e) { return e.finished && e.animation->isRemovedOnCompletion(); });
+    // The frame after an animation ends shows the model values again.
+    if (std::erase_if(animations_, [](const Entry& e) { return e.finished && e.animation->isRemovedOnCompletion(); }))
+        changed();
 }
 
 LayerState Layer::presentationState() const {

@@ -11,6 +11,7 @@
 #include "Platform/UIKit/LayerState.h"
 #include "Platform/UIKit/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,12 @@ namespace ui {
 class Layer;
 class View;
 using LayerPtr = std::shared_ptr<Layer>;
+
+// Counts every change that may alter what the screen shows: any layer's change (see
+// Layer::changeCount), a view asking for layout, a window's order or end. A host draws a frame
+// only after it moved.
+std::uint64_t displayChangeCount();
+void noteDisplayChange();
 
 // Which values drawing uses: the model's, or what is on screen now.
 enum class RenderValues { Model, Presentation };
@@ -131,8 +138,11 @@ public:
 
     // Draws the layer tree (model values) into the context, in this layer's bounds coordinates.
     void renderInContext(gfx::Context& context);
-    // Asks for the content to be drawn again (the next frame of a host redraws anyway).
-    virtual void setNeedsDisplay() {}
+    // Asks for the content to be drawn again.
+    virtual void setNeedsDisplay();
+    // How often what this layer draws by itself changed: its values, contents, mask, sublayers,
+    // animations, or a request to draw again. A frame redraws a layer whose count moved.
+    std::uint64_t changeCount() const { return changes_; }
 
     // The view whose layer this is, if any.
     View* delegateView() const { return view_; }
@@ -162,6 +172,7 @@ private:
     };
 
     bool hasInteractionBlockingAnimation() const;
+    void changed();
     // Moves running animations on to `now`: starts and ends, collected as callbacks to run after.
     void advanceAnimations(double now, std::vector<std::function<void()>>& callbacks);
     double nextAnimationEvent() const;
@@ -179,6 +190,7 @@ private:
     std::vector<Entry> animations_;
     View* view_ = nullptr;
     std::weak_ptr<const Layer> model_layer_;
+    std::uint64_t changes_ = 0;
 };
 
 // A layer that draws a linear gradient over its bounds. Start and end points are in unit
@@ -188,13 +200,25 @@ public:
     static std::shared_ptr<GradientLayer> make();
 
     const std::vector<gfx::Color>& colors() const { return colors_; }
-    void setColors(std::vector<gfx::Color> colors) { colors_ = std::move(colors); }
+    void setColors(std::vector<gfx::Color> colors) {
+        colors_ = std::move(colors);
+        setNeedsDisplay();
+    }
     const std::vector<double>& locations() const { return locations_; }
-    void setLocations(std::vector<double> locations) { locations_ = std::move(locations); }
+    void setLocations(std::vector<double> locations) {
+        locations_ = std::move(locations);
+        setNeedsDisplay();
+    }
     gfx::Point startPoint() const { return start_; }
-    void setStartPoint(gfx::Point p) { start_ = p; }
+    void setStartPoint(gfx::Point p) {
+        start_ = p;
+        setNeedsDisplay();
+    }
     gfx::Point endPoint() const { return end_; }
-    void setEndPoint(gfx::Point p) { end_ = p; }
+    void setEndPoint(gfx::Point p) {
+        end_ = p;
+        setNeedsDisplay();
+    }
 
     void drawInContext(gfx::Context& context, const LayerState& state) override;
 

@@ -61,7 +61,54 @@ gfx::Color shadowColorOf(const LayerState& s) {
     return s.shadowColor.withAlpha(s.shadowColor.alpha * std::clamp(s.shadowOpacity, 0.0, 1.0));
 }
 
+const LayerState& stateToDraw(const Layer& layer, RenderValues values, LayerState& presentation) {
+    if (values != RenderValues::Presentation || !layer.hasAnimations()) return layer.modelState();
+    presentation = layer.presentationState();
+    return presentation;
+}
+
+gfx::AffineTransform toAffine(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+
+// The device pixels the layer and its sublayers can draw into, shadows included, under the
+// transform from the layer's bounds coordinates to device pixels.
+gfx::Rect reachInPixels(const Layer& layer, const LayerState& state, RenderValues values,
+                        const gfx::AffineTransform& toPixels, double scale) {
+    gfx::Rect reached = toPixels.apply(state.bounds);
+    if (!state.masksToBounds) {
+        for (const auto& sublayer : layer.sublayers()) {
+            if (!sublayer) continue;
+            LayerState presentation;
+            const LayerState& inner = stateToDraw(*sublayer, values, presentation);
+            if (inner.hidden || !(inner.opacity > 0)) continue;
+            reached = reached.unionWith(reachInPixels(*sublayer, inner, values, inner.toSuperlayer().concat(toPixels), scale));
+        }
+    }
+    if (drawsShadow(state)) {
+        if (state.shadowPath) reached = reached.unionWith(toPixels.apply(state.shadowPath->bounds()));
+        double reach = shadowReach(state, scale);
+        reached = reached.insetBy(-reach, -reach);
+    }
+    return reached;
+}
+
+// Clips to whole device pixels, which leaves every pixel drawn inside as it would be unclipped.
+void clipToPixels(gfx::Context& context, const gfx::Rect& pixels) {
+    gfx::Rect r = pixels.insetBy(-1, -1).integral();
+    cairo_t* cr = context.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
 }  // namespace
+
+double shadowReach(const LayerState& state, double scale) {
+    return (std::fabs(state.shadowOffset.width) + std::fabs(state.shadowOffset.height) + 2 * state.shadowRadius) * scale + 2;
+}
 
 void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, bool applyGeometry) {
     // Only a layer with animations needs its presentation worked out.
@@ -85,8 +132,15 @@ void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, b
     bool pathShadow = shadow && state.shadowPath.has_value();
     const LayerPtr& mask = layer.mask();
     bool group = opacity < 1 || (shadow && !pathShadow) || mask;
-    // A group without a shadow need not reach beyond what it can draw into.
-    if (group && !shadow && (state.masksToBounds || layer.sublayers().empty())) context.clipToRect(bounds);
+    // A group need not reach beyond what it can draw into: its bounds, or what its sublayers and
+    // shadow reach (else it would be as large as the clip, most often the screen).
+    if (group && !shadow && (state.masksToBounds || layer.sublayers().empty())) {
+        context.clipToRect(bounds);
+    } else if (group) {
+        cairo_matrix_t m;
+        cairo_get_matrix(context.cairo(), &m);
+        clipToPixels(context, reachInPixels(layer, state, values, toAffine(m), context.scale()));
+    }
     if (shadow && !pathShadow) context.setShadow(state.shadowOffset, state.shadowRadius, shadowColorOf(state));
     if (group) {
         context.setAlpha(opacity);

@@ -16,6 +16,10 @@ class Window;
 // Where content of that size lies in the bounds under the content mode.
 gfx::Rect contentRect(ContentMode mode, gfx::Size content, const gfx::Rect& bounds);
 
+// How far, in pixels of a context at that scale, a layer's shadow can fall from what casts it
+// (the shadow ignores transforms: its offset and blur are points).
+double shadowReach(const LayerState& state, double scale);
+
 // Draws the layer and its sublayers: background, content, sublayers (clipped when the layer masks
 // to its bounds), border, with its opacity, shadow and mask. With `applyGeometry` the layer is
 // placed by its position, anchor point and transform in the context's coordinates (its

@@ -92,6 +92,15 @@ void TabBar::touchesEnded(const TouchSet& touches, const Event*) {
     }
 }
 
+// Tinted once for each image and colour, and kept while the bar shows them.
+gfx::ImagePtr TabBar::tintedImage(const gfx::ImagePtr& image, const gfx::Color& color, std::vector<TintedImage>& used) {
+    auto kept = std::find_if(tinted_.begin(), tinted_.end(),
+                             [&](const TintedImage& t) { return t.source == image && t.color == color; });
+    gfx::ImagePtr result = kept != tinted_.end() ? kept->tinted : tinted(image, color);
+    used.push_back({image, color, result});
+    return result;
+}
+
 void TabBar::drawRect(const gfx::Rect&) {
     auto context = gfx::currentContext();
     if (!context) return;
@@ -102,6 +111,7 @@ void TabBar::drawRect(const gfx::Rect&) {
     context->setFillColor(gfx::Color::withWhite(0, 0.3));
     context->fillRect(gfx::Rect(b.origin.x, b.origin.y, b.size.width, hairline));
     auto font = gfx::Font::systemFont(10);
+    std::vector<TintedImage> used;
     for (size_t i = 0; i < items_.size(); ++i) {
         gfx::Rect slot = rectForItem(i);
         const auto& item = items_[i];
@@ -113,7 +123,7 @@ void TabBar::drawRect(const gfx::Rect&) {
             double scale = std::min(1.0, kImageSide / std::max(s.width, s.height));
             gfx::Rect r(slot.midX() - s.width * scale / 2, slot.origin.y + 4 + (kImageSide - s.height * scale) / 2,
                         s.width * scale, s.height * scale);
-            context->drawImage(*tinted(image, color), r);
+            context->drawImage(*tintedImage(image, color, used), r);
         }
         gfx::TextStyle style;
         style.font = font;
@@ -134,6 +144,7 @@ void TabBar::drawRect(const gfx::Rect&) {
             context->drawText(*item->badgeValue(), gfx::Rect(badge.origin.x, badge.midY() - t.height / 2, badge.size.width, t.height), b2);
         }
     }
+    tinted_ = std::move(used);
 }
 
 }  // namespace ui

@@ -51,6 +51,14 @@ public:
     void tintColorDidChange() override { setNeedsDisplay(); }
 
 private:
+    struct TintedImage {
+        gfx::ImagePtr source;
+        gfx::Color color;
+        gfx::ImagePtr tinted;
+    };
+    gfx::ImagePtr tintedImage(const gfx::ImagePtr& image, const gfx::Color& color, std::vector<TintedImage>& used);
+
+    std::vector<TintedImage> tinted_;
     std::vector<std::shared_ptr<TabBarItem>> items_;
     std::shared_ptr<TabBarItem> selected_;
     std::optional<gfx::Color> selectedTint_;

@@ -46,6 +46,7 @@ BASE_REGISTER_CLASS(MotionEffectGroup, "UIMotionEffectGroup");
 
 void requestDisplay() {
     g_displayRequested = true;
+    noteDisplayChange();
     ensureDisplayCycle();
 }
 

@@ -26,7 +26,8 @@ void forEachController(View& root, const F& visit) {
 
 Window::Window(const gfx::Rect& frame) : View(frame) { layer()->setHidden(true); }
 
-Window::~Window() = default;
+// The screen loses whatever it showed of the window.
+Window::~Window() { noteDisplayChange(); }
 
 WindowPtr Window::make(const gfx::Rect& frame) { return std::make_shared<Window>(frame); }
 

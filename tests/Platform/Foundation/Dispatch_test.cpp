@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +102,24 @@ TEST(Dispatch, ABurstOfGlobalBlocksStartsNoWorkerPerBlock) {
     ASSERT_TRUE(allDone.wait(10.0));
     // A worker added because every worker was held up by the machine's load is no fault.
     EXPECT_LE(detail::globalWorkerCount(), before + 2);
+}
+
+// A worker started from a named thread would otherwise show up under that thread's name.
+TEST(Dispatch, GlobalWorkersCarryTheirOwnName) {
+    std::string seen;
+    Event ran;
+    std::thread creator([&] {
+        ::pthread_setname_np(::pthread_self(), "url-transfers");
+        async(globalQueue(), [&] {
+            char name[16] = {};
+            ::pthread_getname_np(::pthread_self(), name, sizeof name);
+            seen = name;
+            ran.set();
+        });
+    });
+    creator.join();
+    ASSERT_TRUE(ran.wait(10.0));
+    EXPECT_EQ(seen, "global-queue");
 }
 
 TEST(Dispatch, TheGlobalQueuesAreEmptyOnlyOnceTheirLastBlockEnded) {

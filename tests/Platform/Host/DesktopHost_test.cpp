@@ -1,8 +1,10 @@
 #include "Platform/Host/DesktopHost.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
 #include "tests/Platform/Graphics/GraphicsTesting.h"
 
@@ -162,6 +164,111 @@ TEST(HostDesktop, NoSoundOutputIsOneLine) {
     EXPECT_EQ(err, "");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "No sound card or sound server found: sound is off.");
+}
+
+// A frame is drawn only after the view tree changed, and an idle pass draws and shows nothing.
+TEST(HostDesktop, DrawsAFrameOnlyAfterAChange) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    host::DesktopHost desktop(options);
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    auto app = std::make_shared<ButtonApp>();
+    ASSERT_TRUE(desktop.launch(app));
+    const int drawn = desktop.framesDrawn();
+    const int shown = desktop.framesShown();
+    for (int pass = 0; pass < 3; ++pass) EXPECT_FALSE(desktop.renderIfChanged()) << "idle pass " << pass;
+    EXPECT_EQ(desktop.framesDrawn(), drawn);
+    EXPECT_EQ(desktop.framesShown(), shown);
+
+    app->button->setNeedsLayout();
+    EXPECT_FALSE(desktop.renderIfChanged()) << "a layout that moves nothing draws nothing";
+    app->button->setBackgroundColor(gfx::Color::blueColor());
+    EXPECT_TRUE(desktop.renderIfChanged());
+    EXPECT_EQ(desktop.framesDrawn(), drawn + 1);
+    EXPECT_EQ(desktop.framesShown(), shown + 1);
+    EXPECT_TRUE(graphics_testing::pixelIs(desktop.lastFrame(), 50, 50, gfx::Color::blueColor()));
+    EXPECT_FALSE(desktop.renderIfChanged());
+    EXPECT_EQ(desktop.framesDrawn(), drawn + 1);
+}
+
+// A screen that turns with the device, with a button at the interface's top left corner.
+class TurningApp : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
+        window_ = ui::Window::make({0, 0, 768, 1024});
+        auto controller = std::make_shared<ui::ViewController>();
+        window_->setRootViewController(controller);
+        controller->view()->setBackgroundColor(gfx::Color::whiteColor());
+        button = std::make_shared<ui::Control>(gfx::Rect(0, 0, 100, 100));
+        button->setBackgroundColor(gfx::Color::redColor());
+        button->addTarget(nullptr, [this](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+        controller->view()->addSubview(button);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<ui::Control> button;
+    int presses = 0;
+
+private:
+    ui::WindowPtr window_;
+};
+
+// On a pad, F9 turns the device; the window turns with the interface and shows it upright, and
+// clicks land where the window shows things.
+TEST(HostDesktop, APadTurnedSidewaysGetsALandscapeWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    base::VirtualClock clock;
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    options.profile.idiom = sys::UserInterfaceIdiom::Pad;
+    options.profile.screenWidth = 768;
+    options.profile.screenHeight = 1024;
+    host::DesktopHost desktop(options);
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    auto app = std::make_shared<TurningApp>();
+    ASSERT_TRUE(desktop.launch(app));
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 1; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_TRUE(window);
+    auto windowSize = [&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return std::to_string(w) + "x" + std::to_string(h);
+    };
+    // The colour the window shows at a window pixel.
+    auto shownAt = [&](int x, int y) {
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        Uint32 pixel = 0;
+        SDL_Rect rect{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGB888, &pixel, 4);
+        return pixel & 0xFFFFFF;
+    };
+    EXPECT_EQ(windowSize(), "768x1024");
+
+    const struct {
+        const char* turn;
+        const char* size;
+    } turns[] = {{"landscape left", "1024x768"}, {"upside down", "768x1024"}, {"landscape right", "1024x768"}, {"portrait", "768x1024"}};
+    int presses = 0;
+    for (const auto& turn : turns) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F9;
+        SDL_PushEvent(&key);
+        desktop.pumpEvents();
+        clock.advance(2);
+        desktop.renderIfChanged();
+        EXPECT_EQ(windowSize(), turn.size) << turn.turn;
+        EXPECT_EQ(shownAt(50, 50), 0xFF0000u) << turn.turn;
+        EXPECT_EQ(shownAt(300, 300), 0xFFFFFFu) << turn.turn;
+        pushMouse(SDL_MOUSEBUTTONDOWN, 50, 50);
+        pushMouse(SDL_MOUSEBUTTONUP, 50, 50);
+        desktop.pumpEvents();
+        EXPECT_EQ(app->presses, ++presses) << turn.turn;
+    }
 }
 
 TEST(HostDesktop, OpensOnlyWebAndMailAddresses) {

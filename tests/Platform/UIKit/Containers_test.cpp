@@ -3,9 +3,12 @@
 #include "Platform/UIKit/TabBarController.h"
 
 #include "Platform/Services/DeviceProfile.h"
+#include "Platform/Graphics/ImageContext.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -44,6 +47,44 @@ TEST_F(UITabs, ATapOnATabSwitchesScreensWithTheirAppearanceCalls) {
 
     // The selected tab decides the rotations.
     EXPECT_EQ(tabs->supportedInterfaceOrientations(), second->supportedInterfaceOrientations());
+}
+
+// Item images are tinted once and kept; the kept ones follow the selection and the tint.
+TEST_F(UITabs, ItemImagesShowTheColourOfTheirState) {
+    gfx::beginImageContext({20, 20}, false, 1);
+    gfx::currentContext()->setFillColor(gfx::Color::blackColor());
+    gfx::currentContext()->fillRect({0, 0, 20, 20});
+    auto square = gfx::imageFromCurrentImageContext();
+    gfx::endImageContext();
+    auto bar = ui::TabBar::make({0, 519, 320, ui::TabBar::Height});
+    auto first = ui::TabBarItem::make("One", square);
+    auto second = ui::TabBarItem::make("Two", square);
+    bar->setItems({first, second});
+    bar->setSelectedItem(first);
+    bar->setSelectedImageTintColor(gfx::Color::redColor());
+    makeWindow()->addSubview(bar);
+    auto imageMiddle = [&](size_t index) {
+        gfx::Rect slot = bar->convertRectToView(bar->rectForItem(index), nullptr);
+        return gfx::Point(slot.midX(), slot.origin.y + 4 + 15);
+    };
+    const gfx::Color unselected = gfx::Color::withWhite(0.57);
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        gfx::Color first, second;
+    } steps[] = {
+        {"first selected", [] {}, gfx::Color::redColor(), unselected},
+        {"drawn again", [&] { bar->setNeedsDisplay(); }, gfx::Color::redColor(), unselected},
+        {"second selected", [&] { bar->setSelectedItem(second); }, unselected, gfx::Color::redColor()},
+        {"a new tint", [&] { bar->setSelectedImageTintColor(gfx::Color::blueColor()); }, unselected, gfx::Color::blueColor()},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        auto shot = host.snapshot();
+        gfx::Point a = imageMiddle(0), b = imageMiddle(1);
+        EXPECT_TRUE(uikit_testing::pixelIs(shot, a.x, a.y, step.first)) << step.step;
+        EXPECT_TRUE(uikit_testing::pixelIs(shot, b.x, b.y, step.second)) << step.step;
+    }
 }
 
 class Refusing : public ui::TabBarControllerDelegate {

@@ -1,0 +1,153 @@
+#include "Platform/UIKit/FrameRenderer.h"
+
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/Rendering.h"
+#include "tests/Platform/UIKit/UIKitTesting.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using gfx::Color;
+
+// The first pixel at which two images differ, as "x,y"; empty when they are the same.
+std::string firstDifference(const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
+    if (!a || !b) return "missing image";
+    if (a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) return "sizes differ";
+    cairo_surface_t* sa = a->surface();
+    cairo_surface_t* sb = b->surface();
+    cairo_surface_flush(sa);
+    cairo_surface_flush(sb);
+    for (int y = 0; y < a->pixelHeight(); ++y) {
+        auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sa) + y * cairo_image_surface_get_stride(sa));
+        auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sb) + y * cairo_image_surface_get_stride(sb));
+        for (int x = 0; x < a->pixelWidth(); ++x) {
+            // An opaque image's unused byte carries nothing.
+            if ((ra[x] ^ rb[x]) & 0xFFFFFF) return std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return "";
+}
+
+double areaOf(const std::vector<gfx::Rect>& areas) {
+    double sum = 0;
+    for (const auto& a : areas) sum += a.width() * a.height();
+    return sum;
+}
+
+std::string describe(const std::vector<gfx::Rect>& areas) {
+    std::string text;
+    for (const auto& a : areas) text += " " + a.description();
+    return text;
+}
+
+// A screen with a bit of everything a frame can get wrong: text, a shadowed card whose child
+// reaches out of it, a half-transparent group, a turned square and a second window.
+class UIFrameRenderer : public uikit_testing::UIKitTest {
+protected:
+    UIFrameRenderer() : UIKitTest(options()) {}
+    static host::HostOptions options() {
+        host::HostOptions o = uikit_testing::screenAtScaleOne();
+        o.profile.screenScale = 2;
+        return o;
+    }
+    void SetUp() override {
+        window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, Color::whiteColor());
+        label = ui::Label::make({20, 20, 200, 30});
+        label->setText("12:00");
+        window->addSubview(label);
+        card = makeView({40, 100, 120, 80}, Color::rgb(0x2060C0));
+        card->layer()->setShadowOpacity(0.6);
+        card->layer()->setShadowRadius(6);
+        card->layer()->setShadowOffset({4, 5});
+        card->layer()->setShadowColor(Color::blackColor());
+        window->addSubview(card);
+        badge = makeView({100, 60, 40, 40}, Color::redColor());
+        card->addSubview(badge);
+        faded = makeView({180, 260, 100, 100}, Color::greenColor());
+        faded->setAlpha(0.5);
+        fadedChild = makeView({60, 60, 60, 60}, Color::rgb(0x804000));
+        faded->addSubview(fadedChild);
+        window->addSubview(faded);
+        turned = makeView({60, 400, 60, 60}, Color::rgb(0x8000C0));
+        turned->setTransform(gfx::AffineTransform::makeRotation(0.5));
+        window->addSubview(turned);
+    }
+
+    ui::WindowPtr window;
+    std::shared_ptr<ui::Label> label;
+    ui::ViewPtr card, badge, faded, fadedChild, turned;
+    ui::FrameRenderer renderer;
+};
+
+TEST_F(UIFrameRenderer, RedrawsOnlyWhatChangedAndMatchesAFullSnapshot) {
+    auto first = renderer.update();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(areaOf(first), 640.0 * 1136.0) << "the first frame draws everything";
+    EXPECT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "");
+    EXPECT_TRUE(renderer.update().empty()) << "nothing changed, nothing drawn";
+    EXPECT_EQ(renderer.framesDrawn(), 1);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        // Whether the change touches only part of the screen.
+        bool partial = true;
+    };
+    std::shared_ptr<ui::Window> overlay;
+    const Change changes[] = {
+        {"a label's text", [&] { label->setText("12:01"); }},
+        {"the same text again", [&] { label->setText("12:01"); }},
+        {"a child reaching out of a shadowed card", [&] { badge->setBackgroundColor(Color::yellowColor()); }},
+        {"a moved child of a shadowed card", [&] { badge->setFrame({110, 50, 40, 40}); }},
+        {"a card's shadow", [&] { card->layer()->setShadowRadius(10); }},
+        {"a moved card", [&] { card->setCenter({150, 180}); }},
+        {"a child in a faded group", [&] { fadedChild->setBackgroundColor(Color::blueColor()); }},
+        {"a group's opacity", [&] { faded->setAlpha(0.8); }},
+        {"a turned square", [&] { turned->setTransform(gfx::AffineTransform::makeRotation(1.0)); }},
+        {"a hidden view", [&] { card->setHidden(true); }},
+        {"a shown view", [&] { card->setHidden(false); }},
+        {"a removed view", [&] { faded->removeFromSuperview(); }},
+        {"an added view", [&] { window->addSubview(faded); }},
+        {"a view asking to be drawn again", [&] { label->setNeedsDisplay(); }},
+        {"a window over the others",
+         [&] {
+             overlay = makeWindow({0, 300, 320, 100}, ui::WindowLevelAlert, Color::rgb(0x303030));
+         },
+         false},
+        {"a window's end",
+         [&] {
+             overlay->setHidden(true);
+             windows.pop_back();
+             overlay.reset();
+         },
+         false},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        auto areas = renderer.update();
+        EXPECT_FALSE(areas.empty()) << change.what;
+        if (change.partial) EXPECT_LT(areaOf(areas), 640.0 * 1136.0 / 2) << change.what << describe(areas);
+        EXPECT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "") << change.what;
+        EXPECT_TRUE(renderer.update().empty()) << "after " << change.what;
+    }
+}
+
+TEST_F(UIFrameRenderer, DrawsEachFrameOfAnAnimationAndTheEnd) {
+    renderer.update();
+    ui::View::animateWithDuration(0.3, [&] { turned->setCenter({200, 450}); });
+    for (int step = 0; step < 3; ++step) {
+        advance(0.1);
+        EXPECT_FALSE(renderer.update().empty()) << "step " << step;
+        EXPECT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "") << "step " << step;
+    }
+    advance(0.1);
+    EXPECT_TRUE(renderer.update().empty()) << "once it has ended";
+}
+
+}  // namespace
