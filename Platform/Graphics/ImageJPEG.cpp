@@ -34,6 +34,14 @@ void quiet(j_common_ptr, int) {}
 
 constexpr JDIMENSION kMaxSide = 32767;
 constexpr double kMaxPixels = 128.0 * 1024 * 1024;
+// Each scan of a progressive picture is a pass over all of it, and an empty scan takes ten bytes:
+// a small file of thousands would hold the decoder for seconds. Encoders write about ten.
+constexpr int kMaxScans = 100;
+
+void limitScans(j_common_ptr info) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) failed(info);
+}
 
 }  // namespace
 
@@ -43,6 +51,8 @@ cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels) 
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = failed;
     errors.base.emit_message = quiet;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = limitScans;
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -50,6 +60,7 @@ cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels) 
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);

@@ -225,6 +225,49 @@ TEST(GfxImage, ThePixelBudgetIsASettingAndPicturesWithinItDecode) {
         << "0 goes back to the default";
 }
 
+// A progressive grey JPEG of that size: a DC scan and then `acScans` scans of the same AC band,
+// none with any data (the decoder reads them as zeros). Each byte-sized scan costs the decoder a
+// pass over the whole picture.
+std::vector<std::uint8_t> progressiveJPEG(std::uint16_t width, std::uint16_t height, int acScans) {
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8};
+    auto segment = [&jpeg](std::uint8_t marker, const std::vector<std::uint8_t>& body) {
+        auto length = static_cast<std::uint16_t>(body.size() + 2);
+        jpeg.insert(jpeg.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        jpeg.insert(jpeg.end(), body.begin(), body.end());
+    };
+    std::vector<std::uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(0xC2, {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                   static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
+    // One code of one bit in each Huffman table.
+    for (std::uint8_t table : {0x00, 0x10}) {
+        std::vector<std::uint8_t> huffman = {table, 1};
+        huffman.resize(18, 0);
+        segment(0xC4, huffman);
+    }
+    segment(0xDA, {1, 1, 0x00, 0, 0, 0});
+    for (int n = 0; n < acScans; ++n) segment(0xDA, {1, 1, 0x00, 1, 63, 0});
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+// A few kilobytes of empty scans would keep the main thread decoding for seconds at the pixel
+// budget; encoders write about ten scans, so a picture of many more is refused.
+TEST(GfxImage, AProgressivePictureOfTooManyScansIsRefused) {
+    struct Case {
+        int acScans;
+        bool decodes;
+    };
+    for (const Case& c : {Case{0, true}, Case{20, true}, Case{1500, false}}) {
+        ImagePtr decoded = gfx::Image::fromData(progressiveJPEG(64, 32, c.acScans));
+        EXPECT_EQ(static_cast<bool>(decoded), c.decodes) << c.acScans << " scans";
+        if (decoded) {
+            EXPECT_EQ(decoded->size(), Size(64, 32));
+        }
+    }
+}
+
 TEST(GfxImage, RotationByAQuarterTurnOnASwappedCanvas) {
     // 20 x 10: red on the left, blue on the right (and the green band along the bottom).
     ImagePtr original = picture(Size{20, 10}, 1);
