@@ -104,8 +104,9 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
         if (last.valid && last.addresses == *returnAddresses_) {
             out += last.json;
         } else {
+            // Straight from each address's escaped line: the joined text is never made or escaped.
             const size_t start = out.size();
-            ok = base::appendJSONString(out, *symbolisedStackTrace());
+            ok = base::appendCallStackJSON(out, *returnAddresses_, "\t", "\n");
             last.valid = ok;
             if (ok) {
                 last.addresses = *returnAddresses_;
