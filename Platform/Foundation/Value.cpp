@@ -53,9 +53,17 @@ bool appendJSONString(std::string& out, std::string_view text) {
     out += '"';
     size_t plain = 0;  // start of the bytes not copied yet
     for (size_t i = 0; i < text.size();) {
-        if (text.size() - i >= 8 && jsonPlainBlock(text.data() + i)) {
-            i += 8;
-            continue;
+        if (text.size() - i >= 8) {
+            if (jsonPlainBlock(text.data() + i)) {
+                i += 8;
+                continue;
+            }
+        } else {
+            // The last few bytes, filled up with plain ones.
+            char tail[8];
+            std::memset(tail, 'a', sizeof tail);
+            std::memcpy(tail, text.data() + i, text.size() - i);
+            if (jsonPlainBlock(tail)) break;
         }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
