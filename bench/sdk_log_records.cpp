@@ -7,6 +7,11 @@
 // main thread. Every record is in the page cache when the call returns (the log file's or its
 // pending ring's), as the log must survive the app's own crash; spdlog's sink buffers in the
 // process, so a second spdlog figure flushes every record for comparison.
+//
+// INFO records are measured twice: with the stack of the record before (one call site) and with
+// a stack that differs from it every time (two call sites in turn). The last lines hold the aims:
+// VERBOSE at most 1.5x the buffered sink from one thread and 2x from four, INFO at most 1 us with
+// the previous stack and 1.5 us with a new one.
 
 #include "Norvella/Model/QRNDebugInfo.h"
 #include "Norvella/Model/QRNLogObject.h"
@@ -27,6 +32,7 @@
 #include <mutex>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -66,13 +72,28 @@ struct SdkStore {
     }
 } sdkStore;
 
-void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level) {
+// Two call sites taken in turn: each record's stack differs from the one before it.
+__attribute__((noinline)) std::shared_ptr<qrn::QRNLogObject> sdkRecordHere(qrn::QRNInternalLogLevel level) {
+    auto record = sdkRecord(level, Message);
+    asm volatile("");  // keeps the call above from becoming a tail call
+    return record;
+}
+__attribute__((noinline)) std::shared_ptr<qrn::QRNLogObject> sdkRecordThere(qrn::QRNInternalLogLevel level) {
+    auto record = sdkRecord(level, Message);
+    asm volatile("");
+    return record;
+}
+
+void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool alternateStacks = false) {
     if (state.thread_index() == 0) {
         sdkStore.open();
         sdkStore.bytes = 0;
     }
+    bool there = false;
     for (auto _ : state) {
-        auto record = sdkRecord(level, Message);
+        auto record = !alternateStacks ? sdkRecord(level, Message)
+                      : (there = !there) ? sdkRecordThere(level)
+                                         : sdkRecordHere(level);
         std::lock_guard lock(sdkStore.mutex);
         sdkWrite(*sdkStore.store, record);
         if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
@@ -94,6 +115,7 @@ void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level) {
 
 void SDKVerboseLineWithoutDebugInfo(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelVerbose); }
 void SDKInfoLineWithDebugInfo(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelInfo); }
+void SDKInfoLineWithNewStack(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelInfo, true); }
 
 // One logger for all threads of a run (the thread-safe sink).
 std::shared_ptr<spdlog::logger> spdlogLogger;
@@ -120,6 +142,7 @@ void SpdlogBasicFileSinkFlushedPerRecord(benchmark::State& state) { runSpdlog(st
 // Per record of all threads together: real time over the records of every thread.
 BENCHMARK(SDKVerboseLineWithoutDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SDKInfoLineWithDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SDKInfoLineWithNewStack)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSink)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord)->Threads(1)->Threads(4)->UseRealTime();
 
@@ -158,10 +181,23 @@ int main(int argc, char** argv) {
                     t[sdk] / t[baseline], t[sdk], t[baseline]);
     };
     for (const char* threads : {"/real_time/threads:1", "/real_time/threads:4"}) {
-        for (const char* sdk : {"SDKVerboseLineWithoutDebugInfo", "SDKInfoLineWithDebugInfo"})
+        for (const char* sdk : {"SDKVerboseLineWithoutDebugInfo", "SDKInfoLineWithDebugInfo", "SDKInfoLineWithNewStack"})
             for (const char* baseline : {"SpdlogBasicFileSink", "SpdlogBasicFileSinkFlushedPerRecord"})
                 ratio(std::string(sdk) + threads, std::string(baseline) + threads);
     }
+    // The aims: VERBOSE against the buffered sink, INFO (one thread) in absolute time.
+    auto aim = [&](const std::string& name, double figure, double limit, const char* unit) {
+        std::printf("aim %-45s %7.2f%s (at most %.2f%s): %s\n", name.c_str(), figure, unit, limit, unit,
+                    figure <= limit ? "met" : "missed");
+    };
+    for (auto [threads, limit] : {std::pair{"/real_time/threads:1", 1.5}, std::pair{"/real_time/threads:4", 2.0}}) {
+        const std::string sdk = std::string("SDKVerboseLineWithoutDebugInfo") + threads;
+        const std::string peer = std::string("SpdlogBasicFileSink") + threads;
+        if (t.count(sdk) && t.count(peer) && t[peer] > 0) aim(sdk + " / spdlog", t[sdk] / t[peer], limit, "x");
+    }
+    for (auto [name, limit] : {std::pair{"SDKInfoLineWithDebugInfo/real_time/threads:1", 1.0},
+                               std::pair{"SDKInfoLineWithNewStack/real_time/threads:1", 1.5}})
+        if (t.count(name)) aim(name, t[name] / 1e3, limit, " us");
 
     std::error_code error;
     std::filesystem::remove_all(workFolder, error);

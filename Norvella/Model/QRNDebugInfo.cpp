@@ -1,7 +1,6 @@
 #include "Norvella/Model/QRNDebugInfo.h"
 
 #include "Platform/Foundation/Exception.h"
-#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Thread.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 std::optional<std::string> lineText(long line) {
     if (line == 0) return std::nullopt;
-    return base::format("%ld", line);
+    return std::to_string(line);  // the text "%ld" makes, without the formatter
 }
 
 // The JSON text of the stack this thread wrote last: a thread that logs from one place writes the
@@ -27,13 +26,34 @@ LastStackJSON& lastStackJSON() {
     return last;
 }
 
+// The current thread's description, made again only when its name changed: a thread logs under
+// one name nearly always, and making the text costs more than the rest of the debug information.
+std::string currentThreadDescription() {
+    struct Described {
+        const base::Thread* thread = nullptr;
+        long number = 0;
+        std::string name;
+        std::string description;
+    };
+    thread_local Described last;
+    const auto thread = base::Thread::current();
+    std::string name = thread->name();
+    if (last.thread != thread.get() || last.number != thread->number() || last.name != name) {
+        last.description = thread->description();
+        last.thread = thread.get();
+        last.number = thread->number();
+        last.name = std::move(name);
+    }
+    return last.description;
+}
+
 }  // namespace
 
 std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::vector<void*> returnAddresses,
                                                                std::optional<std::string> method, long line,
                                                                std::optional<std::string> fileName) {
     return std::make_shared<QRNDebugInfo>(std::move(returnAddresses), std::move(method), std::move(fileName), line,
-                                          base::Thread::current()->description());
+                                          currentThreadDescription());
 }
 
 std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::optional<std::string> stackTrace) {
@@ -104,8 +124,9 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
         if (last.valid && last.addresses == *returnAddresses_) {
             out += last.json;
         } else {
+            // Straight from each address's escaped line: the joined text is never made or escaped.
             const size_t start = out.size();
-            ok = base::appendJSONString(out, *symbolisedStackTrace());
+            ok = base::appendCallStackJSON(out, *returnAddresses_, "\t", "\n");
             last.valid = ok;
             if (ok) {
                 last.addresses = *returnAddresses_;

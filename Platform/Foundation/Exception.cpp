@@ -1,10 +1,12 @@
 #include "Platform/Foundation/Exception.h"
 
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Log.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unwind.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace base {
@@ -40,17 +44,10 @@ _Unwind_Reason_Code keepUnwoundFrame(struct _Unwind_Context* context, void* argu
     return _URC_NO_REASON;
 }
 
-}  // namespace
-
-[[gnu::noinline]] std::vector<void*> captureCallStack(int skip, int maxFrames) {
-    // Frames of this function and of the unwinder are dropped by finding where this function
-    // returns to, not by counting them (a sanitizer's build adds frames of its own).
-    void* caller = __builtin_return_address(0);
+// The table-driven unwinder, for a frame the frame-pointer walk cannot start from. `caller` is
+// where captureCallStack returns to: the frames before it are the capture's own.
+std::vector<void*> unwindCallStack(void* caller, int skip, int maxFrames) {
     constexpr int wrappers = 8;
-    if (maxFrames <= 0) return {};
-    skip = std::max(skip, 0);
-    // A log call captures a stack on the caller's thread: the frames go into a buffer on the
-    // stack, and only the kept ones into the answer.
     constexpr int onStack = 256;
     const int wanted = maxFrames + skip + wrappers + 1;
     void* local[onStack];
@@ -73,6 +70,74 @@ _Unwind_Reason_Code keepUnwoundFrame(struct _Unwind_Context* context, void* argu
     const int first = std::min(n, own + skip);
     const int last = std::min(n, first + maxFrames);
     return std::vector<void*>(frames + first, frames + last);
+}
+
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr bool FramePointerWalk = true;
+#else
+constexpr bool FramePointerWalk = false;
+#endif
+
+// The calling thread's stack, [low, high); empty when the system cannot tell.
+struct StackBounds {
+    uintptr_t low = 0;
+    uintptr_t high = 0;
+};
+
+const StackBounds& threadStackBounds() {
+    thread_local StackBounds bounds;
+    thread_local bool asked = false;
+    if (!asked) {
+        asked = true;
+        pthread_attr_t attributes;
+        if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (::pthread_attr_getstack(&attributes, &address, &size) == 0 && address) {
+                bounds.low = reinterpret_cast<uintptr_t>(address);
+                bounds.high = bounds.low + size;
+            }
+            ::pthread_attr_destroy(&attributes);
+        }
+    }
+    return bounds;
+}
+
+}  // namespace
+
+[[gnu::noinline]] std::vector<void*> captureCallStack(int skip, int maxFrames) {
+    if (maxFrames <= 0) return {};
+    skip = std::max(skip, 0);
+    // Where this function returns to is the caller's frame, the first one kept.
+    void* caller = __builtin_return_address(0);
+    const StackBounds& stack = threadStackBounds();
+    auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    // Our code keeps frame pointers: following them costs a few loads a frame, where the tables
+    // cost far more than the rest of a log record. A frame outside this thread's stack (a
+    // signal's own stack, a sanitizer's fake frames) is left to the unwinder.
+    if (!FramePointerWalk || frame < stack.low || frame >= stack.high) return unwindCallStack(caller, skip, maxFrames);
+    // Each frame record is {the caller's frame pointer, the return address}. Code built without
+    // frame pointers leaves anything in that register, so a record is read only while it lies in
+    // this thread's stack, aligned and above the one before; the walk ends at the first that is not.
+    constexpr uintptr_t record = 2 * sizeof(void*);
+    // The first record is this function's own: it returns to the caller, or the frames are not laid
+    // out as the walk expects.
+    if (stack.high - frame < record || reinterpret_cast<void* const*>(frame)[1] != caller)
+        return unwindCallStack(caller, skip, maxFrames);
+    std::vector<void*> frames;
+    frames.reserve(static_cast<size_t>(std::min(maxFrames, 64)));
+    const long long records = static_cast<long long>(skip) + maxFrames;
+    for (long long depth = 0; depth < records; ++depth) {
+        if (frame % sizeof(void*) != 0 || frame < stack.low || stack.high - frame < record) break;
+        const auto* words = reinterpret_cast<void* const*>(frame);
+        void* returnAddress = words[1];
+        if (!returnAddress) break;
+        if (depth >= skip) frames.push_back(returnAddress);
+        const auto next = reinterpret_cast<uintptr_t>(words[0]);
+        if (next <= frame) break;
+        frame = next;
+    }
+    return frames;
 }
 
 namespace {
@@ -114,31 +179,41 @@ std::string frameLineTail(void* frame) {
                   name.symbol, static_cast<unsigned long>(name.offset));
 }
 
+// A frame's line after its number, as it stands and as JSON string content (escaped, without
+// quotes; none when the line is not UTF-8).
+struct FrameLine {
+    std::string tail;
+    std::optional<std::string> json;
+};
+
+std::shared_ptr<const FrameLine> makeFrameLine(void* frame) {
+    auto line = std::make_shared<FrameLine>();
+    line->tail = frameLineTail(frame);
+    std::string quoted;
+    if (appendJSONString(quoted, line->tail)) line->json = quoted.substr(1, quoted.size() - 2);
+    return line;
+}
+
 // Lines of return addresses seen before: stacks of log records repeat the same call sites, and a
 // lookup in the loaded images costs far more than the rest of a record. Bounded, so code that is
 // loaded and unloaded cannot grow it without end.
 class FrameLineCache {
 public:
-    // Appends the frame's line after its number to `line`.
-    void appendTail(void* frame, std::string& line) {
+    std::shared_ptr<const FrameLine> line(void* frame) {
         {
             std::lock_guard lock(mutex_);
-            if (auto found = tails_.find(frame); found != tails_.end()) {
-                line += found->second;
-                return;
-            }
+            if (auto found = lines_.find(frame); found != lines_.end()) return found->second;
         }
-        std::string tail = frameLineTail(frame);
-        line += tail;
+        auto line = makeFrameLine(frame);
         std::lock_guard lock(mutex_);
-        if (tails_.size() >= Capacity) tails_.clear();
-        tails_.emplace(frame, std::move(tail));
+        if (lines_.size() >= Capacity) lines_.clear();
+        return lines_.emplace(frame, std::move(line)).first->second;
     }
 
 private:
     static constexpr size_t Capacity = 8192;
     std::mutex mutex_;
-    std::unordered_map<void*, std::string> tails_;
+    std::unordered_map<void*, std::shared_ptr<const FrameLine>> lines_;
 };
 
 FrameLineCache& frameLines() {
@@ -146,18 +221,84 @@ FrameLineCache& frameLines() {
     return *cache;
 }
 
+// Each thread's own recent lines in front of the shared cache, so that a stack's lines are found
+// without taking its lock once per frame.
+class ThreadFrameLines {
+public:
+    // Valid until the next call on this thread.
+    const FrameLine& line(void* frame) {
+        Slot& slot = slots_[(reinterpret_cast<uintptr_t>(frame) >> 2) % SlotCount];
+        if (slot.frame != frame || !slot.line) {
+            slot.line = frameLines().line(frame);
+            slot.frame = frame;
+        }
+        return *slot.line;
+    }
+
+    static ThreadFrameLines& current() {
+        thread_local std::unique_ptr<ThreadFrameLines> lines;
+        if (!lines) lines = std::make_unique<ThreadFrameLines>();
+        return *lines;
+    }
+
+private:
+    static constexpr size_t SlotCount = 512;
+    struct Slot {
+        void* frame = nullptr;
+        std::shared_ptr<const FrameLine> line;
+    };
+    Slot slots_[SlotCount];
+};
+
+// Appends a frame's number, left-aligned in four columns as "%-4lu" writes it.
+void appendFrameNumber(std::string& out, size_t number) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    const size_t length = static_cast<size_t>(end - first);
+    out.append(first, length);
+    if (length < 4) out.append(4 - length, ' ');
+}
+
 }  // namespace
 
 std::vector<std::string> symbolicateCallStack(const std::vector<void*>& addresses) {
     std::vector<std::string> lines(addresses.size());
+    auto& cache = ThreadFrameLines::current();
     for (size_t i = 0; i < addresses.size(); ++i) {
         std::string& line = lines[i];
-        line = std::to_string(i);
-        // The number is left-aligned in four columns, as "%-4lu" writes it.
-        if (line.size() < 4) line.append(4 - line.size(), ' ');
-        frameLines().appendTail(addresses[i], line);
+        appendFrameNumber(line, i);
+        line += cache.line(addresses[i]).tail;
     }
     return lines;
+}
+
+bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, std::string_view before,
+                         std::string_view after) {
+    const size_t mark = out.size();
+    std::string escapedBefore, escapedAfter;
+    if (!appendJSONString(escapedBefore, before) || !appendJSONString(escapedAfter, after)) return false;
+    const std::string_view open(escapedBefore.data() + 1, escapedBefore.size() - 2);
+    const std::string_view close(escapedAfter.data() + 1, escapedAfter.size() - 2);
+    auto& cache = ThreadFrameLines::current();
+    out += '"';
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const FrameLine& line = cache.line(addresses[i]);
+        if (!line.json) {
+            out.resize(mark);
+            return false;
+        }
+        out += open;
+        appendFrameNumber(out, i);
+        out += *line.json;
+        out += close;
+    }
+    out += '"';
+    return true;
 }
 
 Exception::Exception(std::string name, std::string reason, Value userInfo)

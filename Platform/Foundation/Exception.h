@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace base {
@@ -35,6 +36,11 @@ private:
 std::vector<void*> captureCallStack(int skip = 0, int maxFrames = 128);
 // Symbolises return addresses as the platform's call-stack lines.
 std::vector<std::string> symbolicateCallStack(const std::vector<void*>& addresses);
+// Appends one JSON string holding each of those lines between `before` and `after`, byte for byte
+// what appendJSONString writes for the joined text, from lines kept escaped per address; false
+// (and `out` unchanged) when a line is not UTF-8.
+bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, std::string_view before,
+                         std::string_view after);
 
 // The process's uncaught-exception hook; the run loop hands every escaping exception to it.
 using UncaughtExceptionHandler = std::function<void(const Exception&)>;

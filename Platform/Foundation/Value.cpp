@@ -4,6 +4,8 @@
 #include "Platform/Foundation/ValueEquality.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace base {
 
@@ -32,6 +34,17 @@ size_t jsonWriterSequenceLength(std::string_view text, size_t at) {
     return 0;
 }
 
+// Whether none of eight bytes needs a look of its own: no control character, quote, backslash or
+// byte of a multi-byte sequence. The tests are exact for bytes below 0x80; a block holding any
+// other is flagged by its top bit.
+bool jsonPlainBlock(const char* bytes) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+    return ((w | (w - ones * 0x20) | (quote - ones) | (backslash - ones)) & tops) == 0;
+}
+
 }  // namespace
 
 bool appendJSONString(std::string& out, std::string_view text) {
@@ -40,6 +53,18 @@ bool appendJSONString(std::string& out, std::string_view text) {
     out += '"';
     size_t plain = 0;  // start of the bytes not copied yet
     for (size_t i = 0; i < text.size();) {
+        if (text.size() - i >= 8) {
+            if (jsonPlainBlock(text.data() + i)) {
+                i += 8;
+                continue;
+            }
+        } else {
+            // The last few bytes, filled up with plain ones.
+            char tail[8];
+            std::memset(tail, 'a', sizeof tail);
+            std::memcpy(tail, text.data() + i, text.size() - i);
+            if (jsonPlainBlock(tail)) break;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
             ++i;

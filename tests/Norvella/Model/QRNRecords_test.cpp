@@ -268,12 +268,16 @@ TEST(QRNDebugInfo, AddressesAreSymbolisedOneFramePerLine) {
 
 TEST(QRNDebugInfo, ThreadNameIsTheLoggingThreads) {
     std::string onMain = QRNDebugInfo::infoWithStackTrace({}, std::nullopt, 0, std::nullopt)->threadName().value_or("");
-    std::string onOther;
+    std::string onOther, renamed;
     std::thread([&] {
         onOther = QRNDebugInfo::infoWithStackTrace({}, std::nullopt, 0, std::nullopt)->threadName().value_or("");
+        base::Thread::current()->setName("uploads");
+        renamed = QRNDebugInfo::infoWithStackTrace({}, std::nullopt, 0, std::nullopt)->threadName().value_or("");
     }).join();
     EXPECT_FALSE(onOther.empty());
     EXPECT_NE(onMain, onOther);
+    // A thread's new name shows in its next record.
+    EXPECT_NE(renamed.find("name = uploads}"), std::string::npos) << renamed;
 }
 
 TEST(QRNScreenshotAttachment, FilesInOrderSkippingMissingNames) {

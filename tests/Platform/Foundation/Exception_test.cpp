@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -58,5 +59,71 @@ TEST(CallStack, SymbolLinesHaveTheirColumns) {
     EXPECT_EQ(lines[addresses.size() - 2].substr(4), "???" + std::string(32, ' ') + " 0x0000000000000000 0x0 + 0");
     EXPECT_EQ(lines.back().substr(4), lines[0].substr(4));
 }
+
+TEST(CallStack, OtherThreadsStartAtTheCallerToo) {
+    CallStackProbe probe;
+    std::thread([&] { probe = probeCallStack(0); }).join();
+    ASSERT_GE(probe.stack.size(), 2u);
+    EXPECT_EQ(probe.stack[1], probe.returnsTo);
+}
+
+#if defined(__x86_64__)
+// Calls fn(argument) with the frame-pointer register set to `framePointer`, as code built without
+// frame pointers may leave it: the frame record fn pushes then links to whatever that is.
+extern "C" void callWithFramePointer(void (*fn)(void*), void* argument, void* framePointer);
+asm(R"(
+    .text
+    .globl callWithFramePointer
+    .type callWithFramePointer, @function
+callWithFramePointer:
+    push %rbp
+    mov %rdx, %rbp
+    mov %rdi, %rax
+    mov %rsi, %rdi
+    call *%rax
+    pop %rbp
+    ret
+    .size callWithFramePointer, .-callWithFramePointer
+)");
+
+[[gnu::noinline]] void captureBehindForeignFrame(void* argument) {
+    auto* probe = static_cast<CallStackProbe*>(argument);
+    probe->returnsTo = __builtin_return_address(0);
+    probe->stack = base::captureCallStack(0, 64);
+    asm volatile("");
+}
+
+// A foreign frame's register may point anywhere: the walk reads only records in this thread's
+// stack, above the one before and aligned, so it stops behind such a frame instead of faulting or
+// following a made-up chain.
+TEST(CallStack, WalkStopsAtAFramePointerThatLeadsNowhere) {
+    // A chain of records on the heap, with return addresses that are no code.
+    void* heapChain[6];
+    for (int i = 0; i < 3; ++i) {
+        heapChain[2 * i] = i < 2 ? &heapChain[2 * i + 2] : nullptr;
+        heapChain[2 * i + 1] = reinterpret_cast<void*>(0xdead0 + i);
+    }
+    std::vector<void*> onHeap(heapChain, heapChain + 6);
+    char here = 0;
+    struct Case {
+        const char* name;
+        void* framePointer;
+    } cases[] = {
+        {"none", nullptr},
+        {"unmapped", reinterpret_cast<void*>(0x7ff0deadbee0ull)},
+        {"a chain on the heap", onHeap.data()},
+        {"below the frames in use", &here - 256 * 1024},
+        {"unaligned, above", reinterpret_cast<char*>(__builtin_frame_address(0)) + 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallStackProbe probe;
+        callWithFramePointer(captureBehindForeignFrame, &probe, c.framePointer);
+        // The frame inside the capturing function, then where it returns to in the foreign one.
+        ASSERT_EQ(probe.stack.size(), 2u);
+        EXPECT_EQ(probe.stack[1], probe.returnsTo);
+    }
+}
+#endif
 
 }  // namespace

@@ -73,6 +73,21 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
         ASSERT_TRUE(base::appendJSONString(out, text)) << text;
         EXPECT_EQ(out, "<" + dump(Value(text)));
     }
+    // Plain bytes are passed over eight at a time: a byte that needs a look, or a sequence, at each
+    // place of two blocks and a tail.
+    for (const std::string& special : {std::string(1, '\0'), std::string("\x1F"), std::string("\""), std::string("\\"),
+                                       std::string("\x7F"), std::string("\xC3\xA9"), std::string("\xE2\x82\xAC")}) {
+        for (size_t at = 0; at <= 19; ++at) {
+            std::string text(19, 'a');
+            text.insert(at, special);
+            std::string out;
+            ASSERT_TRUE(base::appendJSONString(out, text)) << at;
+            EXPECT_EQ(out, dump(Value(text))) << at;
+            if (special.size() == 1) continue;
+            text[at + special.size() - 1] = 'a';  // a sequence cut short
+            EXPECT_FALSE(base::appendJSONString(out, text)) << at;
+        }
+    }
     for (const char* broken : {"\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
                                "\xF5\x80\x80\x80", "ok\xE2\x82", "\xFE"}) {
         std::string out = "<";
