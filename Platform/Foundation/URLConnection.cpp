@@ -601,8 +601,9 @@ AnchorsSetting currentAnchorsSetting() {
 // file cannot be read, which fails the connection.
 TrustStore trustStore() {
     static std::mutex mutex;
-    static TrustStore cached;
-    static std::optional<AnchorsSetting> cachedSetting;
+    // Never destroyed: the transfer threads may still connect while the process quits.
+    static TrustStore& cached = *new TrustStore;
+    static auto& cachedSetting = *new std::optional<AnchorsSetting>;
 
     const AnchorsSetting setting = currentAnchorsSetting();
     std::lock_guard lock(mutex);

@@ -118,7 +118,7 @@ std::optional<Face> installedFace(const char* object, std::string_view name) {
 
 bool familyInstalled(const char* family) {
     static std::mutex mutex;
-    static std::map<std::string, bool> known;
+    static auto& known = *new std::map<std::string, bool>;  // never destroyed: threads read it while the process quits
     std::lock_guard lock(mutex);
     auto it = known.find(family);
     if (it != known.end()) return it->second;
