@@ -35,7 +35,7 @@ struct TableEntry {
 // Helvetica-like names draw in Nimbus Sans, Avenir-like ones in TeX Gyre Adventor, condensed ones
 // in a condensed grotesque. Weights without a face of their own fall to the nearest face.
 const std::vector<TableEntry>& nameTable() {
-    static const std::vector<TableEntry> table = {
+    static const auto& table = *new std::vector<TableEntry>{  // never destroyed, as the registry of fonts
         {"HelveticaNeue", "Helvetica Neue", 400, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
         {"HelveticaNeue-Light", "Helvetica Neue", 300, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
         {"HelveticaNeue-Medium", "Helvetica Neue", 500, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},

@@ -527,6 +527,7 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
             SCOPED_TRACE(base::format("quit %.3f s after the refresh began, in %@:\n%@", run.delay, run.home, errors));
             EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_NE(errors.find("Refreshing data from REST"), std::string::npos) << "the refresh had begun";
             EXPECT_FALSE(std::regex_search(errors, report));
             std::vector<std::string> records;
             for (const auto& entry : fs::recursive_directory_iterator(run.home)) {
@@ -538,9 +539,9 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
         slow.releaseHeld();
         if (HasFailure()) break;
     }
-    EXPECT_FALSE(lab.requestsTo("").empty()) << "the refreshes reached the appliance";
-    std::printf("%d quits in %.1f s\n", Quits,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    std::printf("%d quits in %.1f s, %lu requests reached the appliances\n", Quits,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
+                static_cast<unsigned long>(lab.requestCount() + slow.requestCount()));
 }
 
 }  // namespace
