@@ -3,7 +3,7 @@
 namespace qrn {
 
 QRNMethodTable& QRNMethodTable::shared() {
-    static QRNMethodTable table;
+    static QRNMethodTable& table = *new QRNMethodTable;  // never destroyed: threads read it while the process quits
     return table;
 }
 

@@ -24,7 +24,7 @@ struct HomeState {
 };
 
 HomeState& homeState() {
-    static HomeState s;
+    static HomeState& s = *new HomeState;  // never destroyed: threads read it while the process quits
     return s;
 }
 

@@ -24,7 +24,7 @@ struct MainBundleState {
 };
 
 MainBundleState& mainState() {
-    static MainBundleState state;
+    static MainBundleState& state = *new MainBundleState;  // never destroyed: threads read it while the process quits
     return state;
 }
 

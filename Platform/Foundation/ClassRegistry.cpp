@@ -11,12 +11,12 @@ struct ClassRegistry::Table {
 };
 
 ClassRegistry& ClassRegistry::shared() {
-    static ClassRegistry registry;
+    static ClassRegistry& registry = *new ClassRegistry;  // never destroyed: threads read it while the process quits
     return registry;
 }
 
 ClassRegistry::Table& ClassRegistry::table() const {
-    static Table table;
+    static Table& table = *new Table;  // never destroyed: threads read it while the process quits
     return table;
 }
 

@@ -23,7 +23,7 @@ std::mutex& providerMutex() {
 }
 
 std::shared_ptr<const NowProvider>& providerSlot() {
-    static std::shared_ptr<const NowProvider> slot;
+    static auto& slot = *new std::shared_ptr<const NowProvider>;  // never destroyed: threads read it while the process quits
     return slot;
 }
 

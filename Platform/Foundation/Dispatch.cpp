@@ -205,7 +205,7 @@ private:
 // The run loop of the thread that holds the timers of delayed blocks for global queues.
 std::shared_ptr<RunLoop> timerLoop() {
     static std::mutex mutex;
-    static std::condition_variable ready;
+    static std::condition_variable& ready = *new std::condition_variable;  // never destroyed: threads read it while the process quits
     static std::shared_ptr<RunLoop>* loop = nullptr;
     std::unique_lock lock(mutex);
     if (!loop) {

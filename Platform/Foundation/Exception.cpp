@@ -23,7 +23,10 @@ namespace base {
 
 namespace {
 std::mutex handlerMutex;
-UncaughtExceptionHandler currentHandler;
+UncaughtExceptionHandler& currentHandler() {
+    static auto* handler = new UncaughtExceptionHandler;  // never destroyed: threads' tasks may throw while the process quits
+    return *handler;
+}
 }  // namespace
 
 namespace {
@@ -312,12 +315,12 @@ std::vector<std::string> Exception::callStackSymbols() const { return symbolicat
 
 void setUncaughtExceptionHandler(UncaughtExceptionHandler handler) {
     std::lock_guard lock(handlerMutex);
-    currentHandler = std::move(handler);
+    currentHandler() = std::move(handler);
 }
 
 UncaughtExceptionHandler uncaughtExceptionHandler() {
     std::lock_guard lock(handlerMutex);
-    return currentHandler;
+    return currentHandler();
 }
 
 void terminateWithUncaughtException(const Exception& exception) {

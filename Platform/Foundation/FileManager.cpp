@@ -45,7 +45,7 @@ std::mutex& hookMutex() {
     return mutex;
 }
 FileManager::RenameHook& renameHook() {
-    static FileManager::RenameHook hook;
+    static FileManager::RenameHook& hook = *new FileManager::RenameHook;  // never destroyed: threads read it while the process quits
     return hook;
 }
 
@@ -121,7 +121,7 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 std::shared_ptr<FileManager> FileManager::defaultManager() {
-    static const std::shared_ptr<FileManager> manager = std::make_shared<FileManager>();
+    static const auto& manager = *new std::shared_ptr<FileManager>(std::make_shared<FileManager>());  // never destroyed: threads read it while the process quits
     return manager;
 }
 

@@ -96,7 +96,7 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args)
     std::string out;
     out.reserve(format.size() + 16 * args.size());
     size_t next = 0;
-    static const FormatArg missing(nullptr);
+    static const FormatArg& missing = *new FormatArg(nullptr);  // never destroyed: threads read it while the process quits
     auto take = [&]() -> const FormatArg& { return next < args.size() ? args[next++] : missing; };
 
     for (size_t i = 0; i < format.size(); ++i) {

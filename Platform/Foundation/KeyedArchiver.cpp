@@ -25,7 +25,7 @@ struct RegistryTable {
 };
 
 RegistryTable& registryTable() {
-    static RegistryTable table;
+    static RegistryTable& table = *new RegistryTable;  // never destroyed: threads read it while the process quits
     return table;
 }
 

@@ -15,9 +15,12 @@ namespace base {
 
 namespace {
 std::mutex hookMutex;
-LogHook currentHook;
+LogHook& currentHook() {
+    static auto* hook = new LogHook;  // never destroyed: threads log while the process quits
+    return *hook;
+}
 std::string& nameStorage() {
-    static std::string name = "orvenda";
+    static std::string& name = *new std::string("orvenda");
     return name;
 }
 }  // namespace
@@ -30,14 +33,14 @@ const std::string& processName() { return nameStorage(); }
 
 void setLogHook(LogHook hook) {
     std::lock_guard lock(hookMutex);
-    currentHook = std::move(hook);
+    currentHook() = std::move(hook);
 }
 
 void log(const std::string& message) {
     LogHook hook;
     {
         std::lock_guard lock(hookMutex);
-        hook = currentHook;
+        hook = currentHook();
     }
     if (hook) {
         hook(message);

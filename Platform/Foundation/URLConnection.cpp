@@ -610,8 +610,9 @@ AnchorsSetting currentAnchorsSetting() {
 // file cannot be read, which fails the connection.
 TrustStore trustStore() {
     static std::mutex mutex;
-    static TrustStore cached;
-    static std::optional<AnchorsSetting> cachedSetting;
+    // Never destroyed: the transfer threads may still connect while the process quits.
+    static TrustStore& cached = *new TrustStore;
+    static auto& cachedSetting = *new std::optional<AnchorsSetting>;
 
     const AnchorsSetting setting = currentAnchorsSetting();
     std::lock_guard lock(mutex);
@@ -1489,15 +1490,15 @@ void URLConnection::cancel() {
 
 void URLConnection::deliver(std::function<void(URLConnectionDelegate&, URLConnection&)> message, bool last) {
     auto self = sharedAs<URLConnection>();
-    auto block = [self, message = std::move(message), last] {
+    auto block = [message = std::move(message), last](URLConnection& connection) {
         std::shared_ptr<URLConnectionDelegate> delegate;
         {
-            std::lock_guard lock(self->mutex_);
-            if (self->control_->cancelled.load()) return;
-            delegate = self->delegate_;
-            if (last) self->delegate_.reset();
+            std::lock_guard lock(connection.mutex_);
+            if (connection.control_->cancelled.load()) return;
+            delegate = connection.delegate_;
+            if (last) connection.delegate_.reset();
         }
-        if (delegate) message(*delegate, *self);
+        if (delegate) message(*delegate, connection);
     };
     std::shared_ptr<OperationQueue> queue;
     std::shared_ptr<RunLoop> loop;
@@ -1519,7 +1520,7 @@ void URLConnection::deliver(std::function<void(URLConnectionDelegate&, URLConnec
 
 void URLConnection::drainMessages() {
     for (;;) {
-        std::function<void()> next;
+        std::function<void(URLConnection&)> next;
         {
             std::lock_guard lock(mutex_);
             if (pending_.empty()) {
@@ -1529,7 +1530,7 @@ void URLConnection::drainMessages() {
             next = std::move(pending_.front());
             pending_.pop_front();
         }
-        next();
+        next(*this);
     }
 }
 

@@ -126,8 +126,9 @@ private:
     std::shared_ptr<URLRequest> request_;
     std::mutex mutex_;
     // Messages wait here and one operation at a time runs them, so a queue that runs several
-    // operations at once still gets them one after another, in order.
-    std::deque<std::function<void()>> pending_;
+    // operations at once still gets them one after another, in order. A message holds no reference
+    // to the connection: one whose run a quitting queue drops must not keep the connection alive.
+    std::deque<std::function<void(URLConnection&)>> pending_;
     bool draining_ = false;
     std::shared_ptr<URLConnectionDelegate> delegate_;
     std::shared_ptr<OperationQueue> queue_;

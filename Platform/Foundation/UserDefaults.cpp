@@ -60,7 +60,7 @@ struct Domains {
 };
 
 Domains& domains() {
-    static Domains d;
+    static Domains& d = *new Domains;  // never destroyed: threads read it while the process quits
     return d;
 }
 
@@ -114,7 +114,7 @@ std::optional<double> leadingNumber(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-    static const std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>();
+    static const auto& defaults = *new std::shared_ptr<UserDefaults>(std::make_shared<UserDefaults>());  // never destroyed: threads read it while the process quits
     return defaults;
 }
 

@@ -36,7 +36,7 @@ struct TableEntry {
 // Helvetica-like names draw in Nimbus Sans, Avenir-like ones in TeX Gyre Adventor, condensed ones
 // in a condensed grotesque. Weights without a face of their own fall to the nearest face.
 const std::vector<TableEntry>& nameTable() {
-    static const std::vector<TableEntry> table = {
+    static const auto& table = *new std::vector<TableEntry>{  // never destroyed, as the registry of fonts
         {"HelveticaNeue", "Helvetica Neue", 400, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
         {"HelveticaNeue-Light", "Helvetica Neue", 300, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
         {"HelveticaNeue-Medium", "Helvetica Neue", 500, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
@@ -113,7 +113,7 @@ std::optional<Face> installedFace(const char* object, std::string_view name) {
 
 bool familyInstalled(const char* family) {
     static std::mutex mutex;
-    static std::map<std::string, bool> known;
+    static auto& known = *new std::map<std::string, bool>;  // never destroyed: threads read it while the process quits
     std::lock_guard lock(mutex);
     auto it = known.find(family);
     if (it != known.end()) return it->second;

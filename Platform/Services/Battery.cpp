@@ -28,7 +28,7 @@ std::optional<std::string> readAttribute(const fs::path& path) {
 }
 
 ProviderSlot<BatteryProvider>& batterySlot() {
-    static ProviderSlot<BatteryProvider> slot([] { return std::make_shared<SystemBatteryProvider>(); });
+    static auto& slot = *new ProviderSlot<BatteryProvider>([] { return std::make_shared<SystemBatteryProvider>(); });
     return slot;
 }
 

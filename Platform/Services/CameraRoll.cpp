@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ProviderSlot<CameraRollProvider>& cameraRollSlot() {
-    static ProviderSlot<CameraRollProvider> slot([] { return std::make_shared<SystemCameraRollProvider>(); });
+    static auto& slot = *new ProviderSlot<CameraRollProvider>([] { return std::make_shared<SystemCameraRollProvider>(); });
     return slot;
 }
 

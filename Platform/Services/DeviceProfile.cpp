@@ -14,7 +14,7 @@ std::mutex& profileMutex() {
 }
 
 DeviceProfile& profileStorage() {
-    static DeviceProfile profile;
+    static DeviceProfile& profile = *new DeviceProfile;  // never destroyed: threads read it while the process quits
     return profile;
 }
 

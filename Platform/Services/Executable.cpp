@@ -61,23 +61,23 @@ int findMainBuildId(struct dl_phdr_info* info, size_t, void* data) {
 }  // namespace
 
 std::string executableBuildId() {
-    static const std::string uuid = [] {
+    static const std::string& uuid = *new std::string([] {
         std::string found;
         dl_iterate_phdr(findMainBuildId, &found);
         return found;
-    }();
+    }());  // never destroyed: threads read it while the process quits
     return uuid;
 }
 
 std::string buildIdFromNotes(const void* notes, std::size_t size) { return buildIdFromAlignedNotes(notes, size, 4); }
 
 std::string architectureName() {
-    static const std::string name = [] {
+    static const std::string& name = *new std::string([] {
         struct utsname system {};
         if (uname(&system) != 0) return std::string();
         std::string machine = system.machine;
         return machine == "aarch64" ? std::string("arm64") : machine;
-    }();
+    }());  // never destroyed, as the build id
     return name;
 }
 

@@ -11,7 +11,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<KeychainAccess>& keychainAccessSlot() {
-    static ProviderSlot<KeychainAccess> slot([] { return std::make_shared<SystemKeychainAccess>(); });
+    static auto& slot = *new ProviderSlot<KeychainAccess>([] { return std::make_shared<SystemKeychainAccess>(); });
     return slot;
 }
 

@@ -11,7 +11,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<LocationProvider>& locationSlot() {
-    static ProviderSlot<LocationProvider> slot([] { return std::make_shared<SystemLocationProvider>(); });
+    static auto& slot = *new ProviderSlot<LocationProvider>([] { return std::make_shared<SystemLocationProvider>(); });
     return slot;
 }
 

@@ -11,7 +11,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<MachineProvider>& machineSlot() {
-    static ProviderSlot<MachineProvider> slot([] { return std::make_shared<SystemMachineProvider>(); });
+    static auto& slot = *new ProviderSlot<MachineProvider>([] { return std::make_shared<SystemMachineProvider>(); });
     return slot;
 }
 

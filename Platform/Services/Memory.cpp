@@ -12,7 +12,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<MemoryStatisticsProvider>& memorySlot() {
-    static ProviderSlot<MemoryStatisticsProvider> slot(
+    static auto& slot = *new ProviderSlot<MemoryStatisticsProvider>(
         [] { return std::make_shared<SystemMemoryStatisticsProvider>(); });
     return slot;
 }

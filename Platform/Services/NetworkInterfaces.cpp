@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 ProviderSlot<NetworkInterfaceProvider>& networkInterfacesSlot() {
-    static ProviderSlot<NetworkInterfaceProvider> slot(
+    static auto& slot = *new ProviderSlot<NetworkInterfaceProvider>(
         [] { return std::make_shared<SystemNetworkInterfaceProvider>(); });
     return slot;
 }

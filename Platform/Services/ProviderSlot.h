@@ -1,7 +1,8 @@
 #pragma once
 // A process-wide, replaceable provider of one platform service: the machine's own one unless a
 // host or a test installs another (a fake). Safe to read and replace from any thread; a reader
-// keeps the provider it got alive even while it is being replaced.
+// keeps the provider it got alive even while it is being replaced. Each slot is made with `*new` and
+// never destroyed: threads read it while the process quits.
 
 #include <functional>
 #include <memory>

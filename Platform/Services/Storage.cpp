@@ -9,7 +9,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<StorageProvider>& storageSlot() {
-    static ProviderSlot<StorageProvider> slot([] { return std::make_shared<SystemStorageProvider>(); });
+    static auto& slot = *new ProviderSlot<StorageProvider>([] { return std::make_shared<SystemStorageProvider>(); });
     return slot;
 }
 

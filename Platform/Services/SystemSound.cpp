@@ -6,7 +6,7 @@ namespace sys {
 
 namespace {
 ProviderSlot<SystemSoundProvider>& systemSoundSlot() {
-    static ProviderSlot<SystemSoundProvider> slot([] { return std::make_shared<SilentSystemSoundProvider>(); });
+    static auto& slot = *new ProviderSlot<SystemSoundProvider>([] { return std::make_shared<SilentSystemSoundProvider>(); });
     return slot;
 }
 }  // namespace

@@ -8,7 +8,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<TelephonyProvider>& telephonySlot() {
-    static ProviderSlot<TelephonyProvider> slot([] { return std::make_shared<SystemTelephonyProvider>(); });
+    static auto& slot = *new ProviderSlot<TelephonyProvider>([] { return std::make_shared<SystemTelephonyProvider>(); });
     return slot;
 }
 

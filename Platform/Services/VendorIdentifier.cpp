@@ -10,7 +10,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<VendorIdentifierProvider>& vendorIdentifierSlot() {
-    static ProviderSlot<VendorIdentifierProvider> slot(
+    static auto& slot = *new ProviderSlot<VendorIdentifierProvider>(
         [] { return std::make_shared<SystemVendorIdentifierProvider>(); });
     return slot;
 }

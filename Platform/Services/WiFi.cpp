@@ -17,7 +17,7 @@ namespace sys {
 namespace {
 
 ProviderSlot<WiFiProvider>& wiFiSlot() {
-    static ProviderSlot<WiFiProvider> slot([] { return std::make_shared<SystemWiFiProvider>(); });
+    static auto& slot = *new ProviderSlot<WiFiProvider>([] { return std::make_shared<SystemWiFiProvider>(); });
     return slot;
 }
 

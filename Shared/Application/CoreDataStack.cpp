@@ -20,7 +20,8 @@ std::mutex& stackMutex() {
 }
 
 std::shared_ptr<sys::ManagedObjectContext>& sharedContext() {
-    static std::shared_ptr<sys::ManagedObjectContext> context;
+    // Never destroyed: the queue's workers read records through it while the process quits.
+    static auto& context = *new std::shared_ptr<sys::ManagedObjectContext>;
     return context;
 }
 
@@ -47,8 +48,8 @@ size_t storesSetAside(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel() {
-    static const auto model = std::make_shared<const sys::ManagedObjectModel>(
-        ModelName, std::vector<sys::EntityDescription>{VKO::entityDescription()});
+    static const auto& model = *new std::shared_ptr<const sys::ManagedObjectModel>(std::make_shared<const sys::ManagedObjectModel>(
+        ModelName, std::vector<sys::EntityDescription>{VKO::entityDescription()}));  // never destroyed, as the context
     return model;
 }
 

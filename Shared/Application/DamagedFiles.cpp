@@ -30,7 +30,7 @@ struct Noted {
 };
 
 Noted& noted() {
-    static Noted state;
+    static Noted& state = *new Noted;  // never destroyed: threads read it while the process quits
     return state;
 }
 

@@ -27,7 +27,7 @@ void FeedbackSDK::log(const std::string& message, const char* file, int line, co
 }
 
 std::shared_ptr<FeedbackSDK> facadeFeedbackSDK() {
-    static const auto facade = std::make_shared<FeedbackSDK>();
+    static const auto& facade = *new std::shared_ptr<FeedbackSDK>(std::make_shared<FeedbackSDK>());  // never destroyed: threads read it while the process quits
     return facade;
 }
 

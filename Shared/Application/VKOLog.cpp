@@ -15,7 +15,7 @@ std::mutex& sinkMutex() {
 }
 
 std::shared_ptr<LogSink>& currentSink() {
-    static std::shared_ptr<LogSink> sink;
+    static auto& sink = *new std::shared_ptr<LogSink>;  // never destroyed: threads read it while the process quits
     return sink;
 }
 

@@ -37,7 +37,7 @@ std::shared_ptr<QRNAbstractConditionDataGroup> makeWith(di::ObjectFactory& facto
 
 // In the order the handler makes the groups.
 const std::vector<GroupRow>& groupTable() {
-    static const std::vector<GroupRow> rows = {
+    static const auto& rows = *new std::vector<GroupRow>{  // never destroyed: threads read it while the process quits
         {"screen", "QRNScreenConditionDataGroup", &makeWith<QRNScreenConditionDataGroup>},
         {"power", "QRNBatteryConditionDataGroup", &makeWith<QRNBatteryConditionDataGroup>},
         {"networking", "QRNNetworkInterfaceConditionGroup", &makeWith<QRNNetworkInterfaceConditionGroup>},
@@ -87,11 +87,11 @@ di::Requirements QRNConditionHandler::injectionRequires() {
 }
 
 const std::vector<std::string>& QRNConditionHandler::filterNames() {
-    static const std::vector<std::string> names = [] {
+    static const auto& names = *new std::vector<std::string>([] {
         std::vector<std::string> list;
         for (const auto& row : groupTable()) list.push_back(row.filterName);
         return list;
-    }();
+    }());  // never destroyed, as the table
     return names;
 }
 

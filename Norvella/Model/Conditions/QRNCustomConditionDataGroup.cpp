@@ -18,7 +18,7 @@ std::mutex& ownScreenMutex() {
 }
 
 QRNCustomConditionDataGroup::OwnScreenTest& ownScreenTest() {
-    static QRNCustomConditionDataGroup::OwnScreenTest test;
+    static auto& test = *new QRNCustomConditionDataGroup::OwnScreenTest;  // never destroyed: threads read it while the process quits
     return test;
 }
 

@@ -5,7 +5,7 @@
 namespace qrn {
 
 std::string QRNTelephonyConditionDataGroup::serverStringForAccessTechnology(const std::string& technology) {
-    static const std::string prefix = "CTRadioAccessTechnology";
+    constexpr std::string_view prefix = "CTRadioAccessTechnology";
     std::string text = technology;
     for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) text.erase(at, prefix.size());
     return text;

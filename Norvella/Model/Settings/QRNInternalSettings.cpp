@@ -21,25 +21,25 @@ using Settings = QRNInternalSettings;
 std::mutex lockTableMutex;
 
 base::Value& lockTable() {
-    static base::Value table = base::Value::object();
+    static base::Value& table = *new base::Value(base::Value::object());  // never destroyed: threads read it while the process quits
     return table;
 }
 
 std::mutex facadeMutex;
 
 Settings::FacadeSettingsProvider& facadeProvider() {
-    static Settings::FacadeSettingsProvider provider;
+    static auto& provider = *new Settings::FacadeSettingsProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 
 QRNSetterTable<Settings>& setterTable() {
-    static QRNSetterTable<Settings> table;
+    static auto& table = *new QRNSetterTable<Settings>;  // never destroyed: threads read it while the process quits
     return table;
 }
 
 // Installs the lock of one setter: a closure of the setter's own signature that only logs.
 std::map<std::string, std::function<void(const std::string& property)>>& lockInstallers() {
-    static std::map<std::string, std::function<void(const std::string&)>> installers;
+    static auto& installers = *new std::map<std::string, std::function<void(const std::string&)>>;  // never destroyed: threads read it while the process quits
     return installers;
 }
 

@@ -12,12 +12,12 @@ namespace {
 std::mutex providerMutex;
 
 QRNStringsManager::SharedManagerProvider& sharedProvider() {
-    static QRNStringsManager::SharedManagerProvider provider;
+    static auto& provider = *new QRNStringsManager::SharedManagerProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 
 QRNStringsManager::PreferredLanguagesProvider& languagesProvider() {
-    static QRNStringsManager::PreferredLanguagesProvider provider;
+    static auto& provider = *new QRNStringsManager::PreferredLanguagesProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 

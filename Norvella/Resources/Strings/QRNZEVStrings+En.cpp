@@ -6,7 +6,8 @@
 namespace qrn {
 
 QRNStringsDictionaryPtr QRNZEVStrings::english() {
-    static const QRNStringsDictionaryPtr table = std::make_shared<const QRNStringsDictionary>(QRNStringsDictionary{
+    // Never destroyed: threads read it while the process quits.
+    static const auto& table = *new QRNStringsDictionaryPtr(std::make_shared<const QRNStringsDictionary>(QRNStringsDictionary{
         {"Name: %@\nReason:%@", "Name: %@\nReason:%@"},
         {"Logging in to Norvella as %@.",
          "Logging in to W2R as %@."},
@@ -244,7 +245,7 @@ QRNStringsDictionaryPtr QRNZEVStrings::english() {
         {"A new passcode was sent to your email", "A new passcode was sent to your email"},
         {"Sending request - BETA reset",
          "Sending request"},
-    });
+    }));
     return table;
 }
 

@@ -3,7 +3,7 @@
 namespace qrn {
 
 const std::map<std::uint32_t, QRNAppKeyConfiguration>& QRNAppKeyConfigurationTable() {
-    static const std::map<std::uint32_t, QRNAppKeyConfiguration> table = {
+    static const auto& table = *new std::map<std::uint32_t, QRNAppKeyConfiguration>{  // never destroyed: threads read it while the process quits
         {1, QRNAppKeyConfiguration{false, std::nullopt, std::nullopt}},
         {2, QRNAppKeyConfiguration{true, false, true}},
     };
@@ -11,7 +11,7 @@ const std::map<std::uint32_t, QRNAppKeyConfiguration>& QRNAppKeyConfigurationTab
 }
 
 const std::map<std::uint32_t, long long>& QRNAppKeyServerTypeTable() {
-    static const std::map<std::uint32_t, long long> table = {{0, 0}, {1, 1}};
+    static const auto& table = *new std::map<std::uint32_t, long long>{{0, 0}, {1, 1}};  // never destroyed: threads read it while the process quits
     return table;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // One machine monitor for every manager that was given none.
 std::shared_ptr<sys::Reachability> machineReachability() {
-    static const std::shared_ptr<sys::Reachability> shared = sys::NetworkReachability::reachabilityForInternetConnection();
+    // Never destroyed: threads read it while the process quits.
+    static const auto& shared = *new std::shared_ptr<sys::Reachability>(sys::NetworkReachability::reachabilityForInternetConnection());
     return shared;
 }
 

@@ -11,7 +11,7 @@ namespace qrn {
 namespace {
 std::mutex providerMutex;
 QRNRunningExceptionHandlerProvider& runningHandlerProvider() {
-    static QRNRunningExceptionHandlerProvider provider;
+    static auto& provider = *new QRNRunningExceptionHandlerProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 }  // namespace

@@ -223,7 +223,7 @@ ArtworkRecipe artworkRecipe(QRNThemeArtwork artwork) {
 
 const std::string& QRNThemeArtworkBase64(QRNThemeArtwork artwork) {
     static std::mutex mutex;
-    static std::map<QRNThemeArtwork, std::string> drawn;
+    static auto& drawn = *new std::map<QRNThemeArtwork, std::string>;  // never destroyed: threads read it while the process quits
     std::lock_guard lock(mutex);
     auto it = drawn.find(artwork);
     if (it == drawn.end()) {

@@ -55,7 +55,8 @@ private:
 
 template <typename T>
 const Key& key() {
-    static const Key k(typeid(T), base::demangledClassName(typeid(T)));
+    // Never destroyed: threads that outlive static destruction still look classes up.
+    static const Key& k = *new Key(typeid(T), base::demangledClassName(typeid(T)));
     return k;
 }
 

@@ -31,7 +31,7 @@ private:
         return m;
     }
     static std::shared_ptr<Theme>& slot() {
-        static std::shared_ptr<Theme> theme;
+        static auto& theme = *new std::shared_ptr<Theme>;  // never destroyed: threads read it while the process quits
         return theme;
     }
 };

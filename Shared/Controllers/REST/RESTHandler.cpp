@@ -261,7 +261,7 @@ private:
 
 // The queue the quick answers' messages run on: never one that a waiting caller may be holding.
 std::shared_ptr<base::OperationQueue> quickAnswerQueue() {
-    static const auto queue = std::make_shared<base::OperationQueue>();
+    static const auto& queue = *new std::shared_ptr<base::OperationQueue>(std::make_shared<base::OperationQueue>());  // never destroyed: threads read it while the process quits
     return queue;
 }
 
@@ -288,7 +288,7 @@ void removeSavedTokenForAddress(const std::string& address) {
 
 std::shared_ptr<RESTHandler> RESTHandler::sharedInstance() {
     static base::dispatch::OnceFlag flag;
-    static std::shared_ptr<RESTHandler> instance;
+    static auto& instance = *new std::shared_ptr<RESTHandler>;  // never destroyed: threads read it while the process quits
     base::dispatch::once(flag, [] { instance = std::make_shared<RESTHandler>(); });
     return instance;
 }

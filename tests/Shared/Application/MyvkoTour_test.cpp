@@ -19,11 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -437,6 +442,108 @@ expect "ID"
               0)
         << logOf("screens");
     EXPECT_TRUE(fs::exists(shots + "/023-wait.png")) << "the plots' snapshot";
+}
+
+
+// Quitting while the list refreshes its appliances: the queue's workers, the transfer threads and
+// the SDK's network thread are all busy as the process ends. Thirty quits, from 0 to 50 ms after
+// the refresh began (a slow logon keeps one exchange in flight whenever the quit comes), three at
+// a time: each ends with status 0, no signal, no sanitizer report and no crash record for the
+// next start to find.
+TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
+    peers::LocalAppliance lab, slow;
+    slow.setSlowLogon(true);
+    std::string anchors = home.pathFor("anchors.pem");
+    {
+        std::ofstream out(anchors);
+        out << std::ifstream(peers::TestCertificate::shared()->authorityPath()).rdbuf();
+        out << std::ifstream(peers::ApplianceCertificate::authorityPath()).rdbuf();
+    }
+    constexpr int Lanes = 3;
+    constexpr int Quits = 30;
+    // Each lane is one app home: its next start is the one that would find a crash record.
+    std::vector<std::string> homes;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        appHome = home.pathFor("lane-" + std::to_string(lane));
+        fs::create_directories(appHome);
+        homes.push_back(appHome);
+        ASSERT_TRUE(inAppHome([&] {
+            auto context = vko::managedObjectContext();
+            auto store = [&](const char* name, const std::string& address) {
+                auto record = context->insertNewObject<vko::VKO>(vko::VKO::EntityName);
+                record->setName(std::string(name));
+                record->setAddress(address);
+                record->setUsername(std::string("operator"));
+                record->setDemo(0);
+                record->setPassword(peers::LocalAppliance::Options().password);
+            };
+            store("Lab VKO", lab.address());
+            store("Slow VKO", slow.address());
+            auto defaults = base::UserDefaults::standard();
+            defaults->setBool(true, vko::InitialLoadKey);
+            defaults->setBool(true, vko::ShowedPreviewKey);
+            defaults->synchronize();
+            return context->save();
+        }));
+    }
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    environment.push_back("ORVENDA_BUNDLE=" + bundle);
+    environment.push_back("ORVENDA_EXTRA_CA_FILE=" + anchors);
+    environment.push_back("QRN_DEBUG=NO");
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    struct Run {
+        pid_t pid = -1;
+        std::string home;
+        std::string log;
+        double delay = 0;
+    };
+    auto start = [&](int index, const std::string& runHome) {
+        Run run{-1, runHome, home.pathFor("quit-" + std::to_string(index) + ".log"), 0.05 * index / (Quits - 1)};
+        std::vector<std::string> arguments = {MYVKO_PROGRAM, "--headless", "--home", runHome,
+                                              "--run-for=" + std::to_string(run.delay)};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&run.pid, MYVKO_PROGRAM, &files, nullptr, argv.data(), envp.data()) != 0) run.pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        return run;
+    };
+    const std::regex report(R"(Sanitizer|runtime error:|platform threads did not end)");
+    const auto began = std::chrono::steady_clock::now();
+    for (int first = 0; first < Quits; first += Lanes) {
+        std::vector<Run> runs;
+        for (int lane = 0; lane < Lanes && first + lane < Quits; ++lane) runs.push_back(start(first + lane, homes[lane]));
+        for (auto& run : runs) {
+            ASSERT_GT(run.pid, 0) << "myvko did not start";
+            int status = 0;
+            ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+            const std::string errors = base::FileManager::defaultManager()->contentsAtPath(run.log).value_or("");
+            SCOPED_TRACE(base::format("quit %.3f s after the refresh began, in %@:\n%@", run.delay, run.home, errors));
+            EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_NE(errors.find("Refreshing data from REST"), std::string::npos) << "the refresh had begun";
+            EXPECT_FALSE(std::regex_search(errors, report));
+            std::vector<std::string> records;
+            for (const auto& entry : fs::recursive_directory_iterator(run.home)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("crash.report") || name.starts_with("crash.record")) records.push_back(entry.path().string());
+            }
+            EXPECT_TRUE(records.empty()) << records.front();
+        }
+        slow.releaseHeld();
+        if (HasFailure()) break;
+    }
+    std::printf("%d quits in %.1f s, %lu requests reached the appliances\n", Quits,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
+                static_cast<unsigned long>(lab.requestCount() + slow.requestCount()));
 }
 
 }  // namespace
