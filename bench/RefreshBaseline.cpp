@@ -15,6 +15,17 @@
 
 namespace bench {
 
+bool isElementNamed(const xmlNode* node, std::string_view name) {
+    return node->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(node->name)) == name;
+}
+
+const xmlNode* childElement(const xmlNode* parent, std::string_view name) {
+    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next) {
+        if (isElementNamed(c, name)) return c;
+    }
+    return nullptr;
+}
+
 namespace {
 
 constexpr long MostAtOnce = 64;
@@ -26,17 +37,6 @@ constexpr int ParseOptions =
 size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
-}
-
-bool named(const xmlNode* node, std::string_view name) {
-    return node->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(node->name)) == name;
-}
-
-const xmlNode* child(const xmlNode* parent, std::string_view name) {
-    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next) {
-        if (named(c, name)) return c;
-    }
-    return nullptr;
 }
 
 std::string textOf(const xmlNode* node) {
@@ -51,8 +51,8 @@ std::string textOf(const xmlNode* node) {
 long systemsInError(const xmlNode* feed) {
     long errors = 0;
     for (const xmlNode* entry = feed->children; entry; entry = entry->next) {
-        if (!named(entry, "entry")) continue;
-        const xmlNode* state = child(child(child(entry, "content"), "ManagedSystem"), "State");
+        if (!isElementNamed(entry, "entry")) continue;
+        const xmlNode* state = childElement(childElement(childElement(entry, "content"), "ManagedSystem"), "State");
         const std::string text = textOf(state);
         if (!state || text.find("error") != std::string::npos || text.find("incomplete") != std::string::npos) ++errors;
     }
@@ -184,7 +184,7 @@ std::vector<long> RefreshBaseline::refresh(const std::vector<Appliance>& applian
         const xmlNode* root = document ? xmlDocGetRootElement(document) : nullptr;
         const Appliance& appliance = appliances[exchange->appliance];
         if (exchange->feed < 0) {
-            const std::string token = textOf(child(root, "X-API-Session"));
+            const std::string token = textOf(childElement(root, "X-API-Session"));
             if (!token.empty()) {
                 for (int feed = 0; feed < static_cast<int>(std::size(vko::FeedTypes)); ++feed) {
                     auto next = std::make_unique<Exchange>();
@@ -195,7 +195,7 @@ std::vector<long> RefreshBaseline::refresh(const std::vector<Appliance>& applian
                     waiting.push_back(std::move(next));
                 }
             }
-        } else if (root && named(root, "feed") && std::string_view(vko::FeedTypes[exchange->feed].type) == "ManagedSystem") {
+        } else if (root && isElementNamed(root, "feed") && std::string_view(vko::FeedTypes[exchange->feed].type) == "ManagedSystem") {
             errors[exchange->appliance] = systemsInError(root);
         }
         if (document) xmlFreeDoc(document);

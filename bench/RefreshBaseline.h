@@ -7,11 +7,18 @@
 // more appliances have work than 64 allows each six (they share the 64 evenly).
 
 #include <curl/curl.h>
+#include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
+
+// Whether the node is an element of that name.
+bool isElementNamed(const xmlNode* node, std::string_view name);
+// The first child element of that name; none for no parent.
+const xmlNode* childElement(const xmlNode* parent, std::string_view name);
 
 class RefreshBaseline {
 public:

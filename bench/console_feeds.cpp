@@ -119,24 +119,14 @@ int countWithReader(const std::string& bytes) {
     return bad;
 }
 
-bool named(const xmlNode* node, std::string_view name) {
-    return node->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(node->name)) == name;
-}
-
-const xmlNode* child(const xmlNode* parent, std::string_view name) {
-    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next) {
-        if (named(c, name)) return c;
-    }
-    return nullptr;
-}
-
 int countWithLibxml2(const std::string& bytes) {
     int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
     xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     int bad = 0;
     for (const xmlNode* entry = xmlDocGetRootElement(doc)->children; entry; entry = entry->next) {
-        if (!named(entry, "entry")) continue;
-        const xmlNode* state = child(child(child(entry, "content"), "ManagedSystem"), "State");
+        if (!bench::isElementNamed(entry, "entry")) continue;
+        const xmlNode* state =
+            bench::childElement(bench::childElement(bench::childElement(entry, "content"), "ManagedSystem"), "State");
         const xmlNode* text = state ? state->children : nullptr;
         if (!text || !text->content || isBad(reinterpret_cast<const char*>(text->content))) ++bad;
     }

@@ -2,9 +2,9 @@
 // and its process's CPU time (all threads, from /proc) over 20 s of its once-a-second clock is
 // compared with 0.5% of one core. Also says whether the process loaded an OpenGL driver.
 //   wakro_idle [runs]   (3 by default)
-#include <poll.h>
+#include "tests/support/XServer.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,48 +19,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr double Settle = 4.0;
 constexpr double Measured = 20.0;
 constexpr double Limit = 0.5;
-
-pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings(extraEnv);
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
-}
-
-// Starts Xvfb on a free display; answers its process and sets `display`, or -1.
-pid_t startServer(std::string& display) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1280x24", "-nolisten", "tcp"}, {});
-    close(ready[1]);
-    std::string number;
-    pollfd p{ready[0], POLLIN, 0};
-    while (pid > 0 && poll(&p, 1, 20000) > 0) {
-        char c = 0;
-        if (read(ready[0], &c, 1) != 1 || c == '\n') break;
-        number.push_back(c);
-    }
-    close(ready[0]);
-    if (number.empty()) {
-        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    display = ":" + number;
-    return pid;
-}
 
 // User plus system time of every thread of the process, in seconds; negative once it is gone.
 double cpuSeconds(pid_t pid) {
@@ -93,7 +56,7 @@ double measureOnce(const std::string& display, bool& openGL) {
     auto home = std::filesystem::temp_directory_path() / ("wakro-idle-" + std::to_string(getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
-    pid_t app = spawn({WAKRO_PROGRAM, "--home", home.string()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    pid_t app = testsupport::spawn({WAKRO_PROGRAM, "--home", home.string()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
     if (app <= 0) return -1;
     std::this_thread::sleep_for(std::chrono::duration<double>(Settle));
     double before = cpuSeconds(app);
@@ -113,9 +76,9 @@ double measureOnce(const std::string& display, bool& openGL) {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string display;
-    pid_t server = startServer(display);
-    if (server < 0) {
+    testsupport::VirtualXServer server("1280x1280x24");
+    const std::string& display = server.display();
+    if (display.empty()) {
         std::puts("wakro_idle: Xvfb did not start; nothing measured.");
         return 0;
     }
@@ -132,8 +95,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         shares.push_back(share);
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     if (shares.size() != static_cast<size_t>(runs)) return 1;
     std::sort(shares.begin(), shares.end());
     double median = shares[shares.size() / 2];

@@ -219,7 +219,10 @@ std::shared_ptr<RunLoop> timerLoop() {
             RunLoop::current().run();
         });
         thread->start();
-        ready.wait(lock, [] { return loop != nullptr; });
+        // A thread asked for while the process quits never runs: the timer is then dropped.
+        while (!ready.wait_for(lock, std::chrono::milliseconds(20), [&] { return loop != nullptr || thread->isFinished(); })) {
+        }
+        if (!loop) return nullptr;
     }
     return *loop;
 }
@@ -248,7 +251,9 @@ void after(double seconds, const QueuePtr& queue, std::function<void()> block) {
         RunLoop::main().addTimer(Timer::make(seconds, false, [block = std::move(block)](Timer&) { block(); }));
         return;
     }
-    timerLoop()->addTimer(Timer::make(seconds, false, [queue, block = std::move(block)](Timer&) mutable {
+    auto loop = timerLoop();
+    if (!loop) return;
+    loop->addTimer(Timer::make(seconds, false, [queue, block = std::move(block)](Timer&) mutable {
         queue->async(std::move(block));
     }));
 }

@@ -36,7 +36,9 @@ void setLogHook(LogHook hook) {
     currentHook() = std::move(hook);
 }
 
-void log(const std::string& message) {
+namespace {
+// The hook takes every line; without one, `toConsole` says whether the console does.
+void deliver(const std::string& message, bool toConsole) {
     LogHook hook;
     {
         std::lock_guard lock(hookMutex);
@@ -44,28 +46,20 @@ void log(const std::string& message) {
     }
     if (hook) {
         hook(message);
-    } else {
+    } else if (toConsole) {
         logToConsole(message);
     }
 }
+}  // namespace
+
+void log(const std::string& message) { deliver(message, true); }
 
 bool debugLinesOnConsole() {
     const char* debug = std::getenv("ORVENDA_DEBUG");
     return debug && *debug && std::string(debug) != "0";
 }
 
-void logDebug(const std::string& message) {
-    LogHook hook;
-    {
-        std::lock_guard lock(hookMutex);
-        hook = currentHook;
-    }
-    if (hook) {
-        hook(message);
-    } else if (debugLinesOnConsole()) {
-        logToConsole(message);
-    }
-}
+void logDebug(const std::string& message) { deliver(message, debugLinesOnConsole()); }
 
 void logToConsole(const std::string& message) {
     using namespace std::chrono;

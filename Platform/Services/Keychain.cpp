@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 namespace sys {
@@ -249,7 +250,8 @@ bool setItem(const std::string& password, const std::string& service, const std:
     return commit(lock, state, path, std::move(list), now);
 }
 
-bool removeItem(const std::string& service, const std::string& account, bool now) {
+// Removes the items `gone` picks; `noneGone` is the answer when it picks none.
+bool removeItems(const std::function<bool(const Value&)>& gone, bool now, bool noneGone) {
     std::string path = Keychain::storePath();
     if (path.empty()) return false;
     Store& state = store();
@@ -258,9 +260,13 @@ bool removeItem(const std::string& service, const std::string& account, bool now
     if (!items.readable) return false;
     Value kept = Value::array();
     for (const auto& item : *items.list)
-        if (!matches(item, service, account)) kept.push_back(item);
-    if (kept.size() == items.list->size()) return false;
+        if (!gone(item)) kept.push_back(item);
+    if (kept.size() == items.list->size()) return noneGone;
     return commit(lock, state, path, std::move(kept), now);
+}
+
+bool removeItem(const std::string& service, const std::string& account, bool now) {
+    return removeItems([&](const Value& item) { return matches(item, service, account); }, now, false);
 }
 
 }  // namespace
@@ -293,17 +299,7 @@ bool Keychain::deletePasswordSoon(const std::string& service, const std::string&
 }
 
 bool Keychain::deleteAllPasswordsForService(const std::string& service) {
-    std::string path = storePath();
-    if (path.empty()) return false;
-    Store& state = store();
-    std::unique_lock lock(state.mutex);
-    Items items = currentItems(state, path);
-    if (!items.readable) return false;
-    Value kept = Value::array();
-    for (const auto& item : *items.list)
-        if (base::stringFor(item, "service") != service) kept.push_back(item);
-    if (kept.size() == items.list->size()) return true;
-    return commit(lock, state, path, std::move(kept), true);
+    return removeItems([&](const Value& item) { return base::stringFor(item, "service") == service; }, true, true);
 }
 
 }  // namespace sys

@@ -64,6 +64,9 @@ void exitWithEverythingUnderWay() {
     queue->addOperation([&] { queuedRan = true; });
     queue->waitUntilAllOperationsAreFinished();
     if (queuedRan) std::_Exit(7);
+    // Nothing here has used the delayed-block thread yet: asking for it now drops the block
+    // instead of waiting for a thread that will never start (a hang ends the test on its limit).
+    base::dispatch::after(0.01, base::dispatch::globalQueue(), [&] { queuedRan = true; });
     base::ErrorPtr late;
     base::URLConnection::sendSynchronousRequest(base::URLRequest(held.baseURL() + "/late"), nullptr, &late);
     if (!late || late->code() != base::URLErrorCancelled) std::_Exit(8);

@@ -491,6 +491,8 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
     environment.push_back("ORVENDA_BUNDLE=" + bundle);
     environment.push_back("ORVENDA_EXTRA_CA_FILE=" + anchors);
     environment.push_back("QRN_DEBUG=NO");
+    // The program's own lines, "Refreshing data from REST" among them, are debug lines.
+    environment.push_back("ORVENDA_DEBUG=1");
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
