@@ -10,7 +10,7 @@
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/QRNQAModeExceptionHandler.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 

@@ -29,7 +29,7 @@
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/UI/Presentation/QRNZEVThemeFactory.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Norvella/Wiring/QRNInternalLogger.h"
 #include "Norvella/Wiring/QRNLoggerControllerFactory.h"

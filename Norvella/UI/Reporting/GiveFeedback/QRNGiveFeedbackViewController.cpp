@@ -1,4 +1,4 @@
-#include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"

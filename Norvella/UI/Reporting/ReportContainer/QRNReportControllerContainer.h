@@ -8,9 +8,9 @@
 // composer is a report left open earlier, which the window reopens.
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Platform/Components/Injection/Injector.h"
 

@@ -4,8 +4,8 @@
 // real report screens in miniature on a demo composer, with annotations on their controls.
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"

@@ -3,7 +3,7 @@
 // there and back; then the screen rendered on a phone and a pad both ways for a person to look at.
 
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
-#include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
 #include "tests/support/TempHome.h"

@@ -7,7 +7,7 @@
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportControllerContainer.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewLayout.h"

@@ -3,8 +3,8 @@
 // the pieces under it: the data source, the demo composers, the welcome page's close-button
 // colour and the morph between the shake and chooser pages.
 
-#include "Norvella/UI/Reporting/QRNGiveFeedbackViewController.h"
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"

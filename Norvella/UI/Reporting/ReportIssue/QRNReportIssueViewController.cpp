@@ -1,4 +1,4 @@
-#include "Norvella/UI/Reporting/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
