@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kDemoScene = "demoViewController";
 
-std::shared_ptr<ui::Label> demoLabel(const gfx::Rect& frame, const std::string& text, gfx::FontPtr font, gfx::Color color) {
+std::shared_ptr<ui::Label> demoLabel(const gfx::Rect& frame, const std::string& text, gfx::FontPtr font,
+                                     gfx::Color color) {
     auto label = ui::Label::make(frame);
     label->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin |
                                ui::ViewAutoresizingFlexibleBottomMargin);

@@ -6,7 +6,8 @@
 int main(int argc, char** argv) {
     doruvez::registerMainStoryboard();
     host::ProgramInfo info;
-    info.summary = "the demo app of the in-app QA kit's older edition: shake it (F8) to report, "
-                   "its info button raises an exception for the kit to catch.";
+    info.summary =
+        "the demo app of the in-app QA kit's older edition: shake it (F8) to report, "
+        "its info button raises an exception for the kit to catch.";
     return host::runApplication(argc, argv, std::make_shared<doruvez::demoAppDelegate>(), info);
 }

@@ -18,8 +18,9 @@ std::shared_ptr<ui::ViewController> makeMasterScene(bool pushesDetail) {
     auto master = std::make_shared<rovikMasterViewController>();
     master->setTitle("Master");
     master->setSceneViewLoader([pushesDetail](ui::ViewController& controller) {
-        static_cast<rovikMasterViewController&>(controller).tableView()->registerCellBuilder(
-            CellIdentifier, [pushesDetail](const std::string& identifier) {
+        static_cast<rovikMasterViewController&>(controller)
+            .tableView()
+            ->registerCellBuilder(CellIdentifier, [pushesDetail](const std::string& identifier) {
                 auto cell = ui::TableViewCell::make(ui::TableViewCellStyle::Default, identifier);
                 if (pushesDetail) {
                     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);

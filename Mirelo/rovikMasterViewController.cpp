@@ -22,8 +22,9 @@ void rovikMasterViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     navigationItem()->setLeftBarButtonItem(editButtonItem());
     auto self = sharedAs<rovikMasterViewController>();
-    auto add = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Add, self,
-                                                     ui::BarButtonItem::method(self, &rovikMasterViewController::insertNewObject));
+    auto add = ui::BarButtonItem::makeWithSystemItem(
+        ui::BarButtonSystemItem::Add, self,
+        ui::BarButtonItem::method(self, &rovikMasterViewController::insertNewObject));
     add->setAccessibilityLabel("Add");
     navigationItem()->setRightBarButtonItem(add);
     detailViewController_.reset();
@@ -51,7 +52,7 @@ long rovikMasterViewController::numberOfRowsInSection(ui::TableView&, long) {
 }
 
 ui::TableViewCellPtr rovikMasterViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                     const ui::IndexPath& indexPath) {
+                                                                      const ui::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath);
     auto object = objectAt(indexPath);
     if (cell && object) cell->textLabel()->setText(object->description());

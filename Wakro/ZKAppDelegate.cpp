@@ -111,7 +111,8 @@ void ZKAppDelegate::didReceiveLocalNotification(ui::Application&, const sys::Loc
 }
 
 std::optional<unsigned> ZKAppDelegate::supportedInterfaceOrientationsForWindow(ui::Application&, const ui::WindowPtr&) {
-    if (sys::Device::currentDevice()->userInterfaceIdiom() == sys::UserInterfaceIdiom::Pad) return ui::InterfaceOrientationMaskAll;
+    if (sys::Device::currentDevice()->userInterfaceIdiom() == sys::UserInterfaceIdiom::Pad)
+        return ui::InterfaceOrientationMaskAll;
     return ui::InterfaceOrientationMaskPortrait;
 }
 

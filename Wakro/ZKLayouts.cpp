@@ -33,19 +33,67 @@ struct LayoutGeometry {
 
 LayoutGeometry geometryFor(const std::string& name) {
     if (name == PadLayout)
-        return {{184, 190, 400, 60}, 48, {150, 280}, 470, {140, 280, 488, 628}, {60, 260}, 180,
-                {538, 352}, {120, 50}, 44, 88, {{94, 388}, {94, 550}, {674, 388}, {674, 550}}, 56,
-                {214, 20, 160, 60}, {394, 20, 160, 60}, 44, {0, 730, 768, 140}, {234, 0, 300, 140},
-                {339, 849, 90, 135}, {768, 1024}};
+        return {{184, 190, 400, 60},
+                48,
+                {150, 280},
+                470,
+                {140, 280, 488, 628},
+                {60, 260},
+                180,
+                {538, 352},
+                {120, 50},
+                44,
+                88,
+                {{94, 388}, {94, 550}, {674, 388}, {674, 550}},
+                56,
+                {214, 20, 160, 60},
+                {394, 20, 160, 60},
+                44,
+                {0, 730, 768, 140},
+                {234, 0, 300, 140},
+                {339, 849, 90, 135},
+                {768, 1024}};
     if (name == TallPhoneLayout)
-        return {{60, 24, 200, 36}, 24, {70, 110}, 250, {45, 115, 205, 275}, {30, 100}, 70,
-                {262, 184}, {56, 24}, 20, 44, {{26, 190}, {26, 310}, {294, 190}, {294, 310}}, 28,
-                {50, 82, 100, 50}, {170, 82, 100, 50}, 30, {0, 405, 320, 70}, {80, 0, 160, 70},
-                {130, 458, 60, 90}, {320, 568}};
-    return {{60, 16, 200, 32}, 24, {70, 110}, 215, {45, 115, 205, 275}, {30, 100}, 70,
-            {262, 154}, {56, 24}, 20, 44, {{26, 172}, {26, 272}, {294, 172}, {294, 272}}, 28,
-            {50, 64, 100, 50}, {170, 64, 100, 50}, 30, {0, 315, 320, 70}, {80, 0, 160, 70},
-            {130, 370, 60, 90}, {320, 480}};
+        return {{60, 24, 200, 36},
+                24,
+                {70, 110},
+                250,
+                {45, 115, 205, 275},
+                {30, 100},
+                70,
+                {262, 184},
+                {56, 24},
+                20,
+                44,
+                {{26, 190}, {26, 310}, {294, 190}, {294, 310}},
+                28,
+                {50, 82, 100, 50},
+                {170, 82, 100, 50},
+                30,
+                {0, 405, 320, 70},
+                {80, 0, 160, 70},
+                {130, 458, 60, 90},
+                {320, 568}};
+    return {{60, 16, 200, 32},
+            24,
+            {70, 110},
+            215,
+            {45, 115, 205, 275},
+            {30, 100},
+            70,
+            {262, 154},
+            {56, 24},
+            20,
+            44,
+            {{26, 172}, {26, 272}, {294, 172}, {294, 272}},
+            28,
+            {50, 64, 100, 50},
+            {170, 64, 100, 50},
+            30,
+            {0, 315, 320, 70},
+            {80, 0, 160, 70},
+            {130, 370, 60, 90},
+            {320, 480}};
 }
 
 std::shared_ptr<ui::Label> whiteLabel(gfx::Rect frame, double fontSize, const char* font = "AvenirNext-Regular") {
@@ -57,7 +105,8 @@ std::shared_ptr<ui::Label> whiteLabel(gfx::Rect frame, double fontSize, const ch
     return label;
 }
 
-std::shared_ptr<ui::Button> whiteButton(gfx::Rect frame, const std::string& title, double fontSize, const std::string& name) {
+std::shared_ptr<ui::Button> whiteButton(gfx::Rect frame, const std::string& title, double fontSize,
+                                        const std::string& name) {
     auto button = std::make_shared<ui::Button>(frame, ui::ButtonType::Custom);
     button->setTitle(title, ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
@@ -111,7 +160,8 @@ void ZKViewController::loadView() {
     for (int i = 0; i < 4; ++i) {
         for (bool up : {true, false}) {
             auto recognizer = ui::SwipeGestureRecognizer::make();
-            recognizer->setDirection(up ? ui::SwipeGestureRecognizerDirectionUp : ui::SwipeGestureRecognizerDirectionDown);
+            recognizer->setDirection(up ? ui::SwipeGestureRecognizerDirectionUp
+                                        : ui::SwipeGestureRecognizerDirectionDown);
             recognizer->addTarget(self, up ? swipes[i].up : swipes[i].down);
             (*digits[i])->addGestureRecognizer(recognizer);
         }
@@ -125,7 +175,8 @@ void ZKViewController::loadView() {
     ampmLabel->setAccessibilityLabel("am/pm");
     root->addSubview(ampmLabel);
 
-    std::shared_ptr<ui::Button>* buttons[4] = {&hourPlusButton, &hourMinusButton, &minutePlusButton, &minuteMinusButton};
+    std::shared_ptr<ui::Button>* buttons[4] = {&hourPlusButton, &hourMinusButton, &minutePlusButton,
+                                               &minuteMinusButton};
     const char* buttonNames[4] = {"hour plus", "hour minus", "minute plus", "minute minus"};
     for (int i = 0; i < 4; ++i) {
         auto button = whiteButton(centred(g.buttons[i], {g.buttonSize, g.buttonSize}), i % 2 ? "-" : "+", g.buttonFont,
@@ -143,12 +194,20 @@ void ZKViewController::loadView() {
     onButton = whiteButton(g.on, localizedString("onbutton", "ON"), g.switchFont, "ON");
     // Each switch acts only when it changes the state: "ON" arms, "OFF" disarms.
     std::weak_ptr<ZKViewController> weak = self;
-    onButton->addTarget(self, [weak](ui::Control& sender, const ui::Event*) {
-        if (auto screen = weak.lock(); screen && !screen->wakroModel->alarmStatus()) screen->switchAlarmStatus(sender);
-    }, ui::ControlEventTouchUpInside);
-    offButton->addTarget(self, [weak](ui::Control& sender, const ui::Event*) {
-        if (auto screen = weak.lock(); screen && screen->wakroModel->alarmStatus()) screen->switchAlarmStatus(sender);
-    }, ui::ControlEventTouchUpInside);
+    onButton->addTarget(
+        self,
+        [weak](ui::Control& sender, const ui::Event*) {
+            if (auto screen = weak.lock(); screen && !screen->wakroModel->alarmStatus())
+                screen->switchAlarmStatus(sender);
+        },
+        ui::ControlEventTouchUpInside);
+    offButton->addTarget(
+        self,
+        [weak](ui::Control& sender, const ui::Event*) {
+            if (auto screen = weak.lock(); screen && screen->wakroModel->alarmStatus())
+                screen->switchAlarmStatus(sender);
+        },
+        ui::ControlEventTouchUpInside);
     for (const auto& button : {offButton, onButton}) {
         button->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin);
         root->addSubview(button);

@@ -24,14 +24,16 @@ std::optional<SnoozeLayout> snoozeLayoutFor(int height, gfx::Size panel) {
     double w = panel.width, h = panel.height;
     switch (height) {
         case 1024:
-            return SnoozeLayout{240, {{40, 40}, {w - 280, 40}, {40, h - 280}, {w - 280, h - 280}}, 120, 4,
-                                {400, 100}, "AvenirNextCondensed-Regular", 100};
+            return SnoozeLayout{240,        {{40, 40}, {w - 280, 40}, {40, h - 280}, {w - 280, h - 280}},
+                                120,        4,
+                                {400, 100}, "AvenirNextCondensed-Regular",
+                                100};
         case 568:
-            return SnoozeLayout{120, {{20, 20}, {180, 20}, {20, 268}, {180, 268}}, 64, 2,
-                                {200, 50}, "AvenirNextCondensed-Regular", 40};
+            return SnoozeLayout{
+                120, {{20, 20}, {180, 20}, {20, 268}, {180, 268}}, 64, 2, {200, 50}, "AvenirNextCondensed-Regular", 40};
         case 480:
-            return SnoozeLayout{120, {{20, 20}, {180, 20}, {20, 200}, {180, 200}}, 64, 2,
-                                {200, 50}, "AvenirNext-Regular", 40};
+            return SnoozeLayout{
+                120, {{20, 20}, {180, 20}, {20, 200}, {180, 200}}, 64, 2, {200, 50}, "AvenirNext-Regular", 40};
         default: return std::nullopt;
     }
 }

@@ -62,9 +62,9 @@ void ZKViewController::viewWillAppear(bool animated) {
     wakroModel->getCalendar();
     setCurrentHour();
     if (currentHourTimer_) currentHourTimer_->invalidate();
-    currentHourTimer_ = base::Timer::scheduledWithWeakTarget(
-        1.0, true, std::static_pointer_cast<ZKViewController>(shared_from_this()),
-        [](ZKViewController& screen, base::Timer&) { screen.setCurrentHour(); });
+    currentHourTimer_ =
+        base::Timer::scheduledWithWeakTarget(1.0, true, std::static_pointer_cast<ZKViewController>(shared_from_this()),
+                                             [](ZKViewController& screen, base::Timer&) { screen.setCurrentHour(); });
     wakroModel->checkAlarmStatus();
     displayAlarmTime();
     if (wakroModel->alarmStatus()) {
@@ -146,7 +146,8 @@ void ZKViewController::displayAlarmTime() {
 void ZKViewController::changeTransitionEffect(int effect) {
     if (effect != 1 && effect != 2) return;
     auto chosen = effect == 1 ? cycling::TransitionEffect::SlideUp : cycling::TransitionEffect::SlideDown;
-    for (const auto& label : {dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel}) label->setTransitionEffect(chosen);
+    for (const auto& label : {dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel})
+        label->setTransitionEffect(chosen);
 }
 
 void ZKViewController::swipe(int effect, int32_t step) {
@@ -184,7 +185,8 @@ void ZKViewController::displayOffStatus() {
             scrollSounds->setAlpha(1);
             soundLabel_->setAlpha(0);
             view()->setBackgroundColor(offColor_);
-            for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
+            for (const auto& label :
+                 std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
                 label->setTransform(scale(0.8));
             moveDigits(1);
             for (const auto& button : plusMinusButtons()) button->setAlpha(1.0);
@@ -222,7 +224,8 @@ void ZKViewController::showArmedLook(bool moveDigitsOut) {
             scrollSounds->setAlpha(0);
             soundLabel_->setAlpha(1);
             view()->setBackgroundColor(onColor_);
-            for (const auto& label : std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
+            for (const auto& label :
+                 std::vector<ui::ViewPtr>{dizaineHLabel, uniteHLabel, dizaineMLabel, uniteMLabel, ampmLabel})
                 label->setTransform(gfx::AffineTransform());
             if (moveDigitsOut) moveDigits(-1);
             for (const auto& button : plusMinusButtons()) button->setAlpha(0);
@@ -290,8 +293,8 @@ void ZKViewController::createMainView() {
         std::shared_ptr<cycling::CyclingLabel> label;
         double duration;
     };
-    for (const auto& digit : {Digit{uniteMLabel, 0.25}, Digit{dizaineMLabel, 0.5}, Digit{uniteHLabel, 0.5},
-                              Digit{dizaineHLabel, 0.9}}) {
+    for (const auto& digit :
+         {Digit{uniteMLabel, 0.25}, Digit{dizaineMLabel, 0.5}, Digit{uniteHLabel, 0.5}, Digit{dizaineHLabel, 0.9}}) {
         digit.label->setTransitionDuration(digit.duration);
         digit.label->setFont(gfx::Font::named("AvenirNext-Medium", labelFontSize));
         digit.label->setTextAlignment(gfx::TextAlignment::Center);
@@ -319,7 +322,8 @@ void ZKViewController::createMainView() {
 
 void ZKViewController::startLongPress(std::shared_ptr<base::Timer>& timer, double every, int32_t step) {
     if (timer) timer->invalidate();
-    timer = base::Timer::scheduledWithWeakTarget(every, true, std::static_pointer_cast<ZKViewController>(shared_from_this()),
+    timer = base::Timer::scheduledWithWeakTarget(every, true,
+                                                 std::static_pointer_cast<ZKViewController>(shared_from_this()),
                                                  [step](ZKViewController& screen, base::Timer&) {
                                                      screen.wakroModel->changeAlarmTime(step);
                                                      screen.displayAlarmTime();
@@ -329,11 +333,12 @@ void ZKViewController::startLongPress(std::shared_ptr<base::Timer>& timer, doubl
 }
 
 // The press looks leave the buttons touchable: a quick next press counts instead of being lost.
-constexpr unsigned PressLookOptions = ui::ViewAnimationOptionBeginFromCurrentState | ui::ViewAnimationOptionAllowUserInteraction;
+constexpr unsigned PressLookOptions =
+    ui::ViewAnimationOptionBeginFromCurrentState | ui::ViewAnimationOptionAllowUserInteraction;
 
 void ZKViewController::buttonTouchDown(ui::Control& sender) {
-    ui::View::animateWithDuration(PressDuration, 0, PressLookOptions,
-                                  [&sender] { sender.setTransform(scale(1.2)); }, {});
+    ui::View::animateWithDuration(PressDuration, 0, PressLookOptions, [&sender] { sender.setTransform(scale(1.2)); },
+                                  {});
     auto others = [this](const std::shared_ptr<ui::Button>& keep) {
         for (const auto& button : plusMinusButtons())
             if (button != keep) button->setEnabled(false);
@@ -445,20 +450,19 @@ void ZKViewController::animateTitlesToIndex(int32_t index) {
         auto label = titlesView_->viewWithTag(100 + i);
         if (!label) continue;
         auto rest = listeCenter_[i];
-        ui::View::animateWithDuration(
-            0.2, 0, ui::ViewAnimationOptionBeginFromCurrentState,
-            [&] {
-                if (i == index) {
-                    label->setCenter({rest.x, rest.y - scrollHeight_ / 5});
-                    label->setTransform(gfx::AffineTransform());
-                    label->setAlpha(1.0);
-                } else {
-                    label->setCenter(rest);
-                    label->setTransform(scale(0.8));
-                    label->setAlpha(0.6);
-                }
-            },
-            {});
+        ui::View::animateWithDuration(0.2, 0, ui::ViewAnimationOptionBeginFromCurrentState,
+                                      [&] {
+                                          if (i == index) {
+                                              label->setCenter({rest.x, rest.y - scrollHeight_ / 5});
+                                              label->setTransform(gfx::AffineTransform());
+                                              label->setAlpha(1.0);
+                                          } else {
+                                              label->setCenter(rest);
+                                              label->setTransform(scale(0.8));
+                                              label->setAlpha(0.6);
+                                          }
+                                      },
+                                      {});
     }
     if (index >= 0 && index < labelsNumber_) soundLabel_->setText(wakroModel->sonsTitres()[index]);
 }

@@ -30,9 +30,7 @@ inline constexpr const char* PadLayout = "ZKViewController_iPad";
 inline constexpr const char* TallPhoneLayout = "ZKViewController_iPhone5";
 inline constexpr const char* PhoneLayout = "ZKViewController_iPhone";
 
-class ZKViewController : public ui::ViewController,
-                         public ui::ScrollViewDelegate,
-                         public ui::ActionSheetDelegate {
+class ZKViewController : public ui::ViewController, public ui::ScrollViewDelegate, public ui::ActionSheetDelegate {
 public:
     explicit ZKViewController(std::string layoutName);
     static std::shared_ptr<ZKViewController> fromLayout(const std::string& layoutName);

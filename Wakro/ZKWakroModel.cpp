@@ -25,7 +25,8 @@ ZKWakroModel::ZKWakroModel() : ZKWakroModel(base::UserDefaults::standard(), sys:
 
 ZKWakroModel::ZKWakroModel(std::shared_ptr<base::UserDefaults> defaults,
                            std::shared_ptr<sys::LocalNotificationCenter> center)
-    : defaults_(std::move(defaults)), center_(std::move(center)),
+    : defaults_(std::move(defaults)),
+      center_(std::move(center)),
       fileList_({"digital.m4r", "retro.m4r", "bell.m4r", "blackbird.m4r", "musicbox.m4r", "shanti.m4r", "taiko.m4r",
                  "marine.m4r"}) {
     for (const char* key : {"digitaltone", "retrotone", "villagetone", "robintone", "musicboxtone", "shantitone",
@@ -91,7 +92,9 @@ base::Date ZKWakroModel::createAlarmDate() const {
 
 void ZKWakroModel::changeAlarmTime(int32_t seconds) { alarmDate_ = alarmDate_.addingTimeInterval(seconds); }
 
-void ZKWakroModel::changeSnoozeAlarmTime(int32_t seconds) { alarmDate_ = base::Date::now().addingTimeInterval(seconds); }
+void ZKWakroModel::changeSnoozeAlarmTime(int32_t seconds) {
+    alarmDate_ = base::Date::now().addingTimeInterval(seconds);
+}
 
 void ZKWakroModel::scheduleALarm() {
     center_->cancelAllLocalNotifications();
@@ -121,7 +124,8 @@ void ZKWakroModel::cancelAlarm() {
 std::optional<std::string> ZKWakroModel::getSoundPath() const {
     const auto& file = fileList_[ringtoneSlot(index_, fileList_.size())];
     auto dot = file.rfind('.');
-    return base::Bundle::mainBundle()->pathForResource(file.substr(0, dot), dot == std::string::npos ? "" : file.substr(dot + 1));
+    return base::Bundle::mainBundle()->pathForResource(file.substr(0, dot),
+                                                       dot == std::string::npos ? "" : file.substr(dot + 1));
 }
 
 }  // namespace zk

@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
         sys::startNotificationAgentIfNeeded(agent, sys::notificationAgentProgram());
     });
     host::ProgramInfo info;
-    info.summary = "an alarm clock: set the time, arm it, and it rings at that time, also once the app is closed "
-                   "(orvenda-notification-agent, which arming starts, rings it then).";
-    info.environment = {{"ORVENDA_LAUNCH_NOTIFICATION", "set by the notification agent: the alarm that started the app"},
-                        {"ORVENDA_NOTIFICATION_AGENT", "the notification agent program to start"}};
+    info.summary =
+        "an alarm clock: set the time, arm it, and it rings at that time, also once the app is closed "
+        "(orvenda-notification-agent, which arming starts, rings it then).";
+    info.environment = {
+        {"ORVENDA_LAUNCH_NOTIFICATION", "set by the notification agent: the alarm that started the app"},
+        {"ORVENDA_NOTIFICATION_AGENT", "the notification agent program to start"}};
     return host::runApplication(argc, argv, std::make_shared<zk::ZKAppDelegate>(), info);
 }

@@ -31,8 +31,8 @@ namespace {
 constexpr long MostAtOnce = 64;
 constexpr long MostPerAppliance = 6;
 // The reader's options (Platform/Components/XML/Element.cpp).
-constexpr int ParseOptions =
-    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
+constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
+                             XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -121,7 +121,8 @@ void RefreshBaseline::start(Exchange& exchange) {
     }
     if (exchange.headerList) curl_slist_free_all(exchange.headerList);
     exchange.headerList = nullptr;
-    for (const auto& header : exchange.headers) exchange.headerList = curl_slist_append(exchange.headerList, header.c_str());
+    for (const auto& header : exchange.headers)
+        exchange.headerList = curl_slist_append(exchange.headerList, header.c_str());
     exchange.headerList = curl_slist_append(exchange.headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, exchange.headerList);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
@@ -166,7 +167,8 @@ std::vector<long> RefreshBaseline::refresh(const std::vector<Appliance>& applian
         spareHandles_.push_back(exchange->easy);
         // A kept connection the appliance closed just as the request went out, as the console
         // itself retries it.
-        if (!exchange->fresh && (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING)) {
+        if (!exchange->fresh &&
+            (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING)) {
             exchange->fresh = true;
             exchange->answer.clear();
             Exchange* again = exchange.get();
@@ -176,7 +178,8 @@ std::vector<long> RefreshBaseline::refresh(const std::vector<Appliance>& applian
         }
         --runningTo[exchange->appliance];
         if (result != CURLE_OK || status != 200) {
-            std::fprintf(stderr, "baseline: %s answered %ld (%s)\n", exchange->url.c_str(), status, curl_easy_strerror(result));
+            std::fprintf(stderr, "baseline: %s answered %ld (%s)\n", exchange->url.c_str(), status,
+                         curl_easy_strerror(result));
             return;
         }
         xmlDoc* document = xmlReadMemory(exchange->answer.data(), static_cast<int>(exchange->answer.size()), nullptr,
@@ -195,7 +198,8 @@ std::vector<long> RefreshBaseline::refresh(const std::vector<Appliance>& applian
                     waiting.push_back(std::move(next));
                 }
             }
-        } else if (root && isElementNamed(root, "feed") && std::string_view(vko::FeedTypes[exchange->feed].type) == "ManagedSystem") {
+        } else if (root && isElementNamed(root, "feed") &&
+                   std::string_view(vko::FeedTypes[exchange->feed].type) == "ManagedSystem") {
             errors[exchange->appliance] = systemsInError(root);
         }
         if (document) xmlFreeDoc(document);

@@ -74,30 +74,39 @@ double timeOf(const std::function<void()>& work, int runs) {
 std::string generatedFeed(int entries) {
     static const char* states[] = {"operating", "error", "incomplete", "standby", "operating", "power off"};
     std::ostringstream feed;
-    feed << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n"
-         << R"(<feed xmlns="http://www.w3.org/2005/Atom" xmlns:ns2="http://a9.com/-/spec/opensearch/1.1/">)" "\n"
+    feed << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+            "\n"
+         << R"(<feed xmlns="http://www.w3.org/2005/Atom" xmlns:ns2="http://a9.com/-/spec/opensearch/1.1/">)"
+            "\n"
          << "<id>generated</id><updated>2024-03-05T10:15:30.123Z</updated>\n";
     for (int i = 0; i < entries; ++i) {
-        feed << "<entry><id>e" << i << "</id><title>ManagedSystem</title><published>2024-03-05T10:15:30.123Z</published>"
-             << "<link rel=\"SELF\" href=\"https://10.0.0.1:12443/rest/api/uom/ManagedSystem/e" << i << "\"/>"
-             << "<author><name>bench</name></author>"
-             << "<content type=\"application/vnd.zev.kalvora.uom+xml; type=ManagedSystem\">"
-             << "<ManagedSystem:ManagedSystem xmlns:ManagedSystem=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" "
-                "xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" schemaVersion=\"V1_0\">\n"
-             << "<Metadata><Atom><AtomID>e" << i << "</AtomID><AtomCreated>1709633730123</AtomCreated></Atom></Metadata>\n"
-             << "<SystemName kb=\"CUR\" kxe=\"false\">System-" << i << "</SystemName>\n"
-             << "<State kb=\"ROR\" kxe=\"false\">" << states[i % 6] << "</State>\n"
-             << "<PhysicalSystemAttentionLEDState kb=\"CUD\" kxe=\"false\">" << (i % 7 == 0 ? "true" : "false")
-             << "</PhysicalSystemAttentionLEDState>\n"
-             << "<PrimaryIPAddress kb=\"ROR\" kxe=\"false\">10.20." << i / 250 << "." << i % 250 << "</PrimaryIPAddress>\n"
-             << "<MachineTypeModelAndSerialNumber kxe=\"false\" kb=\"ROR\"><MachineType>4120</MachineType><Model>A10</Model>"
-             << "<SerialNumber>K" << 1000000 + i << "</SerialNumber></MachineTypeModelAndSerialNumber>\n"
-             << "<AssociatedSystemProcessorConfiguration kxe=\"false\" kb=\"CUD\"><ConfigurableSystemProcessorUnits>20"
-             << "</ConfigurableSystemProcessorUnits></AssociatedSystemProcessorConfiguration>\n"
-             << "<AssociatedSystemMemoryConfiguration kxe=\"false\" kb=\"CUD\"><ConfigurableSystemMemory>524288"
-             << "</ConfigurableSystemMemory></AssociatedSystemMemoryConfiguration>\n<AssociatedLogicalPartitions kb=\"CUD\" kxe=\"false\">\n";
+        feed
+            << "<entry><id>e" << i << "</id><title>ManagedSystem</title><published>2024-03-05T10:15:30.123Z</published>"
+            << "<link rel=\"SELF\" href=\"https://10.0.0.1:12443/rest/api/uom/ManagedSystem/e" << i << "\"/>"
+            << "<author><name>bench</name></author>"
+            << "<content type=\"application/vnd.zev.kalvora.uom+xml; type=ManagedSystem\">"
+            << "<ManagedSystem:ManagedSystem "
+               "xmlns:ManagedSystem=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" "
+               "xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" schemaVersion=\"V1_0\">\n"
+            << "<Metadata><Atom><AtomID>e" << i
+            << "</AtomID><AtomCreated>1709633730123</AtomCreated></Atom></Metadata>\n"
+            << "<SystemName kb=\"CUR\" kxe=\"false\">System-" << i << "</SystemName>\n"
+            << "<State kb=\"ROR\" kxe=\"false\">" << states[i % 6] << "</State>\n"
+            << "<PhysicalSystemAttentionLEDState kb=\"CUD\" kxe=\"false\">" << (i % 7 == 0 ? "true" : "false")
+            << "</PhysicalSystemAttentionLEDState>\n"
+            << "<PrimaryIPAddress kb=\"ROR\" kxe=\"false\">10.20." << i / 250 << "." << i % 250
+            << "</PrimaryIPAddress>\n"
+            << "<MachineTypeModelAndSerialNumber kxe=\"false\" "
+               "kb=\"ROR\"><MachineType>4120</MachineType><Model>A10</Model>"
+            << "<SerialNumber>K" << 1000000 + i << "</SerialNumber></MachineTypeModelAndSerialNumber>\n"
+            << "<AssociatedSystemProcessorConfiguration kxe=\"false\" kb=\"CUD\"><ConfigurableSystemProcessorUnits>20"
+            << "</ConfigurableSystemProcessorUnits></AssociatedSystemProcessorConfiguration>\n"
+            << "<AssociatedSystemMemoryConfiguration kxe=\"false\" kb=\"CUD\"><ConfigurableSystemMemory>524288"
+            << "</ConfigurableSystemMemory></AssociatedSystemMemoryConfiguration>\n<AssociatedLogicalPartitions "
+               "kb=\"CUD\" kxe=\"false\">\n";
         for (int p = 0; p < 8; ++p) {
-            feed << "<link href=\"https://10.0.0.1:12443/rest/api/uom/LogicalPartition/p" << i << "-" << p << "\" rel=\"related\"/>\n";
+            feed << "<link href=\"https://10.0.0.1:12443/rest/api/uom/LogicalPartition/p" << i << "-" << p
+                 << "\" rel=\"related\"/>\n";
         }
         feed << "</AssociatedLogicalPartitions>\n</ManagedSystem:ManagedSystem></content></entry>\n";
     }
@@ -120,7 +129,8 @@ int countWithReader(const std::string& bytes) {
 }
 
 int countWithLibxml2(const std::string& bytes) {
-    int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
+    int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
+                  XML_PARSE_COMPACT;
     xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     int bad = 0;
     for (const xmlNode* entry = xmlDocGetRootElement(doc)->children; entry; entry = entry->next) {
@@ -294,7 +304,8 @@ private:
         }
     }
 
-    [[noreturn]] static void serve(int count, const peers::LocalAppliance::Options& options, int answersOut, int commandsIn) {
+    [[noreturn]] static void serve(int count, const peers::LocalAppliance::Options& options, int answersOut,
+                                   int commandsIn) {
         int code = 0;
         try {
             std::vector<std::unique_ptr<peers::LocalAppliance>> appliances;
@@ -336,19 +347,19 @@ int main(int argc, char** argv) {
     }
     // 1.
     if (!refreshOnly) {
-    const std::string feed = generatedFeed(5000);
-    int expected = countWithLibxml2(feed);
-    if (countWithReader(feed) != expected) {
-        std::fprintf(stderr, "the reader and libxml2 disagree\n");
-        return 1;
-    }
-    countWithReader(feed);  // warm caches
-    double plain = timeOf([&] { countWithLibxml2(feed); }, 9);
-    double reader = timeOf([&] { countWithReader(feed); }, 9);
-    std::printf("ManagedSystem feed: %d entries, %.1f MB, %d bad systems\n", 5000, feed.size() / 1e6, expected);
-    std::printf("  plain libxml2 (xmlReadMemory + walk): %8.2f ms\n", plain * 1e3);
-    std::printf("  XML element reader:                   %8.2f ms\n", reader * 1e3);
-    std::printf("  ratio reader / libxml2:               %8.2fx (aim: at most 1.3x)\n", reader / plain);
+        const std::string feed = generatedFeed(5000);
+        int expected = countWithLibxml2(feed);
+        if (countWithReader(feed) != expected) {
+            std::fprintf(stderr, "the reader and libxml2 disagree\n");
+            return 1;
+        }
+        countWithReader(feed);  // warm caches
+        double plain = timeOf([&] { countWithLibxml2(feed); }, 9);
+        double reader = timeOf([&] { countWithReader(feed); }, 9);
+        std::printf("ManagedSystem feed: %d entries, %.1f MB, %d bad systems\n", 5000, feed.size() / 1e6, expected);
+        std::printf("  plain libxml2 (xmlReadMemory + walk): %8.2f ms\n", plain * 1e3);
+        std::printf("  XML element reader:                   %8.2f ms\n", reader * 1e3);
+        std::printf("  ratio reader / libxml2:               %8.2fx (aim: at most 1.3x)\n", reader / plain);
     }
 
     // 2.
@@ -383,7 +394,8 @@ int main(int argc, char** argv) {
             bench::RefreshBaseline::Appliance appliance;
             appliance.logonURL = logon->URL();
             appliance.logonMethod = logon->HTTPMethod();
-            for (const auto& [name, value] : logon->allHTTPHeaderFields()) appliance.logonHeaders.push_back(name + ": " + value);
+            for (const auto& [name, value] : logon->allHTTPHeaderFields())
+                appliance.logonHeaders.push_back(name + ": " + value);
             appliance.logonBody = logon->HTTPBody().value_or("");
             appliance.feedBase = vko::RESTHandler::baseURLForAddress(*record->address());
             baselineAppliances.push_back(std::move(appliance));
@@ -404,18 +416,18 @@ int main(int argc, char** argv) {
             return times;
         };
         struct Side {
-            double seconds = 0;            // the median refresh
-            double cpuPerAppliance = 0;    // the process's, the sampler's left out
+            double seconds = 0;          // the median refresh
+            double cpuPerAppliance = 0;  // the process's, the sampler's left out
             double peerCpuPerAppliance = 0;
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
-            int warmups = 0;               // refreshes before the timed ones
+            int warmups = 0;                     // refreshes before the timed ones
         };
         struct Timed {
             Side console, baseline;
-            double engineCpuPerAppliance = 0; // the client's transfer engine's thread
-            double engineBusy = 0;            // that thread's share of the refreshes' time
-            long peakThreads = 0;             // the client's, during the timed runs
-            long peerPeakThreads = 0;         // the appliances' process's, during the timed runs
+            double engineCpuPerAppliance = 0;  // the client's transfer engine's thread
+            double engineBusy = 0;             // that thread's share of the refreshes' time
+            long peakThreads = 0;              // the client's, during the timed runs
+            long peerPeakThreads = 0;          // the appliances' process's, during the timed runs
         };
         refreshAll(client, first(1));
         const long threadsBefore = threadCount();
@@ -495,10 +507,11 @@ int main(int argc, char** argv) {
             result.peerPeakThreads = peerPeak.load();
             return result;
         };
-        std::printf("Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own,\n"
-                    "beside the baseline: the same requests with libcurl's multi interface on one thread, each answer\n"
-                    "parsed into a libxml2 tree (kept connections, one share, the same caps); the two take turns:\n",
-                    keepAlive ? "connections kept alive" : "a connection per request");
+        std::printf(
+            "Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own,\n"
+            "beside the baseline: the same requests with libcurl's multi interface on one thread, each answer\n"
+            "parsed into a libxml2 tree (kept connections, one share, the same caps); the two take turns:\n",
+            keepAlive ? "connections kept alive" : "a connection per request");
         std::fflush(stdout);
         const int counts[] = {1, 20, Most};
         const int runsOf[] = {9, 5, 3};
@@ -512,35 +525,45 @@ int main(int argc, char** argv) {
             const Timed& t = all.back();
             std::printf("  %3d appliance%s %8.2f %8.2f %5.2fx%s   %8.2f %8.2f %11.2fx%s   %8.2f %8.2f\n", counts[i],
                         counts[i] == 1 ? ": " : "s:", t.console.seconds * 1e3, t.baseline.seconds * 1e3,
-                        t.console.seconds / t.baseline.seconds, t.console.seconds <= 1.2 * t.baseline.seconds ? "    " : " (!)",
+                        t.console.seconds / t.baseline.seconds,
+                        t.console.seconds <= 1.2 * t.baseline.seconds ? "    " : " (!)",
                         t.console.cpuPerAppliance * 1e3, t.baseline.cpuPerAppliance * 1e3,
                         t.console.cpuPerAppliance / t.baseline.cpuPerAppliance,
                         t.console.cpuPerAppliance <= 1.3 * t.baseline.cpuPerAppliance ? "    " : " (!)",
                         t.console.connectionsPerAppliance, t.baseline.connectionsPerAppliance);
             std::fflush(stdout);
         }
-        std::printf("  aims: wall time at most 1.2x the baseline's, processor time at most 1.3x, no new connection once warm;\n"
-                    "  (!) marks a figure that misses its aim\n");
+        std::printf(
+            "  aims: wall time at most 1.2x the baseline's, processor time at most 1.3x, no new connection once warm;\n"
+            "  (!) marks a figure that misses its aim\n");
         const Timed& one = all[0];
         const Timed& twenty = all[1];
         const Timed& hundred = all[2];
-        std::printf("  ratio 20 / 1:           console %5.2fx, baseline %5.2fx\n", twenty.console.seconds / one.console.seconds,
-                    twenty.baseline.seconds / one.baseline.seconds);
+        std::printf("  ratio 20 / 1:           console %5.2fx, baseline %5.2fx\n",
+                    twenty.console.seconds / one.console.seconds, twenty.baseline.seconds / one.baseline.seconds);
         std::printf("  ratio 100 / 20:         console %5.2fx, baseline %5.2fx\n",
-                    hundred.console.seconds / twenty.console.seconds, hundred.baseline.seconds / twenty.baseline.seconds);
-        std::printf("  of the console's processor time, the transfer engine's one thread: 1: %.2f ms, 20: %.2f ms, 100: %.2f ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
-                    one.engineCpuPerAppliance * 1e3, twenty.engineCpuPerAppliance * 1e3, hundred.engineCpuPerAppliance * 1e3,
-                    one.engineBusy * 100, twenty.engineBusy * 100, hundred.engineBusy * 100);
-        std::printf("  processor time per appliance of the appliances' process: console 1: %.2f ms, 20: %.2f ms, 100: %.2f ms;"
-                    " baseline %.2f, %.2f, %.2f ms\n",
-                    one.console.peerCpuPerAppliance * 1e3, twenty.console.peerCpuPerAppliance * 1e3,
-                    hundred.console.peerCpuPerAppliance * 1e3, one.baseline.peerCpuPerAppliance * 1e3,
-                    twenty.baseline.peerCpuPerAppliance * 1e3, hundred.baseline.peerCpuPerAppliance * 1e3);
-        std::printf("  refreshes to warm up (until one opened no new connection, at most 10): console %d, %d, %d; baseline %d, %d, %d\n",
-                    one.console.warmups, twenty.console.warmups, hundred.console.warmups, one.baseline.warmups,
-                    twenty.baseline.warmups, hundred.baseline.warmups);
-        std::printf("  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added %ld)\n",
-                    threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
+                    hundred.console.seconds / twenty.console.seconds,
+                    hundred.baseline.seconds / twenty.baseline.seconds);
+        std::printf(
+            "  of the console's processor time, the transfer engine's one thread: 1: %.2f ms, 20: %.2f ms, 100: %.2f "
+            "ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
+            one.engineCpuPerAppliance * 1e3, twenty.engineCpuPerAppliance * 1e3, hundred.engineCpuPerAppliance * 1e3,
+            one.engineBusy * 100, twenty.engineBusy * 100, hundred.engineBusy * 100);
+        std::printf(
+            "  processor time per appliance of the appliances' process: console 1: %.2f ms, 20: %.2f ms, 100: %.2f ms;"
+            " baseline %.2f, %.2f, %.2f ms\n",
+            one.console.peerCpuPerAppliance * 1e3, twenty.console.peerCpuPerAppliance * 1e3,
+            hundred.console.peerCpuPerAppliance * 1e3, one.baseline.peerCpuPerAppliance * 1e3,
+            twenty.baseline.peerCpuPerAppliance * 1e3, hundred.baseline.peerCpuPerAppliance * 1e3);
+        std::printf(
+            "  refreshes to warm up (until one opened no new connection, at most 10): console %d, %d, %d; baseline %d, "
+            "%d, %d\n",
+            one.console.warmups, twenty.console.warmups, hundred.console.warmups, one.baseline.warmups,
+            twenty.baseline.warmups, hundred.baseline.warmups);
+        std::printf(
+            "  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added "
+            "%ld)\n",
+            threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
         std::printf("  the appliances' process: peak %ld threads during 20, peak %ld during 100, %ld now\n",
                     twenty.peerPeakThreads, hundred.peerPeakThreads, threadCount(std::to_string(appliances.pid())));
     }

@@ -56,8 +56,8 @@ pid_t startServer() {
     int ready[2];
     if (pipe(ready) != 0) return -1;
     std::string fd = std::to_string(ready[1]);
-    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(), const_cast<char*>("-nolisten"),
-                    const_cast<char*>("tcp"), nullptr};
+    char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), fd.data(),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv, environ) != 0) pid = -1;
     close(ready[1]);

@@ -46,8 +46,8 @@ __attribute__((noinline)) std::shared_ptr<qrn::QRNLogObject> sdkRecord(qrn::QRNI
                                                                        const std::string& message) {
     std::shared_ptr<qrn::QRNDebugInfo> debugInfo;
     if (static_cast<std::uint32_t>(level) >= qrn::QRNInternalLogLevelInfo)
-        debugInfo = qrn::QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[MSListViewController viewDidLoad]",
-                                                          118, "MSListViewController.m");
+        debugInfo = qrn::QRNDebugInfo::infoWithStackTrace(
+            base::captureCallStack(), "-[MSListViewController viewDidLoad]", 118, "MSListViewController.m");
     return std::make_shared<qrn::QRNLogObject>(level, qrn::QRNLogTypeDebug, message, std::nullopt, debugInfo);
 }
 
@@ -91,7 +91,7 @@ void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool altern
     }
     bool there = false;
     for (auto _ : state) {
-        auto record = !alternateStacks ? sdkRecord(level, Message)
+        auto record = !alternateStacks   ? sdkRecord(level, Message)
                       : (there = !there) ? sdkRecordThere(level)
                                          : sdkRecordHere(level);
         std::lock_guard lock(sdkStore.mutex);
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
                     t[sdk] / t[baseline], t[sdk], t[baseline]);
     };
     for (const char* threads : {"/real_time/threads:1", "/real_time/threads:4"}) {
-        for (const char* sdk : {"SDKVerboseLineWithoutDebugInfo", "SDKInfoLineWithDebugInfo", "SDKInfoLineWithNewStack"})
+        for (const char* sdk :
+             {"SDKVerboseLineWithoutDebugInfo", "SDKInfoLineWithDebugInfo", "SDKInfoLineWithNewStack"})
             for (const char* baseline : {"SpdlogBasicFileSink", "SpdlogBasicFileSinkFlushedPerRecord"})
                 ratio(std::string(sdk) + threads, std::string(baseline) + threads);
     }

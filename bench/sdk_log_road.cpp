@@ -84,7 +84,8 @@ std::shared_ptr<qrn::QRNCurrentSession> liveSession() {
 size_t logRecordsIn(const peers::RecordedRequest& packet) {
     static const std::string_view mark = R"("group":"LOG")";
     size_t count = 0;
-    for (size_t at = packet.body.find(mark); at != std::string::npos; at = packet.body.find(mark, at + mark.size())) ++count;
+    for (size_t at = packet.body.find(mark); at != std::string::npos; at = packet.body.find(mark, at + mark.size()))
+        ++count;
     return count;
 }
 
@@ -114,8 +115,9 @@ SdkRun runSdk(peers::LocalQAService& service, const std::filesystem::path& home,
     const auto start = Clock::now();
     const double cpuStart = processCPUSeconds();
     for (size_t i = 0; i < records; ++i) {
-        qrn::TQDLogger::logWithLevel(qrn::QRNInternalLogLevelInfo, std::nullopt, 118, std::string("MSListViewController.m"),
-                                     std::string("-[MSListViewController viewDidLoad]"), {}, false, "%@ #%zu", Message, i);
+        qrn::TQDLogger::logWithLevel(
+            qrn::QRNInternalLogLevelInfo, std::nullopt, 118, std::string("MSListViewController.m"),
+            std::string("-[MSListViewController viewDidLoad]"), {}, false, "%@ #%zu", Message, i);
         if ((i + 1) % flushEvery == 0) qrn::TQDLogger::flush();
         // A host's main thread comes back to its run loop between events.
         if (i % 8 == 0) base::RunLoop::main().runForSlice(0, false);
@@ -234,11 +236,12 @@ int main(int argc, char** argv) {
     service.setDescriptor(descriptor);
 
     const auto work = std::filesystem::temp_directory_path() / ("sdk_log_road-" + std::to_string(::getpid()));
-    std::printf("records per run: %zu (market mode, local QA service over HTTPS), %d SDK starts per interval;\n"
-                "the raw and URL-loading loops send the SDK's packets round after round for at least %.0f s\n"
-                "(posts: the posts each side was timed over; cpu: the process's CPU seconds per real second,\n"
-                "the in-process service's included)\n\n",
-                records, SdkStarts, LeastComparisonSeconds);
+    std::printf(
+        "records per run: %zu (market mode, local QA service over HTTPS), %d SDK starts per interval;\n"
+        "the raw and URL-loading loops send the SDK's packets round after round for at least %.0f s\n"
+        "(posts: the posts each side was timed over; cpu: the process's CPU seconds per real second,\n"
+        "the in-process service's included)\n\n",
+        records, SdkStarts, LeastComparisonSeconds);
     std::printf("%6s %9s %6s %5s %8s %9s %6s %5s %6s %9s %6s %6s\n", "flush", "SDK rec/s", "posts", "cpu", "B/record",
                 "raw rec/s", "posts", "cpu", "ratio", "URL rec/s", "posts", "ratio");
     int runNumber = 0;

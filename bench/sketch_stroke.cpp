@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     const gfx::Size size = ui::Screen::mainScreen()->bounds().size;
     auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
     window->makeKeyAndVisible();
-    std::printf("sketch stroke: %d moves per stroke on a %.0f x %.0f canvas at scale %.0f, %d strokes per tool\n", Moves,
-                size.width, size.height, ui::Screen::mainScreen()->scale(), strokes);
+    std::printf("sketch stroke: %d moves per stroke on a %.0f x %.0f canvas at scale %.0f, %d strokes per tool\n",
+                Moves, size.width, size.height, ui::Screen::mainScreen()->scale(), strokes);
     for (int tool : {qrn::QRNSketchingToolTypePencil, qrn::QRNSketchingToolTypeSpray}) {
         std::vector<double> all;
         for (int s = 0; s < strokes; ++s) {

@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     std::printf("window render to image: median %.3f ms\n", ui);
     std::printf("direct cairo fill + pango text, %d rows: median %.3f ms\n", Rows, raw);
     std::printf("ratio (window render / direct): %.2fx (aim <= 1.5x)\n", ui / raw);
-    std::printf("direct, on-screen rows only (%d): median %.3f ms; ratio %.2fx\n", onScreen, rawVisible, ui / rawVisible);
+    std::printf("direct, on-screen rows only (%d): median %.3f ms; ratio %.2fx\n", onScreen, rawVisible,
+                ui / rawVisible);
     return 0;
 }

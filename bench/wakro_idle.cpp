@@ -56,7 +56,8 @@ double measureOnce(const std::string& display, bool& openGL) {
     auto home = std::filesystem::temp_directory_path() / ("wakro-idle-" + std::to_string(getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
-    pid_t app = testsupport::spawn({WAKRO_PROGRAM, "--home", home.string()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    pid_t app =
+        testsupport::spawn({WAKRO_PROGRAM, "--home", home.string()}, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
     if (app <= 0) return -1;
     std::this_thread::sleep_for(std::chrono::duration<double>(Settle));
     double before = cpuSeconds(app);
@@ -90,14 +91,15 @@ int main(int argc, char** argv) {
             std::puts("wakro_idle: wakro did not keep running");
             break;
         }
-        std::printf("wakro_idle: run %d: %.2f%% of a core over %.0f s idle (OpenGL driver loaded: %s)\n", run + 1, share,
-                    Measured, openGL ? "yes" : "no");
+        std::printf("wakro_idle: run %d: %.2f%% of a core over %.0f s idle (OpenGL driver loaded: %s)\n", run + 1,
+                    share, Measured, openGL ? "yes" : "no");
         std::fflush(stdout);
         shares.push_back(share);
     }
     if (shares.size() != static_cast<size_t>(runs)) return 1;
     std::sort(shares.begin(), shares.end());
     double median = shares[shares.size() / 2];
-    std::printf("wakro_idle: median %.2f%% of a core (limit %.1f%%): %s\n", median, Limit, median < Limit ? "ok" : "TOO HIGH");
+    std::printf("wakro_idle: median %.2f%% of a core (limit %.1f%%): %s\n", median, Limit,
+                median < Limit ? "ok" : "TOO HIGH");
     return median < Limit ? 0 : 1;
 }

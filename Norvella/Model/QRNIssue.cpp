@@ -10,7 +10,6 @@ namespace qrn {
 
 namespace {
 
-
 // A rating set from whole stars reads back as a whole number, as the boxed number it came from.
 base::Value ratingValue(double rating) {
     if (std::floor(rating) == rating && std::fabs(rating) < 9.0e15) return static_cast<long long>(rating);
@@ -19,8 +18,8 @@ base::Value ratingValue(double rating) {
 
 }  // namespace
 
-QRNIssue::QRNIssue(std::shared_ptr<QRNDebugInfo> debugInfo, std::optional<std::string> message,
-                   QRNIssueType issueType, Attachments attachments, std::optional<double> timestamp)
+QRNIssue::QRNIssue(std::shared_ptr<QRNDebugInfo> debugInfo, std::optional<std::string> message, QRNIssueType issueType,
+                   Attachments attachments, std::optional<double> timestamp)
     : QRNDataObject(timestamp ? *timestamp : QRNRecordTimestampNow()),
       issueType_(issueType),
       issueMessage_(std::move(message)),
@@ -30,8 +29,8 @@ QRNIssue::QRNIssue(std::shared_ptr<QRNDebugInfo> debugInfo, std::optional<std::s
     attachments_ = std::move(attachments);
 }
 
-QRNIssue::QRNIssue(std::shared_ptr<QRNDebugInfo> debugInfo, std::optional<std::string> message,
-                   QRNIssueType issueType, std::shared_ptr<QRNAttachment> attachment, std::optional<double> timestamp)
+QRNIssue::QRNIssue(std::shared_ptr<QRNDebugInfo> debugInfo, std::optional<std::string> message, QRNIssueType issueType,
+                   std::shared_ptr<QRNAttachment> attachment, std::optional<double> timestamp)
     : QRNIssue(std::move(debugInfo), std::move(message), issueType,
                attachment ? Attachments{std::move(attachment)} : Attachments{}, timestamp) {}
 

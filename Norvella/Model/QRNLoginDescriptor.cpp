@@ -36,7 +36,8 @@ bool QRNLoginDescriptor::initWithCoder(base::Coder& coder) {
 
 void QRNRegisterLoginDescriptorArchiveClass() {
     static std::once_flag once;
-    std::call_once(once, [] { base::ArchiverRegistry::shared().registerClass<QRNLoginDescriptor>("QRNLoginDescriptor"); });
+    std::call_once(once,
+                   [] { base::ArchiverRegistry::shared().registerClass<QRNLoginDescriptor>("QRNLoginDescriptor"); });
 }
 
 namespace {

@@ -7,7 +7,8 @@ namespace qrn {
 namespace {
 
 base::Value rectValue(const QRNRect& rect) {
-    return base::Value{{"x", rect.origin.x}, {"y", rect.origin.y}, {"width", rect.size.width}, {"height", rect.size.height}};
+    return base::Value{
+        {"x", rect.origin.x}, {"y", rect.origin.y}, {"width", rect.size.width}, {"height", rect.size.height}};
 }
 
 base::Value sizeValue(const QRNSize& size) { return base::Value{{"width", size.width}, {"height", size.height}}; }
@@ -42,7 +43,8 @@ std::vector<std::string> QRNScreenshotAttachment::files() const {
     return names;
 }
 
-void QRNScreenshotAttachment::removeScreenshotDataForFileManagerService(QRNFileManagerService& fileManagerService) const {
+void QRNScreenshotAttachment::removeScreenshotDataForFileManagerService(
+    QRNFileManagerService& fileManagerService) const {
     for (const auto* name : {&base_, &merged_, &overlay_, &thumbnail_}) removeScreenshotFile(*name, fileManagerService);
 }
 
@@ -68,7 +70,8 @@ bool QRNScreenshotAttachment::initWithCoder(base::Coder& coder) {
     base_ = coder.decodeStringForKey("base");
     overlay_ = coder.decodeStringForKey("overlay");
     if (auto frame = coder.decodeValueForKey("overlayFrame"); frame && frame->is_object())
-        overlayFrame_ = {{number(*frame, "x"), number(*frame, "y")}, {number(*frame, "width"), number(*frame, "height")}};
+        overlayFrame_ = {{number(*frame, "x"), number(*frame, "y")},
+                         {number(*frame, "width"), number(*frame, "height")}};
     thumbnail_ = coder.decodeStringForKey("thumbnail");
     merged_ = coder.decodeStringForKey("merged");
     screenshotId_ = coder.decodeStringForKey("screenshotId");

@@ -40,8 +40,8 @@ std::string dataDescription(const std::string& data) {
 
 std::optional<std::string> QRNJSONHandler::createJSONStringFromObject(const base::Value& object) {
     if (!isValidJSONObject(object)) {
-        QRNWarningLog(QRNLocalizedString("[Norvella] Cannot create JSON string from: %@. Error: not valid JSON object."),
-                      object);
+        QRNWarningLog(
+            QRNLocalizedString("[Norvella] Cannot create JSON string from: %@. Error: not valid JSON object."), object);
         return std::nullopt;
     }
     try {

@@ -12,7 +12,8 @@ void QRNMethodTable::registerClass(const std::string& className, const std::opti
     superclasses_[className] = superclassName;
 }
 
-std::optional<std::string> QRNMethodTable::ownerLocked(const std::string& className, const std::string& selector) const {
+std::optional<std::string> QRNMethodTable::ownerLocked(const std::string& className,
+                                                       const std::string& selector) const {
     std::optional<std::string> current = className;
     // The depth bound keeps a mistaken superclass cycle from hanging the lookup.
     for (int depth = 0; current && depth < 64; ++depth) {

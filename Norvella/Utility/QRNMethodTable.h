@@ -106,7 +106,7 @@ struct QRNMessage;
 // answer; a message to no object does nothing and answers the empty value. Anything else fails as an
 // unrecognised selector.
 template <typename R, typename Receiver, typename... Params>
-    requires std::derived_from<Receiver, base::Object>
+requires std::derived_from<Receiver, base::Object>
 struct QRNMessage<R(Receiver&, Params...)> {
     template <typename... Args>
     static R send(const base::ObjectPtr& receiver, const std::string& selector, Args&&... args) {
@@ -115,14 +115,16 @@ struct QRNMessage<R(Receiver&, Params...)> {
         for (int hops = 0; current && hops < 16; ++hops) {
             auto& table = QRNMethodTable::shared();
             auto function = table.implementation<R(Receiver&, Params...)>(current->className(), selector);
-            if (!function) function = table.implementation<R(Receiver&, Params...)>(base::demangledClassName(typeid(Receiver)), selector);
+            if (!function)
+                function =
+                    table.implementation<R(Receiver&, Params...)>(base::demangledClassName(typeid(Receiver)), selector);
             auto* typed = dynamic_cast<Receiver*>(current.get());
             if (function && typed) return function(*typed, std::forward<Args>(args)...);
             auto* forwarding = dynamic_cast<QRNMessageForwarding*>(current.get());
             base::ObjectPtr target = forwarding ? forwarding->forwardingTargetForSelector(selector) : nullptr;
             if (!target) {
                 throw base::Exception("NSInvalidArgumentException", "-[" + current->className() + " " + selector +
-                                                                         "]: unrecognized selector sent to instance");
+                                                                        "]: unrecognized selector sent to instance");
             }
             current = std::move(target);
         }

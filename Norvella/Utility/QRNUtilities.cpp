@@ -9,7 +9,6 @@
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/Services/Executable.h"
 
-
 #include <cstdlib>
 #include <mutex>
 

@@ -57,7 +57,7 @@ public:
 
     // A method of the target's class taking no argument, as the SDK's timer selectors do.
     template <typename T>
-        requires std::derived_from<T, base::Object>
+    requires std::derived_from<T, base::Object>
     static QRNTimerSelector selector(void (T::*method)()) {
         return [method](base::Object& target, const base::ObjectPtr&) {
             if (auto* typed = dynamic_cast<T*>(&target)) (typed->*method)();

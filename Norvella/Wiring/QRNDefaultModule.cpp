@@ -59,7 +59,8 @@ void QRNDefaultModule::bindSingletons() {
     bindClassToClass<sys::NetworkReachability, sys::Reachability>();
     registerSingleton<sys::NetworkReachability>();
 
-    bindToClass<base::NotificationCenter>(base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
+    bindToClass<base::NotificationCenter>(
+        base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
     bindToClass<base::FileManager>(base::FileManager::defaultManager());
     bindToClass<sys::Device>(sys::Device::currentDevice());
     bindToClass<ui::Screen>(ui::Screen::mainScreen());

@@ -52,8 +52,7 @@ void makeDefaultInjector() {
 
 di::Requirements QRNInternalLogger::injectionRequires() {
     using L = QRNInternalLogger;
-    return {di::property("APIKeyParser", &L::APIKeyParser),
-            di::property("setupValidator", &L::setupValidator),
+    return {di::property("APIKeyParser", &L::APIKeyParser), di::property("setupValidator", &L::setupValidator),
             di::property("motionManagerHandler", &L::motionManagerHandler),
             di::property("controllerFactory", &L::controllerFactory),
             di::property("exceptionFactory", &L::exceptionFactory)};
@@ -86,7 +85,8 @@ std::shared_ptr<QRNPrivateSetting> QRNInternalLogger::settings() {
 
 void QRNInternalLogger::registerMotionManager(base::ObjectPtr motionManager) {
     auto logger = defaultLogger();
-    if (logger && logger->motionManagerHandler) logger->motionManagerHandler->registerMotionManager(std::move(motionManager));
+    if (logger && logger->motionManagerHandler)
+        logger->motionManagerHandler->registerMotionManager(std::move(motionManager));
 }
 
 void QRNInternalLogger::startNewSessionWithApplicationKey(const std::optional<std::string>& applicationKey) {
@@ -150,7 +150,8 @@ void QRNInternalLogger::logFormattedText(std::int32_t level, const std::optional
                                          bool writeToConsole, const std::optional<std::string>& text) {
     auto controller = currentController();
     if (!controller || !controller->logHandler) return;
-    controller->logHandler->logWithLevel(level, tag, line, fileName, method, std::move(stacktrace), writeToConsole, text);
+    controller->logHandler->logWithLevel(level, tag, line, fileName, method, std::move(stacktrace), writeToConsole,
+                                         text);
 }
 
 void QRNInternalLogger::presentFeedbackReportWithTitle(const std::optional<std::string>& title,
@@ -159,7 +160,8 @@ void QRNInternalLogger::presentFeedbackReportWithTitle(const std::optional<std::
     auto handler = controller ? controller->feedbackHandler : nullptr;
     if (handler && handler->showFeedbackComposerWithTitle(title, placeholder)) return;
     auto logger = defaultLogger();
-    auto factory = logger && logger->exceptionFactory ? logger->exceptionFactory : std::make_shared<QRNExceptionFactory>();
+    auto factory =
+        logger && logger->exceptionFactory ? logger->exceptionFactory : std::make_shared<QRNExceptionFactory>();
     factory->raiseExceptionOfType(QRNExceptionTypeSessionNotStarted);
 }
 
@@ -201,7 +203,8 @@ void QRNInternalLogger::setController(std::shared_ptr<QRNLoggerController> contr
     // `old`, and with it its injector, goes outside the lock.
 }
 
-bool QRNInternalLogger::configureWithApplicationID(const std::optional<std::string>& applicationID, base::ErrorPtr* error) {
+bool QRNInternalLogger::configureWithApplicationID(const std::optional<std::string>& applicationID,
+                                                   base::ErrorPtr* error) {
     auto loggerSettings = internalSettings();
     if (!loggerSettings || !controllerFactory) return false;
     auto settings = loggerSettings->settingsImplementation();
@@ -210,8 +213,8 @@ bool QRNInternalLogger::configureWithApplicationID(const std::optional<std::stri
 
     auto injector = controllerFactory->createInjectorForSettings(settings);
     if (!injector) {
-        QRNWarningLog("%@", base::format("Start mode %lld has no injection module; the SDK was not started",
-                                         settings->mode()));
+        QRNWarningLog(
+            "%@", base::format("Start mode %lld has no injection module; the SDK was not started", settings->mode()));
         return false;
     }
     // Configured before the controller's objects exist, so that the live session they share

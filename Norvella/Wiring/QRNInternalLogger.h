@@ -79,7 +79,8 @@ public:
     static void logWithLevel(std::int32_t level, const std::optional<std::string>& tag, long long line,
                              const std::optional<std::string>& fileName, const std::optional<std::string>& method,
                              std::vector<void*> stacktrace, std::string_view format, const Args&... args) {
-        logFormattedText(level, tag, line, fileName, method, std::move(stacktrace), true, base::format(format, args...));
+        logFormattedText(level, tag, line, fileName, method, std::move(stacktrace), true,
+                         base::format(format, args...));
     }
     template <std::same_as<bool> Echo, typename... Args>
     static void logWithLevel(std::int32_t level, const std::optional<std::string>& tag, long long line,
@@ -93,7 +94,8 @@ public:
     // controller's log handler.
     static void logFormattedText(std::int32_t level, const std::optional<std::string>& tag, long long line,
                                  const std::optional<std::string>& fileName, const std::optional<std::string>& method,
-                                 std::vector<void*> stacktrace, bool writeToConsole, const std::optional<std::string>& text);
+                                 std::vector<void*> stacktrace, bool writeToConsole,
+                                 const std::optional<std::string>& text);
 
     // The feedback form; raises "session not started" when the feedback handler does not take the
     // request (always so while nothing runs).
@@ -108,7 +110,7 @@ public:
     // into it (through the object, so a value fixed by the property list stays). Its class is
     // remembered: a stop makes fresh settings of it.
     template <typename T>
-        requires std::derived_from<T, QRNPrivateSetting>
+    requires std::derived_from<T, QRNPrivateSetting>
     void setInternalSettings(std::shared_ptr<T> settings) {
         SettingsMaker maker;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)

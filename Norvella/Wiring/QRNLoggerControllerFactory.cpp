@@ -4,14 +4,12 @@
 
 namespace qrn {
 
-std::optional<di::Key> QRNLoggerControllerModuleFactory::moduleClassForSettings(const QRNPrivateSetting& settings) const {
+std::optional<di::Key> QRNLoggerControllerModuleFactory::moduleClassForSettings(
+    const QRNPrivateSetting& settings) const {
     switch (settings.mode()) {
-        case 1:
-            return di::key<QRNModuleMarket>();
-        case 0:
-            return settings.withRovik() ? di::key<QRNModuleRovikQA>() : di::key<QRNModuleQA>();
-        default:
-            return std::nullopt;
+        case 1: return di::key<QRNModuleMarket>();
+        case 0: return settings.withRovik() ? di::key<QRNModuleRovikQA>() : di::key<QRNModuleQA>();
+        default: return std::nullopt;
     }
 }
 

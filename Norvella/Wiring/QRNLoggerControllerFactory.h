@@ -21,7 +21,8 @@ public:
     // other mode: none.
     std::optional<di::Key> moduleClassForSettings(const QRNPrivateSetting& settings) const;
     // A module of that class from the factory, holding the settings; none for a mode without one.
-    std::shared_ptr<QRNDefaultModule> moduleForLoggerSettings(const std::shared_ptr<QRNInternalSettings>& settings) const;
+    std::shared_ptr<QRNDefaultModule> moduleForLoggerSettings(
+        const std::shared_ptr<QRNInternalSettings>& settings) const;
 
     std::shared_ptr<di::ObjectFactory> factory;
 };
@@ -35,9 +36,11 @@ public:
     // The injector of the settings' start mode; none for a mode without a module.
     std::shared_ptr<di::Injector> createInjectorForSettings(const std::shared_ptr<QRNInternalSettings>& settings) const;
     // The controller that injector builds, holding the injector.
-    std::shared_ptr<QRNLoggerController> createLoggerControllerWithInjector(const std::shared_ptr<di::Injector>& injector) const;
+    std::shared_ptr<QRNLoggerController> createLoggerControllerWithInjector(
+        const std::shared_ptr<di::Injector>& injector) const;
     // Both steps at once.
-    std::shared_ptr<QRNLoggerController> createLoggerControllerForSettings(const std::shared_ptr<QRNInternalSettings>& settings) const;
+    std::shared_ptr<QRNLoggerController> createLoggerControllerForSettings(
+        const std::shared_ptr<QRNInternalSettings>& settings) const;
 
     std::shared_ptr<QRNLoggerControllerModuleFactory> moduleFactory;
 };

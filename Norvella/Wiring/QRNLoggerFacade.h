@@ -71,9 +71,11 @@ public:
     }
     static void logFormattedText(std::int32_t level, const std::optional<std::string>& tag, long long line,
                                  const std::optional<std::string>& fileName, const std::optional<std::string>& method,
-                                 std::vector<void*> stacktrace, bool writeToConsole, const std::optional<std::string>& text) {
+                                 std::vector<void*> stacktrace, bool writeToConsole,
+                                 const std::optional<std::string>& text) {
         initialize();
-        QRNInternalLogger::logFormattedText(level, tag, line, fileName, method, std::move(stacktrace), writeToConsole, text);
+        QRNInternalLogger::logFormattedText(level, tag, line, fileName, method, std::move(stacktrace), writeToConsole,
+                                            text);
     }
     static void presentFeedbackReportWithTitle(const std::optional<std::string>& title,
                                                const std::optional<std::string>& placeholder) {
@@ -87,7 +89,9 @@ public:
 
     // The simple feedback form with the default texts, a title, or both.
     static void feedback() { presentFeedbackReportWithTitle(std::nullopt, std::nullopt); }
-    static void feedback(const std::optional<std::string>& title) { presentFeedbackReportWithTitle(title, std::nullopt); }
+    static void feedback(const std::optional<std::string>& title) {
+        presentFeedbackReportWithTitle(title, std::nullopt);
+    }
     static void feedback(const std::optional<std::string>& title, const std::optional<std::string>& placeholder) {
         presentFeedbackReportWithTitle(title, placeholder);
     }

@@ -27,7 +27,8 @@ void TQDLogger::reportCrashWithMessage(const std::optional<std::string>& message
                                        const std::optional<std::string>& stackTrace) {
     auto controller = runningController();
     if (!controller || !controller->exceptionHandler) return;
-    controller->exceptionHandler->handleExceptionWithName(message, std::nullopt, QRNDebugInfo::infoWithStackTrace(stackTrace));
+    controller->exceptionHandler->handleExceptionWithName(message, std::nullopt,
+                                                          QRNDebugInfo::infoWithStackTrace(stackTrace));
 }
 
 void TQDHandleUncaughtException(const base::Exception& exception) { QRNHandleUncaughtException(exception); }

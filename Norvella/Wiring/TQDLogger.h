@@ -15,7 +15,8 @@ public:
     static void showBugScreen();
     // A crash issue from the host's crash reporter: the message as the exception's name, the stack
     // trace text as its debug information.
-    static void reportCrashWithMessage(const std::optional<std::string>& message, const std::optional<std::string>& stackTrace);
+    static void reportCrashWithMessage(const std::optional<std::string>& message,
+                                       const std::optional<std::string>& stackTrace);
 };
 
 static_assert(QRNLogging<TQDLogger>);

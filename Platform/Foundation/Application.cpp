@@ -46,7 +46,8 @@ void Application::resignActive() {
 }
 
 void Application::enterBackground() {
-    auto expiry = Timer::make(BackgroundTimeAllowed, false, [](Timer&) { Application::shared().expireBackgroundTasks(); });
+    auto expiry =
+        Timer::make(BackgroundTimeAllowed, false, [](Timer&) { Application::shared().expireBackgroundTasks(); });
     std::shared_ptr<Timer> previous;
     {
         std::lock_guard lock(mutex_);

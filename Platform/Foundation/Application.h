@@ -37,11 +37,11 @@ public:
     ApplicationState state() const;
 
     // Each changes the state where it has one, then posts its notification on the calling thread.
-    void finishLaunching();      // inactive
-    void becomeActive();         // active
-    void resignActive();         // inactive
-    void enterBackground();      // background; starts the background time
-    void enterForeground();      // inactive; background tasks keep running without a deadline
+    void finishLaunching();  // inactive
+    void becomeActive();     // active
+    void resignActive();     // inactive
+    void enterBackground();  // background; starts the background time
+    void enterForeground();  // inactive; background tasks keep running without a deadline
     void terminate();
     void receiveMemoryWarning();
 

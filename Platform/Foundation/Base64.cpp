@@ -43,15 +43,16 @@ std::string base64Encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::string base64Encode(std::string_view bytes) {
-    return base64Encode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return base64Encode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text, Base64DecodingOptions options) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size() / 4 * 3);
     std::uint32_t group = 0;
-    int filled = 0;    // characters of the current group
-    int padding = 0;   // "=" seen; only more "=" may follow
+    int filled = 0;   // characters of the current group
+    int padding = 0;  // "=" seen; only more "=" may follow
     for (unsigned char c : text) {
         if (c == '=') {
             // Padding completes the last group only, after at least two characters of it.

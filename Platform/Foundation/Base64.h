@@ -21,7 +21,7 @@ enum class Base64DecodingOptions {
 // None for text that is not padded Base64: a length (of the alphabet characters) that is not a
 // multiple of four, "=" anywhere but at the end, or an unknown character in strict mode.
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text,
-                                                       Base64DecodingOptions options = Base64DecodingOptions::Strict);
+                                                      Base64DecodingOptions options = Base64DecodingOptions::Strict);
 // The same, with the bytes as a std::string.
 std::optional<std::string> base64DecodeToString(std::string_view text,
                                                 Base64DecodingOptions options = Base64DecodingOptions::Strict);

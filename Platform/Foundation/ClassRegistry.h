@@ -41,7 +41,7 @@ inline std::optional<ClassEntry> classNamed(const std::string& name) {
 }
 
 template <typename T>
-    requires std::derived_from<T, Object>
+requires std::derived_from<T, Object>
 void registerClass(std::string name) {
     if constexpr (std::default_initializable<T>) {
         ClassRegistry::shared().registerClass(std::move(name), [] { return std::make_shared<T>(); });
@@ -60,5 +60,5 @@ struct ClassRegistrar {
 #define BASE_CLASS_REGISTRAR_JOIN2(a, b) a##b
 #define BASE_CLASS_REGISTRAR_JOIN(a, b) BASE_CLASS_REGISTRAR_JOIN2(a, b)
 // Registers class T under `name` when the program starts: BASE_REGISTER_CLASS(qrn::QRNSession, "QRNSession");
-#define BASE_REGISTER_CLASS(T, name)                                                          \
+#define BASE_REGISTER_CLASS(T, name) \
     static const ::base::ClassRegistrar<T> BASE_CLASS_REGISTRAR_JOIN(baseClassRegistrar_, __LINE__) { name }

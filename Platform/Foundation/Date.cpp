@@ -23,7 +23,8 @@ std::mutex& providerMutex() {
 }
 
 std::shared_ptr<const NowProvider>& providerSlot() {
-    static auto& slot = *new std::shared_ptr<const NowProvider>;  // never destroyed: threads read it while the process quits
+    static auto& slot =
+        *new std::shared_ptr<const NowProvider>;  // never destroyed: threads read it while the process quits
     return slot;
 }
 
@@ -32,11 +33,11 @@ std::atomic<bool> providerInstalled{false};
 
 icu::DateFormat::EStyle icuStyle(DateFormatterStyle style) {
     switch (style) {
-    case DateFormatterStyle::None: return icu::DateFormat::kNone;
-    case DateFormatterStyle::Short: return icu::DateFormat::kShort;
-    case DateFormatterStyle::Medium: return icu::DateFormat::kMedium;
-    case DateFormatterStyle::Long: return icu::DateFormat::kLong;
-    case DateFormatterStyle::Full: return icu::DateFormat::kFull;
+        case DateFormatterStyle::None: return icu::DateFormat::kNone;
+        case DateFormatterStyle::Short: return icu::DateFormat::kShort;
+        case DateFormatterStyle::Medium: return icu::DateFormat::kMedium;
+        case DateFormatterStyle::Long: return icu::DateFormat::kLong;
+        case DateFormatterStyle::Full: return icu::DateFormat::kFull;
     }
     return icu::DateFormat::kNone;
 }
@@ -179,8 +180,8 @@ std::string DateFormatter::timeZone() const {
 DateFormatter::Engine* DateFormatter::engineLocked() const {
     if (engine_) return engine_.get();
     engine_ = std::make_unique<Engine>();
-    icu::Locale locale = locale_ ? icu::Locale(locale_->c_str())
-                                 : (pattern_ ? icu::Locale("en_US_POSIX") : icu::Locale::getDefault());
+    icu::Locale locale =
+        locale_ ? icu::Locale(locale_->c_str()) : (pattern_ ? icu::Locale("en_US_POSIX") : icu::Locale::getDefault());
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateFormat> format;
     if (pattern_) {
@@ -212,7 +213,8 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
     std::lock_guard lock(mutex_);
     auto* format = engineLocked()->format.get();
     if (!format) return std::nullopt;
-    icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::ParsePosition position(0);
     UDate parsed = format->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length() || input.isEmpty()) return std::nullopt;

@@ -28,7 +28,9 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 
 MD5Digest md5(std::span<const std::uint8_t> bytes) { return digest<16>(EVP_md5(), bytes.data(), bytes.size()); }
 MD5Digest md5(std::string_view text) { return md5(bytesOf(text)); }
-SHA256Digest sha256(std::span<const std::uint8_t> bytes) { return digest<32>(EVP_sha256(), bytes.data(), bytes.size()); }
+SHA256Digest sha256(std::span<const std::uint8_t> bytes) {
+    return digest<32>(EVP_sha256(), bytes.data(), bytes.size());
+}
 SHA256Digest sha256(std::string_view text) { return sha256(bytesOf(text)); }
 
 std::string hexString(std::span<const std::uint8_t> bytes) {

@@ -205,7 +205,8 @@ private:
 // The run loop of the thread that holds the timers of delayed blocks for global queues.
 std::shared_ptr<RunLoop> timerLoop() {
     static std::mutex mutex;
-    static std::condition_variable& ready = *new std::condition_variable;  // never destroyed: threads read it while the process quits
+    static std::condition_variable& ready =
+        *new std::condition_variable;  // never destroyed: threads read it while the process quits
     static std::shared_ptr<RunLoop>* loop = nullptr;
     std::unique_lock lock(mutex);
     if (!loop) {
@@ -220,8 +221,8 @@ std::shared_ptr<RunLoop> timerLoop() {
         });
         thread->start();
         // A thread asked for while the process quits never runs: the timer is then dropped.
-        while (!ready.wait_for(lock, std::chrono::milliseconds(20), [&] { return loop != nullptr || thread->isFinished(); })) {
-        }
+        while (!ready.wait_for(lock, std::chrono::milliseconds(20),
+                               [&] { return loop != nullptr || thread->isFinished(); })) {}
         if (!loop) return nullptr;
     }
     return *loop;
@@ -253,9 +254,8 @@ void after(double seconds, const QueuePtr& queue, std::function<void()> block) {
     }
     auto loop = timerLoop();
     if (!loop) return;
-    loop->addTimer(Timer::make(seconds, false, [queue, block = std::move(block)](Timer&) mutable {
-        queue->async(std::move(block));
-    }));
+    loop->addTimer(Timer::make(seconds, false,
+                               [queue, block = std::move(block)](Timer&) mutable { queue->async(std::move(block)); }));
 }
 
 namespace detail {

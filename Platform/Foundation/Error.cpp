@@ -5,7 +5,9 @@
 namespace base {
 
 Error::Error(std::string domain, long code, Value userInfo)
-    : domain_(std::move(domain)), code_(code), userInfo_(userInfo.is_object() ? std::move(userInfo) : Value::object()) {}
+    : domain_(std::move(domain)),
+      code_(code),
+      userInfo_(userInfo.is_object() ? std::move(userInfo) : Value::object()) {}
 
 std::shared_ptr<Error> Error::make(std::string domain, long code, Value userInfo) {
     return std::make_shared<Error>(std::move(domain), code, std::move(userInfo));

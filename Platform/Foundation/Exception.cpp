@@ -24,7 +24,8 @@ namespace base {
 namespace {
 std::mutex handlerMutex;
 UncaughtExceptionHandler& currentHandler() {
-    static auto* handler = new UncaughtExceptionHandler;  // never destroyed: threads' tasks may throw while the process quits
+    static auto* handler =
+        new UncaughtExceptionHandler;  // never destroyed: threads' tasks may throw while the process quits
     return *handler;
 }
 }  // namespace

@@ -15,7 +15,7 @@ std::shared_ptr<FileHandle> openHandle(const std::string& path, int flags) {
     if (path.empty()) return nullptr;
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
         return nullptr;

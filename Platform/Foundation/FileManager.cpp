@@ -45,7 +45,8 @@ std::mutex& hookMutex() {
     return mutex;
 }
 FileManager::RenameHook& renameHook() {
-    static FileManager::RenameHook& hook = *new FileManager::RenameHook;  // never destroyed: threads read it while the process quits
+    static FileManager::RenameHook& hook =
+        *new FileManager::RenameHook;  // never destroyed: threads read it while the process quits
     return hook;
 }
 
@@ -82,7 +83,7 @@ std::optional<std::string> readRegularFile(const std::string& path, std::optiona
     // Non-blocking so that a FIFO at the path cannot hang the caller; regular files ignore the flag.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return none<std::string>(error, errno, path);
-    struct stat info{};
+    struct stat info {};
     int code = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? 0 : EINVAL;
     if (code != 0) {
         ::close(fd);
@@ -98,7 +99,7 @@ std::optional<std::string> readRegularFile(const std::string& path, std::optiona
 }
 
 bool somethingAt(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -121,7 +122,8 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 std::shared_ptr<FileManager> FileManager::defaultManager() {
-    static const auto& manager = *new std::shared_ptr<FileManager>(std::make_shared<FileManager>());  // never destroyed: threads read it while the process quits
+    static const auto& manager = *new std::shared_ptr<FileManager>(
+        std::make_shared<FileManager>());  // never destroyed: threads read it while the process quits
     return manager;
 }
 
@@ -139,7 +141,7 @@ bool FileManager::createDirectoryAtPath(const std::string& path, bool withInterm
 }
 
 bool FileManager::fileExistsAtPath(const std::string& path, bool* isDirectory) const {
-    struct stat info{};
+    struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) {
         if (isDirectory) *isDirectory = false;
         return false;
@@ -226,7 +228,7 @@ std::optional<std::string> FileManager::readFirstBytes(const std::string& path, 
 }
 
 std::optional<FileAttributes> FileManager::attributesOfItemAtPath(const std::string& path, ErrorPtr* error) const {
-    struct stat info{};
+    struct stat info {};
     if (path.empty()) return none<FileAttributes>(error, ENOENT, path);
     if (::lstat(path.c_str(), &info) != 0) return none<FileAttributes>(error, errno, path);
     FileAttributes attributes;

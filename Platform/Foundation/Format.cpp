@@ -96,7 +96,8 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args)
     std::string out;
     out.reserve(format.size() + 16 * args.size());
     size_t next = 0;
-    static const FormatArg& missing = *new FormatArg(nullptr);  // never destroyed: threads read it while the process quits
+    static const FormatArg& missing =
+        *new FormatArg(nullptr);  // never destroyed: threads read it while the process quits
     auto take = [&]() -> const FormatArg& { return next < args.size() ? args[next++] : missing; };
 
     for (size_t i = 0; i < format.size(); ++i) {
@@ -147,18 +148,12 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args)
         const FormatArg& arg = take();
         switch (conv) {
             case 'd':
-            case 'i':
-                out += printfOne(spec + "lld", arg.asSigned());
-                break;
+            case 'i': out += printfOne(spec + "lld", arg.asSigned()); break;
             case 'u':
             case 'x':
             case 'X':
-            case 'o':
-                out += printfOne(spec + "ll" + conv, arg.asUnsigned());
-                break;
-            case 'c':
-                out += printfOne(spec + "c", static_cast<int>(arg.asSigned()));
-                break;
+            case 'o': out += printfOne(spec + "ll" + conv, arg.asUnsigned()); break;
+            case 'c': out += printfOne(spec + "c", static_cast<int>(arg.asSigned())); break;
             case 'f':
             case 'F':
             case 'e':
@@ -166,12 +161,8 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args)
             case 'g':
             case 'G':
             case 'a':
-            case 'A':
-                out += printfOne(spec + conv, arg.asDouble());
-                break;
-            case 'p':
-                out += printfOne(spec + "p", arg.pointer());
-                break;
+            case 'A': out += printfOne(spec + conv, arg.asDouble()); break;
+            case 'p': out += printfOne(spec + "p", arg.pointer()); break;
             case 's':
             case '@': {
                 std::string text;
@@ -189,15 +180,14 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args)
                     text = std::to_string(arg.asSigned());
                 }
                 if (conv == 's' && !precision.empty()) {
-                    size_t limit = static_cast<size_t>(std::stoul(precision.substr(1).empty() ? "0" : precision.substr(1)));
+                    size_t limit =
+                        static_cast<size_t>(std::stoul(precision.substr(1).empty() ? "0" : precision.substr(1)));
                     if (text.size() > limit) text.resize(limit);
                 }
                 out += padded(std::move(text), flags, width);
                 break;
             }
-            default:
-                out.append(format.substr(start, i - start + 1));
-                break;
+            default: out.append(format.substr(start, i - start + 1)); break;
         }
     }
     return out;

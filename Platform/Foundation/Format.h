@@ -23,8 +23,7 @@ public:
     template <std::signed_integral T>
     FormatArg(T v) : kind_(Kind::Signed), signed_(v) {}
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
+    requires(!std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
     FormatArg(bool v) : kind_(Kind::Signed), signed_(v ? 1 : 0) {}
     FormatArg(double v) : kind_(Kind::Double), double_(v) {}
     FormatArg(float v) : kind_(Kind::Double), double_(v) {}
@@ -40,13 +39,14 @@ public:
     FormatArg(const Value& v);
     FormatArg(const Object* object);
     template <typename T>
-        requires std::derived_from<T, Object>
-    FormatArg(const std::shared_ptr<T>& object) : FormatArg(static_cast<const Object*>(object.get())) {}
+    requires std::derived_from<T, Object> FormatArg(const std::shared_ptr<T>& object)
+        : FormatArg(static_cast<const Object*>(object.get())) {}
     // Anything else that describes itself (errors, exceptions, value types).
     template <typename T>
-        requires requires(const T& t) { { t.description() } -> std::convertible_to<std::string>; } &&
-                 (!std::derived_from<T, Object>)
-    FormatArg(const T& v) : kind_(Kind::Text), owned_(v.description()), text_(owned_) {}
+    requires requires(const T& t) {
+        { t.description() } -> std::convertible_to<std::string>;
+    } &&(!std::derived_from<T, Object>)FormatArg(const T& v)
+        : kind_(Kind::Text), owned_(v.description()), text_(owned_) {}
 
     FormatArg(const FormatArg& other) { *this = other; }
     FormatArg& operator=(const FormatArg& other);
@@ -83,7 +83,8 @@ std::string format(std::string_view fmt, const Args&... args) {
 // The text "%@" gives for an object: its description, or "(null)".
 std::string describe(const Object* object);
 template <typename T>
-    requires std::derived_from<T, Object>
-std::string describe(const std::shared_ptr<T>& object) { return describe(static_cast<const Object*>(object.get())); }
+requires std::derived_from<T, Object> std::string describe(const std::shared_ptr<T>& object) {
+    return describe(static_cast<const Object*>(object.get()));
+}
 
 }  // namespace base

@@ -48,7 +48,7 @@ public:
                        std::function<ObjectPtr(Coder&)> decode);
 
     template <typename T>
-        requires std::derived_from<T, Object> && std::derived_from<T, Archivable> && std::default_initializable<T>
+    requires std::derived_from<T, Object> && std::derived_from<T, Archivable> && std::default_initializable<T>
     bool registerClass(std::string name) {
         return registerClass(
             std::move(name), typeid(T),
@@ -77,7 +77,7 @@ public:
     void encodeObject(const ObjectPtr& object, const std::string& key);
     void encodeObjects(const std::vector<ObjectPtr>& objects, const std::string& key);
     template <typename T>
-        requires std::derived_from<T, Object>
+    requires std::derived_from<T, Object>
     void encodeObjects(const std::vector<std::shared_ptr<T>>& objects, const std::string& key) {
         encodeObjects(std::vector<ObjectPtr>(objects.begin(), objects.end()), key);
     }

@@ -25,9 +25,7 @@ std::string& nameStorage() {
 }
 }  // namespace
 
-void setProcessName(std::string name) {
-    nameStorage() = lastPathComponent(name);
-}
+void setProcessName(std::string name) { nameStorage() = lastPathComponent(name); }
 
 const std::string& processName() { return nameStorage(); }
 

@@ -44,7 +44,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return **center;
 }
 
-void NotificationCenter::addObserver(const ObjectPtr& owner, Handler handler, std::string name, const ObjectPtr& sender) {
+void NotificationCenter::addObserver(const ObjectPtr& owner, Handler handler, std::string name,
+                                     const ObjectPtr& sender) {
     if (!owner || !handler) return;
     auto entry = std::make_shared<Entry>();
     entry->ownerKey = owner.get();
@@ -57,8 +58,8 @@ void NotificationCenter::addObserver(const ObjectPtr& owner, Handler handler, st
     entries_.push_back(std::move(entry));
 }
 
-ObjectPtr NotificationCenter::addObserver(std::string name, const ObjectPtr& sender, std::shared_ptr<OperationQueue> queue,
-                                          Handler block) {
+ObjectPtr NotificationCenter::addObserver(std::string name, const ObjectPtr& sender,
+                                          std::shared_ptr<OperationQueue> queue, Handler block) {
     auto token = std::make_shared<ObserverToken>();
     if (!block) return token;
     auto entry = std::make_shared<Entry>();

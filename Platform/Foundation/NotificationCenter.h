@@ -1,7 +1,7 @@
 #pragma once
 // Notifications by name and sender. Posting is synchronous: every matching observer has run when
-// post() returns, except block observers on another queue, which are queued there. Observers belong to an owner held weakly (skipped once the owner is gone) or
-// are block observers whose token the centre keeps until it is removed.
+// post() returns, except block observers on another queue, which are queued there. Observers belong to an owner held
+// weakly (skipped once the owner is gone) or are block observers whose token the centre keeps until it is removed.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Value.h"

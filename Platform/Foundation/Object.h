@@ -20,9 +20,13 @@ public:
     virtual std::string description() const;
 
     template <typename T>
-    std::shared_ptr<T> sharedAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
+    std::shared_ptr<T> sharedAs() {
+        return std::dynamic_pointer_cast<T>(shared_from_this());
+    }
     template <typename T>
-    std::weak_ptr<T> weakAs() { return sharedAs<T>(); }
+    std::weak_ptr<T> weakAs() {
+        return sharedAs<T>();
+    }
 };
 
 using ObjectPtr = std::shared_ptr<Object>;

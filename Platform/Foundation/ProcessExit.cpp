@@ -102,9 +102,8 @@ ExitStep::~ExitStep() {
     auto& registry = steps();
     std::unique_lock lock(registry.mutex);
     std::erase_if(registry.entries, [&](const auto& entry) { return entry.id == id_; });
-    registry.stepEnded.wait(lock, [&] {
-        return registry.runningId != id_ || registry.runner == std::this_thread::get_id();
-    });
+    registry.stepEnded.wait(lock,
+                            [&] { return registry.runningId != id_ || registry.runner == std::this_thread::get_id(); });
 }
 
 void runExitSteps() {
@@ -151,18 +150,18 @@ void startJoinedThread(std::function<void()> body) {
         const std::uint64_t id = threads.nextId++;
         // The new thread reports its end under the lock, so only after its handle is stored.
         threads.running.emplace(id, std::thread([id, body = std::move(body)]() mutable {
-            onJoinedThread = true;
-            body();
-            body = nullptr;  // what it holds goes before the thread counts as ended
-            auto& all = joinedThreads();
-            {
-                std::lock_guard ending(all.mutex);
-                auto found = all.running.find(id);
-                all.finished.push_back(std::move(found->second));
-                all.running.erase(found);
-            }
-            all.ended.notify_all();
-        }));
+                                    onJoinedThread = true;
+                                    body();
+                                    body = nullptr;  // what it holds goes before the thread counts as ended
+                                    auto& all = joinedThreads();
+                                    {
+                                        std::lock_guard ending(all.mutex);
+                                        auto found = all.running.find(id);
+                                        all.finished.push_back(std::move(found->second));
+                                        all.running.erase(found);
+                                    }
+                                    all.ended.notify_all();
+                                }));
     }
     // Outside the lock: an ended thread may still be running its thread-local destructors.
     for (auto& thread : done) thread.join();

@@ -91,17 +91,19 @@ RegularExpression::RegularExpression(std::string pattern, unsigned options, std:
 
 RegularExpression::~RegularExpression() = default;
 
-std::shared_ptr<RegularExpression> RegularExpression::make(std::string_view pattern, unsigned options, ErrorPtr* error) {
+std::shared_ptr<RegularExpression> RegularExpression::make(std::string_view pattern, unsigned options,
+                                                           ErrorPtr* error) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     std::unique_ptr<icu::RegexPattern> compiled(
         icu::RegexPattern::compile(regexUnicode(pattern), icuFlags(options), parseError, status));
     if (U_FAILURE(status) || !compiled) {
         if (error) {
-            *error = Error::make(CocoaErrorDomain, 2048,
-                                 {{"NSInvalidValue", std::string(pattern)},
-                                  {LocalizedDescriptionKey, "The value \u201c" + std::string(pattern) + "\u201d is invalid."},
-                                  {"NSDebugDescription", format("%s at offset %d", u_errorName(status), parseError.offset)}});
+            *error = Error::make(
+                CocoaErrorDomain, 2048,
+                {{"NSInvalidValue", std::string(pattern)},
+                 {LocalizedDescriptionKey, "The value \u201c" + std::string(pattern) + "\u201d is invalid."},
+                 {"NSDebugDescription", format("%s at offset %d", u_errorName(status), parseError.offset)}});
         }
         return nullptr;
     }

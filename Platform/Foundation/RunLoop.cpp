@@ -66,7 +66,8 @@ RunLoop& RunLoop::current() {
 bool RunLoop::isMain() const { return owner_ == static_cast<long>(getpid()); }
 
 void RunLoop::checkOwner(const char* what) const {
-    if (detail::systemThreadId() != owner_) throw std::logic_error(std::string(what) + " called off the run loop's thread");
+    if (detail::systemThreadId() != owner_)
+        throw std::logic_error(std::string(what) + " called off the run loop's thread");
 }
 
 void RunLoop::perform(std::function<void()> block) {
@@ -133,8 +134,7 @@ bool RunLoop::consumeStop() {
 
 void RunLoop::run() {
     checkOwner("RunLoop::run");
-    while (runInternal(Clock::Forever, false) != RunLoopResult::Stopped) {
-    }
+    while (runInternal(Clock::Forever, false) != RunLoopResult::Stopped) {}
 }
 
 void RunLoop::runUntil(double deadline) {
@@ -228,7 +228,8 @@ bool RunLoop::runPass() {
     });
     for (const auto& timer : due) {
         // An earlier timer of this pass may have invalidated or moved it.
-        if (timer->isValid() && Clock::hasReached(now, timer->fireDate())) runTask([&] { timer->fireFromRunLoop(now); });
+        if (timer->isValid() && Clock::hasReached(now, timer->fireDate()))
+            runTask([&] { timer->fireFromRunLoop(now); });
     }
     return handled;
 }
@@ -240,7 +241,8 @@ bool RunLoop::hasReadyWorkLocked(double now) const {
     }
     uint64_t generation = Clock::generation();
     for (const auto& timer : timers_) {
-        if (timer->isValid() && timer->generation_ == generation && Clock::hasReached(now, timer->fireDate())) return true;
+        if (timer->isValid() && timer->generation_ == generation && Clock::hasReached(now, timer->fireDate()))
+            return true;
     }
     return false;
 }
@@ -354,9 +356,8 @@ void RunLoop::cancelPerformRequests(const Object* target) {
     std::vector<std::shared_ptr<PerformRequest>> removed;
     {
         std::lock_guard lock(wait_->mutex);
-        auto keep = std::stable_partition(performs_.begin(), performs_.end(), [&](const auto& request) {
-            return request->target.get() != target;
-        });
+        auto keep = std::stable_partition(performs_.begin(), performs_.end(),
+                                          [&](const auto& request) { return request->target.get() != target; });
         removed.assign(std::make_move_iterator(keep), std::make_move_iterator(performs_.end()));
         performs_.erase(keep, performs_.end());
     }
@@ -368,7 +369,8 @@ void RunLoop::cancelPerformRequests(const Object* target, std::string_view selec
     {
         std::lock_guard lock(wait_->mutex);
         auto keep = std::stable_partition(performs_.begin(), performs_.end(), [&](const auto& request) {
-            return !(request->target.get() == target && request->selector == selector && request->object.get() == object);
+            return !(request->target.get() == target && request->selector == selector &&
+                     request->object.get() == object);
         });
         removed.assign(std::make_move_iterator(keep), std::make_move_iterator(performs_.end()));
         performs_.erase(keep, performs_.end());

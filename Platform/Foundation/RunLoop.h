@@ -69,7 +69,7 @@ public:
     void stop();
 
     // This loop's thread only.
-    void run();                   // until stop()
+    void run();                      // until stop()
     void runUntil(double deadline);  // a `Clock::now()` time; returns early on stop()
     // Runs for up to `seconds`; with `returnAfterSourceHandled` it returns once a source or a
     // posted block has been handled.
@@ -83,8 +83,8 @@ public:
     // Delayed performs, as "perform selector after delay": the request holds its target and
     // object until it runs or is cancelled. A selector is a name; target, selector and object
     // (by identity; none matches none) identify a request for cancellation.
-    void performAfterDelay(const ObjectPtr& target, std::string selector, std::function<void()> call,
-                           double delay, const ObjectPtr& object = nullptr);
+    void performAfterDelay(const ObjectPtr& target, std::string selector, std::function<void()> call, double delay,
+                           const ObjectPtr& object = nullptr);
     void cancelPerformRequests(const Object* target);
     void cancelPerformRequests(const Object* target, std::string_view selector, const Object* object);
     size_t pendingPerformRequestCount() const;

@@ -17,9 +17,7 @@ namespace base {
 namespace {
 
 // ICU indexes with int32_t; longer texts are read up to that many bytes.
-int32_t icuLength(std::string_view text) {
-    return static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-}
+int32_t icuLength(std::string_view text) { return static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX)); }
 
 // Decodes the code point at byte `i`, advancing `i`; ill-formed sequences decode as U+FFFD.
 UChar32 nextCodePoint(std::string_view text, int32_t& i, int32_t length) {
@@ -114,9 +112,7 @@ std::string asciiLowercase(std::string_view text) {
     return out;
 }
 
-std::string capitalized(std::string_view text) {
-    return utf8(unicode(text).toTitle(nullptr, icu::Locale::getRoot()));
-}
+std::string capitalized(std::string_view text) { return utf8(unicode(text).toTitle(nullptr, icu::Locale::getRoot())); }
 
 std::string trimWhitespaceAndNewlines(std::string_view text) {
     int32_t length = icuLength(text);
@@ -132,13 +128,9 @@ std::string trimWhitespaceAndNewlines(std::string_view text) {
     return std::string(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first)));
 }
 
-bool hasPrefix(std::string_view text, std::string_view prefix) {
-    return !prefix.empty() && text.starts_with(prefix);
-}
+bool hasPrefix(std::string_view text, std::string_view prefix) { return !prefix.empty() && text.starts_with(prefix); }
 
-bool hasSuffix(std::string_view text, std::string_view suffix) {
-    return !suffix.empty() && text.ends_with(suffix);
-}
+bool hasSuffix(std::string_view text, std::string_view suffix) { return !suffix.empty() && text.ends_with(suffix); }
 
 bool contains(std::string_view text, std::string_view needle, CaseSensitivity sensitivity) {
     if (needle.empty()) return false;
@@ -189,8 +181,10 @@ ComparisonResult compareNumeric(std::string_view aText, std::string_view bText) 
             while (i < a.size() && isDigit(a[i])) ++i;
             while (j < b.size() && isDigit(b[j])) ++j;
             std::u16string_view da(a.data() + ai, i - ai), db(b.data() + bj, j - bj);
-            if (da.size() != db.size()) return da.size() < db.size() ? ComparisonResult::Ascending : ComparisonResult::Descending;
-            if (int order = da.compare(db)) return order < 0 ? ComparisonResult::Ascending : ComparisonResult::Descending;
+            if (da.size() != db.size())
+                return da.size() < db.size() ? ComparisonResult::Ascending : ComparisonResult::Descending;
+            if (int order = da.compare(db))
+                return order < 0 ? ComparisonResult::Ascending : ComparisonResult::Descending;
             continue;
         }
         if (a[i] != b[j]) return a[i] < b[j] ? ComparisonResult::Ascending : ComparisonResult::Descending;
@@ -346,8 +340,10 @@ double doubleValue(std::string_view text) {
         std::string_view mantissa = number.substr(0, e);
         std::size_t point = std::min(mantissa.find('.'), mantissa.size());
         std::size_t firstSignificant = mantissa.find_first_of("123456789");
-        if (firstSignificant < point) magnitude += static_cast<long long>(point - firstSignificant);
-        else if (firstSignificant != std::string_view::npos) magnitude -= static_cast<long long>(firstSignificant - point);
+        if (firstSignificant < point)
+            magnitude += static_cast<long long>(point - firstSignificant);
+        else if (firstSignificant != std::string_view::npos)
+            magnitude -= static_cast<long long>(firstSignificant - point);
         bool tiny = magnitude <= 0;
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }

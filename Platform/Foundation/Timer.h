@@ -26,12 +26,11 @@ public:
     // takes an interval of zero or less as 0.1 ms; a one-shot one fires at the next pass.
     static std::shared_ptr<Timer> make(double interval, bool repeats, Block block, ObjectPtr userInfo = nullptr);
     // The same, added to the calling thread's run loop.
-    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block,
-                                            ObjectPtr userInfo = nullptr);
+    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block, ObjectPtr userInfo = nullptr);
     // A scheduled timer that holds its target weakly: each firing calls `action` on the target
     // while it exists; once it is gone, the next firing invalidates the timer instead.
     template <typename T, typename Action>
-        requires std::invocable<Action&, T&, Timer&>
+    requires std::invocable<Action&, T&, Timer&>
     static std::shared_ptr<Timer> scheduledWithWeakTarget(double interval, bool repeats,
                                                           const std::shared_ptr<T>& target, Action action,
                                                           ObjectPtr userInfo = nullptr) {

@@ -363,7 +363,7 @@ struct Transfer {
     double lastActivity = 0;
     uint64_t clockGeneration = 0;
     curl_off_t lastProgress = -1;
-    curl_off_t sentSoFar = -1;  // of the request's body, as the engine last saw it
+    curl_off_t sentSoFar = -1;   // of the request's body, as the engine last saw it
     bool answerStarted = false;  // of the hop under way
     AbortReason abort = AbortReason::None;
     std::string abortDetail;
@@ -385,7 +385,8 @@ struct Transfer {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             bool hasLocation = false;
-            for (const auto& header : headers) hasLocation = hasLocation || strcasecmp(header.first.c_str(), "Location") == 0;
+            for (const auto& header : headers)
+                hasLocation = hasLocation || strcasecmp(header.first.c_str(), "Location") == 0;
             hopIsRedirect = isRedirectStatus(status) && hasLocation;
         }
         return *hopIsRedirect;
@@ -814,7 +815,10 @@ struct TransferJob {
 
     TransferJob(const URLRequest& request, TransferEvents e, std::shared_ptr<detail::URLTransferControl> c,
                 TransferCompletion done)
-        : current(request.copy()), events(std::move(e)), control(std::move(c)), completion(std::move(done)),
+        : current(request.copy()),
+          events(std::move(e)),
+          control(std::move(c)),
+          completion(std::move(done)),
           transfer(*current, events) {
         if (request.timeoutInterval() > 0) timeout = request.timeoutInterval();
     }
@@ -933,7 +937,8 @@ private:
         hosts_.clear();
         all.insert(all.end(), awaitingVerdict_.begin(), awaitingVerdict_.end());
         awaitingVerdict_.clear();
-        for (auto& job : all) finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
+        for (auto& job : all)
+            finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
     }
 
     void run() {
@@ -1180,8 +1185,8 @@ private:
     void watchRunningHops() {
         const double watchedAt = Clock::now();
         const uint64_t cancellations = cancellationCount().load();
-        if (!Clock::isVirtual() && cancellations == watchedCancellations_ && Clock::generation() == watchedGeneration_ &&
-            watchedAt < nextWatch_)
+        if (!Clock::isVirtual() && cancellations == watchedCancellations_ &&
+            Clock::generation() == watchedGeneration_ && watchedAt < nextWatch_)
             return;
         watchedCancellations_ = cancellations;
         watchedGeneration_ = Clock::generation();
@@ -1260,7 +1265,8 @@ private:
                 transfer.deliverResponseOnce();
             }
         }
-        const std::string errorText = job->errorText[0] ? std::string(job->errorText) : std::string(curl_easy_strerror(result));
+        const std::string errorText =
+            job->errorText[0] ? std::string(job->errorText) : std::string(curl_easy_strerror(result));
         const URLRequest& request = *job->current;
         switch (transfer.abort) {
             case AbortReason::Cancelled: return finish(job, failure(request, URLErrorCancelled, "cancelled"));
@@ -1312,7 +1318,8 @@ private:
         curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &answerHeaderBytes);
         curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
-        const bool answerArrived = answerHeaderBytes > 0 || job.transfer.answerStarted || job.transfer.responseDelivered;
+        const bool answerArrived =
+            answerHeaderBytes > 0 || job.transfer.answerStarted || job.transfer.responseDelivered;
         return detail::retriesOnFreshConnection(job.current->HTTPMethod(), result, newConnections == 0, answerArrived,
                                                 requestBytes > 0 || bodyBytes > 0);
     }
@@ -1386,8 +1393,8 @@ private:
 thread_local bool TransferEngine::onEngineThread = false;
 
 // Hands an exchange to the engine; `done` runs once, on the engine's thread.
-void submitTransfer(const URLRequest& request, TransferEvents events, std::shared_ptr<detail::URLTransferControl> control,
-                    TransferCompletion done) {
+void submitTransfer(const URLRequest& request, TransferEvents events,
+                    std::shared_ptr<detail::URLTransferControl> control, TransferCompletion done) {
     TransferEngine::shared().submit(
         std::make_shared<TransferJob>(request, std::move(events), std::move(control), std::move(done)));
 }
@@ -1409,8 +1416,8 @@ void detail::URLTransferControl::cancel() {
 // ---------------------------------------------------------------------------------------------
 // The three forms
 
-std::optional<std::string> URLConnection::sendSynchronousRequest(const URLRequest& request, HTTPURLResponsePtr* response,
-                                                                 ErrorPtr* error,
+std::optional<std::string> URLConnection::sendSynchronousRequest(const URLRequest& request,
+                                                                 HTTPURLResponsePtr* response, ErrorPtr* error,
                                                                  const std::function<bool()>& shouldCancel) {
     struct Waiter {
         std::mutex mutex;
@@ -1457,11 +1464,14 @@ void URLConnection::sendAsynchronousRequest(const URLRequest& request, std::shar
 }
 
 URLConnection::URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate)
-    : request_(request.copy()), delegate_(std::move(delegate)), control_(std::make_shared<detail::URLTransferControl>()) {}
+    : request_(request.copy()),
+      delegate_(std::move(delegate)),
+      control_(std::make_shared<detail::URLTransferControl>()) {}
 
 URLConnection::~URLConnection() = default;
 
-std::shared_ptr<URLConnection> URLConnection::make(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate,
+std::shared_ptr<URLConnection> URLConnection::make(const URLRequest& request,
+                                                   std::shared_ptr<URLConnectionDelegate> delegate,
                                                    bool startImmediately) {
     auto connection = std::make_shared<URLConnection>(request, std::move(delegate));
     if (startImmediately) connection->start();
@@ -1539,42 +1549,46 @@ void URLConnection::run() {
     auto self = sharedAs<URLConnection>();
     TransferEvents events;
     events.didReceiveResponse = [self](const HTTPURLResponsePtr& response) {
-        self->deliver([response](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveResponse(c, response); }, false);
+        self->deliver([response](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveResponse(c, response); },
+                      false);
     };
     events.didReceiveData = [self](std::string_view data) {
-        self->deliver([data = std::string(data)](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveData(c, data); },
-                      false);
+        self->deliver(
+            [data = std::string(data)](URLConnectionDelegate& d, URLConnection& c) { d.didReceiveData(c, data); },
+            false);
     };
     bool hasDelegate = false;
     {
         std::lock_guard lock(mutex_);
         hasDelegate = delegate_ != nullptr;
     }
-    if (hasDelegate) events.challengeTrust = [self](const ServerTrust& trust, std::function<void(bool)> answered) {
-        auto control = self->control_;
-        auto answer = std::make_shared<URLAuthenticationChallenge::Answer>();
-        answer->onAnswer = [control, answered = std::move(answered)](bool proceed) {
+    if (hasDelegate)
+        events.challengeTrust = [self](const ServerTrust& trust, std::function<void(bool)> answered) {
+            auto control = self->control_;
+            auto answer = std::make_shared<URLAuthenticationChallenge::Answer>();
+            answer->onAnswer = [control, answered = std::move(answered)](bool proceed) {
+                {
+                    std::lock_guard lock(control->mutex);
+                    control->pendingChallenge.reset();
+                }
+                answered(proceed && !control->cancelled.load());
+            };
             {
                 std::lock_guard lock(control->mutex);
-                control->pendingChallenge.reset();
+                control->pendingChallenge = answer;
             }
-            answered(proceed && !control->cancelled.load());
+            if (control->cancelled.load()) answer->give(false);
+            // A challenge that is dropped unanswered (the connection cancelled first) refuses.
+            auto challenge = std::make_shared<URLAuthenticationChallenge>(trust, answer);
+            self->deliver([challenge](URLConnectionDelegate& d,
+                                      URLConnection& c) { d.willSendRequestForAuthenticationChallenge(c, challenge); },
+                          false);
         };
-        {
-            std::lock_guard lock(control->mutex);
-            control->pendingChallenge = answer;
-        }
-        if (control->cancelled.load()) answer->give(false);
-        // A challenge that is dropped unanswered (the connection cancelled first) refuses.
-        auto challenge = std::make_shared<URLAuthenticationChallenge>(trust, answer);
-        self->deliver([challenge](URLConnectionDelegate& d, URLConnection& c) {
-            d.willSendRequestForAuthenticationChallenge(c, challenge);
-        }, false);
-    };
     submitTransfer(*request_, std::move(events), control_, [self](TransferOutcome outcome) {
         if (outcome.error) {
-            self->deliver([error = outcome.error](URLConnectionDelegate& d, URLConnection& c) { d.didFailWithError(c, error); },
-                          true);
+            self->deliver(
+                [error = outcome.error](URLConnectionDelegate& d, URLConnection& c) { d.didFailWithError(c, error); },
+                true);
         } else {
             self->deliver([](URLConnectionDelegate& d, URLConnection& c) { d.didFinishLoading(c); }, true);
         }

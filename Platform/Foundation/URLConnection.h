@@ -85,8 +85,8 @@ public:
     virtual void didFailWithError(URLConnection& connection, const ErrorPtr& error);
     // Answers with performDefaultHandling unless a delegate says otherwise; the connection waits
     // for the answer (which may come later, from any thread).
-    virtual void willSendRequestForAuthenticationChallenge(URLConnection& connection,
-                                                           const std::shared_ptr<URLAuthenticationChallenge>& challenge);
+    virtual void willSendRequestForAuthenticationChallenge(
+        URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge);
 };
 
 class URLConnection : public Object {
@@ -94,7 +94,8 @@ public:
     // The connection keeps its delegate until it has finished, failed or been cancelled.
     URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate);
     ~URLConnection() override;
-    static std::shared_ptr<URLConnection> make(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate,
+    static std::shared_ptr<URLConnection> make(const URLRequest& request,
+                                               std::shared_ptr<URLConnectionDelegate> delegate,
                                                bool startImmediately = true);
 
     const URLRequest& originalRequest() const { return *request_; }
@@ -111,8 +112,8 @@ public:
                                                              ErrorPtr* error,
                                                              const std::function<bool()>& shouldCancel = nullptr);
 
-    using CompletionHandler =
-        std::function<void(const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const ErrorPtr& error)>;
+    using CompletionHandler = std::function<void(const HTTPURLResponsePtr& response,
+                                                 const std::optional<std::string>& data, const ErrorPtr& error)>;
     // Runs the exchange on the transfer engine; the handler runs on `queue`, or the main queue.
     static void sendAsynchronousRequest(const URLRequest& request, std::shared_ptr<OperationQueue> queue,
                                         CompletionHandler handler);

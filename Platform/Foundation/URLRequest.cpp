@@ -16,7 +16,8 @@ bool sameField(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-URLRequest::URLRequest(std::string url, double timeoutInterval) : url_(std::move(url)), timeoutInterval_(timeoutInterval) {}
+URLRequest::URLRequest(std::string url, double timeoutInterval)
+    : url_(std::move(url)), timeoutInterval_(timeoutInterval) {}
 
 std::shared_ptr<URLRequest> URLRequest::make(std::string url, double timeoutInterval) {
     return std::make_shared<URLRequest>(std::move(url), timeoutInterval);

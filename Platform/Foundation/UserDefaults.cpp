@@ -114,7 +114,8 @@ std::optional<double> leadingNumber(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-    static const auto& defaults = *new std::shared_ptr<UserDefaults>(std::make_shared<UserDefaults>());  // never destroyed: threads read it while the process quits
+    static const auto& defaults = *new std::shared_ptr<UserDefaults>(
+        std::make_shared<UserDefaults>());  // never destroyed: threads read it while the process quits
     return defaults;
 }
 

@@ -45,13 +45,16 @@ const T* attributeOf(const Attributes& attributes, const char* key) {
 }
 
 double lineHeightFor(const FontPtr& font, const ParagraphStyle& paragraph) {
-    double height = (font ? font->lineHeight() : 0) * (paragraph.lineHeightMultiple > 0 ? paragraph.lineHeightMultiple : 1);
+    double height =
+        (font ? font->lineHeight() : 0) * (paragraph.lineHeightMultiple > 0 ? paragraph.lineHeightMultiple : 1);
     if (paragraph.minimumLineHeight > 0) height = std::max(height, paragraph.minimumLineHeight);
     if (paragraph.maximumLineHeight > 0) height = std::min(height, paragraph.maximumLineHeight);
     return height;
 }
 
-guint16 colorUnits(double component) { return static_cast<guint16>(std::lround(std::clamp(component, 0.0, 1.0) * 65535)); }
+guint16 colorUnits(double component) {
+    return static_cast<guint16>(std::lround(std::clamp(component, 0.0, 1.0) * 65535));
+}
 
 // A pango layout of the text with its attributes, measured as TextEngine measures plain text.
 struct Laid {
@@ -99,7 +102,8 @@ void layOut(Laid& result, const std::string& text, const std::vector<AttributedS
         if (font && *font) insert(pango_attr_font_desc_new((*font)->pangoDescription()));
         const Color* color = attributeOf<Color>(run.attributes, ForegroundColorAttributeName);
         const Color& runColor = color ? *color : style.color;
-        insert(pango_attr_foreground_new(colorUnits(runColor.red), colorUnits(runColor.green), colorUnits(runColor.blue)));
+        insert(
+            pango_attr_foreground_new(colorUnits(runColor.red), colorUnits(runColor.green), colorUnits(runColor.blue)));
         insert(pango_attr_foreground_alpha_new(std::max<guint16>(1, colorUnits(runColor.alpha))));
         if (style.underline) insert(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         double lineHeight = 0;
@@ -128,8 +132,10 @@ void layOut(Laid& result, const std::string& text, const std::vector<AttributedS
         pango_layout_set_justify(layout, alignment == TextAlignment::Justified);
         if (truncating) {
             double limit = boundedHeight ? constraint.height : INFINITY;
-            if (singleLine) limit = std::min(limit, firstLineHeight * 1.5);
-            else if (style.numberOfLines > 1) limit = std::min(limit, firstLineHeight * (style.numberOfLines + 0.5));
+            if (singleLine)
+                limit = std::min(limit, firstLineHeight * 1.5);
+            else if (style.numberOfLines > 1)
+                limit = std::min(limit, firstLineHeight * (style.numberOfLines + 0.5));
             // Text that fits whole is left whole: with a height to keep to, pango may drop a last
             // paragraph that would have fitted.
             auto fitsWhole = [&] {
@@ -247,7 +253,8 @@ std::optional<AttributeValue> AttributedString::attributeAtIndex(std::string_vie
                 std::size_t from = start;
                 for (std::size_t j = i; j-- > 0 && valueIn(spans_[j]) == value;) from -= spans_[j].length;
                 std::size_t to = start + spans_[i].length;
-                for (std::size_t j = i + 1; j < spans_.size() && valueIn(spans_[j]) == value; ++j) to += spans_[j].length;
+                for (std::size_t j = i + 1; j < spans_.size() && valueIn(spans_[j]) == value; ++j)
+                    to += spans_[j].length;
                 *effectiveRange = {from, to - from};
             }
             return value;
@@ -319,15 +326,19 @@ void AttributedString::replaceCharactersInRange(base::TextRange range, std::stri
     std::size_t to = base::utf16OffsetFromUTF8(text_, toByte);
 
     Attributes inherited;
-    if (to > from) inherited = attributesAtIndex(from);
-    else if (from > 0) inherited = attributesAtIndex(from - 1);
-    else inherited = attributesAtIndex(0);
+    if (to > from)
+        inherited = attributesAtIndex(from);
+    else if (from > 0)
+        inherited = attributesAtIndex(from - 1);
+    else
+        inherited = attributesAtIndex(0);
 
     std::string inserted = sanitized(text);
     std::size_t insertedLength = base::utf16Length(inserted);
     std::size_t first = splitAt(from);
     std::size_t last = splitAt(to);
-    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(first), spans_.begin() + static_cast<std::ptrdiff_t>(last));
+    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(first),
+                 spans_.begin() + static_cast<std::ptrdiff_t>(last));
     if (insertedLength > 0) {
         spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(first), Span{insertedLength, std::move(inherited)});
     }
@@ -377,9 +388,12 @@ Size AttributedString::drawInRect(Context& context, const Rect& rect, const Text
         PangoRectangle logical;
         pango_layout_get_extents(laid.layout, nullptr, &logical);
         double room = rect.size.width - static_cast<double>(logical.width) / PANGO_SCALE;
-        if (room < 0) clipWidth = true;
-        else if (style.alignment == TextAlignment::Center) x += room / 2;
-        else if (style.alignment == TextAlignment::Right) x += room;
+        if (room < 0)
+            clipWidth = true;
+        else if (style.alignment == TextAlignment::Center)
+            x += room / 2;
+        else if (style.alignment == TextAlignment::Right)
+            x += room;
     }
     // The runs carry their own colours; the layer applies the context's alpha, blend mode and shadow.
     context.beginTransparencyLayer();
@@ -418,9 +432,12 @@ std::string AttributedString::description() const {
         out << base::utf16Substring(text_, run.range.location, run.range.length) << "{";
         for (const auto& [key, value] : run.attributes) {
             out << key << " = ";
-            if (const FontPtr* font = std::get_if<FontPtr>(&value)) out << (*font ? (*font)->description() : "(null)");
-            else if (const Color* color = std::get_if<Color>(&value)) out << color->description();
-            else out << "paragraph style";
+            if (const FontPtr* font = std::get_if<FontPtr>(&value))
+                out << (*font ? (*font)->description() : "(null)");
+            else if (const Color* color = std::get_if<Color>(&value))
+                out << color->description();
+            else
+                out << "paragraph style";
             out << "; ";
         }
         out << "}";
@@ -431,7 +448,8 @@ std::string AttributedString::description() const {
 bool operator==(const AttributedString& a, const AttributedString& b) {
     if (a.text_ != b.text_ || a.spans_.size() != b.spans_.size()) return false;
     for (std::size_t i = 0; i < a.spans_.size(); ++i) {
-        if (a.spans_[i].length != b.spans_[i].length || !(a.spans_[i].attributes == b.spans_[i].attributes)) return false;
+        if (a.spans_[i].length != b.spans_[i].length || !(a.spans_[i].attributes == b.spans_[i].attributes))
+            return false;
     }
     return true;
 }

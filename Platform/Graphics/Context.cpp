@@ -73,8 +73,8 @@ void addStops(cairo_pattern_t* pattern, const Gradient& gradient) {
     std::size_t n = gradient.colors.size();
     for (std::size_t i = 0; i < n; ++i) {
         double location = i < gradient.locations.size() ? gradient.locations[i]
-                          : n > 1                         ? static_cast<double>(i) / static_cast<double>(n - 1)
-                                                          : 0.0;
+                          : n > 1                       ? static_cast<double>(i) / static_cast<double>(n - 1)
+                                                        : 0.0;
         const gfx::Color& c = gradient.colors[i];
         cairo_pattern_add_color_stop_rgba(pattern, std::clamp(location, 0.0, 1.0), c.red, c.green, c.blue, c.alpha);
     }
@@ -88,9 +88,7 @@ void boxBlur(std::uint8_t* data, int width, int height, int stride, int radius, 
     std::vector<std::uint8_t> line(static_cast<std::size_t>(length));
     int window = 2 * radius + 1;
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> std::uint8_t& {
-            return horizontal ? data[l * stride + i] : data[i * stride + l];
-        };
+        auto at = [&](int i) -> std::uint8_t& { return horizontal ? data[l * stride + i] : data[i * stride + l]; };
         for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = at(i);
         int sum = 0;
         for (int i = -radius; i <= radius; ++i) {
@@ -406,8 +404,8 @@ Context::ShadowLayer Context::beginShadowLayer() const {
     layer.y = static_cast<int>(std::clamp(std::floor(minY - reach), 0.0, static_cast<double>(height)));
     int right = static_cast<int>(std::clamp(std::ceil(maxX + reach), 0.0, static_cast<double>(width)));
     int bottom = static_cast<int>(std::clamp(std::ceil(maxY + reach), 0.0, static_cast<double>(height)));
-    layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, right - layer.x),
-                                               std::max(1, bottom - layer.y));
+    layer.surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, right - layer.x), std::max(1, bottom - layer.y));
     layer.cr = cairo_create(layer.surface);
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
@@ -526,8 +524,8 @@ void Context::strokePath() {
 void Context::drawPath(DrawingMode mode) {
     bool fills = mode != DrawingMode::Stroke;
     bool strokes = mode == DrawingMode::Stroke || mode == DrawingMode::FillStroke || mode == DrawingMode::EOFillStroke;
-    FillRule rule = (mode == DrawingMode::EOFill || mode == DrawingMode::EOFillStroke) ? FillRule::EvenOdd
-                                                                                        : FillRule::NonZero;
+    FillRule rule =
+        (mode == DrawingMode::EOFill || mode == DrawingMode::EOFillStroke) ? FillRule::EvenOdd : FillRule::NonZero;
     cairo_path_t* path = strokes && fills ? cairo_copy_path(cr_) : nullptr;
     if (fills) fillPath(rule);
     if (path) {
@@ -658,9 +656,10 @@ void Context::drawLinearGradient(const Gradient& gradient, Point start, Point en
         // Without both extensions the gradient covers only a band across its axis: clip to it.
         Rect box = clipBoundingBox();
         double reach = length + 1;
-        for (Point corner : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()}, Point{box.minX(), box.maxY()},
-                             Point{box.maxX(), box.maxY()}}) {
-            if (finite({corner.x, corner.y})) reach = std::max(reach, std::hypot(corner.x - start.x, corner.y - start.y) + length + 1);
+        for (Point corner : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()},
+                             Point{box.minX(), box.maxY()}, Point{box.maxX(), box.maxY()}}) {
+            if (finite({corner.x, corner.y}))
+                reach = std::max(reach, std::hypot(corner.x - start.x, corner.y - start.y) + length + 1);
         }
         double ux = dx / length, uy = dy / length;
         double nx = -uy, ny = ux;
@@ -679,7 +678,8 @@ void Context::drawLinearGradient(const Gradient& gradient, Point start, Point en
 
 void Context::drawRadialGradient(const Gradient& gradient, Point startCenter, double startRadius, Point endCenter,
                                  double endRadius, unsigned options) {
-    if (gradient.colors.empty() || !finite({startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius})) {
+    if (gradient.colors.empty() ||
+        !finite({startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius})) {
         return;
     }
     cairo_pattern_t* pattern = cairo_pattern_create_radial(startCenter.x, startCenter.y, std::max(0.0, startRadius),
@@ -702,12 +702,14 @@ void Context::drawImagePiece(cairo_t* cr, const Image& image, const Rect& source
     bool whole = source.origin.x == 0 && source.origin.y == 0 && source.size.width == image.pixelWidth() &&
                  source.size.height == image.pixelHeight();
     // A piece of a stretchable image samples only its own pixels, so no seam shows its neighbour's.
-    cairo_surface_t* piece = whole ? cairo_surface_reference(image.surface())
-                                   : cairo_surface_create_for_rectangle(image.surface(), source.origin.x, source.origin.y,
-                                                                        source.size.width, source.size.height);
+    cairo_surface_t* piece = whole
+                                 ? cairo_surface_reference(image.surface())
+                                 : cairo_surface_create_for_rectangle(image.surface(), source.origin.x, source.origin.y,
+                                                                      source.size.width, source.size.height);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(piece);
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, source.size.width / destination.size.width, source.size.height / destination.size.height);
+    cairo_matrix_init_scale(&m, source.size.width / destination.size.width,
+                            source.size.height / destination.size.height);
     cairo_matrix_translate(&m, -destination.origin.x, -destination.origin.y);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

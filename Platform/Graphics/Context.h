@@ -237,7 +237,7 @@ private:
     double scale_;
     bool opaque_;
     std::vector<State> states_;
-    std::vector<std::size_t> layerDepths_;  // state stack depth at each open transparency layer
+    std::vector<std::size_t> layerDepths_;   // state stack depth at each open transparency layer
     mutable std::weak_ptr<Image> snapshot_;  // the image sharing the target's pixels, if any
 };
 

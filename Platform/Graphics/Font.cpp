@@ -36,7 +36,8 @@ struct TableEntry {
 // Helvetica-like names draw in Nimbus Sans, Avenir-like ones in TeX Gyre Adventor, condensed ones
 // in a condensed grotesque. Weights without a face of their own fall to the nearest face.
 const std::vector<TableEntry>& nameTable() {
-    static const auto& table = *new std::vector<TableEntry>{  // never destroyed, as the registry of fonts
+    static const auto& table = *new std::vector<TableEntry>{
+        // never destroyed, as the registry of fonts
         {"HelveticaNeue", "Helvetica Neue", 400, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
         {"HelveticaNeue-Light", "Helvetica Neue", 300, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
         {"HelveticaNeue-Medium", "Helvetica Neue", 500, false, 100, {"Nimbus Sans", "TeX Gyre Heros", "DejaVu Sans"}},
@@ -49,7 +50,11 @@ const std::vector<TableEntry>& nameTable() {
         {"Avenir-Heavy", "Avenir", 800, false, 100, {"TeX Gyre Adventor", "URW Gothic", "DejaVu Sans"}},
         {"AvenirNext-Regular", "Avenir Next", 400, false, 100, {"TeX Gyre Adventor", "URW Gothic", "DejaVu Sans"}},
         {"AvenirNext-Medium", "Avenir Next", 500, false, 100, {"TeX Gyre Adventor", "URW Gothic", "DejaVu Sans"}},
-        {"AvenirNextCondensed-Regular", "Avenir Next Condensed", 400, false, 75,
+        {"AvenirNextCondensed-Regular",
+         "Avenir Next Condensed",
+         400,
+         false,
+         75,
          {"Nimbus Sans Narrow", "TeX Gyre Heros Cn", "DejaVu Sans"}},
     };
     return table;
@@ -142,11 +147,12 @@ struct Resolved {
 // Process-wide font state: the registered names, the resolved names and the font objects.
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::string, Resolved> registered;       // lowered family or PostScript name
+    std::unordered_map<std::string, Resolved> registered;               // lowered family or PostScript name
     std::unordered_map<std::string, std::optional<Resolved>> resolved;  // by the name as asked
     std::map<std::pair<std::string, double>, FontPtr> fonts;
-    std::map<std::pair<std::size_t, std::size_t>, RegisteredFont> registeredData;  // by hash and size: bytes register once
-    std::vector<int> keptDescriptors;                                // memory files the fonts are read from
+    std::map<std::pair<std::size_t, std::size_t>, RegisteredFont>
+        registeredData;                // by hash and size: bytes register once
+    std::vector<int> keptDescriptors;  // memory files the fonts are read from
     std::string systemRegular = "HelveticaNeue";
     std::string systemBold = "HelveticaNeue-Bold";
 };
@@ -281,7 +287,8 @@ std::string Font::faceFamily() const {
     PangoFont* font = detail::TextEngine::current().loadFont(description_);
     if (!font) return {};
     PangoFontDescription* described = pango_font_describe(font);
-    std::string family = pango_font_description_get_family(described) ? pango_font_description_get_family(described) : "";
+    std::string family =
+        pango_font_description_get_family(described) ? pango_font_description_get_family(described) : "";
     pango_font_description_free(described);
     g_object_unref(font);
     return family;

@@ -57,10 +57,10 @@ public:
 
     // One line of the name table: how a name is drawn.
     struct Face {
-        std::string family;     // fontconfig family
-        int weight = 400;       // 100..900
+        std::string family;  // fontconfig family
+        int weight = 400;    // 100..900
         bool italic = false;
-        int stretch = 100;      // percent of normal width: 75 condensed, 100 normal
+        int stretch = 100;  // percent of normal width: 75 condensed, 100 normal
     };
 
     ~Font() override;

@@ -119,21 +119,15 @@ AffineTransform AffineTransform::makeRotation(double angle) {
 
 bool AffineTransform::isIdentity() const { return *this == identity(); }
 
-AffineTransform AffineTransform::translated(double x, double y) const {
-    return makeTranslation(x, y).concat(*this);
-}
+AffineTransform AffineTransform::translated(double x, double y) const { return makeTranslation(x, y).concat(*this); }
 
 AffineTransform AffineTransform::scaled(double sx, double sy) const { return makeScale(sx, sy).concat(*this); }
 
 AffineTransform AffineTransform::rotated(double angle) const { return makeRotation(angle).concat(*this); }
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const {
-    return {a * t.a + b * t.c,
-            a * t.b + b * t.d,
-            c * t.a + d * t.c,
-            c * t.b + d * t.d,
-            tx * t.a + ty * t.c + t.tx,
-            tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
 bool AffineTransform::isInvertible() const {
@@ -150,9 +144,7 @@ AffineTransform AffineTransform::inverted() const {
 
 Point AffineTransform::apply(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
 
-Size AffineTransform::apply(const Size& s) const {
-    return {a * s.width + c * s.height, b * s.width + d * s.height};
-}
+Size AffineTransform::apply(const Size& s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
 
 Rect AffineTransform::apply(const Rect& r) const {
     if (r.isNull()) return r;

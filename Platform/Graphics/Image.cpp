@@ -185,7 +185,8 @@ void Image::detachPixels() {
     if (fromStride == toStride) {
         std::memcpy(to, from, static_cast<std::size_t>(fromStride) * h);
     } else {
-        for (int y = 0; y < h; ++y) std::memcpy(to + y * toStride, from + y * fromStride, static_cast<std::size_t>(w) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(to + y * toStride, from + y * fromStride, static_cast<std::size_t>(w) * 4);
     }
     cairo_surface_mark_dirty(copy);
     cairo_surface_destroy(surface_);
@@ -208,8 +209,9 @@ ImagePtr Image::withScale(double scale) const {
 ImagePtr Image::resizableImage(EdgeInsets capInsets) const {
     ImagePtr image(new Image(cairo_surface_reference(surface_), scale_));
     Size s = size();
-    image->capInsets_ = EdgeInsets{std::clamp(capInsets.top, 0.0, s.height), std::clamp(capInsets.left, 0.0, s.width),
-                                   std::clamp(capInsets.bottom, 0.0, s.height), std::clamp(capInsets.right, 0.0, s.width)};
+    image->capInsets_ =
+        EdgeInsets{std::clamp(capInsets.top, 0.0, s.height), std::clamp(capInsets.left, 0.0, s.width),
+                   std::clamp(capInsets.bottom, 0.0, s.height), std::clamp(capInsets.right, 0.0, s.width)};
     return image;
 }
 

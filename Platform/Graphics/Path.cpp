@@ -293,9 +293,7 @@ Rect Path::bounds() const {
                 current = end;
                 break;
             }
-            case Element::Kind::Close:
-                current = start;
-                break;
+            case Element::Kind::Close: current = start; break;
         }
     }
     return Rect(x0, y0, x1 - x0, y1 - y0);

@@ -86,7 +86,7 @@ private:
     void ensureStart(Point p);
 
     std::vector<Element> elements_;
-    Point start_;      // of the current sub-path
+    Point start_;  // of the current sub-path
     Point current_;
     bool hasCurrent_ = false;
     double lineWidth_ = 1.0;

@@ -121,7 +121,9 @@ bool DesktopHost::open(base::ErrorPtr* error) {
     // Without a display SDL's probes print lines of their own before failing; asked by name, it tries.
     auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
-        if (error) *error = base::Error::make("host", 4, {{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
+        if (error)
+            *error = base::Error::make("host", 4,
+                                       {{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -133,7 +135,10 @@ bool DesktopHost::open(base::ErrorPtr* error) {
     // for by name they count as no display.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-        if (error) *error = base::Error::make("host", 3, {{base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
+        if (error)
+            *error = base::Error::make(
+                "host", 3,
+                {{base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
         return false;
     }
     gfx::Size size = windowSize();
@@ -169,10 +174,10 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
         audio_ = true;
     } else {
-        base::log(base::format("No audio device (%s): sound is off.", audioName.empty() || audioName == "disk" ||
-                                                                              audioName == "dummy"
-                                                                          ? std::string("none found")
-                                                                          : std::string(SDL_GetError())));
+        base::log(base::format("No audio device (%s): sound is off.",
+                               audioName.empty() || audioName == "disk" || audioName == "dummy"
+                                   ? std::string("none found")
+                                   : std::string(SDL_GetError())));
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return true;
@@ -348,7 +353,8 @@ void DesktopHost::scroll(int notchesX, int notchesY) {
             app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Began, from}});
             for (int i = 1; i <= 6; ++i) {
                 double t = i / 6.0;
-                app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Moved,
+                app.injectTouches({{kMouseFinger + 1,
+                                    ui::TouchPhase::Moved,
                                     {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}}});
             }
             app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Ended, to}});
@@ -468,8 +474,8 @@ void DesktopHost::present(const std::vector<gfx::Rect>& areas) {
     for (const gfx::Rect& area : changed) {
         SDL_Rect rect{static_cast<int>(area.minX()), static_cast<int>(area.minY()), static_cast<int>(area.width()),
                       static_cast<int>(area.height())};
-        SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(rect.y) * stride + static_cast<size_t>(rect.x) * 4,
-                          stride);
+        SDL_UpdateTexture(texture_, &rect,
+                          pixels + static_cast<size_t>(rect.y) * stride + static_cast<size_t>(rect.x) * 4, stride);
     }
     SDL_RenderClear(renderer_);
     const double turn = displayTurn();
@@ -512,9 +518,8 @@ void DesktopHost::idle() {
     bool moving = animationsRunning();
     bool needsPolling = !watcher_.joinable() || stopPipe_[0] < 0;
     if ((moving || needsPolling) && !frameTimer_) {
-        frameTimer_ = base::Timer::scheduled(moving ? kFrameInterval : kPollInterval, false, [this](base::Timer&) {
-            frameTimer_.reset();
-        });
+        frameTimer_ = base::Timer::scheduled(moving ? kFrameInterval : kPollInterval, false,
+                                             [this](base::Timer&) { frameTimer_.reset(); });
     }
 }
 
@@ -546,8 +551,7 @@ void DesktopHost::startWatcher() {
             bool wake = false;
             if (fds[1].revents & POLLIN) {
                 char bytes[16];
-                while (read(signalFd, bytes, sizeof bytes) > 0) {
-                }
+                while (read(signalFd, bytes, sizeof bytes) > 0) {}
                 wake = true;
             }
             if (fds[2].revents & POLLIN) {

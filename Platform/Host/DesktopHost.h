@@ -35,7 +35,7 @@ union SDL_Event;
 namespace base {
 class Timer;
 class RunLoopSource;
-}
+}  // namespace base
 
 namespace host {
 

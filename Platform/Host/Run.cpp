@@ -21,7 +21,6 @@
 
 namespace host {
 
-
 std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name) {
     sys::DeviceProfile profile;
     if (name == "phone-tall") return profile;
@@ -69,20 +68,24 @@ std::string productName(const std::string& program) {
 
 std::string versionText(const std::string& program) {
     const auto* version = base::Bundle::mainBundle()->objectForInfoDictionaryKey(base::BundleShortVersionStringKey);
-    return productName(program) + " " + (version && version->is_string() ? version->get<std::string>() : "(unknown version)");
+    return productName(program) + " " +
+           (version && version->is_string() ? version->get<std::string>() : "(unknown version)");
 }
 
 std::string helpText(const std::string& program, const ProgramInfo& info) {
     std::string text = productName(program);
     if (!info.summary.empty()) text += ": " + info.summary;
     text += "\n" + usageText(program);
-    text += "\nHome: the app keeps its files (documents, settings, caches) in $ORVENDA_HOME, else in\n"
-            "$XDG_DATA_HOME/orvenda/" + base::AppHome::appName() + " (~/.local/share/orvenda/" + base::AppHome::appName() +
-            " when XDG_DATA_HOME is unset);\n--home DIR chooses another.\n";
+    text +=
+        "\nHome: the app keeps its files (documents, settings, caches) in $ORVENDA_HOME, else in\n"
+        "$XDG_DATA_HOME/orvenda/" +
+        base::AppHome::appName() + " (~/.local/share/orvenda/" + base::AppHome::appName() +
+        " when XDG_DATA_HOME is unset);\n--home DIR chooses another.\n";
     std::vector<std::pair<std::string, std::string>> environment = {
         {"ORVENDA_HOME", "the app's home folder, when --home is not given"},
         {"XDG_DATA_HOME", "where the per-user homes are (default ~/.local/share)"},
-        {"ORVENDA_BUNDLE", "the bundle folder, instead of " + program + ".bundle beside the program or in ../share/orvenda"},
+        {"ORVENDA_BUNDLE",
+         "the bundle folder, instead of " + program + ".bundle beside the program or in ../share/orvenda"},
         {"DISPLAY", "the X display the window opens on (or WAYLAND_DISPLAY)"},
         {"SDL_AUDIODRIVER", "the sound output (\"dummy\": none)"},
         {"ORVENDA_DEBUG", "1: the app's debug lines on standard error too"},
@@ -94,10 +97,11 @@ std::string helpText(const std::string& program, const ProgramInfo& info) {
         line.resize(std::max<size_t>(line.size() + 2, 29), ' ');
         text += line + meaning + "\n";
     }
-    text += "\nKeys in the window:\n"
-            "  F8                         shake the device\n"
-            "  F9                         on a pad, turn it a quarter turn clockwise\n"
-            "  mouse wheel                scroll, or swipe what swipes\n";
+    text +=
+        "\nKeys in the window:\n"
+        "  F8                         shake the device\n"
+        "  F9                         on a pad, turn it a quarter turn clockwise\n"
+        "  mouse wheel                scroll, or swipe what swipes\n";
     return text;
 }
 
@@ -110,7 +114,8 @@ std::optional<std::string> unusableHome(const std::string& given) {
     if (status.type() == fs::file_type::not_found) {
         fs::path parent = path.parent_path();
         auto parentStatus = fs::status(parent, error);
-        if (parentStatus.type() == fs::file_type::not_found) return "its parent folder " + parent.string() + " does not exist";
+        if (parentStatus.type() == fs::file_type::not_found)
+            return "its parent folder " + parent.string() + " does not exist";
         if (parentStatus.type() != fs::file_type::directory) return parent.string() + " is not a folder";
         if (::mkdir(path.c_str(), 0700) != 0) return "cannot make it (" + std::string(std::strerror(errno)) + ")";
     } else if (status.type() != fs::file_type::directory) {
@@ -278,7 +283,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         auto why = home.empty() ? std::optional<std::string>("no folder to choose (set HOME or ORVENDA_HOME)")
                                 : unusableHome(home);
         if (why) {
-            std::fprintf(stderr, "%s: cannot use the home folder %s: %s\n", program.c_str(), home.c_str(), why->c_str());
+            std::fprintf(stderr, "%s: cannot use the home folder %s: %s\n", program.c_str(), home.c_str(),
+                         why->c_str());
             return 1;
         }
     }
@@ -291,8 +297,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     DesktopHost desktop(desktopOptions);
     base::ErrorPtr failure;
     if (!desktop.open(&failure)) {
-        std::fprintf(stderr, "%s: no display to open a window on (%s); --headless runs without one.\n",
-                     program.c_str(), describe(failure).c_str());
+        std::fprintf(stderr, "%s: no display to open a window on (%s); --headless runs without one.\n", program.c_str(),
+                     describe(failure).c_str());
         return 1;
     }
     if (!desktop.launch(std::move(delegate))) return 1;

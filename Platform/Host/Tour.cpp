@@ -41,7 +41,8 @@ bool splitWords(const std::string& line, std::vector<Word>* words) {
             }
             if (!closed) return false;
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word.text.push_back(line[i++]);
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                word.text.push_back(line[i++]);
         }
         words->push_back(std::move(word));
     }

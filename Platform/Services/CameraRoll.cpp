@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 ProviderSlot<CameraRollProvider>& cameraRollSlot() {
-    static auto& slot = *new ProviderSlot<CameraRollProvider>([] { return std::make_shared<SystemCameraRollProvider>(); });
+    static auto& slot =
+        *new ProviderSlot<CameraRollProvider>([] { return std::make_shared<SystemCameraRollProvider>(); });
     return slot;
 }
 

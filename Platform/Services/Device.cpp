@@ -44,8 +44,9 @@ void Device::setBatteryMonitoringEnabled(bool enabled) {
         return;
     }
     applyReading(batteryProvider()->reading());
-    auto timer = base::Timer::scheduledWithWeakTarget(BatteryPollInterval, true, sharedAs<Device>(),
-                                                       [](Device& device, base::Timer&) { device.updateBatteryState(); });
+    auto timer =
+        base::Timer::scheduledWithWeakTarget(BatteryPollInterval, true, sharedAs<Device>(),
+                                             [](Device& device, base::Timer&) { device.updateBatteryState(); });
     std::lock_guard lock(mutex_);
     batteryTimer_ = std::move(timer);
 }

@@ -24,7 +24,9 @@ std::string buildIdHex(const unsigned char* bytes, std::size_t count) {
     return out;
 }
 
-std::size_t noteAlignUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+std::size_t noteAlignUp(std::size_t value, std::size_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 std::string buildIdFromAlignedNotes(const void* notes, std::size_t size, std::size_t alignment) {
     const auto* bytes = static_cast<const unsigned char*>(notes);
@@ -52,7 +54,7 @@ int findMainBuildId(struct dl_phdr_info* info, size_t, void* data) {
         if (segment.p_type != PT_NOTE) continue;
         std::size_t alignment = segment.p_align == 8 ? 8 : 4;
         *result = buildIdFromAlignedNotes(reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr),
-                                   segment.p_memsz, alignment);
+                                          segment.p_memsz, alignment);
         if (!result->empty()) break;
     }
     return 1;  // the first object the loader reports is the main executable

@@ -26,7 +26,8 @@ public:
     // loses it. False when the store cannot be read, a text is not UTF-8 (set), or there was no
     // such item (delete).
     static constexpr double MaximumUnsavedDelay = 1.0;
-    static bool setPasswordSoon(const std::string& password, const std::string& service, const std::string& account = {});
+    static bool setPasswordSoon(const std::string& password, const std::string& service,
+                                const std::string& account = {});
     static bool deletePasswordSoon(const std::string& service, const std::string& account = {});
     // Removes every item of the service; true unless the store could not be written.
     static bool deleteAllPasswordsForService(const std::string& service);

@@ -53,7 +53,8 @@ namespace {
 
 bool acceptedOrLogged(base::Date fireDate) {
     if (isAcceptableFireDate(fireDate)) return true;
-    base::logf("LocalNotification: dropped a notification dated %g, outside 1970 to 9999", fireDate.timeIntervalSince1970());
+    base::logf("LocalNotification: dropped a notification dated %g, outside 1970 to 9999",
+               fireDate.timeIntervalSince1970());
     return false;
 }
 
@@ -147,11 +148,12 @@ std::vector<LocalNotification> readPendingNotifications(const std::string& path,
         std::error_code error;
         std::filesystem::rename(path, aside, error);
         if (error)
-            base::logf("LocalNotification: the alarm list %s is damaged and cannot be moved aside (%s): no alarm is pending",
-                       path.c_str(), error.message().c_str());
+            base::logf(
+                "LocalNotification: the alarm list %s is damaged and cannot be moved aside (%s): no alarm is pending",
+                path.c_str(), error.message().c_str());
         else
-            base::logf("LocalNotification: the alarm list %s was damaged: moved to %s; no alarm is pending", path.c_str(),
-                       aside.c_str());
+            base::logf("LocalNotification: the alarm list %s was damaged: moved to %s; no alarm is pending",
+                       path.c_str(), aside.c_str());
         return list;
     }
     for (const auto& entry : *value) {

@@ -106,8 +106,10 @@ void LocationManager::setDelegate(const std::shared_ptr<LocationManagerDelegate>
         std::lock_guard lock(hooks().mutex);
         setter = hooks().setter;
     }
-    if (setter) setter(*this, delegate);
-    else setDelegateDirectly(delegate);
+    if (setter)
+        setter(*this, delegate);
+    else
+        setDelegateDirectly(delegate);
 }
 
 void LocationManager::setDelegateDirectly(const std::shared_ptr<LocationManagerDelegate>& delegate) {

@@ -22,12 +22,12 @@
 namespace sys {
 
 struct Location {
-    double latitude = 0;   // degrees
-    double longitude = 0;  // degrees
-    double altitude = 0;   // metres
+    double latitude = 0;            // degrees
+    double longitude = 0;           // degrees
+    double altitude = 0;            // metres
     double horizontalAccuracy = 0;  // metres
     double verticalAccuracy = 0;    // metres
-    double timestamp = 0;  // seconds since 1970
+    double timestamp = 0;           // seconds since 1970
 
     // The great-circle distance in metres.
     double distanceFromLocation(const Location& other) const;
@@ -87,8 +87,8 @@ void setLocationProvider(std::shared_ptr<LocationProvider> provider);
 
 class LocationManager : public base::Object {
 public:
-    using DelegateSetter = std::function<void(LocationManager& manager,
-                                              const std::shared_ptr<LocationManagerDelegate>& delegate)>;
+    using DelegateSetter =
+        std::function<void(LocationManager& manager, const std::shared_ptr<LocationManagerDelegate>& delegate)>;
 
     ~LocationManager() override;
 

@@ -29,14 +29,14 @@ std::optional<std::string> trimmedFirstLine(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> SystemMachineProvider::hostName() {
-    struct utsname names{};
+    struct utsname names {};
     if (::uname(&names) != 0 || names.nodename[0] == '\0') return std::nullopt;
     return std::string(names.nodename);
 }
 
 std::optional<std::string> SystemMachineProvider::hardwareModel() {
     if (auto product = trimmedFirstLine(dmiRoot_ + "/product_name")) return product;
-    struct utsname names{};
+    struct utsname names {};
     if (::uname(&names) != 0 || names.machine[0] == '\0') return std::nullopt;
     return std::string(names.machine);
 }

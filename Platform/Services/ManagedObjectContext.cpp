@@ -155,7 +155,8 @@ int prepareSchema(sqlite3* db, const ManagedObjectModel& model, std::string* pro
         execute(db, "ROLLBACK");
         return failed;
     };
-    code = execute(db, base::format("CREATE TABLE IF NOT EXISTS %@ (key TEXT PRIMARY KEY, value TEXT)", sqlName(MetadataTable)));
+    code = execute(
+        db, base::format("CREATE TABLE IF NOT EXISTS %@ (key TEXT PRIMARY KEY, value TEXT)", sqlName(MetadataTable)));
     if (code != SQLITE_OK) return fail(code);
     {
         Statement read(db, base::format("SELECT value FROM %@ WHERE key = 'model'", sqlName(MetadataTable)));
@@ -170,7 +171,8 @@ int prepareSchema(sqlite3* db, const ManagedObjectModel& model, std::string* pro
         } else if (step != SQLITE_DONE) {
             return fail(step);
         } else {
-            Statement write(db, base::format("INSERT INTO %@ (key, value) VALUES ('model', ?)", sqlName(MetadataTable)));
+            Statement write(db,
+                            base::format("INSERT INTO %@ (key, value) VALUES ('model', ?)", sqlName(MetadataTable)));
             if (!write.ok()) return fail(write.code());
             sqlite3_bind_text(write.get(), 1, model.name().c_str(), -1, SQLITE_TRANSIENT);
             if (write.step() != SQLITE_DONE) return fail(write.code());
@@ -367,8 +369,9 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(std::shared_ptr
         base::ErrorPtr moveError;
         auto aside = moveAside(storePath, &moveError);
         if (aside) {
-            base::logf("ManagedObjectContext: the store %@ could not be opened (%@); moved it to %@ and started a new store",
-                       storePath, opened.error->localizedDescription(), *aside);
+            base::logf(
+                "ManagedObjectContext: the store %@ could not be opened (%@); moved it to %@ and started a new store",
+                storePath, opened.error->localizedDescription(), *aside);
             opened = openStore(*model, storePath);
         } else {
             opened.error = moveError;
@@ -381,7 +384,8 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(std::shared_ptr
     return std::make_shared<ManagedObjectContext>(Private{}, std::move(model), opened.db, storePath);
 }
 
-std::shared_ptr<ManagedObjectContext> ManagedObjectContext::openInMemory(std::shared_ptr<const ManagedObjectModel> model) {
+std::shared_ptr<ManagedObjectContext> ManagedObjectContext::openInMemory(
+    std::shared_ptr<const ManagedObjectModel> model) {
     Opened opened = openStore(*model, ":memory:");
     if (opened.outcome != OpenOutcome::Ready) return nullptr;
     return std::make_shared<ManagedObjectContext>(Private{}, std::move(model), opened.db, std::string());
@@ -432,12 +436,13 @@ void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object) {
 }
 
 std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::fetchAll(const std::string& entityName,
-                                                                           base::ErrorPtr* error) {
+                                                                            base::ErrorPtr* error) {
     const EntityDescription* entity = model_->entityNamed(entityName);
     if (!entity) {
         if (error) {
-            *error = base::Error::make(base::CocoaErrorDomain, 134020,
-                                       {{base::LocalizedDescriptionKey, base::format("no entity named %@", entityName)}});
+            *error =
+                base::Error::make(base::CocoaErrorDomain, 134020,
+                                  {{base::LocalizedDescriptionKey, base::format("no entity named %@", entityName)}});
         }
         return std::nullopt;
     }
@@ -446,7 +451,8 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::fetchAll(cons
         std::lock_guard lock(mutex_);
         std::string columns = sqlName(RowIDColumn);
         for (const auto& attribute : entity->attributes) columns += ", " + sqlName(attribute.name);
-        Statement select(db_, base::format("SELECT %@ FROM %@ ORDER BY %@", columns, sqlName(entity->name), sqlName(RowIDColumn)));
+        Statement select(
+            db_, base::format("SELECT %@ FROM %@ ORDER BY %@", columns, sqlName(entity->name), sqlName(RowIDColumn)));
         if (!select.ok()) {
             if (error) *error = sqliteError(db_, select.code(), path_);
             return std::nullopt;
@@ -469,7 +475,8 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::fetchAll(cons
                 object->rowID_ = rowID;
                 for (size_t i = 0; i < entity->attributes.size(); ++i) {
                     const auto& attribute = entity->attributes[i];
-                    object->values_[attribute.name] = columnValue(select.get(), static_cast<int>(i) + 1, attribute.type);
+                    object->values_[attribute.name] =
+                        columnValue(select.get(), static_cast<int>(i) + 1, attribute.type);
                 }
             }
             registry.emplace(rowID, object);
@@ -526,7 +533,8 @@ bool ManagedObjectContext::save(base::ErrorPtr* error) {
         return false;
     }
     for (const auto& object : deleted_) {
-        Statement remove(db_, base::format("DELETE FROM %@ WHERE %@ = ?", sqlName(object->entity_->name), sqlName(RowIDColumn)));
+        Statement remove(
+            db_, base::format("DELETE FROM %@ WHERE %@ = ?", sqlName(object->entity_->name), sqlName(RowIDColumn)));
         if (!remove.ok()) return fail(remove.code());
         sqlite3_bind_int64(remove.get(), 1, object->rowID());
         if (remove.step() != SQLITE_DONE) return fail(remove.code());
@@ -562,10 +570,12 @@ bool ManagedObjectContext::save(base::ErrorPtr* error) {
         for (const auto& attribute : entity.attributes) {
             assignments += (assignments.empty() ? "" : ", ") + sqlName(attribute.name) + " = ?";
         }
-        Statement write(db_, base::format("UPDATE %@ SET %@ WHERE %@ = ?", sqlName(entity.name), assignments, sqlName(RowIDColumn)));
+        Statement write(db_, base::format("UPDATE %@ SET %@ WHERE %@ = ?", sqlName(entity.name), assignments,
+                                          sqlName(RowIDColumn)));
         if (!write.ok()) return fail(write.code());
         int index = 1;
-        for (const auto& attribute : entity.attributes) bindValue(write.get(), index++, update.values[attribute.name], attribute.type);
+        for (const auto& attribute : entity.attributes)
+            bindValue(write.get(), index++, update.values[attribute.name], attribute.type);
         sqlite3_bind_int64(write.get(), index, update.rowID);
         if (write.step() != SQLITE_DONE) return fail(write.code());
     }

@@ -150,7 +150,8 @@ public:
     // Every object of the entity: the stored ones in store order (minus those deleted since the
     // last save), then those inserted since, in insertion order. None with `error` when the store
     // cannot be read or the model has no such entity.
-    std::optional<std::vector<ManagedObjectPtr>> fetchAll(const std::string& entityName, base::ErrorPtr* error = nullptr);
+    std::optional<std::vector<ManagedObjectPtr>> fetchAll(const std::string& entityName,
+                                                          base::ErrorPtr* error = nullptr);
 
     // Writes every insert, change and delete in one transaction; on failure nothing is written and
     // the changes stay pending.

@@ -12,8 +12,8 @@ namespace sys {
 namespace {
 
 ProviderSlot<MemoryStatisticsProvider>& memorySlot() {
-    static auto& slot = *new ProviderSlot<MemoryStatisticsProvider>(
-        [] { return std::make_shared<SystemMemoryStatisticsProvider>(); });
+    static auto& slot =
+        *new ProviderSlot<MemoryStatisticsProvider>([] { return std::make_shared<SystemMemoryStatisticsProvider>(); });
     return slot;
 }
 
@@ -32,8 +32,10 @@ std::optional<std::uint64_t> bytesOf(std::string_view value) {
     if (error != std::errc() || end == value.data()) return std::nullopt;
     std::string_view unit = trim(std::string_view(end, value.data() + value.size() - end));
     std::uint64_t factor = 1;
-    if (unit == "kB") factor = 1024;
-    else if (!unit.empty()) return std::nullopt;
+    if (unit == "kB")
+        factor = 1024;
+    else if (!unit.empty())
+        return std::nullopt;
     if (number > UINT64_MAX / factor) return std::nullopt;
     return number * factor;
 }
@@ -48,7 +50,8 @@ std::optional<MemoryStatistics> SystemMemoryStatisticsProvider::parse(std::strin
         meminfo = lineEnd == std::string_view::npos ? std::string_view{} : meminfo.substr(lineEnd + 1);
         auto colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        if (auto bytes = bytesOf(line.substr(colon + 1))) fields.emplace(std::string(trim(line.substr(0, colon))), *bytes);
+        if (auto bytes = bytesOf(line.substr(colon + 1)))
+            fields.emplace(std::string(trim(line.substr(0, colon))), *bytes);
     }
     auto field = [&](std::string_view name) -> std::optional<std::uint64_t> {
         auto it = fields.find(name);

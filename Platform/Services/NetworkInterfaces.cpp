@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 ProviderSlot<NetworkInterfaceProvider>& networkInterfacesSlot() {
-    static auto& slot = *new ProviderSlot<NetworkInterfaceProvider>(
-        [] { return std::make_shared<SystemNetworkInterfaceProvider>(); });
+    static auto& slot =
+        *new ProviderSlot<NetworkInterfaceProvider>([] { return std::make_shared<SystemNetworkInterfaceProvider>(); });
     return slot;
 }
 
@@ -93,8 +93,8 @@ std::optional<std::vector<InterfaceAddress>> SystemNetworkInterfaceProvider::int
         switch (entry->ifa_addr->sa_family) {
             case AF_INET:
             case AF_INET6:
-                address.family = entry->ifa_addr->sa_family == AF_INET ? InterfaceAddressFamily::IPv4
-                                                                      : InterfaceAddressFamily::IPv6;
+                address.family =
+                    entry->ifa_addr->sa_family == AF_INET ? InterfaceAddressFamily::IPv4 : InterfaceAddressFamily::IPv6;
                 address.address = textOf(entry->ifa_addr);
                 address.netmask = textOf(entry->ifa_netmask);
                 break;
@@ -112,8 +112,7 @@ std::optional<std::vector<InterfaceAddress>> SystemNetworkInterfaceProvider::int
                 }
                 break;
             }
-            default:
-                continue;
+            default: continue;
         }
         entries.push_back(std::move(address));
     }

@@ -20,8 +20,8 @@ namespace sys {
 
 namespace {
 
-constexpr unsigned RouteUp = 0x0001;       // RTF_UP
-constexpr unsigned RouteReject = 0x0200;   // RTF_REJECT
+constexpr unsigned RouteUp = 0x0001;      // RTF_UP
+constexpr unsigned RouteReject = 0x0200;  // RTF_REJECT
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -117,7 +117,8 @@ bool NetworkReachability::startNotifier() {
     if (netlink >= 0) {
         sockaddr_nl address{};
         address.nl_family = AF_NETLINK;
-        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+        address.nl_groups =
+            RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
         if (::bind(netlink, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             ::close(netlink);
             netlink = -1;
@@ -127,7 +128,8 @@ bool NetworkReachability::startNotifier() {
     wakeWriteEnd_ = wake[1];
     running_.store(true);
     thread_ = std::thread([this, netlink, readEnd = wake[0]] { watch(netlink, readEnd); });
-    if (!stopAtExit_) stopAtExit_ = std::make_unique<base::ExitStep>(base::ExitStage::Signal, [this] { stopNotifier(); });
+    if (!stopAtExit_)
+        stopAtExit_ = std::make_unique<base::ExitStep>(base::ExitStage::Signal, [this] { stopNotifier(); });
     return true;
 }
 
@@ -165,7 +167,8 @@ void NetworkReachability::postIfChanged() {
     lastStatus_ = status;
     std::weak_ptr<base::Object> weak = weak_from_this();
     base::performOnMainThread([weak] {
-        if (auto self = weak.lock()) base::NotificationCenter::defaultCenter().post(ReachabilityChangedNotification, self);
+        if (auto self = weak.lock())
+            base::NotificationCenter::defaultCenter().post(ReachabilityChangedNotification, self);
     });
 }
 

@@ -53,7 +53,9 @@ bool heldByAnother(const std::string& lockPath) {
 
 }  // namespace
 
-bool appHoldsNotificationList(const std::string& listPath) { return heldByAnother(pendingNotificationsLockPath(listPath)); }
+bool appHoldsNotificationList(const std::string& listPath) {
+    return heldByAnother(pendingNotificationsLockPath(listPath));
+}
 
 std::string notificationAgentLockPath(const std::string& listPath) { return listPath + ".agent"; }
 
@@ -118,8 +120,8 @@ AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& option
     if (!options.busName.empty() && activate(options.busName, options.busAddress) &&
         agentServesNotificationList(options.listPath))
         return AgentStart::Activated;
-    std::vector<std::string> args = {program, "--list", options.listPath, "--bundle", options.bundlePath,
-                                     "--app-name", options.appName, "--"};
+    std::vector<std::string> args = {
+        program, "--list", options.listPath, "--bundle", options.bundlePath, "--app-name", options.appName, "--"};
     args.insert(args.end(), options.appCommand.begin(), options.appCommand.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -143,8 +145,7 @@ AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& option
         _exit(127);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return AgentStart::Started;
     base::log(base::format("notification agent: cannot start %s", program.c_str()));
     return AgentStart::Failed;
@@ -246,8 +247,7 @@ bool NotificationAgent::start() {
         // The subscription's data is freed from this context once unsubscribed: run it here
         // before the context goes, or the data outlives the agent.
         if (subscription) g_dbus_connection_signal_unsubscribe(connection, subscription);
-        while (g_main_context_iteration(bus->context, FALSE)) {
-        }
+        while (g_main_context_iteration(bus->context, FALSE)) {}
         g_main_context_pop_thread_default(bus->context);
     });
     bus_->connection = ready.get();
@@ -390,7 +390,8 @@ void NotificationAgent::deliver(const LocalNotification& notification) {
         g_variant_builder_add(&actions, "s", DefaultAction);
         g_variant_builder_add(&actions, "s", "Open");
         g_variant_builder_add(&actions, "s", SnoozeAction);
-        g_variant_builder_add(&actions, "s", notification.alertAction.empty() ? "Snooze" : notification.alertAction.c_str());
+        g_variant_builder_add(&actions, "s",
+                              notification.alertAction.empty() ? "Snooze" : notification.alertAction.c_str());
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));

@@ -44,7 +44,9 @@ template <typename Provider>
 class ScopedProvider {
 public:
     using Setter = void (*)(std::shared_ptr<Provider>);
-    ScopedProvider(Setter setter, std::shared_ptr<Provider> provider) : setter_(setter) { setter_(std::move(provider)); }
+    ScopedProvider(Setter setter, std::shared_ptr<Provider> provider) : setter_(setter) {
+        setter_(std::move(provider));
+    }
     ~ScopedProvider() { setter_(nullptr); }
     ScopedProvider(const ScopedProvider&) = delete;
     ScopedProvider& operator=(const ScopedProvider&) = delete;

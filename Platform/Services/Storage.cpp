@@ -16,7 +16,7 @@ ProviderSlot<StorageProvider>& storageSlot() {
 }  // namespace
 
 std::optional<StorageSpace> SystemStorageProvider::spaceForPath(const std::string& path) {
-    struct statvfs info{};
+    struct statvfs info {};
     if (path.empty() || ::statvfs(path.c_str(), &info) != 0) return std::nullopt;
     const std::uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
     return StorageSpace{static_cast<std::uint64_t>(info.f_blocks) * unit,

@@ -8,7 +8,8 @@ namespace sys {
 namespace {
 
 ProviderSlot<TelephonyProvider>& telephonySlot() {
-    static auto& slot = *new ProviderSlot<TelephonyProvider>([] { return std::make_shared<SystemTelephonyProvider>(); });
+    static auto& slot =
+        *new ProviderSlot<TelephonyProvider>([] { return std::make_shared<SystemTelephonyProvider>(); });
     return slot;
 }
 

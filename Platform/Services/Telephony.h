@@ -13,7 +13,8 @@ namespace sys {
 // Posted on the default centre when the technology in use changes; the new technology text (such
 // as "CTRadioAccessTechnologyLTE") is in the user info under RadioAccessTechnologyKey, absent
 // when there is none.
-inline constexpr const char* RadioAccessTechnologyDidChangeNotification = "CTRadioAccessTechnologyDidChangeNotification";
+inline constexpr const char* RadioAccessTechnologyDidChangeNotification =
+    "CTRadioAccessTechnologyDidChangeNotification";
 inline constexpr const char* RadioAccessTechnologyKey = "radioAccessTechnology";
 
 class TelephonyProvider {

@@ -10,8 +10,8 @@ namespace sys {
 namespace {
 
 ProviderSlot<VendorIdentifierProvider>& vendorIdentifierSlot() {
-    static auto& slot = *new ProviderSlot<VendorIdentifierProvider>(
-        [] { return std::make_shared<SystemVendorIdentifierProvider>(); });
+    static auto& slot =
+        *new ProviderSlot<VendorIdentifierProvider>([] { return std::make_shared<SystemVendorIdentifierProvider>(); });
     return slot;
 }
 

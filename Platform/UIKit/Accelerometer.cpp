@@ -45,14 +45,18 @@ void Accelerometer::setDelegate(const std::shared_ptr<AccelerometerDelegate>& de
         std::lock_guard lock(accelerometerHookMutex());
         hook = accelerometerHook();
     }
-    if (hook) hook(*this, delegate);
-    else setDelegateDirectly(delegate);
+    if (hook)
+        hook(*this, delegate);
+    else
+        setDelegateDirectly(delegate);
 }
 
 void Accelerometer::setDelegateDirectly(const std::shared_ptr<AccelerometerDelegate>& delegate) {
     delegate_ = delegate;
-    if (delegate) startSampling();
-    else stopSampling();
+    if (delegate)
+        startSampling();
+    else
+        stopSampling();
 }
 
 void Accelerometer::setUpdateInterval(double seconds) {
@@ -64,8 +68,10 @@ void Accelerometer::setUpdateInterval(double seconds) {
 }
 
 void Accelerometer::setAssociatedObject(const std::string& key, base::ObjectPtr object) {
-    if (object) associated_[key] = std::move(object);
-    else associated_.erase(key);
+    if (object)
+        associated_[key] = std::move(object);
+    else
+        associated_.erase(key);
 }
 
 base::ObjectPtr Accelerometer::associatedObject(const std::string& key) const {
@@ -86,8 +92,8 @@ void Accelerometer::startSampling() {
     if (!motion_) motion_ = std::make_shared<sys::MotionManager>();
     motion_->startAccelerometerUpdates();
     auto self = std::static_pointer_cast<Accelerometer>(shared_from_this());
-    timer_ = base::Timer::scheduledWithWeakTarget(updateInterval_, true, self,
-                                                  [](Accelerometer& accelerometer, base::Timer&) { accelerometer.sample(); });
+    timer_ = base::Timer::scheduledWithWeakTarget(
+        updateInterval_, true, self, [](Accelerometer& accelerometer, base::Timer&) { accelerometer.sample(); });
 }
 
 void Accelerometer::stopSampling() {

@@ -15,15 +15,16 @@ bool onPad() { return sys::currentDeviceProfile().idiom == sys::UserInterfaceIdi
 }  // namespace
 
 ActionSheet::ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
-                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
-                         std::vector<std::string> otherButtonTitles)
+                         std::optional<std::string> cancelButtonTitle,
+                         std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), delegate_(std::move(delegate)) {
     if (destructiveButtonTitle) buttons_.push_back({*destructiveButtonTitle, AlertButtonRole::Destructive});
     for (auto& other : otherButtonTitles) buttons_.push_back({std::move(other), AlertButtonRole::Default});
     if (cancelButtonTitle) buttons_.push_back({*cancelButtonTitle, AlertButtonRole::Cancel});
 }
 
-std::shared_ptr<ActionSheet> ActionSheet::make(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
+std::shared_ptr<ActionSheet> ActionSheet::make(std::optional<std::string> title,
+                                               std::weak_ptr<ActionSheetDelegate> delegate,
                                                std::optional<std::string> cancelButtonTitle,
                                                std::optional<std::string> destructiveButtonTitle,
                                                std::vector<std::string> otherButtonTitles) {
@@ -59,7 +60,9 @@ std::optional<std::string> ActionSheet::buttonTitleAtIndex(long index) const {
 
 void ActionSheet::showInView(const ViewPtr& view) { present(std::nullopt, view, true); }
 
-void ActionSheet::showFromRect(const gfx::Rect& rect, const ViewPtr& view, bool animated) { present(rect, view, animated); }
+void ActionSheet::showFromRect(const gfx::Rect& rect, const ViewPtr& view, bool animated) {
+    present(rect, view, animated);
+}
 
 void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, bool animated) {
     if (window_) return;
@@ -85,7 +88,8 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
         // Anchored in screen coordinates at the rectangle, else in the middle of the view.
         gfx::Rect area = view ? view->convertRectToView(anchor ? *anchor : view->bounds(), nullptr) : b;
         if (view && view->window()) area = view->window()->convertRectToView(area, window_.get());
-        double x = std::clamp(area.midX() - size.width / 2, kSheetMargin, std::max(kSheetMargin, b.maxX() - size.width - kSheetMargin));
+        double x = std::clamp(area.midX() - size.width / 2, kSheetMargin,
+                              std::max(kSheetMargin, b.maxX() - size.width - kSheetMargin));
         double y = anchor ? area.maxY() + kSheetMargin : area.midY() - size.height / 2;
         if (anchor && y + size.height > b.maxY()) y = std::max(kSheetMargin, area.minY() - kSheetMargin - size.height);
         frame = gfx::Rect(x, y, size.width, size.height);
@@ -111,8 +115,8 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
     AlertPanel::keepWhileShown(shared_from_this());
     if (animated) {
         auto panel = panel_;
-        View::animateWithDuration(RiseDuration, 0, ViewAnimationOptionCurveEaseOut, [panel, frame] { panel->setFrame(frame); },
-                                  nullptr);
+        View::animateWithDuration(
+            RiseDuration, 0, ViewAnimationOptionCurveEaseOut, [panel, frame] { panel->setFrame(frame); }, nullptr);
     }
 }
 

@@ -45,7 +45,8 @@ public:
     ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
                 std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
                 std::vector<std::string> otherButtonTitles = {});
-    static std::shared_ptr<ActionSheet> make(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
+    static std::shared_ptr<ActionSheet> make(std::optional<std::string> title,
+                                             std::weak_ptr<ActionSheetDelegate> delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::optional<std::string> destructiveButtonTitle,
                                              std::vector<std::string> otherButtonTitles = {});

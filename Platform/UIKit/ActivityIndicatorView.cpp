@@ -83,8 +83,8 @@ void ActivityIndicatorView::updateTimer() {
         return;
     }
     auto self = std::static_pointer_cast<ActivityIndicatorView>(shared_from_this());
-    timer_ = base::Timer::scheduledWithWeakTarget(StepInterval, true, self,
-                                                  [](ActivityIndicatorView& view, base::Timer&) { view.advanceStep(); });
+    timer_ = base::Timer::scheduledWithWeakTarget(
+        StepInterval, true, self, [](ActivityIndicatorView& view, base::Timer&) { view.advanceStep(); });
 }
 
 void ActivityIndicatorView::advanceStep() {

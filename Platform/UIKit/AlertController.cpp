@@ -59,18 +59,24 @@ void AlertController::loadView() {
     std::vector<std::shared_ptr<AlertAction>> order;
     std::shared_ptr<AlertAction> cancel;
     for (auto& a : actions_) {
-        if (a->style() == AlertActionStyle::Cancel) cancel = a;
-        else order.push_back(a);
+        if (a->style() == AlertActionStyle::Cancel)
+            cancel = a;
+        else
+            order.push_back(a);
     }
     if (cancel && !(sheet && pad)) {
-        if (!sheet && actions_.size() == 2) order.insert(order.begin(), cancel);
-        else order.push_back(cancel);
+        if (!sheet && actions_.size() == 2)
+            order.insert(order.begin(), cancel);
+        else
+            order.push_back(cancel);
     }
     std::vector<AlertButtonSpec> specs;
     for (auto& a : order) specs.push_back({a->title(), static_cast<AlertButtonRole>(a->style())});
-    double width = !sheet ? AlertPanel::AlertWidth : pad ? kPadSheetWidth : view->bounds().size.width - 2 * kAlertSheetMargin;
+    double width = !sheet ? AlertPanel::AlertWidth
+                   : pad  ? kPadSheetWidth
+                          : view->bounds().size.width - 2 * kAlertSheetMargin;
     panel_ = AlertPanel::make(sheet ? AlertPanel::Kind::Sheet : AlertPanel::Kind::Alert, alertTitle_, message_,
-                                          std::move(specs), width);
+                              std::move(specs), width);
     std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(shared_from_this());
     panel_->setButtonHandler([weak, order](size_t position) {
         if (auto self = weak.lock()) self->tapped(order[position]);
@@ -99,7 +105,8 @@ void AlertController::viewWillLayoutSubviews() {
     if (style_ == AlertControllerStyle::ActionSheet && !pad) width = b.size.width - 2 * kAlertSheetMargin;
     gfx::Size size = panel_->sizeThatFits({width, b.size.height});
     if (style_ == AlertControllerStyle::ActionSheet && !pad) {
-        panel_->setFrame(gfx::Rect(kAlertSheetMargin, b.maxY() - size.height - kAlertSheetMargin, size.width, size.height));
+        panel_->setFrame(
+            gfx::Rect(kAlertSheetMargin, b.maxY() - size.height - kAlertSheetMargin, size.width, size.height));
     } else {
         panel_->setFrame(gfx::Rect(b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height));
     }

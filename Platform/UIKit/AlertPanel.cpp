@@ -61,8 +61,10 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
         auto button = Button::buttonWithType(ButtonType::System);
         button->setTitle(buttons[i].title, ControlStateNormal);
         bool bold = buttons[i].role == AlertButtonRole::Cancel;
-        button->titleLabel()->setFont(bold ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(kind == Kind::Alert ? 17 : 20));
-        if (buttons[i].role == AlertButtonRole::Destructive) button->setTitleColor(kDestructiveColor, ControlStateNormal);
+        button->titleLabel()->setFont(bold ? gfx::Font::boldSystemFont(17)
+                                           : gfx::Font::systemFont(kind == Kind::Alert ? 17 : 20));
+        if (buttons[i].role == AlertButtonRole::Destructive)
+            button->setTitleColor(kDestructiveColor, ControlStateNormal);
         button->setAccessibilityLabel(buttons[i].title);
         // The panel is the button's owner and outlives it in the tree.
         button->addTarget(
@@ -83,7 +85,8 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
 std::shared_ptr<Window> AlertPanel::makeOverlayWindow(bool dimmed) {
     auto window = Window::make(Screen::mainScreen()->bounds());
     window->setWindowLevel(WindowLevelAlert);
-    window->setBackgroundColor(dimmed ? std::optional<gfx::Color>(gfx::Color::withWhite(0, 0.4)) : gfx::Color::clearColor());
+    window->setBackgroundColor(dimmed ? std::optional<gfx::Color>(gfx::Color::withWhite(0, 0.4))
+                                      : gfx::Color::clearColor());
     window->setOpaque(false);
     return window;
 }

@@ -54,7 +54,8 @@ public:
     void drawRect(const gfx::Rect& rect) override;
 
 private:
-    void build(std::optional<std::string> title, std::optional<std::string> message, std::vector<AlertButtonSpec> buttons);
+    void build(std::optional<std::string> title, std::optional<std::string> message,
+               std::vector<AlertButtonSpec> buttons);
     double textHeight(double width) const;
     bool sideBySide() const;
 

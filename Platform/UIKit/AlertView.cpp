@@ -48,12 +48,15 @@ void AlertView::show() {
         if (i != cancelIndex_) order.push_back(i);
     }
     if (cancelIndex_ >= 0) {
-        if (numberOfButtons() == 2) order.insert(order.begin(), cancelIndex_);
-        else order.push_back(cancelIndex_);
+        if (numberOfButtons() == 2)
+            order.insert(order.begin(), cancelIndex_);
+        else
+            order.push_back(cancelIndex_);
     }
     std::vector<AlertButtonSpec> specs;
     for (long i : order) {
-        specs.push_back({titles_[static_cast<size_t>(i)], i == cancelIndex_ ? AlertButtonRole::Cancel : AlertButtonRole::Default});
+        specs.push_back(
+            {titles_[static_cast<size_t>(i)], i == cancelIndex_ ? AlertButtonRole::Cancel : AlertButtonRole::Default});
     }
     window_ = AlertPanel::makeOverlayWindow(true);
     panel_ = AlertPanel::make(AlertPanel::Kind::Alert, title_, message_, std::move(specs), AlertPanel::AlertWidth);

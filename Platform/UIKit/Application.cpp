@@ -245,7 +245,8 @@ unsigned Application::supportedInterfaceOrientationsForWindow(const WindowPtr& w
     if (auto d = delegate_) {
         if (auto mask = d->supportedInterfaceOrientationsForWindow(*this, window)) return *mask;
     }
-    if (const base::Value* list = base::Bundle::mainBundle()->objectForInfoDictionaryKey("UISupportedInterfaceOrientations");
+    if (const base::Value* list =
+            base::Bundle::mainBundle()->objectForInfoDictionaryKey("UISupportedInterfaceOrientations");
         list && list->is_array()) {
         unsigned mask = 0;
         for (const auto& item : *list) {
@@ -459,7 +460,8 @@ void Application::injectDeviceOrientation(DeviceOrientation orientation, double 
     ViewControllerPtr root = key ? key->rootViewController() : nullptr;
     unsigned allowed = supportedInterfaceOrientationsForWindow(key);
     if (root) allowed = root->shouldAutorotate() ? allowed & root->supportedInterfaceOrientations() : 0;
-    bool turns = next != InterfaceOrientation::Unknown && next != statusBarOrientation_ && (allowed & maskFor(next)) != 0;
+    bool turns =
+        next != InterfaceOrientation::Unknown && next != statusBarOrientation_ && (allowed & maskFor(next)) != 0;
     if (!turns) {
         device->setOrientation(orientation);
         return;

@@ -99,7 +99,8 @@ public:
     // and posts the life-cycle notifications. When the information dictionary names a main
     // storyboard, its initial controller becomes the root of the delegate's own window, or of a
     // screen-sized window handed to the delegate, before the launch; that window is made key and
-    // visible after a launch the delegate agreed to, unless it showed it. Raises "NSInvalidArgumentException" for a storyboard that is not registered.
+    // visible after a launch the delegate agreed to, unless it showed it. Raises "NSInvalidArgumentException" for a
+    // storyboard that is not registered.
     bool launch(std::shared_ptr<ApplicationDelegate> delegate, const base::Value& options = base::Value::object());
     void becomeActive();
     void resignActive();

@@ -54,7 +54,10 @@ gfx::ImagePtr glyphImage(BarButtonSystemItem item, const gfx::Color& color) {
                     double a = -std::numbers::pi / 2 + i * (1.6 * std::numbers::pi / 36);
                     double x = c + r * std::cos(a);
                     double y = c + 1 + r * std::sin(a);
-                    if (i == 0) context->moveTo(x, y); else context->addLineTo(x, y);
+                    if (i == 0)
+                        context->moveTo(x, y);
+                    else
+                        context->addLineTo(x, y);
                 }
                 context->moveTo(c - 3.5, c + 1 - r - 3.5);
                 context->addLineTo(c, c + 1 - r);
@@ -66,9 +69,7 @@ gfx::ImagePtr glyphImage(BarButtonSystemItem item, const gfx::Color& color) {
                 context->moveTo(4, 5);
                 context->addLineTo(18, 5);
                 break;
-            default:
-                context->addRect({4, 4, 14, 14});
-                break;
+            default: context->addRect({4, 4, 14, 14}); break;
         }
         context->strokePath();
     }
@@ -231,8 +232,6 @@ void BarButtonItem::updateButton() {
     button_->setFrame(frame);
 }
 
-std::string BarButtonItem::description() const {
-    return base::format("<%@; title = %@>", className(), title());
-}
+std::string BarButtonItem::description() const { return base::format("<%@; title = %@>", className(), title()); }
 
 }  // namespace ui

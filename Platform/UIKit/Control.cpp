@@ -259,7 +259,8 @@ void Button::updateForState() {
     if (type_ == ButtonType::System && (s & ControlStateHighlighted) && !titleColors_.count(ControlStateHighlighted)) {
         color = color->withAlpha(color->alpha * 0.2);
     }
-    if (disabled && !hasDisabledLook(titleColors_, s)) color = color->withAlpha(color->alpha * DisabledButtonTitleAlpha);
+    if (disabled && !hasDisabledLook(titleColors_, s))
+        color = color->withAlpha(color->alpha * DisabledButtonTitleAlpha);
     titleLabel_->setTextColor(*color);
     gfx::ImagePtr image = imageForState(s);
     if (disabled && !hasDisabledLook(images_, s)) image = disabledImage(image, disabledImage_);

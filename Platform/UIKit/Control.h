@@ -112,7 +112,14 @@ private:
     bool touchInside_ = false;
 };
 
-enum class ButtonType : int { Custom = 0, System = 1, DetailDisclosure = 2, InfoLight = 3, InfoDark = 4, ContactAdd = 5 };
+enum class ButtonType : int {
+    Custom = 0,
+    System = 1,
+    DetailDisclosure = 2,
+    InfoLight = 3,
+    InfoDark = 4,
+    ContactAdd = 5
+};
 
 // A control with a title label and an image view, laid out side by side and centred in the
 // content rectangle (bounds less content insets), each shifted by its own insets; the background

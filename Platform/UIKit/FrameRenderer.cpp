@@ -73,7 +73,8 @@ gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& p
         damage(record.reached);
         fresh = true;
     }
-    const bool redraw = forced || fresh || animating || maskAnimating || record.changes != changes || record.extent != extent;
+    const bool redraw =
+        forced || fresh || animating || maskAnimating || record.changes != changes || record.extent != extent;
     if (redraw) {
         if (!fresh) damage(record.reached);
         damage(extent);
@@ -136,8 +137,10 @@ std::vector<gfx::Rect> FrameRenderer::update() {
     for (bool grew = true; grew;) {
         grew = false;
         for (const gfx::Rect& group : shadowGroups_) {
-            bool touched = std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.intersects(group); });
-            bool covered = std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.contains(group); });
+            bool touched =
+                std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.intersects(group); });
+            bool covered =
+                std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.contains(group); });
             if (!touched || covered) continue;
             damage_.push_back(group);
             grew = true;
@@ -154,7 +157,8 @@ std::vector<gfx::Rect> FrameRenderer::update() {
         for (const gfx::Rect& area : damage_) {
             gfx::Rect inside = area.intersection(whole);
             if (inside.isEmpty()) continue;
-            if (std::any_of(areas.begin(), areas.end(), [&](const gfx::Rect& a) { return a.contains(inside); })) continue;
+            if (std::any_of(areas.begin(), areas.end(), [&](const gfx::Rect& a) { return a.contains(inside); }))
+                continue;
             std::erase_if(areas, [&](const gfx::Rect& a) { return inside.contains(a); });
             areas.push_back(inside);
         }

@@ -144,7 +144,8 @@ void GestureRecognizer::resetIfFinished() {
 
 bool GestureRecognizer::canRecognizeSimultaneouslyWith(GestureRecognizer& other) {
     if (auto d = delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(*this, other)) return true;
-    if (auto d = other.delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(other, *this)) return true;
+    if (auto d = other.delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(other, *this))
+        return true;
     return false;
 }
 
@@ -156,7 +157,8 @@ bool GestureRecognizer::shouldBegin() {
         if (hit && hit != view && hit->preventsGestureRecognizer(*this)) return false;
         // A rival that is already under way keeps the touch.
         for (const auto& rival : touch->gestureRecognizers()) {
-            if (rival.get() != this && isActive(rival->state()) && !canRecognizeSimultaneouslyWith(*rival)) return false;
+            if (rival.get() != this && isActive(rival->state()) && !canRecognizeSimultaneouslyWith(*rival))
+                return false;
         }
     }
     if (auto d = delegate(); d && !d->gestureRecognizerShouldBegin(*this)) return false;
@@ -345,8 +347,9 @@ void SwipeGestureRecognizer::check(const Event& event) {
         double along;
         double across;
     };
-    for (const Way& way : {Way{SwipeGestureRecognizerDirectionRight, dx, dy}, Way{SwipeGestureRecognizerDirectionLeft, -dx, dy},
-                           Way{SwipeGestureRecognizerDirectionUp, -dy, dx}, Way{SwipeGestureRecognizerDirectionDown, dy, dx}}) {
+    for (const Way& way :
+         {Way{SwipeGestureRecognizerDirectionRight, dx, dy}, Way{SwipeGestureRecognizerDirectionLeft, -dx, dy},
+          Way{SwipeGestureRecognizerDirectionUp, -dy, dx}, Way{SwipeGestureRecognizerDirectionDown, dy, dx}}) {
         if (!(direction_ & way.bit)) continue;
         if (way.along >= MinimumDistance && std::fabs(way.across) < way.along / 2) {
             setState(GestureRecognizerState::Ended);

@@ -98,9 +98,18 @@ public:
 protected:
     GestureRecognizer() = default;
 
-    virtual void touchesBegan(const TouchSet& touches, const Event& event) { (void)touches; (void)event; }
-    virtual void touchesMoved(const TouchSet& touches, const Event& event) { (void)touches; (void)event; }
-    virtual void touchesEnded(const TouchSet& touches, const Event& event) { (void)touches; (void)event; }
+    virtual void touchesBegan(const TouchSet& touches, const Event& event) {
+        (void)touches;
+        (void)event;
+    }
+    virtual void touchesMoved(const TouchSet& touches, const Event& event) {
+        (void)touches;
+        (void)event;
+    }
+    virtual void touchesEnded(const TouchSet& touches, const Event& event) {
+        (void)touches;
+        (void)event;
+    }
     virtual void touchesCancelled(const TouchSet& touches, const Event& event);
     // Back to the start of a gesture.
     virtual void reset() {}
@@ -268,10 +277,10 @@ private:
     size_t touchLimit() const { return maximumTouches_ == 0 ? 1000 : maximumTouches_; }
     unsigned minimumTouches_ = 1;
     unsigned maximumTouches_ = 1000;
-    gfx::Point origin_;      // in the window, where the translation counts from
-    gfx::Point previous_;    // the centroid at the previous move
+    gfx::Point origin_;    // in the window, where the translation counts from
+    gfx::Point previous_;  // the centroid at the previous move
     double previousTime_ = 0;
-    gfx::Point velocity_;    // window points per second
+    gfx::Point velocity_;  // window points per second
     bool tracking_ = false;
 };
 

@@ -4,12 +4,13 @@ namespace ui {
 
 ImageView::ImageView(const gfx::Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
-ImageView::ImageView(gfx::ImagePtr image)
-    : ImageView(gfx::Rect(gfx::Point{}, image ? image->size() : gfx::Size{})) {
+ImageView::ImageView(gfx::ImagePtr image) : ImageView(gfx::Rect(gfx::Point{}, image ? image->size() : gfx::Size{})) {
     setImage(std::move(image));
 }
 
-std::shared_ptr<ImageView> ImageView::make(gfx::ImagePtr image) { return std::make_shared<ImageView>(std::move(image)); }
+std::shared_ptr<ImageView> ImageView::make(gfx::ImagePtr image) {
+    return std::make_shared<ImageView>(std::move(image));
+}
 
 void ImageView::setImage(gfx::ImagePtr image) {
     image_ = std::move(image);

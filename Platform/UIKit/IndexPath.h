@@ -16,9 +16,7 @@ struct IndexPath {
 
     friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
 
-    std::string description() const {
-        return "section " + std::to_string(section) + ", row " + std::to_string(row);
-    }
+    std::string description() const { return "section " + std::to_string(section) + ", row " + std::to_string(row); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const IndexPath& path) { return out << path.description(); }

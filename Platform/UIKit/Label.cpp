@@ -120,7 +120,12 @@ gfx::Size Label::measuredSize(const gfx::TextStyle& style, gfx::Size constraint)
         m.constraint == constraint && m.text == *text_) {
         return m.size;
     }
-    measure_ = {true, *text_, style.font, style.lineBreakMode, style.numberOfLines, constraint,
+    measure_ = {true,
+                *text_,
+                style.font,
+                style.lineBreakMode,
+                style.numberOfLines,
+                constraint,
                 gfx::boundingSizeOfText(*text_, style, constraint)};
     return measure_.size;
 }

@@ -230,8 +230,9 @@ void Layer::detachFromSuperlayer() {
     // What it covered is drawn again where it was (a frame redraws a layer, not its siblings).
     noteDisplayChange();
     auto& siblings = parent->sublayers_;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const LayerPtr& l) { return l.get() == this; }),
-                   siblings.end());
+    siblings.erase(
+        std::remove_if(siblings.begin(), siblings.end(), [this](const LayerPtr& l) { return l.get() == this; }),
+        siblings.end());
 }
 
 void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
@@ -316,9 +317,7 @@ gfx::Rect Layer::convertRectFromLayer(const gfx::Rect& rect, const Layer* layer)
 
 // ---- animations ----
 
-void Layer::addAnimation(const AnimationPtr& animation, const std::string& key) {
-    addAnimation(animation, key, false);
-}
+void Layer::addAnimation(const AnimationPtr& animation, const std::string& key) { addAnimation(animation, key, false); }
 
 void Layer::addAnimation(const AnimationPtr& animation, const std::string& key, bool blocksInteraction) {
     if (!animation) return;

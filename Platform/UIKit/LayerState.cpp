@@ -11,14 +11,13 @@ gfx::AffineTransform LayerState::toSuperlayer() const {
     double w = bounds.size.width;
     double h = bounds.size.height;
     // Bounds coordinates → top-left origin → about the anchor → transformed → at the position.
-    return gfx::AffineTransform::makeTranslation(-bounds.origin.x - anchorPoint.x * w, -bounds.origin.y - anchorPoint.y * h)
+    return gfx::AffineTransform::makeTranslation(-bounds.origin.x - anchorPoint.x * w,
+                                                 -bounds.origin.y - anchorPoint.y * h)
         .concat(transform.affine())
         .concat(gfx::AffineTransform::makeTranslation(position.x, position.y));
 }
 
-gfx::Rect LayerState::frame() const {
-    return toSuperlayer().apply(gfx::Rect(bounds.origin, bounds.size));
-}
+gfx::Rect LayerState::frame() const { return toSuperlayer().apply(gfx::Rect(bounds.origin, bounds.size)); }
 
 void LayerState::setFrame(const gfx::Rect& f) {
     gfx::Rect r = f.standardized();
@@ -163,7 +162,8 @@ gfx::Color lerpColor(const gfx::Color& a, const gfx::Color& b, double t) {
     auto channel = [&](double ca, double cb) {
         return std::clamp(lerp(ca * a.alpha, cb * b.alpha, t) / alpha, 0.0, 1.0);
     };
-    return gfx::Color(channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue), std::clamp(alpha, 0.0, 1.0));
+    return gfx::Color(channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue),
+                      std::clamp(alpha, 0.0, 1.0));
 }
 
 }  // namespace

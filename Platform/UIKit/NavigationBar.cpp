@@ -23,7 +23,8 @@ NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
     backButton_ = Button::buttonWithType(ButtonType::System);
     backButton_->titleLabel()->setFont(gfx::Font::systemFont(17));
     // The button is the bar's own and never outlives it.
-    backButton_->addTarget(nullptr, [this](Control&, const Event*) { backPressed(); }, ControlEventTouchUpInside);
+    backButton_->addTarget(
+        nullptr, [this](Control&, const Event*) { backPressed(); }, ControlEventTouchUpInside);
 }
 
 std::shared_ptr<NavigationBar> NavigationBar::make(const gfx::Rect& frame) {
@@ -191,7 +192,8 @@ void NavigationBar::drawRect(const gfx::Rect&) {
     }
     if (shadowImage_) {
         double height = std::min(shadowImage_->size().height, b.size.height);
-        if (height > 0) context->drawImage(*shadowImage_, gfx::Rect(b.origin.x, b.maxY() - height, b.size.width, height));
+        if (height > 0)
+            context->drawImage(*shadowImage_, gfx::Rect(b.origin.x, b.maxY() - height, b.size.width, height));
         return;
     }
     // One pixel high, whatever the scale.

@@ -88,7 +88,8 @@ void PageViewController::makeCurrent(const ViewControllerPtr& page) {
 
 void PageViewController::clearNeighbours() {
     for (auto* n : {&before_, &after_}) {
-        if (*n && (pages_.empty() || *n != pages_.front()) && (*n)->isViewLoaded() && (*n)->view()->superview() == scroll_) {
+        if (*n && (pages_.empty() || *n != pages_.front()) && (*n)->isViewLoaded() &&
+            (*n)->view()->superview() == scroll_) {
             (*n)->view()->removeFromSuperview();
         }
         n->reset();
@@ -125,7 +126,10 @@ void PageViewController::settle(const ViewControllerPtr& target, bool forward, s
     auto scroll = scroll_;
     double x = target ? (forward ? 2 * w : 0) : w;
     View::animateWithDuration(
-        TransitionDuration, 0, ViewAnimationOptionCurveEaseOut, [scroll, x] { scroll->setContentOffset({x, 0}); },
+        TransitionDuration, 0, ViewAnimationOptionCurveEaseOut,
+        [scroll, x] {
+            scroll->setContentOffset({x, 0});
+        },
         [self, target, done = std::move(done)](bool) {
             self->settling_ = false;
             if (target) self->makeCurrent(target);

@@ -96,7 +96,8 @@ void PopoverController::tappedOutside() {
 void PopoverController::dismissPopoverAnimated(bool) {
     if (!window_) return;
     auto keep = std::static_pointer_cast<PopoverController>(shared_from_this());
-    if (content_ && content_->isViewLoaded() && content_->view()->superview() == panel_) content_->view()->removeFromSuperview();
+    if (content_ && content_->isViewLoaded() && content_->view()->superview() == panel_)
+        content_->view()->removeFromSuperview();
     window_->setHidden(true);
     window_.reset();
     panel_.reset();

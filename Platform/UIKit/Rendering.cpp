@@ -80,7 +80,8 @@ gfx::Rect reachInPixels(const Layer& layer, const LayerState& state, RenderValue
             LayerState presentation;
             const LayerState& inner = stateToDraw(*sublayer, values, presentation);
             if (inner.hidden || !(inner.opacity > 0)) continue;
-            reached = reached.unionWith(reachInPixels(*sublayer, inner, values, inner.toSuperlayer().concat(toPixels), scale));
+            reached = reached.unionWith(
+                reachInPixels(*sublayer, inner, values, inner.toSuperlayer().concat(toPixels), scale));
         }
     }
     if (drawsShadow(state)) {
@@ -107,7 +108,9 @@ void clipToPixels(gfx::Context& context, const gfx::Rect& pixels) {
 }  // namespace
 
 double shadowReach(const LayerState& state, double scale) {
-    return (std::fabs(state.shadowOffset.width) + std::fabs(state.shadowOffset.height) + 2 * state.shadowRadius) * scale + 2;
+    return (std::fabs(state.shadowOffset.width) + std::fabs(state.shadowOffset.height) + 2 * state.shadowRadius) *
+               scale +
+           2;
 }
 
 void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, bool applyGeometry) {
@@ -125,7 +128,8 @@ void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, b
     bool shadow = drawsShadow(state);
     // Nothing of a layer that cannot draw outside its bounds shows when the bounds lie outside
     // the clip (a long list mostly off screen).
-    if (!shadow && (state.masksToBounds || layer.sublayers().empty()) && !context.clipBoundingBox().intersects(bounds)) {
+    if (!shadow && (state.masksToBounds || layer.sublayers().empty()) &&
+        !context.clipBoundingBox().intersects(bounds)) {
         context.restoreGState();
         return;
     }

@@ -86,8 +86,8 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
         auto& self = static_cast<ScrollView&>(*view);
         double t = std::clamp((base::Clock::now() - start) / kScrollAnimationDuration, 0.0, 1.0);
         double eased = t * t * (3 - 2 * t);
-        gfx::Point p = t >= 1 ? offset
-                              : gfx::Point{from.x + (offset.x - from.x) * eased, from.y + (offset.y - from.y) * eased};
+        gfx::Point p =
+            t >= 1 ? offset : gfx::Point{from.x + (offset.x - from.x) * eased, from.y + (offset.y - from.y) * eased};
         if (t >= 1) {
             timer.invalidate();
             self.scrollTimer_.reset();

@@ -89,7 +89,8 @@ bool SearchBar::becomeFirstResponder() { return field_->becomeFirstResponder(); 
 bool SearchBar::resignFirstResponder() { return field_->resignFirstResponder(); }
 
 gfx::Size SearchBar::sizeThatFits(gfx::Size size) const {
-    return {size.width > 0 ? size.width : bounds().size.width, showsScopeBar_ && !scopes_.empty() ? 2 * Height : Height};
+    return {size.width > 0 ? size.width : bounds().size.width,
+            showsScopeBar_ && !scopes_.empty() ? 2 * Height : Height};
 }
 
 void SearchBar::layoutSubviews() {

@@ -20,7 +20,8 @@ class SearchDisplayController;
 class SearchDisplayDelegate {
 public:
     virtual ~SearchDisplayDelegate() = default;
-    virtual bool shouldReloadTableForSearchString(SearchDisplayController& controller, const std::string& searchString) {
+    virtual bool shouldReloadTableForSearchString(SearchDisplayController& controller,
+                                                  const std::string& searchString) {
         (void)controller;
         (void)searchString;
         return true;
@@ -38,8 +39,12 @@ public:
     const std::shared_ptr<SearchBar>& searchBar() const { return bar_; }
     ViewControllerPtr searchContentsController() const { return contents_.lock(); }
     const std::shared_ptr<TableView>& searchResultsTableView() const { return results_; }
-    void setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource) { results_->setDataSource(std::move(dataSource)); }
-    void setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate) { results_->setDelegate(std::move(delegate)); }
+    void setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+        results_->setDataSource(std::move(dataSource));
+    }
+    void setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+        results_->setDelegate(std::move(delegate));
+    }
     std::shared_ptr<SearchDisplayDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SearchDisplayDelegate> delegate) { delegate_ = std::move(delegate); }
 

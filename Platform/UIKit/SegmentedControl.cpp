@@ -104,9 +104,10 @@ void SegmentedControl::drawRect(const gfx::Rect&) {
         gfx::Size text = gfx::sizeOfText(titles_[i], font);
         style.numberOfLines = 1;
         style.lineBreakMode = gfx::LineBreakMode::TruncateTail;
-        context->drawText(titles_[i],
-                      gfx::Rect(segment.origin.x + 2, segment.midY() - text.height / 2, segment.size.width - 4, text.height),
-                      style);
+        context->drawText(
+            titles_[i],
+            gfx::Rect(segment.origin.x + 2, segment.midY() - text.height / 2, segment.size.width - 4, text.height),
+            style);
         if (i > 0) {
             context->setFillColor(tint);
             context->fillRect(gfx::Rect(segment.origin.x - 0.5, b.origin.y, 1, b.size.height));

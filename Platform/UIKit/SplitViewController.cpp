@@ -6,7 +6,7 @@
 namespace ui {
 
 bool SplitViewControllerDelegate::shouldHideViewController(SplitViewController&, ViewController&,
-                                                            InterfaceOrientation orientation) {
+                                                           InterfaceOrientation orientation) {
     return isPortrait(orientation);
 }
 
@@ -28,18 +28,18 @@ void SplitViewController::setViewControllers(std::vector<ViewControllerPtr> cont
     }
     if (auto m = master()) {
         std::weak_ptr<SplitViewController> weak = std::static_pointer_cast<SplitViewController>(shared_from_this());
-        barButtonItem_ = BarButtonItem::makeWithTitle(m->title(), BarButtonItemStyle::Bordered, nullptr,
-                                                      [weak](BarButtonItem& item) {
-                                                          auto self = weak.lock();
-                                                          if (!self || !self->popover_) return;
-                                                          if (self->popover_->isPopoverVisible()) {
-                                                              self->popover_->dismissPopoverAnimated(true);
-                                                          } else {
-                                                              self->popover_->presentPopoverFromBarButtonItem(
-                                                                  std::static_pointer_cast<BarButtonItem>(item.shared_from_this()),
-                                                                  PopoverArrowDirectionAny, true);
-                                                          }
-                                                      });
+        barButtonItem_ = BarButtonItem::makeWithTitle(
+            m->title(), BarButtonItemStyle::Bordered, nullptr, [weak](BarButtonItem& item) {
+                auto self = weak.lock();
+                if (!self || !self->popover_) return;
+                if (self->popover_->isPopoverVisible()) {
+                    self->popover_->dismissPopoverAnimated(true);
+                } else {
+                    self->popover_->presentPopoverFromBarButtonItem(
+                        std::static_pointer_cast<BarButtonItem>(item.shared_from_this()), PopoverArrowDirectionAny,
+                        true);
+                }
+            });
         popover_ = PopoverController::make(m);
     }
     decided_ = false;

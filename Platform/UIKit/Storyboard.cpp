@@ -16,8 +16,10 @@ std::map<std::string, std::function<void(Storyboard&)>>& registry() {
 Storyboard::Storyboard(std::string name) : name_(std::move(name)) {}
 
 void Storyboard::registerStoryboard(const std::string& name, std::function<void(Storyboard&)> definer) {
-    if (definer) registry()[name] = std::move(definer);
-    else registry().erase(name);
+    if (definer)
+        registry()[name] = std::move(definer);
+    else
+        registry().erase(name);
 }
 
 StoryboardPtr Storyboard::storyboardWithName(const std::string& name) {
@@ -43,9 +45,9 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentif
     auto it = scenes_.find(identifier);
     std::shared_ptr<ViewController> controller = it != scenes_.end() && it->second ? it->second(*this) : nullptr;
     if (!controller) {
-        throw base::Exception("NSInvalidArgumentException",
-                              base::format("Storyboard (%@) doesn't contain a view controller with identifier '%@'",
-                                           name_, identifier));
+        throw base::Exception(
+            "NSInvalidArgumentException",
+            base::format("Storyboard (%@) doesn't contain a view controller with identifier '%@'", name_, identifier));
     }
     controller->storyboard_ = std::static_pointer_cast<Storyboard>(shared_from_this());
     controller->sceneIdentifier_ = identifier;
@@ -59,7 +61,7 @@ std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() {
 }
 
 std::optional<Storyboard::Segue> Storyboard::segueFrom(const std::string& sourceScene,
-                                                        const std::string& identifier) const {
+                                                       const std::string& identifier) const {
     auto it = segues_.find({sourceScene, identifier});
     if (it == segues_.end()) return std::nullopt;
     return it->second;

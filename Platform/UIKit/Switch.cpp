@@ -13,8 +13,7 @@ const gfx::Color kDefaultOnTint(0.3, 0.85, 0.39);
 const gfx::Color kOffTrack = gfx::Color::withWhite(0.9);
 }  // namespace
 
-Switch::Switch(const gfx::Rect& frame)
-    : Control(gfx::Rect(frame.origin.x, frame.origin.y, Size.width, Size.height)) {
+Switch::Switch(const gfx::Rect& frame) : Control(gfx::Rect(frame.origin.x, frame.origin.y, Size.width, Size.height)) {
     setBackgroundColor(std::nullopt);
     setOpaque(false);
     setAccessibilityTraits(AccessibilityTraitButton);

@@ -116,7 +116,9 @@ void TabBar::drawRect(const gfx::Rect&) {
         gfx::Rect slot = rectForItem(i);
         const auto& item = items_[i];
         bool selected = item == selected_;
-        gfx::Color color = !item->isEnabled() ? gfx::Color::withWhite(0.8) : selected ? selectedItemColor() : kUnselected;
+        gfx::Color color = !item->isEnabled() ? gfx::Color::withWhite(0.8)
+                           : selected         ? selectedItemColor()
+                                              : kUnselected;
         gfx::ImagePtr image = selected && item->selectedImage() ? item->selectedImage() : item->image();
         if (image) {
             gfx::Size s = image->size();
@@ -131,7 +133,8 @@ void TabBar::drawRect(const gfx::Rect&) {
         style.alignment = gfx::TextAlignment::Center;
         style.numberOfLines = 1;
         style.lineBreakMode = gfx::LineBreakMode::TruncateTail;
-        context->drawText(item->title(), gfx::Rect(slot.origin.x + 2, slot.maxY() - 15, slot.size.width - 4, 13), style);
+        context->drawText(item->title(), gfx::Rect(slot.origin.x + 2, slot.maxY() - 15, slot.size.width - 4, 13),
+                          style);
         if (item->badgeValue() && !item->badgeValue()->empty()) {
             gfx::Size t = gfx::sizeOfText(*item->badgeValue(), gfx::Font::systemFont(12));
             gfx::Rect badge(slot.midX() + 6, slot.origin.y + 2, std::max(18.0, t.width + 10), 18);
@@ -141,7 +144,8 @@ void TabBar::drawRect(const gfx::Rect&) {
             gfx::TextStyle b2 = style;
             b2.font = gfx::Font::systemFont(12);
             b2.color = gfx::Color::whiteColor();
-            context->drawText(*item->badgeValue(), gfx::Rect(badge.origin.x, badge.midY() - t.height / 2, badge.size.width, t.height), b2);
+            context->drawText(*item->badgeValue(),
+                              gfx::Rect(badge.origin.x, badge.midY() - t.height / 2, badge.size.width, t.height), b2);
         }
     }
     tinted_ = std::move(used);

@@ -34,7 +34,8 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
     std::erase(controllers, nullptr);
     auto from = shown_;
     for (auto& old : std::vector<ViewControllerPtr>(tabs_)) {
-        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end()) old->removeFromParentViewController();
+        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end())
+            old->removeFromParentViewController();
     }
     tabs_ = std::move(controllers);
     for (auto& tab : tabs_) {
@@ -54,7 +55,8 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
 }
 
 ViewControllerPtr TabBarController::selectedViewController() const {
-    return selected_ >= 0 && selected_ < static_cast<long>(tabs_.size()) ? tabs_[static_cast<size_t>(selected_)] : nullptr;
+    return selected_ >= 0 && selected_ < static_cast<long>(tabs_.size()) ? tabs_[static_cast<size_t>(selected_)]
+                                                                         : nullptr;
 }
 
 void TabBarController::setSelectedIndex(long index) {

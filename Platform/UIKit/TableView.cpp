@@ -25,7 +25,9 @@ constexpr double kGroupedSpacing = 18;
 constexpr double kRowAnimationDuration = 0.3;
 }  // namespace
 
-double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const IndexPath&) { return tableView.rowHeight(); }
+double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const IndexPath&) {
+    return tableView.rowHeight();
+}
 
 TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
     : ScrollView(frame), style_(style), separatorColor_(kDefaultSeparatorColor) {
@@ -242,7 +244,8 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
     auto after = rowCounts();
     bool consistent = after.size() == before.size();
     for (size_t s = 0; consistent && s < after.size(); ++s) {
-        long removed = std::count_if(gone.begin(), gone.end(), [&](const IndexPath& p) { return p.section == static_cast<long>(s); });
+        long removed = std::count_if(gone.begin(), gone.end(),
+                                     [&](const IndexPath& p) { return p.section == static_cast<long>(s); });
         consistent = after[s] == before[s] - removed;
     }
     if (!consistent) {
@@ -278,7 +281,8 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
     auto after = rowCounts();
     bool consistent = after.size() == before.size();
     for (size_t s = 0; consistent && s < after.size(); ++s) {
-        long count = std::count_if(added.begin(), added.end(), [&](const IndexPath& p) { return p.section == static_cast<long>(s); });
+        long count = std::count_if(added.begin(), added.end(),
+                                   [&](const IndexPath& p) { return p.section == static_cast<long>(s); });
         consistent = after[s] == before[s] + count;
     }
     for (const auto& path : added) consistent = consistent && validPath(path);
@@ -412,7 +416,8 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& path) {
     auto source = dataSource();
     auto delegate = this->delegate();
     bool editable = source && source->canEditRowAtIndexPath(*this, path);
-    cell.setEditingStyle(delegate ? delegate->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete);
+    cell.setEditingStyle(delegate ? delegate->editingStyleForRowAtIndexPath(*this, path)
+                                  : TableViewCellEditingStyle::Delete);
     cell.setEditing(editing_ && editable, false);
     cell.setSelected(selected_ && *selected_ == path, false);
     cell.configureSeparator(true, separatorInset_, separatorColor_, pixel());
@@ -432,11 +437,13 @@ void TableView::tile(bool animateMoves) {
     setContentSize({w, contentHeight_});
     if (tableHeaderView_) tableHeaderView_->setFrame(gfx::Rect(0, 0, w, tableHeaderView_->frame().height()));
     if (tableFooterView_) {
-        double top = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom;
+        double top =
+            sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom;
         tableFooterView_->setFrame(gfx::Rect(0, top, w, tableFooterView_->frame().height()));
     }
     for (auto& [s, header] : headers_) {
-        if (s < static_cast<long>(sections_.size())) header->setFrame(gfx::Rect(0, sections_[s].top, w, sections_[s].headerHeight));
+        if (s < static_cast<long>(sections_.size()))
+            header->setFrame(gfx::Rect(0, sections_[s].top, w, sections_[s].headerHeight));
     }
 
     gfx::Rect view = bounds();
@@ -451,7 +458,8 @@ void TableView::tile(bool animateMoves) {
         for (size_t r = 0; r < section.rowTops.size(); ++r) {
             double top = section.rowTops[r];
             double h = section.rowHeights[r];
-            if (h > 0 && top < view.maxY() && top + h > view.minY()) wanted.push_back(IndexPath{s, static_cast<long>(r)});
+            if (h > 0 && top < view.maxY() && top + h > view.minY())
+                wanted.push_back(IndexPath{s, static_cast<long>(r)});
         }
     }
 

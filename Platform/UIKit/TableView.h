@@ -144,9 +144,8 @@ public:
     void registerCellBuilder(const std::string& identifier, CellBuilder builder);
     template <typename Cell>
     void registerClass(const std::string& identifier) {
-        registerCellBuilder(identifier, [](const std::string& id) {
-            return std::make_shared<Cell>(TableViewCellStyle::Default, id);
-        });
+        registerCellBuilder(
+            identifier, [](const std::string& id) { return std::make_shared<Cell>(TableViewCellStyle::Default, id); });
     }
     // A pooled cell (prepared for reuse) or a new one from the identifier's builder; none when
     // there is neither.

@@ -120,7 +120,9 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     switch (style_) {
         case TableViewCellStyle::Default: textLabel_->setFont(gfx::Font::systemFont(18)); break;
         case TableViewCellStyle::Value1:
-        case TableViewCellStyle::Subtitle: textLabel_->setFont(gfx::Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 18 : 17)); break;
+        case TableViewCellStyle::Subtitle:
+            textLabel_->setFont(gfx::Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 18 : 17));
+            break;
         case TableViewCellStyle::Value2:
             textLabel_->setFont(gfx::Font::boldSystemFont(12));
             textLabel_->setTextColor(View::defaultTintColor());
@@ -266,7 +268,8 @@ void TableViewCell::updateSelectedBackground(bool animated) {
     if (show) {
         if (view->superview().get() != this) {
             // Behind the content, above the plain background.
-            auto it = backgroundView_ ? std::find(subviews().begin(), subviews().end(), backgroundView_) : subviews().end();
+            auto it =
+                backgroundView_ ? std::find(subviews().begin(), subviews().end(), backgroundView_) : subviews().end();
             insertSubview(view, it == subviews().end() ? 0 : static_cast<size_t>(it - subviews().begin()) + 1);
         }
         view->setFrame(bounds());
@@ -280,16 +283,18 @@ void TableViewCell::updateSelectedBackground(bool animated) {
     }
     std::weak_ptr<View> weakView = view;
     std::weak_ptr<View> weakCell = std::static_pointer_cast<View>(shared_from_this());
-    View::animateWithDuration(0.3, [view] { view->setAlpha(0); }, [weakView, weakCell](bool) {
-        auto v = weakView.lock();
-        auto c = weakCell.lock();
-        if (!v || !c) return;
-        auto& cell = static_cast<TableViewCell&>(*c);
-        // Selected again while it faded: it stays.
-        if (cell.selected_ || cell.highlighted_) return;
-        if (v->superview() == c) v->removeFromSuperview();
-        v->setAlpha(1);
-    });
+    View::animateWithDuration(
+        0.3, [view] { view->setAlpha(0); },
+        [weakView, weakCell](bool) {
+            auto v = weakView.lock();
+            auto c = weakCell.lock();
+            if (!v || !c) return;
+            auto& cell = static_cast<TableViewCell&>(*c);
+            // Selected again while it faded: it stays.
+            if (cell.selected_ || cell.highlighted_) return;
+            if (v->superview() == c) v->removeFromSuperview();
+            v->setAlpha(1);
+        });
 }
 
 void TableViewCell::setEditing(bool editing, bool animated) {
@@ -328,7 +333,8 @@ void TableViewCell::layoutSubviews() {
     double w = b.width();
     double h = b.height();
     if (backgroundView_) backgroundView_->setFrame(b);
-    if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this) selectedBackgroundView_->setFrame(b);
+    if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this)
+        selectedBackgroundView_->setFrame(b);
 
     bool editingDelete = editing_ && editingStyle_ == TableViewCellEditingStyle::Delete;
     editingControl_->setHidden(!editingDelete);
@@ -355,7 +361,8 @@ void TableViewCell::layoutSubviews() {
     layoutLabels(contentView_->bounds());
 
     double t = separatorThickness_;
-    separator_->setFrame(gfx::Rect(separatorInset_.left, h - t, std::max(0.0, w - separatorInset_.left - separatorInset_.right), t));
+    separator_->setFrame(
+        gfx::Rect(separatorInset_.left, h - t, std::max(0.0, w - separatorInset_.left - separatorInset_.right), t));
     bringSubviewToFront(separator_);
 }
 
@@ -378,7 +385,8 @@ void TableViewCell::layoutLabels(const gfx::Rect& content) {
             gfx::Size d = fitted(*detailTextLabel_, room);
             gfx::Size t = fitted(*textLabel_, std::max(0.0, room - (d.width > 0 ? d.width + 5 : 0)));
             textLabel_->setFrame(gfx::Rect(x, std::round((h - t.height) / 2), t.width, t.height));
-            detailTextLabel_->setFrame(gfx::Rect(cw - kMargin - d.width, std::round((h - d.height) / 2), d.width, d.height));
+            detailTextLabel_->setFrame(
+                gfx::Rect(cw - kMargin - d.width, std::round((h - d.height) / 2), d.width, d.height));
             break;
         }
         case TableViewCellStyle::Value2: {

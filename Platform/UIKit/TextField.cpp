@@ -214,8 +214,10 @@ void TextField::insertText(const std::string& text) {
     // Keys typed after the return go wherever the focus is now (the return may move it).
     std::string after = text.substr(lineFeed + 1);
     if (after.empty()) return;
-    if (isEditing()) insertText(after);
-    else Application::shared().injectText(after);
+    if (isEditing())
+        insertText(after);
+    else
+        Application::shared().injectText(after);
 }
 
 void TextField::pressReturn() {
@@ -323,9 +325,12 @@ void TextField::drawTextInRect(const gfx::Rect& rect) {
     } else {
         if (!shown.empty()) context->drawText(shown, gfx::Rect(rect.origin.x, top, rect.size.width, line), style);
         double room = rect.size.width - width;
-        if (style.alignment == gfx::TextAlignment::Center) caretX = rect.origin.x + room / 2 + width;
-        else if (style.alignment == gfx::TextAlignment::Right) caretX = rect.maxX() - kCaretWidth;
-        else caretX = rect.origin.x + width;
+        if (style.alignment == gfx::TextAlignment::Center)
+            caretX = rect.origin.x + room / 2 + width;
+        else if (style.alignment == gfx::TextAlignment::Right)
+            caretX = rect.maxX() - kCaretWidth;
+        else
+            caretX = rect.origin.x + width;
     }
     if (isEditing()) {
         context->setFillColor(tintColor());

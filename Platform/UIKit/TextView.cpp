@@ -149,11 +149,14 @@ void TextView::drawRect(const gfx::Rect&) {
     auto context = gfx::currentContext();
     if (!context || text_.empty()) return;
     gfx::Rect b = bounds();
-    gfx::Rect area(b.origin.x + inset_.left, b.origin.y + inset_.top, std::max(0.0, b.size.width - inset_.left - inset_.right),
+    gfx::Rect area(b.origin.x + inset_.left, b.origin.y + inset_.top,
+                   std::max(0.0, b.size.width - inset_.left - inset_.right),
                    std::max(0.0, b.size.height - inset_.top - inset_.bottom));
     // Plain text goes the same way, as one unattributed run in the view's style.
-    if (attributedText_) attributedText_->drawInRect(*context, area, textStyle());
-    else gfx::AttributedString(text_).drawInRect(*context, area, textStyle());
+    if (attributedText_)
+        attributedText_->drawInRect(*context, area, textStyle());
+    else
+        gfx::AttributedString(text_).drawInRect(*context, area, textStyle());
 }
 
 std::string TextView::description() const {

@@ -267,8 +267,9 @@ void View::detachFromSuperview() {
     auto parent = superview_.lock();
     if (!parent) return;
     auto& siblings = parent->subviews_;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const ViewPtr& v) { return v.get() == this; }),
-                   siblings.end());
+    siblings.erase(
+        std::remove_if(siblings.begin(), siblings.end(), [this](const ViewPtr& v) { return v.get() == this; }),
+        siblings.end());
     superview_.reset();
     layer_->removeFromSuperlayer();
 }
@@ -520,9 +521,7 @@ gfx::Rect View::convertRectFromView(const gfx::Rect& rect, const View* view) con
 
 gfx::Point View::convertPointToScreen(gfx::Point point) const { return rootTransform(*this).apply(point); }
 
-gfx::Point View::convertPointFromScreen(gfx::Point point) const {
-    return rootTransform(*this).inverted().apply(point);
-}
+gfx::Point View::convertPointFromScreen(gfx::Point point) const { return rootTransform(*this).inverted().apply(point); }
 
 // ---- recognisers, responders ----
 

@@ -178,7 +178,10 @@ public:
     void removeGestureRecognizer(const GestureRecognizerPtr& recognizer);
     const std::vector<GestureRecognizerPtr>& gestureRecognizers() const { return recognizers_; }
     // Asked before a recogniser attached to this view begins; false makes it fail.
-    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { (void)recognizer; return true; }
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+        (void)recognizer;
+        return true;
+    }
     // Asked of the view a touch began in before a recogniser of another view takes the touch; a
     // control keeps its own taps.
     virtual bool preventsGestureRecognizer(const GestureRecognizer& recognizer) const {
@@ -219,7 +222,8 @@ public:
     static void setAnimationDelay(double delay);
     static void setAnimationCurve(ViewAnimationCurve curve);
     static void setAnimationBeginsFromCurrentState(bool fromCurrent);
-    using AnimationWillStartCallback = std::function<void(const std::string& animationID, const base::ObjectPtr& context)>;
+    using AnimationWillStartCallback =
+        std::function<void(const std::string& animationID, const base::ObjectPtr& context)>;
     using AnimationDidStopCallback =
         std::function<void(const std::string& animationID, bool finished, const base::ObjectPtr& context)>;
     static void setAnimationWillStartCallback(AnimationWillStartCallback callback);

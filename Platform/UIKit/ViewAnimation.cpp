@@ -147,7 +147,8 @@ void View::animateWithDuration(double duration, double delay, unsigned options, 
     commit(std::move(done));
 }
 
-void View::animateWithDuration(double duration, std::function<void()> animations, std::function<void(bool)> completion) {
+void View::animateWithDuration(double duration, std::function<void()> animations,
+                               std::function<void(bool)> completion) {
     animateWithDuration(duration, 0, 0, std::move(animations), std::move(completion));
 }
 

@@ -269,25 +269,31 @@ std::shared_ptr<NavigationItem> ViewController::navigationItem() {
     return navigationItem_;
 }
 
-std::shared_ptr<NavigationController> ViewController::navigationController() const { return nearestAncestor<NavigationController>(parent_.lock()); }
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    return nearestAncestor<NavigationController>(parent_.lock());
+}
 
 std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
     if (!tabBarItem_) tabBarItem_ = TabBarItem::make(title_);
     return tabBarItem_;
 }
 
-std::shared_ptr<TabBarController> ViewController::tabBarController() const { return nearestAncestor<TabBarController>(parent_.lock()); }
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    return nearestAncestor<TabBarController>(parent_.lock());
+}
 
-std::shared_ptr<SplitViewController> ViewController::splitViewController() const { return nearestAncestor<SplitViewController>(parent_.lock()); }
+std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+    return nearestAncestor<SplitViewController>(parent_.lock());
+}
 
 std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
     if (!editButtonItem_) {
         std::weak_ptr<ViewController> weak = std::static_pointer_cast<ViewController>(shared_from_this());
-        editButtonItem_ = BarButtonItem::makeWithTitle(editing_ ? "Done" : "Edit",
-                                                       editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered,
-                                                       nullptr, [weak](BarButtonItem&) {
-                                                           if (auto self = weak.lock()) self->setEditing(!self->editing_, true);
-                                                       });
+        editButtonItem_ = BarButtonItem::makeWithTitle(
+            editing_ ? "Done" : "Edit", editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered, nullptr,
+            [weak](BarButtonItem&) {
+                if (auto self = weak.lock()) self->setEditing(!self->editing_, true);
+            });
     }
     return editButtonItem_;
 }
@@ -305,8 +311,9 @@ void ViewController::setEditing(bool editing, bool) {
 void ViewController::performSegueWithIdentifier(const std::string& identifier, const base::ObjectPtr& sender) {
     auto segue = storyboard_ ? storyboard_->segueFrom(sceneIdentifier_, identifier) : std::nullopt;
     if (!segue) {
-        throw base::Exception("NSInvalidArgumentException",
-                              base::format("Receiver (%@) has no segue with identifier '%@'", description(), identifier));
+        throw base::Exception(
+            "NSInvalidArgumentException",
+            base::format("Receiver (%@) has no segue with identifier '%@'", description(), identifier));
     }
     if (!shouldPerformSegueWithIdentifier(identifier, sender)) return;
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());

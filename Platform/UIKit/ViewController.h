@@ -27,7 +27,13 @@ class SplitViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
 // How a presented controller covers its presenter.
-enum class ModalPresentationStyle : int { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3, OverFullScreen = 5 };
+enum class ModalPresentationStyle : int {
+    FullScreen = 0,
+    PageSheet = 1,
+    FormSheet = 2,
+    CurrentContext = 3,
+    OverFullScreen = 5
+};
 
 class ViewController : public Responder {
 public:

@@ -46,7 +46,8 @@ std::string decodeEntities(const std::string& s) {
                 continue;
             }
             // UTF-8 of the code point.
-            if (code < 0x80) out += static_cast<char>(code);
+            if (code < 0x80)
+                out += static_cast<char>(code);
             else if (code < 0x800) {
                 out += static_cast<char>(0xC0 | (code >> 6));
                 out += static_cast<char>(0x80 | (code & 0x3F));
@@ -144,8 +145,9 @@ void WebView::build() {
 }
 
 std::string WebView::textFromHTML(const std::string& html, std::vector<Link>* links) {
-    static const std::vector<std::string> blocks = {"p", "/p", "br", "br/", "div", "/div", "li", "/li", "h1", "/h1",
-                                                    "h2", "/h2", "h3", "/h3", "tr", "/tr", "ul", "/ul", "pre", "/pre"};
+    static const std::vector<std::string> blocks = {"p",   "/p",  "br",  "br/", "div", "/div", "li",
+                                                    "/li", "h1",  "/h1", "h2",  "/h2", "h3",   "/h3",
+                                                    "tr",  "/tr", "ul",  "/ul", "pre", "/pre"};
     std::string out;
     std::optional<Link> open;
     // Lower-cased once for the end tags' searches, each of which starts where the last one ended.
@@ -218,7 +220,8 @@ std::string WebView::textFromRTF(const std::string& rtf) {
                 // A byte in the document's code page; Latin-1 covers the texts we carry.
                 unsigned code = static_cast<unsigned>(std::strtoul(rtf.substr(i + 2, 2).c_str(), nullptr, 16));
                 if (!skip.back()) {
-                    if (code < 0x80) out += static_cast<char>(code);
+                    if (code < 0x80)
+                        out += static_cast<char>(code);
                     else {
                         out += static_cast<char>(0xC0 | (code >> 6));
                         out += static_cast<char>(0x80 | (code & 0x3F));
@@ -274,14 +277,18 @@ void WebView::load(const base::URLRequest& request) {
     const std::string& url = request.URL();
     auto present = [this](const std::string& body, const std::string& kind) {
         links_.clear();
-        if (kind == "html") show(textFromHTML(body, &links_));
-        else if (kind == "rtf") show(textFromRTF(body));
-        else show(body);
+        if (kind == "html")
+            show(textFromHTML(body, &links_));
+        else if (kind == "rtf")
+            show(textFromRTF(body));
+        else
+            show(body);
     };
     auto kindOf = [](const std::string& path, const std::string& type) {
         std::string p = base::asciiLowercase(path);
         std::string t = base::asciiLowercase(type);
-        if (endsWith(p, ".html") || endsWith(p, ".htm") || t.find("html") != std::string::npos) return std::string("html");
+        if (endsWith(p, ".html") || endsWith(p, ".htm") || t.find("html") != std::string::npos)
+            return std::string("html");
         if (endsWith(p, ".rtf") || t.find("rtf") != std::string::npos) return std::string("rtf");
         return std::string("text");
     };
@@ -301,7 +308,7 @@ void WebView::load(const base::URLRequest& request) {
     base::URLConnection::sendAsynchronousRequest(
         request, base::OperationQueue::mainQueue(),
         [weak, generation, present, kindOf, url](const base::HTTPURLResponsePtr& response,
-                                                  const std::optional<std::string>& data, const base::ErrorPtr& error) {
+                                                 const std::optional<std::string>& data, const base::ErrorPtr& error) {
             auto self = weak.lock();
             if (!self || self->generation_ != generation || !self->loading_) return;
             if (error || !data) {
@@ -334,8 +341,10 @@ void WebView::followLink(size_t index) {
     if (href.rfind("#", 0) == 0 || href.find("://") == std::string::npos) {
         // Within the page, or relative to it.
         std::string base = url_.value_or("about:blank");
-        if (href.rfind("#", 0) == 0) target = base.substr(0, base.find('#')) + href;
-        else target = base.substr(0, base.rfind('/') + 1) + href;
+        if (href.rfind("#", 0) == 0)
+            target = base.substr(0, base.find('#')) + href;
+        else
+            target = base.substr(0, base.rfind('/') + 1) + href;
     }
     base::URLRequest request(target);
     if (!ask(request, WebViewNavigationType::LinkClicked)) return;
@@ -354,8 +363,10 @@ void WebView::finish(const base::ErrorPtr& error) {
     loading_ = false;
     auto keep = shared_from_this();
     if (auto d = delegate()) {
-        if (error) d->didFailLoadWithError(*this, error);
-        else d->webViewDidFinishLoad(*this);
+        if (error)
+            d->didFailLoadWithError(*this, error);
+        else
+            d->webViewDidFinishLoad(*this);
     }
 }
 

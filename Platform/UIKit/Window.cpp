@@ -128,7 +128,8 @@ void Window::applyInterfaceOrientation(InterfaceOrientation orientation) {
     bool landscape = isLandscape(orientation);
     ViewPtr view = root_->view_;
     view->setTransform(gfx::AffineTransform::identity());
-    view->setBounds(gfx::Rect(0, 0, landscape ? b.size.height : b.size.width, landscape ? b.size.width : b.size.height));
+    view->setBounds(
+        gfx::Rect(0, 0, landscape ? b.size.height : b.size.width, landscape ? b.size.width : b.size.height));
     view->setCenter({b.midX(), b.midY()});
     view->setTransform(gfx::AffineTransform::makeRotation(angle));
 }

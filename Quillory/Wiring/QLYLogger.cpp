@@ -141,8 +141,9 @@ void QLYLogger::feedback(const std::optional<std::string>& title) {
 void QLYLogger::feedback(const std::optional<std::string>& title, const std::optional<std::string>& placeholder) {
     initialize();
     if (!modeManager()) {
-        throw base::Exception("Quillory: session not started",
-                              "You tried to use [QLYLogger feedback] before [QLYLogger startNewSessionWithApplicationKey]");
+        throw base::Exception(
+            "Quillory: session not started",
+            "You tried to use [QLYLogger feedback] before [QLYLogger startNewSessionWithApplicationKey]");
     }
     QLYLog("Show feedback!");
     auto composer = std::make_shared<QLYFeedbackComposer>();
@@ -205,8 +206,9 @@ void QLYLogger::showReportScreen() {
 
 void QLYLogger::checkLinkerFlags() {
     if (!base::classNamed(QLYLinkerFlagsCheckClassName)) {
-        throw base::Exception("Quillory: Setup incomplete",
-                              "Please make sure you have added -all_load and -ObjC to OTHER_LINKER_FLAGS of your project");
+        throw base::Exception(
+            "Quillory: Setup incomplete",
+            "Please make sure you have added -all_load and -ObjC to OTHER_LINKER_FLAGS of your project");
     }
 }
 

@@ -32,7 +32,9 @@ void QLYModeManager::startSessionWithSettings(const std::shared_ptr<QLYSettings>
     if (modeHandler_) modeHandler_->performLoginWithSettings(settings);
 }
 
-void QLYModeManager::prepareForStarting() { QLYFileManagerService::cleanupForPath(QLYFileManagerService::quilloryTemp()); }
+void QLYModeManager::prepareForStarting() {
+    QLYFileManagerService::cleanupForPath(QLYFileManagerService::quilloryTemp());
+}
 
 void QLYModeManager::createHandlerForMode(const std::shared_ptr<QLYSettings>& settings) {
     registerModeHandlerClass();

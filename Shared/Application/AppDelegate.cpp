@@ -63,7 +63,9 @@ ui::WindowPtr AppDelegate::window() const {
     return window;
 }
 
-std::shared_ptr<sys::ManagedObjectContext> AppDelegate::managedObjectContext() const { return vko::managedObjectContext(); }
+std::shared_ptr<sys::ManagedObjectContext> AppDelegate::managedObjectContext() const {
+    return vko::managedObjectContext();
+}
 
 void AppDelegate::saveContext() {
     auto context = vko::managedObjectContext();

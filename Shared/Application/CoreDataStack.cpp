@@ -48,8 +48,10 @@ size_t storesSetAside(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel() {
-    static const auto& model = *new std::shared_ptr<const sys::ManagedObjectModel>(std::make_shared<const sys::ManagedObjectModel>(
-        ModelName, std::vector<sys::EntityDescription>{VKO::entityDescription()}));  // never destroyed, as the context
+    static const auto& model =
+        *new std::shared_ptr<const sys::ManagedObjectModel>(std::make_shared<const sys::ManagedObjectModel>(
+            ModelName,
+            std::vector<sys::EntityDescription>{VKO::entityDescription()}));  // never destroyed, as the context
     return model;
 }
 

@@ -91,14 +91,16 @@ std::string launchProblemsMessage() {
     std::lock_guard lock(noted().mutex);
     const auto& problems = noted().problems;
     std::vector<std::string> lines;
-    if (problems.contains(LaunchProblem::DefaultsSetAside)) lines.push_back("The settings were damaged and start afresh.");
+    if (problems.contains(LaunchProblem::DefaultsSetAside))
+        lines.push_back("The settings were damaged and start afresh.");
     if (problems.contains(LaunchProblem::KeychainSetAside))
         lines.push_back("The saved passwords and the passcode were damaged: enter the appliances' passwords again.");
     if (problems.contains(LaunchProblem::StoreSetAside))
         lines.push_back("The list of appliances was damaged and starts empty: add the appliances again.");
     if (problems.contains(LaunchProblem::StoreBusy))
-        lines.push_back("The list of appliances is in use by another program and was not opened, so that no change is "
-                        "lost: quit that program and start myVKO again.");
+        lines.push_back(
+            "The list of appliances is in use by another program and was not opened, so that no change is "
+            "lost: quit that program and start myVKO again.");
     if (problems.contains(LaunchProblem::DefaultsSetAside) || problems.contains(LaunchProblem::KeychainSetAside) ||
         problems.contains(LaunchProblem::StoreSetAside))
         lines.push_back("The damaged files were kept beside the new ones.");

@@ -10,7 +10,9 @@ namespace {
 constexpr std::int32_t LogLevelInfo = 2;
 }  // namespace
 
-void FeedbackSDK::setReportOnShakeEnabled(bool enabled) { qrn::TQDLogger::settings()->setReportOnShakeEnabled(enabled); }
+void FeedbackSDK::setReportOnShakeEnabled(bool enabled) {
+    qrn::TQDLogger::settings()->setReportOnShakeEnabled(enabled);
+}
 
 void FeedbackSDK::setMode(long long mode) { qrn::TQDLogger::settings()->setMode(mode); }
 
@@ -18,7 +20,9 @@ void FeedbackSDK::startNewSessionWithApplicationKey(const std::string& applicati
     qrn::TQDLogger::startNewSessionWithApplicationKey(applicationKey);
 }
 
-void FeedbackSDK::installUncaughtExceptionHandler() { base::setUncaughtExceptionHandler(qrn::TQDHandleUncaughtException); }
+void FeedbackSDK::installUncaughtExceptionHandler() {
+    base::setUncaughtExceptionHandler(qrn::TQDHandleUncaughtException);
+}
 
 void FeedbackSDK::log(const std::string& message, const char* file, int line, const char* function) {
     // Skips this frame and the app's log function.
@@ -27,7 +31,8 @@ void FeedbackSDK::log(const std::string& message, const char* file, int line, co
 }
 
 std::shared_ptr<FeedbackSDK> facadeFeedbackSDK() {
-    static const auto& facade = *new std::shared_ptr<FeedbackSDK>(std::make_shared<FeedbackSDK>());  // never destroyed: threads read it while the process quits
+    static const auto& facade = *new std::shared_ptr<FeedbackSDK>(
+        std::make_shared<FeedbackSDK>());  // never destroyed: threads read it while the process quits
     return facade;
 }
 

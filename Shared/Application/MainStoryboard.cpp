@@ -80,7 +80,8 @@ void registerMainStoryboard() {
             navigation->setTabBarItem(item);
             auto dashboard = ui::NavigationController::make(
                 b.instantiateViewControllerWithIdentifier(DashboardTableViewController::SceneIdentifier));
-            dashboard->setTabBarItem(std::make_shared<ui::TabBarItem>("Dashboard", bundleImageNamed("tab-dashboard"), 1));
+            dashboard->setTabBarItem(
+                std::make_shared<ui::TabBarItem>("Dashboard", bundleImageNamed("tab-dashboard"), 1));
             return ui::TabBarController::make({navigation, dashboard});
         });
         board.registerSegue(LoginViewController::SceneIdentifier, ShowMainViewSegue,

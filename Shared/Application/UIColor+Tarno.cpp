@@ -3,7 +3,9 @@
 namespace vko {
 
 namespace {
-gfx::Color tarnoColor(int red, int green, int blue) { return gfx::Color(red / 255.0, green / 255.0, blue / 255.0, 1.0); }
+gfx::Color tarnoColor(int red, int green, int blue) {
+    return gfx::Color(red / 255.0, green / 255.0, blue / 255.0, 1.0);
+}
 }  // namespace
 
 gfx::Color tarnoLightBlue() { return tarnoColor(113, 199, 244); }

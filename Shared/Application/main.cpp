@@ -9,8 +9,9 @@ int main(int argc, char** argv) {
     vko::installAppFont();
     vko::registerMainStoryboard();
     host::ProgramInfo info;
-    info.summary = "the console for VKO appliances: their systems, partitions and events, with the in-app QA kit "
-                   "(shake it, F8, to give feedback).";
+    info.summary =
+        "the console for VKO appliances: their systems, partitions and events, with the in-app QA kit "
+        "(shake it, F8, to give feedback).";
     info.environment = {{"ORVENDA_EXTRA_CA_FILE", "a PEM file of certificates trusted besides the system's"}};
     return host::runApplication(argc, argv, vko::makeApplicationDelegate("AppDelegate"), info);
 }

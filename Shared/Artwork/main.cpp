@@ -79,7 +79,8 @@ void appliance(gfx::Context& c, double x, double y, double width) {
         roundRect(c, {x, top, width, unit}, unit * 0.18, i == 1 ? LightBlue : White);
         dot(c, x + width * 0.1, top + unit / 2, unit * 0.14, i == 2 ? Yellow : Green);
         c.setFillColor(Navy);
-        for (int k = 0; k < 4; ++k) c.fillRect({x + width * (0.45 + 0.11 * k), top + unit * 0.3, width * 0.05, unit * 0.4});
+        for (int k = 0; k < 4; ++k)
+            c.fillRect({x + width * (0.45 + 0.11 * k), top + unit * 0.3, width * 0.05, unit * 0.4});
     }
 }
 
@@ -352,10 +353,14 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const Picture pictures[] = {
-        {"ts1.png", {Side, Side}, 1, true, page1},       {"ts2.png", {Side, Side}, 1, true, page2},
-        {"ts3.png", {Side, Side}, 1, true, page3},       {"ts4.png", {Side, Side}, 1, true, page4},
-        {"ts5.png", {Side, Side}, 1, true, page5},       {"ts6.png", {Side, Side}, 1, true, page6},
-        {"logo@2x.png", {220, 64}, 2, false, logo},      {"arrow@2x.png", {9, 15}, 2, false, arrow},
+        {"ts1.png", {Side, Side}, 1, true, page1},
+        {"ts2.png", {Side, Side}, 1, true, page2},
+        {"ts3.png", {Side, Side}, 1, true, page3},
+        {"ts4.png", {Side, Side}, 1, true, page4},
+        {"ts5.png", {Side, Side}, 1, true, page5},
+        {"ts6.png", {Side, Side}, 1, true, page6},
+        {"logo@2x.png", {220, 64}, 2, false, logo},
+        {"arrow@2x.png", {9, 15}, 2, false, arrow},
         {"tab-vkos@2x.png", {25, 25}, 2, false, tabIcon},
         {"tab-dashboard@2x.png", {25, 25}, 2, false, dashboardTabIcon},
         // The inventory lists.

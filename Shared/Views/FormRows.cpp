@@ -33,8 +33,9 @@ std::shared_ptr<ui::NavigationBar> formSheetBar(double width, double height, con
     auto bar = ui::NavigationBar::make({0, 0, width, height});
     auto item = std::make_shared<ui::NavigationItem>();
     item->setTitle(title);
-    item->setLeftBarButtonItem(ui::BarButtonItem::makeWithTitle(
-        "Cancel", ui::BarButtonItemStyle::Plain, nullptr, [cancel = std::move(cancel)](ui::BarButtonItem&) { cancel(); }));
+    item->setLeftBarButtonItem(
+        ui::BarButtonItem::makeWithTitle("Cancel", ui::BarButtonItemStyle::Plain, nullptr,
+                                         [cancel = std::move(cancel)](ui::BarButtonItem&) { cancel(); }));
     item->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle(
         "Save", ui::BarButtonItemStyle::Done, nullptr, [save = std::move(save)](ui::BarButtonItem&) { save(); }));
     bar->setItems({item});
@@ -51,8 +52,10 @@ double keyboardHeightInView(const ui::View& view, const base::Notification& noti
 
 void observeKeyboard(const base::ObjectPtr& owner, std::function<void(const base::Notification&, bool up)> resize) {
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(owner, [resize](const base::Notification& n) { resize(n, true); }, ui::KeyboardWillShowNotification);
-    center.addObserver(owner, [resize](const base::Notification& n) { resize(n, false); }, ui::KeyboardWillHideNotification);
+    center.addObserver(
+        owner, [resize](const base::Notification& n) { resize(n, true); }, ui::KeyboardWillShowNotification);
+    center.addObserver(
+        owner, [resize](const base::Notification& n) { resize(n, false); }, ui::KeyboardWillHideNotification);
 }
 
 }  // namespace vko

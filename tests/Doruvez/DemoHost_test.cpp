@@ -53,7 +53,8 @@ protected:
         ASSERT_TRUE(app->window());
         demo = std::dynamic_pointer_cast<doruvez::demoViewController>(app->window()->rootViewController());
         ASSERT_TRUE(demo);
-        info = std::dynamic_pointer_cast<ui::Button>(host->application().viewWithAccessibilityLabel(doruvez::InfoButtonLabel));
+        info = std::dynamic_pointer_cast<ui::Button>(
+            host->application().viewWithAccessibilityLabel(doruvez::InfoButtonLabel));
         ASSERT_TRUE(info);
     }
 
@@ -140,14 +141,15 @@ TEST_F(DemoHost, ATouredTapsExceptionReachesTheInstalledHandler) {
     auto play = [&] {
         base::setEnvironmentVariable("QLY_ENABLED", "YES");  // the handler says what it got
         base::setEnvironmentVariable("QLY_DEBUG", "YES");
-        std::vector<std::string> arguments = {"doruvez", "--headless", "--script", tour, "--home", home.pathFor("app"),
-                                              "--run-for=0"};
+        std::vector<std::string> arguments = {"doruvez", "--headless",        "--script",   tour,
+                                              "--home",  home.pathFor("app"), "--run-for=0"};
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         host::runApplication(static_cast<int>(argv.size()), argv.data(), std::make_shared<doruvez::demoAppDelegate>());
     };
-    EXPECT_EXIT(play(), ::testing::KilledBySignal(SIGABRT),
-                "\\[QLY\\]Different format: Unknown format.*Terminating app due to uncaught exception 'Different format'");
+    EXPECT_EXIT(
+        play(), ::testing::KilledBySignal(SIGABRT),
+        "\\[QLY\\]Different format: Unknown format.*Terminating app due to uncaught exception 'Different format'");
 }
 
 }  // namespace

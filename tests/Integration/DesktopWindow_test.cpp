@@ -54,7 +54,8 @@ protected:
 
 TEST_F(DesktopWindow, AClickAtTheButtonChangesTheWindowAndSigtermEndsTheApp) {
     for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs xvfb, xdotool, x11-apps)";
+        if (!onPath(tool))
+            GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs xvfb, xdotool, x11-apps)";
     }
     // The server names a free display on the pipe once it is ready.
     int ready[2];
@@ -91,13 +92,15 @@ TEST_F(DesktopWindow, AClickAtTheButtonChangesTheWindowAndSigtermEndsTheApp) {
     ASSERT_TRUE(eventually([&] {
         seen = panel();
         return seen && near(*seen, rgb(sample::PanelIdle));
-    })) << "panel " << std::hex << seen.value_or(0);
+    })) << "panel "
+        << std::hex << seen.value_or(0);
 
     capture(env + "xdotool mousemove --window " + window + " 85 270 click 1");
     EXPECT_TRUE(eventually([&] {
         seen = panel();
         return seen && near(*seen, rgb(sample::PanelCounted));
-    })) << "panel " << std::hex << seen.value_or(0);
+    })) << "panel "
+        << std::hex << seen.value_or(0);
 
     ASSERT_EQ(kill(app, SIGTERM), 0);
     EXPECT_EQ(exitCodeWithin(app, std::chrono::seconds(20)), 0) << "SIGTERM ends the app as closing its window does";

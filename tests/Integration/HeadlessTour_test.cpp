@@ -43,8 +43,7 @@ TEST_F(HeadlessTour, PlaysTheScriptAndLeavesANumberedShotOfEachStep) {
     std::string shots = home.pathFor("shots");
     std::string appHome = home.pathFor("app");
     std::string errors;
-    ASSERT_EQ(run({"--script", tour, "--snapshot-dir", shots, "--home", appHome, "--run-for=0"}, &errors), 0)
-        << errors;
+    ASSERT_EQ(run({"--script", tour, "--snapshot-dir", shots, "--home", appHome, "--run-for=0"}, &errors), 0) << errors;
     auto names = base::FileManager::defaultManager()->contentsOfDirectoryAtPath(shots);
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());

@@ -50,13 +50,15 @@ protected:
             masterNavigation = std::dynamic_pointer_cast<ui::NavigationController>(split->viewControllers().front());
             detailNavigation = std::dynamic_pointer_cast<ui::NavigationController>(split->viewControllers().back());
             ASSERT_TRUE(detailNavigation);
-            detail = std::dynamic_pointer_cast<mirelo::rovikDetailViewController>(detailNavigation->topViewController());
+            detail =
+                std::dynamic_pointer_cast<mirelo::rovikDetailViewController>(detailNavigation->topViewController());
             ASSERT_TRUE(detail);
         } else {
             masterNavigation = std::dynamic_pointer_cast<ui::NavigationController>(root);
         }
         ASSERT_TRUE(masterNavigation);
-        master = std::dynamic_pointer_cast<mirelo::rovikMasterViewController>(masterNavigation->viewControllers().front());
+        master =
+            std::dynamic_pointer_cast<mirelo::rovikMasterViewController>(masterNavigation->viewControllers().front());
         ASSERT_TRUE(master);
     }
 
@@ -76,7 +78,9 @@ protected:
         }
     }
 
-    ui::TableViewCellPtr cellAt(long row) { return master->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)); }
+    ui::TableViewCellPtr cellAt(long row) {
+        return master->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    }
 
     testsupport::TempHome home;
     std::optional<host::HeadlessHost> host;

@@ -43,7 +43,8 @@ TEST_F(MireloPhone, AddsFiveNewestFirstAndDeletingRowTwoFadesOnlyThatRow) {
     }
 
     // Only a deletion changes the list.
-    master->commitEditingStyle(*master->tableView(), ui::TableViewCellEditingStyle::Insert, ui::IndexPath::forRow(2, 0));
+    master->commitEditingStyle(*master->tableView(), ui::TableViewCellEditingStyle::Insert,
+                               ui::IndexPath::forRow(2, 0));
     EXPECT_EQ(master->objects(), added);
 
     // Edit, the row's delete control, then its Delete button.
@@ -83,7 +84,8 @@ TEST_F(MireloPhone, ASwipedRowShowsDeleteInsteadOfItsArrow) {
     auto rightEnd = [&] {
         std::vector<ui::ViewPtr> shown;
         for (const auto& view : cell->subviews()) {
-            if (view == button || view == cell->separatorView() || view == cell->contentView() || view->isHidden()) continue;
+            if (view == button || view == cell->separatorView() || view == cell->contentView() || view->isHidden())
+                continue;
             if (view->frame().intersects(button->frame())) shown.push_back(view);
         }
         return shown;

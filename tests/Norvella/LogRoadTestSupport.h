@@ -73,8 +73,8 @@ inline qrn::QRNMAPIResponsePtr jsonAnswer(const base::Value& body, long status =
 inline qrn::QRNMAPIResponsePtr statusAnswer(const std::string& status) { return jsonAnswer({{"status", status}}); }
 // The answer to an upload: plain bytes with that HTTP status.
 inline qrn::QRNMAPIResponsePtr bytesAnswer(long status) {
-    return std::make_shared<qrn::QRNMAPIResponse>("", nullptr, base::HTTPURLResponse::make("https://127.0.0.1/", status),
-                                                  false);
+    return std::make_shared<qrn::QRNMAPIResponse>("", nullptr,
+                                                  base::HTTPURLResponse::make("https://127.0.0.1/", status), false);
 }
 // An exchange that never got an answer.
 inline qrn::QRNMAPIResponsePtr failedExchange(long code) {

@@ -249,7 +249,8 @@ private:
 // A migration task that notes its run; "failing" ones end with an error.
 class FakeMigrationTask : public base::Object, public qrn::QRNMigrating {
 public:
-    FakeMigrationTask(std::string name, bool due, bool failing) : name_(std::move(name)), due_(due), failing_(failing) {}
+    FakeMigrationTask(std::string name, bool due, bool failing)
+        : name_(std::move(name)), due_(due), failing_(failing) {}
     bool shouldPerformMigration() override { return due_; }
     void performMigrationTask() override {
         note("migrate " + name_);

@@ -92,7 +92,8 @@ protected:
             auto window = x.findWindow("^wakro$");
             seen = window.empty() ? std::nullopt : x.pixel(window, 5, 300);
             return seen && testsupport::near(*seen, UnarmedBackground);
-        })) << "no unarmed window: " << std::hex << seen.value_or(0);
+        })) << "no unarmed window: "
+            << std::hex << seen.value_or(0);
     }
     // "ON" on the 568-point phone; then the app is closed.
     void armAndQuit(testsupport::VirtualXServer& x, const std::string& list) {
@@ -125,7 +126,8 @@ protected:
 TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     for (const char* tool : {"Xvfb", "xdotool", "xwd", "dbus-daemon"}) {
         if (!testsupport::onPath(tool))
-            GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs xvfb, xdotool, x11-apps, dbus-daemon)";
+            GTEST_SKIP() << tool
+                         << " is not installed (scripts/bootstrap installs xvfb, xdotool, x11-apps, dbus-daemon)";
     }
     testsupport::VirtualXServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -152,12 +154,14 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
         // Looked up on each try: a starting app may replace its first window with another.
         seen = x.pixel(window = x.findWindow("^wakro$"), 5, 300);
         return seen && testsupport::near(*seen, UnarmedBackground);
-    })) << std::hex << seen.value_or(0);
+    })) << std::hex
+        << seen.value_or(0);
 
     // "ON" on the 568-point phone.
     x.click(window, 220, 107);
     std::string list = sys::pendingNotificationsPath(appHome);
-    ASSERT_TRUE(eventually([&] { return sys::readPendingNotifications(list).size() == 2; })) << "the alarm is not armed";
+    ASSERT_TRUE(eventually([&] { return sys::readPendingNotifications(list).size() == 2; }))
+        << "the alarm is not armed";
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(agentArgs); })) << "arming started no agent";
     std::vector<std::string> agentCommand;
     std::ifstream recorded(agentArgs);
@@ -167,7 +171,8 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     std::vector<std::string> appCommand(dashes + 1, agentCommand.end());
     EXPECT_EQ(std::vector<std::string>(agentCommand.begin(), dashes),
               (std::vector<std::string>{"--list", list, "--bundle", WAKRO_BUNDLE, "--app-name", "wakro"}));
-    EXPECT_EQ(appCommand, (std::vector<std::string>{std::filesystem::canonical(WAKRO_APP).string(), "--home", appHome}));
+    EXPECT_EQ(appCommand,
+              (std::vector<std::string>{std::filesystem::canonical(WAKRO_APP).string(), "--home", appHome}));
     ASSERT_EQ(kill(app, SIGTERM), 0);
     ASSERT_EQ(testsupport::exitCodeWithin(app, std::chrono::seconds(20)), 0);
     app = -1;
@@ -198,7 +203,8 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     EXPECT_TRUE(eventually([&] {
         seen = x.pixel(window = x.findWindow("^wakro$"), RingX, RingY);
         return seen && whitish(*seen);
-    })) << "no snooze panel: " << std::hex << seen.value_or(0);
+    })) << "no snooze panel: "
+        << std::hex << seen.value_or(0);
     unsetenv("SDL_AUDIODRIVER");
 }
 
@@ -218,8 +224,9 @@ TEST_F(WakroDesktop, ArmedThenClosedTheBusStartedAgentShowsTheAlarm) {
     ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
     testsupport::RecordingNotificationService service(bus.address);
     std::string list = sys::pendingNotificationsPath(data + "/orvenda/wakro");
-    startApp(x, {WAKRO_APP},
-             {"DBUS_SESSION_BUS_ADDRESS=" + bus.address, "ORVENDA_NOTIFICATION_AGENT=" + home.pathFor("no-such-agent")});
+    startApp(
+        x, {WAKRO_APP},
+        {"DBUS_SESSION_BUS_ADDRESS=" + bus.address, "ORVENDA_NOTIFICATION_AGENT=" + home.pathFor("no-such-agent")});
     if (HasFatalFailure()) return;
     armAndQuit(x, list);
     if (HasFatalFailure()) return;
@@ -255,7 +262,8 @@ TEST_F(WakroDesktop, ArmedThenClosedWithoutANotificationServiceTheAgentStartsThe
         auto window = x.findWindow("^wakro$");
         seen = window.empty() ? std::nullopt : x.pixel(window, RingX, RingY);
         return seen && whitish(*seen);
-    })) << "no snooze panel: " << std::hex << seen.value_or(0);
+    })) << "no snooze panel: "
+        << std::hex << seen.value_or(0);
 }
 
 }  // namespace

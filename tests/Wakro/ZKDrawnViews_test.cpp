@@ -75,8 +75,9 @@ TEST_P(DrawnViews, ThePlayStopViewIsARingAroundItsButton) {
 
 TEST_P(DrawnViews, TheSnoozePanelHasFourRoundButtonsTaggedWithTheirSeconds) {
     bool pad = GetParam() == 1024;
-    gfx::Rect frame = pad ? gfx::Rect(0, 300, 768, 724) : GetParam() == 568 ? gfx::Rect(0, 160, 320, 408)
-                                                                             : gfx::Rect(0, 140, 320, 340);
+    gfx::Rect frame = pad                 ? gfx::Rect(0, 300, 768, 724)
+                      : GetParam() == 568 ? gfx::Rect(0, 160, 320, 408)
+                                          : gfx::Rect(0, 140, 320, 340);
     auto panel = zk::ZKSnoozeView::make(frame);
     EXPECT_EQ(panel->ipad(), pad);
     const char* titles[] = {"+5", "+10", "+15", "+30"};

@@ -148,15 +148,14 @@ TEST_P(ColdStart, ShowsWhatWillRing) {
 }
 
 using File = StoredAlarm::File;
-INSTANTIATE_TEST_SUITE_P(
-    DamagedFiles, ColdStart,
-    testing::Values(StoredAlarm{"both", File::Kept, File::Kept, true, "07:45"},
-                    StoredAlarm{"damagedSettings", File::Kept, File::Damaged, true, "07:45"},
-                    StoredAlarm{"noSettings", File::Kept, File::Missing, true, "07:45"},
-                    StoredAlarm{"damagedList", File::Damaged, File::Kept, false, "07:00"},
-                    StoredAlarm{"noList", File::Missing, File::Kept, false, "07:00"},
-                    StoredAlarm{"neither", File::Missing, File::Missing, false, "07:00"}),
-    [](const testing::TestParamInfo<StoredAlarm>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, ColdStart,
+                         testing::Values(StoredAlarm{"both", File::Kept, File::Kept, true, "07:45"},
+                                         StoredAlarm{"damagedSettings", File::Kept, File::Damaged, true, "07:45"},
+                                         StoredAlarm{"noSettings", File::Kept, File::Missing, true, "07:45"},
+                                         StoredAlarm{"damagedList", File::Damaged, File::Kept, false, "07:00"},
+                                         StoredAlarm{"noList", File::Missing, File::Kept, false, "07:00"},
+                                         StoredAlarm{"neither", File::Missing, File::Missing, false, "07:00"}),
+                         [](const testing::TestParamInfo<StoredAlarm>& info) { return std::string(info.param.what); });
 
 // Switched off after a start armed, the AM/PM label stands where an unarmed start puts it, clear
 // of the "+" beside it.

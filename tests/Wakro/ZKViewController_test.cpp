@@ -27,7 +27,8 @@ protected:
     // Which digit labels are in a transition now.
     std::string animating() const {
         std::string which;
-        for (const auto& label : {screen->dizaineHLabel, screen->uniteHLabel, screen->dizaineMLabel, screen->uniteMLabel})
+        for (const auto& label :
+             {screen->dizaineHLabel, screen->uniteHLabel, screen->dizaineMLabel, screen->uniteMLabel})
             which += label->leavingLabel() ? "x" : ".";
         return which;
     }
@@ -160,7 +161,8 @@ TEST_F(AlarmScreen, ArmingShowsTheReminderUntilTheUserDeclinesIt) {
     EXPECT_TRUE(model()->alarmStatus());
     ASSERT_TRUE(screen->reminderSheet());
     EXPECT_TRUE(screen->reminderSheet()->isVisible());
-    EXPECT_EQ(screen->reminderSheet()->title(), "Keep the app in the foreground or leave the sound on so that you hear the alarm.");
+    EXPECT_EQ(screen->reminderSheet()->title(),
+              "Keep the app in the foreground or leave the sound on so that you hear the alarm.");
     screen->reminderSheet()->dismissWithClickedButtonIndex(screen->reminderSheet()->cancelButtonIndex(), false);
     host.advance(0.5);
     EXPECT_TRUE(base::UserDefaults::standard()->boolForKey(zk::RemindAlertKey)) << "OK keeps the reminder";

@@ -23,7 +23,8 @@ protected:
     }
     std::vector<double> pendingFireDates() const {
         std::vector<double> dates;
-        for (const auto& n : center->scheduledLocalNotifications()) dates.push_back(n.fireDate->timeIntervalSince1970());
+        for (const auto& n : center->scheduledLocalNotifications())
+            dates.push_back(n.fireDate->timeIntervalSince1970());
         return dates;
     }
     int hourOf(base::Date d) const { return zk::LocalCalendar().components(d).hour; }
@@ -86,7 +87,8 @@ TEST_F(AlarmModel, AnArmedAlarmRestoresItsTimeAndRingtoneAndRingsEveryThirtySeco
     model->setIndex(3);
     model->scheduleALarm();
     std::vector<double> rings;
-    center->setDeliveryHandler([&](const sys::LocalNotification&) { rings.push_back(base::Date::now().timeIntervalSince1970()); });
+    center->setDeliveryHandler(
+        [&](const sys::LocalNotification&) { rings.push_back(base::Date::now().timeIntervalSince1970()); });
     clock.advance(61);
     EXPECT_EQ(rings, (std::vector<double>{at(2026, 3, 10, 7, 0), at(2026, 3, 10, 7, 0, 30), at(2026, 3, 10, 7, 1)}));
 
@@ -127,7 +129,8 @@ TEST_F(AlarmModel, TimeChangesAndSnoozes) {
     model->setAlarmDate(base::Date(at(2026, 3, 10, 0, 30)));
     model->changeAlarmTime(-3600);
     EXPECT_EQ(model->alarmDate().timeIntervalSince1970(), at(2026, 3, 9, 23, 30));
-    EXPECT_EQ(model->createAlarmDate().timeIntervalSince1970(), at(2026, 3, 10, 23, 30)) << "only hour and minute count";
+    EXPECT_EQ(model->createAlarmDate().timeIntervalSince1970(), at(2026, 3, 10, 23, 30))
+        << "only hour and minute count";
 
     model->changeSnoozeAlarmTime(300);
     EXPECT_EQ(model->alarmDate().timeIntervalSince1970(), at(2026, 3, 10, 7, 5, 40));

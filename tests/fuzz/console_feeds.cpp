@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         handler->noteSelfLinkOfFeed("127.0.0.1", root);
         for (const auto& link : root.childrenNamed("link")) {
             auto href = link.attributeNamed("href");
-            if (href && handler->linkMayCarryToken(*href, "127.0.0.1") &&
-                !vko::RESTHandler::applianceHostOf(*href))
+            if (href && handler->linkMayCarryToken(*href, "127.0.0.1") && !vko::RESTHandler::applianceHostOf(*href))
                 std::abort();
         }
     }

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         record.headerSize = sizeof record;
         record.frameCount %= crash::detail::RawMaxFrames + 1;
         std::memcpy(bytes.data(), &record, sizeof record);
-        if (rest.size() > sizeof record - 12) bytes.insert(bytes.end(), rest.begin() + (sizeof record - 12), rest.end());
+        if (rest.size() > sizeof record - 12)
+            bytes.insert(bytes.end(), rest.begin() + (sizeof record - 12), rest.end());
         report = crash::detail::reportFromRawRecord(bytes, nullptr);
     }
     if (!report) return 0;

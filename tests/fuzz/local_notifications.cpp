@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto files = base::FileManager::defaultManager();
     files->createDirectoryAtPath(fuzzing::home().pathFor("Library"), true);
     // Written plainly: the list's own writes sync to disk, which would slow every run down.
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     bool dropped = false;
     auto list = sys::readPendingNotifications(path, &dropped);
     for (const auto& notification : list) {

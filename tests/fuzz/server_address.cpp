@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (visited > 3 * address.size()) std::abort();
     bool ascii = true;
     for (unsigned char c : address) ascii = ascii && c < 0x80;
-    if (ascii && address.size() <= 24 && parsed != validator.QRNRegularExpressionValidator::validate(address)) std::abort();
+    if (ascii && address.size() <= 24 && parsed != validator.QRNRegularExpressionValidator::validate(address))
+        std::abort();
     return 0;
 }

@@ -13,7 +13,8 @@ void walkElement(const xml::Element& element, int depth) {
     (void)element.attributeNamed("rel");
     (void)element.childWithPath("content.ManagedSystem.SystemName");
     for (const auto& child : element.childrenNamed("entry")) walkElement(child, depth + 1);
-    for (const char* name : {"content", "link", "ManagedSystem", "feed"}) walkElement(element.childNamed(name), depth + 1);
+    for (const char* name : {"content", "link", "ManagedSystem", "feed"})
+        walkElement(element.childNamed(name), depth + 1);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ ApplianceCertificate::ApplianceCertificate(const std::string& ipAddress, bool tr
     if (trusted) {
         std::lock_guard lock(authorityMutex());
         Authority& issuer = authority();
-        pki::Certificate server = pki::newCertificate(serverKey.get(), Organization, ipAddress, issuer.certificate.get(),
-                                                      issuer.key.get(), names);
+        pki::Certificate server = pki::newCertificate(serverKey.get(), Organization, ipAddress,
+                                                      issuer.certificate.get(), issuer.key.get(), names);
         pki::writeCertificates(certificatePath_, {server.get()});
     } else {
         pki::Key strangerKey = pki::newKey();

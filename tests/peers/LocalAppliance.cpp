@@ -19,8 +19,9 @@ namespace {
 
 constexpr const char* ApiPrefix = "/rest/api/";
 constexpr const char* DemoBase = "https://127.0.0.1:12443";
-constexpr const char* FeedTypes[][2] = {{"ManagementConsole", "uom"}, {"ManagedSystem", "uom"}, {"VirtualIOServer", "uom"},
-                                        {"LogicalPartition", "uom"},  {"ServiceableEvent", "sem"}, {"Group", "uom"}};
+constexpr const char* FeedTypes[][2] = {{"ManagementConsole", "uom"}, {"ManagedSystem", "uom"},
+                                        {"VirtualIOServer", "uom"},   {"LogicalPartition", "uom"},
+                                        {"ServiceableEvent", "sem"},  {"Group", "uom"}};
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,7 +32,8 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -54,8 +56,9 @@ std::optional<std::string> elementText(const std::string& body, const std::strin
 Reply atom(std::string body, int status = 200) { return Reply::text(std::move(body), "application/atom+xml", status); }
 
 Reply unauthorized() {
-    return Reply::text("<HttpErrorResponse><HTTPStatus>401</HTTPStatus><Message>Unauthorized</Message></HttpErrorResponse>",
-                       "application/vnd.zev.kalvora.web+xml", 401);
+    return Reply::text(
+        "<HttpErrorResponse><HTTPStatus>401</HTTPStatus><Message>Unauthorized</Message></HttpErrorResponse>",
+        "application/vnd.zev.kalvora.web+xml", 401);
 }
 
 std::atomic<int> nextHost{0};
@@ -131,17 +134,26 @@ void LocalAppliance::revokeTokens() {
 
 void LocalAppliance::setFailingFeed(const std::string& type, bool failing) {
     std::lock_guard lock(mutex_);
-    if (failing) failingFeeds_.insert(type); else failingFeeds_.erase(type);
+    if (failing)
+        failingFeeds_.insert(type);
+    else
+        failingFeeds_.erase(type);
 }
 
 void LocalAppliance::setFeedBody(const std::string& type, std::optional<std::string> body, std::string contentType) {
     std::lock_guard lock(mutex_);
-    if (body) feedOverrides_[type] = {std::move(*body), std::move(contentType)}; else feedOverrides_.erase(type);
+    if (body)
+        feedOverrides_[type] = {std::move(*body), std::move(contentType)};
+    else
+        feedOverrides_.erase(type);
 }
 
 void LocalAppliance::setCutFeed(const std::string& type, bool cut) {
     std::lock_guard lock(mutex_);
-    if (cut) cutFeeds_.insert(type); else cutFeeds_.erase(type);
+    if (cut)
+        cutFeeds_.insert(type);
+    else
+        cutFeeds_.erase(type);
 }
 
 void LocalAppliance::setSlowLogon(bool slow) {
@@ -192,10 +204,11 @@ Reply LocalAppliance::logon(const RecordedRequest& request) {
     } else {
         std::string token = "token-" + address_ + "-" + std::to_string(tokens_.size() + 1);
         tokens_.push_back(token);
-        reply = Reply::text("<LogonResponse xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/\" "
-                            "schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata><X-API-Session kxe=\"false\" kb=\"ROR\">" +
-                                token + "</X-API-Session></LogonResponse>",
-                            "application/vnd.zev.kalvora.web+xml");
+        reply = Reply::text(
+            "<LogonResponse xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/\" "
+            "schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata><X-API-Session kxe=\"false\" kb=\"ROR\">" +
+                token + "</X-API-Session></LogonResponse>",
+            "application/vnd.zev.kalvora.web+xml");
     }
     if (slowLogon_) reply.hold();
     return reply;
@@ -206,13 +219,18 @@ namespace {
 // A feed of generated entries, each `content` holding one element of the type.
 std::string generatedFeed(const std::string& base, const std::string& type, size_t count,
                           const std::function<std::string(size_t)>& element) {
-    std::string feed = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>" + type + "</id><updated>2024-03-05T10:15:30.123Z</updated>"
-                       "<link rel=\"SELF\" href=\"" + base + ApiPrefix + "uom/" + type + "\"/>";
+    std::string feed = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>" + type +
+                       "</id><updated>2024-03-05T10:15:30.123Z</updated>"
+                       "<link rel=\"SELF\" href=\"" +
+                       base + ApiPrefix + "uom/" + type + "\"/>";
     for (size_t i = 1; i <= count; ++i) {
         feed += "<entry><id>" + type + "-" + std::to_string(i) + "</id><title>" + type +
-                "</title><published>2024-03-05T10:15:30.123Z</published><content type=\"application/vnd.zev.kalvora.uom+xml; type=" +
-                type + "\"><" + type + " xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" "
-                "schemaVersion=\"V1_0\">" + element(i) + "</" + type + "></content></entry>";
+                "</title><published>2024-03-05T10:15:30.123Z</published><content "
+                "type=\"application/vnd.zev.kalvora.uom+xml; type=" +
+                type + "\"><" + type +
+                " xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/uom/mc/2012_10/\" "
+                "schemaVersion=\"V1_0\">" +
+                element(i) + "</" + type + "></content></entry>";
     }
     return feed + "</feed>";
 }
@@ -224,19 +242,25 @@ void LocalAppliance::setInventory(size_t systems) {
     const std::string base = baseURL();
     auto systemLink = [&](size_t i) { return base + ApiPrefix + "uom/ManagedSystem/ms-" + std::to_string(i); };
     feeds_["ManagedSystem"] = generatedFeed(base, "ManagedSystem", systems, [&](size_t i) {
-        return "<Metadata><Atom><AtomID>ms-" + std::to_string(i) + "</AtomID></Atom></Metadata><State>operating</State>"
-               "<SystemName>system-" + std::to_string(i) + "</SystemName>"
+        return "<Metadata><Atom><AtomID>ms-" + std::to_string(i) +
+               "</AtomID></Atom></Metadata><State>operating</State>"
+               "<SystemName>system-" +
+               std::to_string(i) +
+               "</SystemName>"
                "<PhysicalSystemAttentionLEDState>false</PhysicalSystemAttentionLEDState>";
     });
     for (const char* type : {"VirtualIOServer", "LogicalPartition"}) {
         const std::string prefix = std::string(type) == "VirtualIOServer" ? "vios-" : "lpar-";
         feeds_[type] = generatedFeed(base, type, systems, [&](size_t i) {
-            return "<PartitionName>" + prefix + std::to_string(i) + "</PartitionName><PartitionState>running</PartitionState>"
-                   "<PartitionType>AIX/Linux</PartitionType><AssociatedManagedSystem href=\"" + systemLink(i) + "\" rel=\"related\"/>";
+            return "<PartitionName>" + prefix + std::to_string(i) +
+                   "</PartitionName><PartitionState>running</PartitionState>"
+                   "<PartitionType>AIX/Linux</PartitionType><AssociatedManagedSystem href=\"" +
+                   systemLink(i) + "\" rel=\"related\"/>";
         });
     }
     for (size_t i = 1; i <= systems; ++i) {
-        quick_["uom/ManagedSystem/ms-" + std::to_string(i) + "/quick/SystemName"] = {200, "\"system-" + std::to_string(i) + "\""};
+        quick_["uom/ManagedSystem/ms-" + std::to_string(i) + "/quick/SystemName"] = {
+            200, "\"system-" + std::to_string(i) + "\""};
     }
 }
 
@@ -293,12 +317,17 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
         std::string id = rest.substr(0, slash);
         std::string tail = slash == std::string::npos ? "" : rest.substr(slash);
         if (tail == "/ProcessedMetrics") {
-            std::string link = metricsLink_.value_or(baseURL() + ApiPrefix + metrics + id + "/ProcessedMetrics/ManagedSystem_" +
-                                                     id + "_20240305T101530+0000_30.json");
-            return atom("<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>" + id + "</id><updated>2024-03-05T10:15:30.123Z</updated>"
-                        "<entry><id>m1</id><title>ProcessedMetrics</title><published>2024-03-05T10:15:30.123Z</published>"
-                        "<link type=\"application/json\" href=\"" + link + "\"/><author><name>KPX</name></author>"
-                        "<category term=\"ManagedSystem\" frequency=\"30\"/></entry></feed>");
+            std::string link =
+                metricsLink_.value_or(baseURL() + ApiPrefix + metrics + id + "/ProcessedMetrics/ManagedSystem_" + id +
+                                      "_20240305T101530+0000_30.json");
+            return atom(
+                "<feed xmlns=\"http://www.w3.org/2005/Atom\"><id>" + id +
+                "</id><updated>2024-03-05T10:15:30.123Z</updated>"
+                "<entry><id>m1</id><title>ProcessedMetrics</title><published>2024-03-05T10:15:30.123Z</published>"
+                "<link type=\"application/json\" href=\"" +
+                link +
+                "\"/><author><name>KPX</name></author>"
+                "<category term=\"ManagedSystem\" frequency=\"30\"/></entry></feed>");
         }
         if (tail.rfind("/ProcessedMetrics/", 0) == 0) return Reply::text(metricsDocument_, "application/json");
     }
@@ -331,7 +360,9 @@ std::vector<RecordedRequest> LocalAppliance::requestsTo(const std::string& prefi
     return matching;
 }
 
-bool LocalAppliance::waitForRequests(size_t count, double seconds) const { return server_->waitForRequests(count, seconds); }
+bool LocalAppliance::waitForRequests(size_t count, double seconds) const {
+    return server_->waitForRequests(count, seconds);
+}
 
 bool LocalAppliance::waitForHeld(size_t count, double seconds) const { return server_->waitForHeld(count, seconds); }
 

@@ -118,8 +118,8 @@ private:
     std::string address_;
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> demoFeeds_;  // type to body, as in the bundle
-    std::map<std::string, std::string> feeds_;  // type to body
+    std::map<std::string, std::string> demoFeeds_;                              // type to body, as in the bundle
+    std::map<std::string, std::string> feeds_;                                  // type to body
     std::map<std::string, std::pair<std::string, std::string>> feedOverrides_;  // type to body and content type
     std::set<std::string> cutFeeds_;
     std::set<std::string> failingFeeds_;

@@ -52,7 +52,9 @@ Reply LocalQAService::serverErrorPage() {
                        "text/html", 500);
 }
 
-Reply LocalQAService::malformedJSON() { return Reply::text(R"({"status": "OK", "session_key": "k)", "application/json"); }
+Reply LocalQAService::malformedJSON() {
+    return Reply::text(R"({"status": "OK", "session_key": "k)", "application/json");
+}
 
 Reply LocalQAService::wrongJSONTypes() {
     return Reply::json({{"status", 7},

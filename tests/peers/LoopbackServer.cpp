@@ -114,14 +114,16 @@ void trustTestPeers() {
 
 LoopbackServer::LoopbackServer(Handler handler) : LoopbackServer(std::move(handler), Options{}) {}
 
-LoopbackServer::LoopbackServer(Handler handler, Options options) : options_(std::move(options)), handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Handler handler, Options options)
+    : options_(std::move(options)), handler_(std::move(handler)) {
     trustTestPeers();
     if (options_.scheme == Scheme::HTTPS) {
         if (!options_.identity) {
             if (!options_.certificate) options_.certificate = TestCertificate::shared();
             options_.identity.emplace(options_.certificate->certificatePath(), options_.certificate->privateKeyPath());
         }
-        server_ = std::make_unique<httplib::SSLServer>(options_.identity->first.c_str(), options_.identity->second.c_str());
+        server_ =
+            std::make_unique<httplib::SSLServer>(options_.identity->first.c_str(), options_.identity->second.c_str());
     } else {
         server_ = std::make_unique<httplib::Server>();
     }

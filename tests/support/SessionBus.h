@@ -122,12 +122,14 @@ public:
                         }
                         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
                     },
-                    nullptr, nullptr, {}};
+                    nullptr,
+                    nullptr,
+                    {}};
                 g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications", info_->interfaces[0],
                                                   &vtable, this, nullptr, nullptr);
                 GVariant* reply = g_dbus_connection_call_sync(
-                    connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                    "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                    connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                    g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
                     G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
                 if (reply) g_variant_unref(reply);
             }

@@ -43,7 +43,8 @@ pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extra
 std::vector<std::string> windowProgramEnv(std::vector<std::string> extraEnv) {
 #if defined(__SANITIZE_ADDRESS__)
     const char* asan = getenv("ASAN_OPTIONS");
-    extraEnv.insert(extraEnv.begin(), std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    extraEnv.insert(extraEnv.begin(),
+                    std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
 #endif
     return extraEnv;
 }

@@ -51,7 +51,9 @@ public:
     void setConditionHandler(std::shared_ptr<QRNConditionHandler> handler) { conditionHandler_ = handler; }
 
     const std::optional<base::Value>& conditionsDictionary() const { return conditionsDictionary_; }
-    void setConditionsDictionary(std::optional<base::Value> conditions) { conditionsDictionary_ = std::move(conditions); }
+    void setConditionsDictionary(std::optional<base::Value> conditions) {
+        conditionsDictionary_ = std::move(conditions);
+    }
     bool shouldSendPrivateData() const { return shouldSendPrivateData_; }
 
 protected:

@@ -62,10 +62,14 @@ void QRNBatteryConditionDataGroup::awakeFromInjection() {
     watched->beginGeneratingDeviceOrientationNotifications();
     orientationNotificationsOn_ = true;
     auto self = sharedAs<QRNBatteryConditionDataGroup>();
-    for (const char* name : {sys::DeviceBatteryStateDidChangeNotification, sys::DeviceBatteryLevelDidChangeNotification}) {
-        center().addObserver(self, [weak = std::weak_ptr(self)](const base::Notification&) {
-            if (auto group = weak.lock()) group->batteryDidChange();
-        }, name, watched);
+    for (const char* name :
+         {sys::DeviceBatteryStateDidChangeNotification, sys::DeviceBatteryLevelDidChangeNotification}) {
+        center().addObserver(
+            self,
+            [weak = std::weak_ptr(self)](const base::Notification&) {
+                if (auto group = weak.lock()) group->batteryDidChange();
+            },
+            name, watched);
     }
 }
 

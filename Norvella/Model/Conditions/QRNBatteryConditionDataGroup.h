@@ -19,7 +19,8 @@ public:
     ~QRNBatteryConditionDataGroup() override;
 
     static di::Requirements injectionRequires();
-    static std::optional<base::Value> initialConditionDataWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
+    static std::optional<base::Value> initialConditionDataWithSettings(
+        const std::shared_ptr<QRNPrivateSetting>& settings);
     // 1 "battery", 2 "charging", 3 "charged", any other state "unknown".
     static std::string serverStringFromBatteryState(int state);
     // The level (0.0-1.0, -1.0 unknown) in percent, multiplied in single precision, "%1.0f".

@@ -16,10 +16,12 @@ std::shared_ptr<QRNFileManagerService> baseFolderStore() {
 
 }  // namespace
 
-base::Value QRNBuildConditionDataGroup::createBuildDictionaryWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings) {
+base::Value QRNBuildConditionDataGroup::createBuildDictionaryWithSettings(
+    const std::shared_ptr<QRNPrivateSetting>& settings) {
     QRNBuildVersionInfo::registerArchiveClass();
     auto store = baseFolderStore();
-    auto info = std::dynamic_pointer_cast<QRNBuildVersionInfo>(store->unarchiveObjectFromFile(QRNBuildVersionInfo::FileName));
+    auto info =
+        std::dynamic_pointer_cast<QRNBuildVersionInfo>(store->unarchiveObjectFromFile(QRNBuildVersionInfo::FileName));
     const bool installation = !info;
     if (!info) info = std::make_shared<QRNBuildVersionInfo>();
 

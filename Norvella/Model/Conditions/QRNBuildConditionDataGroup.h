@@ -13,7 +13,8 @@ namespace qrn {
 
 class QRNBuildConditionDataGroup {
 public:
-    static std::optional<base::Value> initialConditionDataWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
+    static std::optional<base::Value> initialConditionDataWithSettings(
+        const std::shared_ptr<QRNPrivateSetting>& settings);
     // {"installation", "launch_count", "changed_from" (only when the version code changed)}.
     static base::Value createBuildDictionaryWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
 };

@@ -36,7 +36,8 @@ bool QRNBuildVersionInfo::initWithCoder(base::Coder& coder) {
 
 void QRNBuildVersionInfo::registerArchiveClass() {
     static std::once_flag once;
-    std::call_once(once, [] { base::ArchiverRegistry::shared().registerClass<QRNBuildVersionInfo>("QRNBuildVersionInfo"); });
+    std::call_once(once,
+                   [] { base::ArchiverRegistry::shared().registerClass<QRNBuildVersionInfo>("QRNBuildVersionInfo"); });
 }
 
 }  // namespace qrn

@@ -37,7 +37,8 @@ std::shared_ptr<QRNAbstractConditionDataGroup> makeWith(di::ObjectFactory& facto
 
 // In the order the handler makes the groups.
 const std::vector<GroupRow>& groupTable() {
-    static const auto& rows = *new std::vector<GroupRow>{  // never destroyed: threads read it while the process quits
+    static const auto& rows = *new std::vector<GroupRow>{
+        // never destroyed: threads read it while the process quits
         {"screen", "QRNScreenConditionDataGroup", &makeWith<QRNScreenConditionDataGroup>},
         {"power", "QRNBatteryConditionDataGroup", &makeWith<QRNBatteryConditionDataGroup>},
         {"networking", "QRNNetworkInterfaceConditionGroup", &makeWith<QRNNetworkInterfaceConditionGroup>},
@@ -161,8 +162,9 @@ void QRNConditionHandler::setConditionLogingRestrictions(const std::optional<bas
             if (classes.size() != 1) {
                 base::Value list = base::Value::array();
                 for (const auto& name : classes) list.push_back(name);
-                QRNWarningLog(QRNLocalizedString("There are more than 1 classes for string. String: %@. ClassesForString: %@"),
-                              filterName, list);
+                QRNWarningLog(
+                    QRNLocalizedString("There are more than 1 classes for string. String: %@. ClassesForString: %@"),
+                    filterName, list);
                 return;
             }
             if (!valueForKey(propertyName)) setValueForKey(propertyName, makeGroup(classes.front()));
@@ -187,14 +189,16 @@ bool QRNConditionHandler::checkIsConditionFilterEnabledForClass(const std::strin
 }
 
 void QRNConditionHandler::receivedLowMemoryWarning(const base::Notification&) {
-    auto record = std::make_shared<QRNLogObject>(QRNInternalLogLevelWarning, QRNLogTypeDebug,
-                                                 QRNLocalizedString("Memory warning was thrown."), std::nullopt, nullptr);
+    auto record =
+        std::make_shared<QRNLogObject>(QRNInternalLogLevelWarning, QRNLogTypeDebug,
+                                       QRNLocalizedString("Memory warning was thrown."), std::nullopt, nullptr);
     if (currentSession) currentSession->logObject(record);
 }
 
 base::Value QRNConditionHandler::dictionaryRepresentation() const {
     base::Value dictionary = base::Value::object();
-    for (const char* property : {"screenInfo", "powerInfo", "locationInfo", "networkingInfo", "telephonyInfo", "systemInfo"}) {
+    for (const char* property :
+         {"screenInfo", "powerInfo", "locationInfo", "networkingInfo", "telephonyInfo", "systemInfo"}) {
         auto group = valueForKey(property);
         if (!group) continue;
         auto part = group->dictionaryRepresentation();
@@ -211,7 +215,8 @@ std::shared_ptr<QRNAbstractConditionDataGroup> QRNConditionHandler::valueForKey(
     return it == groups_.end() ? nullptr : it->second;
 }
 
-void QRNConditionHandler::setValueForKey(const std::string& propertyName, std::shared_ptr<QRNAbstractConditionDataGroup> group) {
+void QRNConditionHandler::setValueForKey(const std::string& propertyName,
+                                         std::shared_ptr<QRNAbstractConditionDataGroup> group) {
     if (!isKnownProperty(propertyName)) return;
     std::shared_ptr<QRNAbstractConditionDataGroup> dropped;
     auto it = groups_.find(propertyName);

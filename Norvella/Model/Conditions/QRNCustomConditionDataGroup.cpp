@@ -18,7 +18,8 @@ std::mutex& ownScreenMutex() {
 }
 
 QRNCustomConditionDataGroup::OwnScreenTest& ownScreenTest() {
-    static auto& test = *new QRNCustomConditionDataGroup::OwnScreenTest;  // never destroyed: threads read it while the process quits
+    static auto& test =
+        *new QRNCustomConditionDataGroup::OwnScreenTest;  // never destroyed: threads read it while the process quits
     return test;
 }
 
@@ -56,15 +57,23 @@ void QRNCustomConditionDataGroup::awakeFromInjection() {
         void (QRNCustomConditionDataGroup::*handler)();
     };
     for (const Observation& observation : {
-             Observation{base::ApplicationDidBecomeActiveNotification, &QRNCustomConditionDataGroup::applicationDidBecomeActive},
-             Observation{base::ApplicationWillResignActiveNotification, &QRNCustomConditionDataGroup::applicationWillResignActive},
-             Observation{base::ApplicationWillTerminateNotification, &QRNCustomConditionDataGroup::applicationWillTerminate},
-             Observation{base::ApplicationDidEnterBackgroundNotification, &QRNCustomConditionDataGroup::applicationDidEnterBackground},
-             Observation{base::ApplicationWillEnterForegroundNotification, &QRNCustomConditionDataGroup::applicationWillEnterForeground},
+             Observation{base::ApplicationDidBecomeActiveNotification,
+                         &QRNCustomConditionDataGroup::applicationDidBecomeActive},
+             Observation{base::ApplicationWillResignActiveNotification,
+                         &QRNCustomConditionDataGroup::applicationWillResignActive},
+             Observation{base::ApplicationWillTerminateNotification,
+                         &QRNCustomConditionDataGroup::applicationWillTerminate},
+             Observation{base::ApplicationDidEnterBackgroundNotification,
+                         &QRNCustomConditionDataGroup::applicationDidEnterBackground},
+             Observation{base::ApplicationWillEnterForegroundNotification,
+                         &QRNCustomConditionDataGroup::applicationWillEnterForeground},
          }) {
-        center().addObserver(self, [weak, handler = observation.handler](const base::Notification&) {
-            if (auto group = weak.lock()) ((*group).*handler)();
-        }, observation.name);
+        center().addObserver(
+            self,
+            [weak, handler = observation.handler](const base::Notification&) {
+                if (auto group = weak.lock()) ((*group).*handler)();
+            },
+            observation.name);
     }
     QRNSwizzleHelper::swizzleHelper()->setCustomConditionGroup(self);
     swizzleViewControllerWillAppearMethod();
@@ -73,8 +82,12 @@ void QRNCustomConditionDataGroup::awakeFromInjection() {
     swizzleViewControllerDidDisappearMethod();
 }
 
-void QRNCustomConditionDataGroup::swizzleViewControllerWillAppearMethod() { installHook(ViewControllerAppearance::WillAppear); }
-void QRNCustomConditionDataGroup::swizzleViewControllerDidAppearMethod() { installHook(ViewControllerAppearance::DidAppear); }
+void QRNCustomConditionDataGroup::swizzleViewControllerWillAppearMethod() {
+    installHook(ViewControllerAppearance::WillAppear);
+}
+void QRNCustomConditionDataGroup::swizzleViewControllerDidAppearMethod() {
+    installHook(ViewControllerAppearance::DidAppear);
+}
 void QRNCustomConditionDataGroup::swizzleViewControllerWillDisappearMethod() {
     installHook(ViewControllerAppearance::WillDisappear);
 }
@@ -127,7 +140,9 @@ void QRNCustomConditionDataGroup::reportApplicationState(const char* text) {
 }
 
 void QRNCustomConditionDataGroup::applicationDidBecomeActive() { reportApplicationState("application-became-active"); }
-void QRNCustomConditionDataGroup::applicationWillResignActive() { reportApplicationState("application-will-resing-active"); }
+void QRNCustomConditionDataGroup::applicationWillResignActive() {
+    reportApplicationState("application-will-resing-active");
+}
 void QRNCustomConditionDataGroup::applicationWillTerminate() { reportApplicationState("application-will-terminate"); }
 void QRNCustomConditionDataGroup::applicationDidEnterBackground() {
     reportApplicationState("application-did-enter-background");

@@ -28,8 +28,9 @@ std::shared_ptr<QRNLocationDelegateProxy> QRNLocationDelegateProxy::proxyWithLoc
     const std::shared_ptr<base::NotificationCenter>& notificationCenter) {
     auto proxy = std::make_shared<QRNLocationDelegateProxy>();
     proxy->contained_ = delegate;
-    proxy->notificationCenter_ =
-        notificationCenter ? notificationCenter : base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
+    proxy->notificationCenter_ = notificationCenter
+                                     ? notificationCenter
+                                     : base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
     return proxy;
 }
 
@@ -79,7 +80,8 @@ std::string QRNLocationDelegateProxy::description() const {
 
 void QRNLocationConditionDataGroup::load() {
     static std::once_flag once;
-    std::call_once(once, [] { sys::LocationManager::setDelegateSetterHook(&QRNLocationConditionDataGroup::setDelegate); });
+    std::call_once(once,
+                   [] { sys::LocationManager::setDelegateSetterHook(&QRNLocationConditionDataGroup::setDelegate); });
 }
 
 void QRNLocationConditionDataGroup::setDelegate(sys::LocationManager& manager,
@@ -112,7 +114,8 @@ void QRNLocationConditionDataGroup::awakeFromInjection() {
 }
 
 void QRNLocationConditionDataGroup::didChangeLocation(const base::Notification& notification) {
-    const base::Value* value = base::find(notification.userInfo(), QRNLocationConditionDataGroupLocationDidChangeLocationKey);
+    const base::Value* value =
+        base::find(notification.userInfo(), QRNLocationConditionDataGroupLocationDidChangeLocationKey);
     if (!value) return;
     auto location = locationFromValue(*value);
     if (!location) return;

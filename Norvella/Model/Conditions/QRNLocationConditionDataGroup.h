@@ -61,7 +61,8 @@ public:
     static void load();
     // The hook body: wraps the delegate in a proxy that the manager keeps, and makes the proxy the
     // manager's delegate.
-    static void setDelegate(sys::LocationManager& manager, const std::shared_ptr<sys::LocationManagerDelegate>& delegate);
+    static void setDelegate(sys::LocationManager& manager,
+                            const std::shared_ptr<sys::LocationManagerDelegate>& delegate);
     // alloc answers nil without the location service: the handler makes no group then.
     static bool isAvailable();
 

@@ -14,9 +14,10 @@ QRNNetworkInterfaceAnalyzer::~QRNNetworkInterfaceAnalyzer() = default;
 
 void QRNNetworkInterfaceAnalyzer::analyzeInterfaces() {
     networkIdentifiers->fetchNetworkIndentifiers();
-    wifiFetcher_ = interfaceDataFetcherFactory->createInterfaceDataFetcherForInterface(QRNInterfaceDataFetcher::WiFiInterfaceName);
-    cellularFetcher_ =
-        interfaceDataFetcherFactory->createInterfaceDataFetcherForInterface(QRNInterfaceDataFetcher::CellularInterfaceName);
+    wifiFetcher_ =
+        interfaceDataFetcherFactory->createInterfaceDataFetcherForInterface(QRNInterfaceDataFetcher::WiFiInterfaceName);
+    cellularFetcher_ = interfaceDataFetcherFactory->createInterfaceDataFetcherForInterface(
+        QRNInterfaceDataFetcher::CellularInterfaceName);
     wifiDataSentReceived_ = wifiFetcher_ ? wifiFetcher_->dataSent() + wifiFetcher_->dataReceived() : 0;
     cellularDataSentReceived_ = cellularFetcher_ ? cellularFetcher_->dataSent() + cellularFetcher_->dataReceived() : 0;
 }
@@ -35,8 +36,8 @@ void QRNNetworkInterfaceAnalyzer::insertBasicInterfaceInformationFromFetcher(con
     if (fetcher.macAddress()) dictionary["mac"] = *fetcher.macAddress();
 }
 
-base::Value QRNNetworkInterfaceAnalyzer::interfaceObject(const char* type,
-                                                         const std::shared_ptr<QRNInterfaceDataFetcher>& fetcher) const {
+base::Value QRNNetworkInterfaceAnalyzer::interfaceObject(
+    const char* type, const std::shared_ptr<QRNInterfaceDataFetcher>& fetcher) const {
     base::Value dictionary = base::Value::object();
     dictionary["type"] = type;
     if (fetcher) insertDataInformationFromFetcher(*fetcher, dictionary);
@@ -54,7 +55,8 @@ base::Value QRNNetworkInterfaceAnalyzer::interfaceObject(const char* type,
 base::Value QRNNetworkInterfaceAnalyzer::wifiInterfaceDictionaryRepresentation() const {
     base::Value dictionary = interfaceObject("wifi", wifiFetcher_);
     if (!shouldUsePrivateData) return dictionary;
-    dictionary["ipv6"] = QRNConditionHandler::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->localIpv6Address() : std::nullopt);
+    dictionary["ipv6"] =
+        QRNConditionHandler::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->localIpv6Address() : std::nullopt);
     dictionary["netmask-ipv6"] =
         QRNConditionHandler::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->ipv6NetMask() : std::nullopt);
     if (auto medium = mediumDictionaryRepresentation()) dictionary["medium"] = std::move(*medium);
@@ -86,8 +88,8 @@ base::Value QRNNetworkInterfaceAnalyzer::interfaceDictionaryRepresentation() con
 QRNNetworkInterfaceAnalyzerFake::QRNNetworkInterfaceAnalyzerFake(base::Value analyzedInterfaceDictionaryRepresentation)
     : analyzed_(std::move(analyzedInterfaceDictionaryRepresentation)) {}
 
-std::shared_ptr<QRNNetworkInterfaceAnalyzer> QRNNetworkInterfaceAnalyzerFactory::createNetworkInterfaceAnalyzerShouldUsePrivateData(
-    bool privateData) {
+std::shared_ptr<QRNNetworkInterfaceAnalyzer>
+QRNNetworkInterfaceAnalyzerFactory::createNetworkInterfaceAnalyzerShouldUsePrivateData(bool privateData) {
     auto analyzer = std::make_shared<QRNNetworkInterfaceAnalyzer>();
     analyzer->shouldUsePrivateData = privateData;
     return analyzer;

@@ -33,7 +33,8 @@ public:
     // "data_sent" and "data_received" ("%.3f" kilobytes) unless both are 0.
     void insertDataInformationFromFetcher(const QRNInterfaceDataFetcher& fetcher, base::Value& dictionary) const;
     // "ip", "netmask" ("none" when unknown) and "mac" when known.
-    void insertBasicInterfaceInformationFromFetcher(const QRNInterfaceDataFetcher& fetcher, base::Value& dictionary) const;
+    void insertBasicInterfaceInformationFromFetcher(const QRNInterfaceDataFetcher& fetcher,
+                                                    base::Value& dictionary) const;
 
     // Kilobytes sent + received.
     virtual double wifiDataSentReceived() const { return wifiDataSentReceived_; }
@@ -73,7 +74,8 @@ private:
 
 class QRNNetworkInterfaceAnalyzerFactory : public base::Object {
 public:
-    virtual std::shared_ptr<QRNNetworkInterfaceAnalyzer> createNetworkInterfaceAnalyzerShouldUsePrivateData(bool privateData);
+    virtual std::shared_ptr<QRNNetworkInterfaceAnalyzer> createNetworkInterfaceAnalyzerShouldUsePrivateData(
+        bool privateData);
 };
 
 }  // namespace qrn

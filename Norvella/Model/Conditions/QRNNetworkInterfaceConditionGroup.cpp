@@ -15,7 +15,8 @@ di::Requirements QRNNetworkInterfaceConditionGroup::injectionRequires() {
     return di::Requirements::inherit<QRNAbstractConditionDataGroup>(
         {di::property("reachability", &QRNNetworkInterfaceConditionGroup::reachability),
          di::property("timerFactory", &QRNNetworkInterfaceConditionGroup::timerFactory),
-         di::property("networkInterfaceAnalyzerFactory", &QRNNetworkInterfaceConditionGroup::networkInterfaceAnalyzerFactory)});
+         di::property("networkInterfaceAnalyzerFactory",
+                      &QRNNetworkInterfaceConditionGroup::networkInterfaceAnalyzerFactory)});
 }
 
 std::string QRNNetworkInterfaceConditionGroup::stringFromNetworkStatus(int status) {
@@ -39,8 +40,8 @@ std::optional<base::Value> QRNNetworkInterfaceConditionGroup::initialConditionDa
     const std::shared_ptr<sys::Reachability>& reachability) {
     auto factory = networkInterfaceAnalyzerFactory ? networkInterfaceAnalyzerFactory
                                                    : std::make_shared<QRNNetworkInterfaceAnalyzerFactory>();
-    auto analyzer =
-        factory->createNetworkInterfaceAnalyzerShouldUsePrivateData(settings && settings->sendPrivateDataInConditions());
+    auto analyzer = factory->createNetworkInterfaceAnalyzerShouldUsePrivateData(
+        settings && settings->sendPrivateDataInConditions());
     analyzer->analyzeInterfaces();
     base::Value networking = analyzer->interfaceDictionaryRepresentation();
     networking["active-interface"] =
@@ -53,11 +54,13 @@ std::optional<base::Value> QRNNetworkInterfaceConditionGroup::initialConditionDa
 void QRNNetworkInterfaceConditionGroup::awakeFromInjection() {
     QRNAbstractConditionDataGroup::awakeFromInjection();
     if (reachability) reachability->startNotifier();
-    center().addObserver(sharedAs<QRNNetworkInterfaceConditionGroup>(), &QRNNetworkInterfaceConditionGroup::reachabilityDidChange,
+    center().addObserver(sharedAs<QRNNetworkInterfaceConditionGroup>(),
+                         &QRNNetworkInterfaceConditionGroup::reachabilityDidChange,
                          sys::ReachabilityChangedNotification);
     auto factoryForTimers = timerFactory ? timerFactory : std::make_shared<QRNWeakTimerFactory>();
     probeNetworkTimer_ = factoryForTimers->scheduledRepeatableTimerWithTimeInterval(
-        ProbeInterval, shared_from_this(), QRNWeakTimerFactory::selector(&QRNNetworkInterfaceConditionGroup::probeNetworkActivity));
+        ProbeInterval, shared_from_this(),
+        QRNWeakTimerFactory::selector(&QRNNetworkInterfaceConditionGroup::probeNetworkActivity));
 }
 
 std::shared_ptr<QRNNetworkInterfaceAnalyzer> QRNNetworkInterfaceConditionGroup::newAnalysis() {
@@ -89,7 +92,8 @@ bool QRNNetworkInterfaceConditionGroup::shouldUpdateNetworkConditionBasedOnAnaly
     return analyzer.cellularDataSentReceived() - cellularDataSentReceived_ > TrafficGrowthThreshold;
 }
 
-void QRNNetworkInterfaceConditionGroup::updateDataSentReceivedBasedOnAnalyzer(const QRNNetworkInterfaceAnalyzer& analyzer) {
+void QRNNetworkInterfaceConditionGroup::updateDataSentReceivedBasedOnAnalyzer(
+    const QRNNetworkInterfaceAnalyzer& analyzer) {
     wifiDataSentReceived_ = analyzer.wifiDataSentReceived();
     cellularDataSentReceived_ = analyzer.cellularDataSentReceived();
 }

@@ -29,7 +29,8 @@ public:
 
     static di::Requirements injectionRequires();
     // With a new analyzer factory and the default injector's reachability monitor.
-    static std::optional<base::Value> initialConditionDataWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
+    static std::optional<base::Value> initialConditionDataWithSettings(
+        const std::shared_ptr<QRNPrivateSetting>& settings);
     static std::optional<base::Value> initialConditionDataWithSettings(
         const std::shared_ptr<QRNPrivateSetting>& settings,
         const std::shared_ptr<QRNNetworkInterfaceAnalyzerFactory>& networkInterfaceAnalyzerFactory,

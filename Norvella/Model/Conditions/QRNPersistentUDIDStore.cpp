@@ -2,7 +2,8 @@
 
 namespace qrn {
 
-std::optional<base::Value> QRNPersistentUDIDStore::keychainUDIDQueryForName(const std::optional<std::string>& name) const {
+std::optional<base::Value> QRNPersistentUDIDStore::keychainUDIDQueryForName(
+    const std::optional<std::string>& name) const {
     if (!name) return std::nullopt;
     base::Value query = base::Value::object();
     query["class"] = "genp";

@@ -15,7 +15,8 @@ public:
     // {"class": "genp", "service": name}; none for no name.
     std::optional<base::Value> keychainUDIDQueryForName(const std::optional<std::string>& name) const;
     // The item's data, or none; the keychain's status goes through `status` when given.
-    std::optional<std::string> UDIDDataForName(const std::optional<std::string>& name, sys::KeychainStatus* status) const;
+    std::optional<std::string> UDIDDataForName(const std::optional<std::string>& name,
+                                               sys::KeychainStatus* status) const;
     // True when the keychain took the new item.
     bool storeUDIDData(const std::string& data, const std::optional<std::string>& name);
     bool removeUDIDWithName(const std::optional<std::string>& name);

@@ -31,12 +31,18 @@ std::optional<base::Value> QRNScreenConditionDataGroup::initialConditionDataWith
 void QRNScreenConditionDataGroup::awakeFromInjection() {
     QRNAbstractConditionDataGroup::awakeFromInjection();
     auto self = sharedAs<QRNScreenConditionDataGroup>();
-    center().addObserver(self, [weak = std::weak_ptr(self)](const base::Notification&) {
-        if (auto group = weak.lock()) group->updateScreenInformation();
-    }, sys::DeviceOrientationDidChangeNotification);
-    center().addObserver(self, [weak = std::weak_ptr(self)](const base::Notification&) {
-        if (auto group = weak.lock()) group->updateContentSizeCategoryInformation();
-    }, sys::ContentSizeCategoryDidChangeNotification);
+    center().addObserver(
+        self,
+        [weak = std::weak_ptr(self)](const base::Notification&) {
+            if (auto group = weak.lock()) group->updateScreenInformation();
+        },
+        sys::DeviceOrientationDidChangeNotification);
+    center().addObserver(
+        self,
+        [weak = std::weak_ptr(self)](const base::Notification&) {
+            if (auto group = weak.lock()) group->updateContentSizeCategoryInformation();
+        },
+        sys::ContentSizeCategoryDidChangeNotification);
 }
 
 void QRNScreenConditionDataGroup::updateScreenInformation() {

@@ -8,7 +8,8 @@ namespace qrn {
 
 class QRNScreenConditionDataGroup : public QRNAbstractConditionDataGroup {
 public:
-    static std::optional<base::Value> initialConditionDataWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
+    static std::optional<base::Value> initialConditionDataWithSettings(
+        const std::shared_ptr<QRNPrivateSetting>& settings);
     // 1 "Portrait" … 6 "Face Down", any other value "Unknown".
     static std::string serverStringFromDeviceOrientation(int orientation);
     static std::optional<std::string> prefferedContentSizeCategory();

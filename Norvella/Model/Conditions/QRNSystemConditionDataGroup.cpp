@@ -54,8 +54,8 @@ base::Value QRNSystemConditionDataGroup::getDiscSpaceInformation() {
     auto space = home.empty() ? std::nullopt : sys::storageProvider()->spaceForPath(home);
     if (!space || space->totalBytes == 0) return storage;
     base::Value internal = base::Value::object();
-    internal["free"] = base::format("%1.2f%%", static_cast<double>(space->freeBytes) /
-                                                   static_cast<double>(space->totalBytes) * 100.0);
+    internal["free"] =
+        base::format("%1.2f%%", static_cast<double>(space->freeBytes) / static_cast<double>(space->totalBytes) * 100.0);
     internal["total"] = static_cast<double>(space->totalBytes) / (1024.0 * 1024.0 * 1024.0);
     storage["internal"] = std::move(internal);
     return storage;
@@ -99,7 +99,8 @@ void QRNSystemConditionDataGroup::awakeFromInjection() {
     QRNAbstractConditionDataGroup::awakeFromInjection();
     auto factoryForTimers = timerFactory ? timerFactory : std::make_shared<QRNWeakTimerFactory>();
     memoryUpdaterTimer_ = factoryForTimers->scheduledRepeatableTimerWithTimeInterval(
-        MemoryUpdateInterval, shared_from_this(), QRNWeakTimerFactory::selector(&QRNSystemConditionDataGroup::updateMemoryInfo));
+        MemoryUpdateInterval, shared_from_this(),
+        QRNWeakTimerFactory::selector(&QRNSystemConditionDataGroup::updateMemoryInfo));
 }
 
 void QRNSystemConditionDataGroup::updateMemoryInfo() {

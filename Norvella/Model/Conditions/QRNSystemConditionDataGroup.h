@@ -24,7 +24,8 @@ public:
     ~QRNSystemConditionDataGroup() override;
 
     static di::Requirements injectionRequires();
-    static std::optional<base::Value> initialConditionDataWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
+    static std::optional<base::Value> initialConditionDataWithSettings(
+        const std::shared_ptr<QRNPrivateSetting>& settings);
 
     // The machine's model, as the system names it for "hw.machine".
     static std::optional<std::string> platform();

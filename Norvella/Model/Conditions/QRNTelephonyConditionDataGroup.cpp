@@ -7,7 +7,8 @@ namespace qrn {
 std::string QRNTelephonyConditionDataGroup::serverStringForAccessTechnology(const std::string& technology) {
     constexpr std::string_view prefix = "CTRadioAccessTechnology";
     std::string text = technology;
-    for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) text.erase(at, prefix.size());
+    for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
+        text.erase(at, prefix.size());
     return text;
 }
 

@@ -9,7 +9,8 @@ namespace qrn {
 
 class QRNTelephonyConditionDataGroup : public QRNAbstractConditionDataGroup {
 public:
-    static std::optional<base::Value> initialConditionDataWithSettings(const std::shared_ptr<QRNPrivateSetting>& settings);
+    static std::optional<base::Value> initialConditionDataWithSettings(
+        const std::shared_ptr<QRNPrivateSetting>& settings);
     // The technology text without any "CTRadioAccessTechnology" in it ("LTE").
     static std::string serverStringForAccessTechnology(const std::string& technology);
 

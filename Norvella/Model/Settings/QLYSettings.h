@@ -11,7 +11,9 @@ public:
     std::string className() const override { return "QLYSettings"; }
 
     std::shared_ptr<ZEVInternalSettings> settings();
-    std::shared_ptr<QRNInternalSettings> settingsImplementation() override { return settings()->settingsImplementation(); }
+    std::shared_ptr<QRNInternalSettings> settingsImplementation() override {
+        return settings()->settingsImplementation();
+    }
 
     long long quilloryMode() const { return mode(); }
     void setQuilloryMode(long long mode) { setMode(mode); }

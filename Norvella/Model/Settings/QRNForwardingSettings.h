@@ -15,9 +15,13 @@ public:
     std::optional<std::string> applicationId() const override { return target()->applicationId(); }
     void setApplicationId(std::optional<std::string> v) override { target()->setApplicationId(std::move(v)); }
     std::string applicationVersionName() const override { return target()->applicationVersionName(); }
-    void setApplicationVersionName(std::optional<std::string> v) override { target()->setApplicationVersionName(std::move(v)); }
+    void setApplicationVersionName(std::optional<std::string> v) override {
+        target()->setApplicationVersionName(std::move(v));
+    }
     std::string applicationVersionCode() const override { return target()->applicationVersionCode(); }
-    void setApplicationVersionCode(std::optional<std::string> v) override { target()->setApplicationVersionCode(std::move(v)); }
+    void setApplicationVersionCode(std::optional<std::string> v) override {
+        target()->setApplicationVersionCode(std::move(v));
+    }
     std::optional<std::string> defaultUser() const override { return target()->defaultUser(); }
     void setDefaultUser(std::optional<std::string> v) override { target()->setDefaultUser(std::move(v)); }
     bool isReportOnShakeEnabled() const override { return target()->isReportOnShakeEnabled(); }
@@ -55,7 +59,9 @@ public:
     long long mode() const override { return target()->mode(); }
     void setMode(long long v) override { target()->setMode(v); }
     std::optional<std::string> requestNorvellaMode() const override { return target()->requestNorvellaMode(); }
-    void setRequestNorvellaMode(std::optional<std::string> v) override { target()->setRequestNorvellaMode(std::move(v)); }
+    void setRequestNorvellaMode(std::optional<std::string> v) override {
+        target()->setRequestNorvellaMode(std::move(v));
+    }
     long long libraryVersionNumber() const override { return target()->libraryVersionNumber(); }
     void setLibraryVersionNumber(long long v) override { target()->setLibraryVersionNumber(v); }
     std::optional<std::string> libraryVersionName() const override { return target()->libraryVersionName(); }

@@ -21,14 +21,16 @@ using Settings = QRNInternalSettings;
 std::mutex lockTableMutex;
 
 base::Value& lockTable() {
-    static base::Value& table = *new base::Value(base::Value::object());  // never destroyed: threads read it while the process quits
+    static base::Value& table =
+        *new base::Value(base::Value::object());  // never destroyed: threads read it while the process quits
     return table;
 }
 
 std::mutex facadeMutex;
 
 Settings::FacadeSettingsProvider& facadeProvider() {
-    static auto& provider = *new Settings::FacadeSettingsProvider;  // never destroyed: threads read it while the process quits
+    static auto& provider =
+        *new Settings::FacadeSettingsProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 
@@ -39,7 +41,9 @@ QRNSetterTable<Settings>& setterTable() {
 
 // Installs the lock of one setter: a closure of the setter's own signature that only logs.
 std::map<std::string, std::function<void(const std::string& property)>>& lockInstallers() {
-    static auto& installers = *new std::map<std::string, std::function<void(const std::string&)>>;  // never destroyed: threads read it while the process quits
+    static auto& installers =
+        *new std::map<std::string, std::function<void(const std::string&)>>;  // never destroyed: threads read it while
+                                                                              // the process quits
     return installers;
 }
 
@@ -53,9 +57,10 @@ void defineSetter(const std::string& selector, void (Settings::*publicSetter)(T)
         QRNUtilities::replaceMethodWithSelector<void(Settings&, T)>(
             selector,
             [property](Settings&, T) {
-                base::log(base::format(
-                    QRNLocalizedString("Cannot change the %@ setting. It's value has been applied from info.plist file"),
-                    property));
+                base::log(
+                    base::format(QRNLocalizedString(
+                                     "Cannot change the %@ setting. It's value has been applied from info.plist file"),
+                                 property));
             },
             Settings::ClassName);
     };
@@ -116,12 +121,13 @@ void QRNInternalSettings::registerClass() {
                            [](Settings& s, bool v) { s.sendPrivateDataInConditions_ = v; });
         defineSetter<bool>("setProductionFeedbackEnabled:", &Settings::setProductionFeedbackEnabled,
                            [](Settings& s, bool v) { s.productionFeedbackEnabled_ = v; });
-        defineSetter<unsigned long long>("setCrashReporterSymbolicationStrategy:",
-                                         &Settings::setCrashReporterSymbolicationStrategy,
-                                         [](Settings& s, unsigned long long v) { s.crashReporterSymbolicationStrategy_ = v; });
+        defineSetter<unsigned long long>(
+            "setCrashReporterSymbolicationStrategy:", &Settings::setCrashReporterSymbolicationStrategy,
+            [](Settings& s, unsigned long long v) { s.crashReporterSymbolicationStrategy_ = v; });
         defineSetter<long long>("setServerType:", &Settings::setServerType,
                                 [](Settings& s, long long v) { s.serverType_ = v; });
-        defineSetter<long long>("setMode:", &Settings::setMode, [](Settings& s, long long v) { s.mode_ = clampedMode(v); });
+        defineSetter<long long>("setMode:", &Settings::setMode,
+                                [](Settings& s, long long v) { s.mode_ = clampedMode(v); });
         defineSetter<Text>("setRequestNorvellaMode:", &Settings::setRequestNorvellaMode,
                            [](Settings& s, Text v) { s.requestNorvellaMode_ = std::move(v); });
         defineSetter<long long>("setLibraryVersionNumber:", &Settings::setLibraryVersionNumber,
@@ -160,7 +166,9 @@ void QRNInternalSettings::callSetter(const char* selector, T value) {
     QRNMethodTable::shared().invoke<void(Settings&, T)>(ClassName, selector, *this, std::move(value));
 }
 
-void QRNInternalSettings::setApplicationId(std::optional<std::string> v) { callSetter("setApplicationId:", std::move(v)); }
+void QRNInternalSettings::setApplicationId(std::optional<std::string> v) {
+    callSetter("setApplicationId:", std::move(v));
+}
 void QRNInternalSettings::setApplicationVersionName(std::optional<std::string> v) {
     callSetter("setApplicationVersionName:", std::move(v));
 }
@@ -276,8 +284,8 @@ std::string QRNInternalSettings::description() const {
         "reportOnShakeEnabled=%d, screenShotsFromDoruvez=%d, machExceptionEnabled=%d, norvellaServerURL=%@, "
         "norvellaMode=%@, norvellaVersion=%ld>",
         facadeClass, text(applicationId), applicationVersionName(), applicationVersionCode(), text(defaultUser_),
-        reportOnShakeEnabled_ ? 1 : 0, screenShotsFromDoruvez_ ? 1 : 0, machExceptionEnabled_ ? 1 : 0,
-        text(serverURL), text(requestNorvellaMode_), static_cast<long>(libraryVersionNumber_));
+        reportOnShakeEnabled_ ? 1 : 0, screenShotsFromDoruvez_ ? 1 : 0, machExceptionEnabled_ ? 1 : 0, text(serverURL),
+        text(requestNorvellaMode_), static_cast<long>(libraryVersionNumber_));
 }
 
 void QRNInternalSettings::encodeWithCoder(base::Coder& coder) const {

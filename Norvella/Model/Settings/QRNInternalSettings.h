@@ -70,7 +70,9 @@ public:
     void setSendPrivateDataInConditions(bool enabled) override;
     bool productionFeedbackEnabled() const override { return productionFeedbackEnabled_; }
     void setProductionFeedbackEnabled(bool enabled) override;
-    unsigned long long crashReporterSymbolicationStrategy() const override { return crashReporterSymbolicationStrategy_; }
+    unsigned long long crashReporterSymbolicationStrategy() const override {
+        return crashReporterSymbolicationStrategy_;
+    }
     void setCrashReporterSymbolicationStrategy(unsigned long long strategy) override;
     bool ZEVEnabled() const override { return true; }
     long long serverType() const override { return serverType_; }

@@ -11,7 +11,9 @@ public:
 
     // The holder; made on first read.
     std::shared_ptr<ZEVInternalSettings> settings();
-    std::shared_ptr<QRNInternalSettings> settingsImplementation() override { return settings()->settingsImplementation(); }
+    std::shared_ptr<QRNInternalSettings> settingsImplementation() override {
+        return settings()->settingsImplementation();
+    }
 
 private:
     std::shared_ptr<ZEVInternalSettings> settings_;

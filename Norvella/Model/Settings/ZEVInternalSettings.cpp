@@ -3,7 +3,8 @@
 namespace qrn {
 
 const QRNPlistPropertyMap& ZEVInternalSettings::plistPropertyMap() {
-    static const auto& map = *new QRNPlistPropertyMap{  // never destroyed: threads read it while the process quits
+    static const auto& map = *new QRNPlistPropertyMap{
+        // never destroyed: threads read it while the process quits
         {"applicationId", "W2RApplicationId"},
         {"applicationVersionName", "W2RApplicationVersionName"},
         {"applicationVersionCode", "W2RApplicationVersionCode"},

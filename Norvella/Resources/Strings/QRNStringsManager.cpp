@@ -12,12 +12,14 @@ namespace {
 std::mutex providerMutex;
 
 QRNStringsManager::SharedManagerProvider& sharedProvider() {
-    static auto& provider = *new QRNStringsManager::SharedManagerProvider;  // never destroyed: threads read it while the process quits
+    static auto& provider =
+        *new QRNStringsManager::SharedManagerProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 
 QRNStringsManager::PreferredLanguagesProvider& languagesProvider() {
-    static auto& provider = *new QRNStringsManager::PreferredLanguagesProvider;  // never destroyed: threads read it while the process quits
+    static auto& provider =
+        *new QRNStringsManager::PreferredLanguagesProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 

@@ -17,7 +17,8 @@ using QRNStringsDictionaryPtr = std::shared_ptr<const QRNStringsDictionary>;
 class QRNStringsTable : public base::Object {
 public:
     QRNStringsTable() = default;
-    QRNStringsTable(std::map<std::string, QRNStringsDictionaryPtr> translations, QRNStringsDictionaryPtr defaultTranslation);
+    QRNStringsTable(std::map<std::string, QRNStringsDictionaryPtr> translations,
+                    QRNStringsDictionaryPtr defaultTranslation);
 
     const QRNStringsDictionaryPtr& defaultTable() const { return defaultTable_; }
     const std::map<std::string, QRNStringsDictionaryPtr>& localizationsTable() const { return localizationsTable_; }

@@ -6,7 +6,8 @@
 
 namespace qrn {
 
-void QRNAPIKeyParser::parserPropertiesFromKey(const std::optional<std::string>& key, QRNPrivateSetting& settings) const {
+void QRNAPIKeyParser::parserPropertiesFromKey(const std::optional<std::string>& key,
+                                              QRNPrivateSetting& settings) const {
     std::shared_ptr<QRNAppKey> appKey;
     if (key) {
         if (factory) appKey = factory->getObject<QRNAppKey>(*key);
@@ -16,16 +17,16 @@ void QRNAPIKeyParser::parserPropertiesFromKey(const std::optional<std::string>& 
     const std::uint32_t version = appKey ? appKey->version().value_or(0) : 0;
     settings.setApplicationId(key);
 
-    auto handlers = metaDataHandlerFactory ? metaDataHandlerFactory : std::make_shared<QRNAppKeyMetaDataHandlerFactory>();
+    auto handlers =
+        metaDataHandlerFactory ? metaDataHandlerFactory : std::make_shared<QRNAppKeyMetaDataHandlerFactory>();
     auto handler = handlers->metaDataHandlerForVersion(version);
     if (!handler) {
         base::log(QRNLocalizedString(
             "This app key is unsupported by this SDK version. Please download the latest Norvella SDK."));
         return;
     }
-    handler->applyMetadataConfiguration(appKey ? appKey->metadata().value_or(std::vector<std::string>{})
-                                               : std::vector<std::string>{},
-                                        settings);
+    handler->applyMetadataConfiguration(
+        appKey ? appKey->metadata().value_or(std::vector<std::string>{}) : std::vector<std::string>{}, settings);
 }
 
 }  // namespace qrn

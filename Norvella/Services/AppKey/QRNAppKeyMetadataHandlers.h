@@ -20,7 +20,9 @@ public:
 
 class QRNAppKeyConfigurationHandler : public base::Object {
 public:
-    const std::map<std::uint32_t, QRNAppKeyConfiguration>& urlMappingDict() const { return QRNAppKeyConfigurationTable(); }
+    const std::map<std::uint32_t, QRNAppKeyConfiguration>& urlMappingDict() const {
+        return QRNAppKeyConfigurationTable();
+    }
     // A configuration the table has no entry for (0, or no number) leaves the settings as they are.
     void setConfigurationForKey(std::optional<std::uint32_t> configuration, QRNPrivateSetting& settings) const;
 };

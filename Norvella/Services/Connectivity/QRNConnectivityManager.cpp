@@ -15,7 +15,8 @@ namespace {
 // One machine monitor for every manager that was given none.
 std::shared_ptr<sys::Reachability> machineReachability() {
     // Never destroyed: threads read it while the process quits.
-    static const auto& shared = *new std::shared_ptr<sys::Reachability>(sys::NetworkReachability::reachabilityForInternetConnection());
+    static const auto& shared =
+        *new std::shared_ptr<sys::Reachability>(sys::NetworkReachability::reachabilityForInternetConnection());
     return shared;
 }
 
@@ -38,9 +39,11 @@ di::Requirements QRNConnectivityManager::injectionRequires() {
 
 void QRNConnectivityManager::awakeFromInjection() {
     if (!reachability) reachability = machineReachability();
-    if (!notificationCenter) notificationCenter = base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
+    if (!notificationCenter)
+        notificationCenter = base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
     if (usersService_) usersService_->setDelegate(weakAs<QRNUsersServiceCallbackProtocol>());
-    notificationCenter->addObserver(sharedAs<QRNConnectivityManager>(), &QRNConnectivityManager::handleReachabilityDidChange,
+    notificationCenter->addObserver(sharedAs<QRNConnectivityManager>(),
+                                    &QRNConnectivityManager::handleReachabilityDidChange,
                                     sys::ReachabilityChangedNotification, reachability);
     reachability->startNotifier();
 }
@@ -59,7 +62,8 @@ void QRNConnectivityManager::performLogin() {
     cancelIdentifyRetry();
     if (!connectionAvailable()) {
         if (auto receiver = delegate())
-            receiver->showErrorToastMessage(QRNLocalizedString("Cannot log in to Norvella. Please check your connectivity."));
+            receiver->showErrorToastMessage(
+                QRNLocalizedString("Cannot log in to Norvella. Please check your connectivity."));
         scheduleLoginRetryOnConnectivityChange();
         scheduleNotificationWhenConnected();
         return;
@@ -80,12 +84,14 @@ void QRNConnectivityManager::scheduleNotificationWhenConnected() {
         connectedNotificationBlock_ = std::make_shared<const std::function<void()>>([weak] {
             auto self = weak.lock();
             if (!self) return;
-            if (auto receiver = self->delegate()) receiver->showToastMessage(QRNLocalizedString("Reconnected to the network."));
+            if (auto receiver = self->delegate())
+                receiver->showToastMessage(QRNLocalizedString("Reconnected to the network."));
             self->scheduleNotificationWhenDisconnected();
         });
     }
     auto& list = internetConnectedBlocks_;
-    if (std::find(list.begin(), list.end(), connectedNotificationBlock_) == list.end()) list.push_back(connectedNotificationBlock_);
+    if (std::find(list.begin(), list.end(), connectedNotificationBlock_) == list.end())
+        list.push_back(connectedNotificationBlock_);
 }
 
 void QRNConnectivityManager::scheduleNotificationWhenDisconnected() {
@@ -115,8 +121,10 @@ void QRNConnectivityManager::performEnqueuedBlocks(std::vector<Block>& blocks) {
 
 void QRNConnectivityManager::handleReachabilityDidChange(const base::Notification&) {
     base::assertMainThread("QRNConnectivityManager::handleReachabilityDidChange");
-    if (connectionAvailable()) performEnqueuedBlocks(internetConnectedBlocks_);
-    else if (connectionUnavailable()) performEnqueuedBlocks(internetDisconnectedBlocks_);
+    if (connectionAvailable())
+        performEnqueuedBlocks(internetConnectedBlocks_);
+    else if (connectionUnavailable())
+        performEnqueuedBlocks(internetDisconnectedBlocks_);
 }
 
 void QRNConnectivityManager::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
@@ -142,11 +150,12 @@ void QRNConnectivityManager::loginFailedWithError(const base::ErrorPtr& error) {
 void QRNConnectivityManager::scheduleIdentifyRetry() {
     if (identifyRetryTimer_) return;
     if (!timerFactory) timerFactory = std::make_shared<QRNWeakTimerFactory>();
-    identifyRetryDelay_ = identifyRetryDelay_ == 0 ? IdentifyRetryFirstDelay
-                                                   : std::min(2 * identifyRetryDelay_, IdentifyRetryMaxDelay);
+    identifyRetryDelay_ =
+        identifyRetryDelay_ == 0 ? IdentifyRetryFirstDelay : std::min(2 * identifyRetryDelay_, IdentifyRetryMaxDelay);
     QRNDebugLog("Identify failed for a passing reason; trying again in %1.0f s", identifyRetryDelay_);
     identifyRetryTimer_ = timerFactory->scheduledTimerWithTimeInterval(
-        identifyRetryDelay_, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNConnectivityManager::retryIdentify));
+        identifyRetryDelay_, sharedAs<base::Object>(),
+        QRNWeakTimerFactory::selector(&QRNConnectivityManager::retryIdentify));
 }
 
 void QRNConnectivityManager::retryIdentify() {

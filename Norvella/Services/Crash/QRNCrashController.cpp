@@ -16,7 +16,7 @@ void QRNCrashController::awakeFromInjection() {
     crash::Configuration configuration;
     if (settings) {
         configuration.signalHandlerKind = settings->isMathExceptionEnabled() ? crash::SignalHandlerKind::MachExceptions
-                                                                            : crash::SignalHandlerKind::Signals;
+                                                                             : crash::SignalHandlerKind::Signals;
         configuration.symbolicationStrategy = settings->crashReporterSymbolicationStrategy();
     }
     crashReporter_ = crash::CrashReporter::make(configuration, reportDirectory_);

@@ -23,7 +23,8 @@ QRNCrashReportDecoder::QRNCrashReportDecoder(const std::shared_ptr<QRNCrashContr
 std::shared_ptr<QRNIssue> QRNCrashReportDecoder::crashIssue() const {
     std::shared_ptr<QRNDebugInfo> debugInfo;
     if (symbolicatedStacktrace_)
-        debugInfo = std::make_shared<QRNDebugInfo>(symbolicatedStacktrace_, std::nullopt, std::nullopt, 0, std::nullopt);
+        debugInfo =
+            std::make_shared<QRNDebugInfo>(symbolicatedStacktrace_, std::nullopt, std::nullopt, 0, std::nullopt);
     return std::make_shared<QRNIssue>(debugInfo, message_, QRNIssueTypeCrash, QRNIssue::Attachments{});
 }
 

@@ -11,7 +11,8 @@ namespace qrn {
 namespace {
 std::mutex providerMutex;
 QRNRunningExceptionHandlerProvider& runningHandlerProvider() {
-    static auto& provider = *new QRNRunningExceptionHandlerProvider;  // never destroyed: threads read it while the process quits
+    static auto& provider =
+        *new QRNRunningExceptionHandlerProvider;  // never destroyed: threads read it while the process quits
     return provider;
 }
 }  // namespace
@@ -40,7 +41,8 @@ void QRNExceptionHandler::handleExceptionWithName(const std::optional<std::strin
                                                   std::shared_ptr<QRNDebugInfo>) {}
 
 void QRNExceptionHandler::handleExceptionLog(const base::Exception& exception) {
-    auto debugInfo = QRNDebugInfo::infoWithStackTrace(exception.callStackReturnAddresses(), std::nullopt, 0, std::nullopt);
+    auto debugInfo =
+        QRNDebugInfo::infoWithStackTrace(exception.callStackReturnAddresses(), std::nullopt, 0, std::nullopt);
     handleExceptionWithName(exception.name(), exception.reason(), std::move(debugInfo));
 }
 
@@ -48,7 +50,9 @@ void QRNExceptionHandler::handleApplicationException(const base::Exception& exce
     if (currentSession) currentSession->applicationCrahsedWithHighLevelException(exception);
 }
 
-void QRNExceptionHandler::setUncaughtExceptionHandler() { base::setUncaughtExceptionHandler(QRNHandleUncaughtException); }
+void QRNExceptionHandler::setUncaughtExceptionHandler() {
+    base::setUncaughtExceptionHandler(QRNHandleUncaughtException);
+}
 
 void QRNSilentExceptionHandler::handleExceptionWithName(const std::optional<std::string>& name,
                                                         const std::optional<std::string>& reason,

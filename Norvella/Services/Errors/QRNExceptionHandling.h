@@ -19,7 +19,8 @@ namespace qrn {
 class QRNExceptionHandling {
 public:
     virtual ~QRNExceptionHandling() = default;
-    virtual void handleExceptionWithName(const std::optional<std::string>& name, const std::optional<std::string>& reason,
+    virtual void handleExceptionWithName(const std::optional<std::string>& name,
+                                         const std::optional<std::string>& reason,
                                          std::shared_ptr<QRNDebugInfo> debugInfo) = 0;
     // A caught exception the host logs.
     virtual void handleExceptionLog(const base::Exception& exception) = 0;

@@ -80,7 +80,8 @@ void QRNKeyboardManager::deviceOrientationDidChangeNotification(const base::Noti
 
 void QRNKeyboardManager::keyboardWillShowWithBounds(const gfx::Rect& bounds, double duration,
                                                     unsigned animationOptions) {
-    bool unrotatedScreen = base::compareNumeric(QRNUtilities::systemVersionText(), "8.0") == base::ComparisonResult::Ascending;
+    bool unrotatedScreen =
+        base::compareNumeric(QRNUtilities::systemVersionText(), "8.0") == base::ComparisonResult::Ascending;
     bool landscape = ui::isLandscape(ui::Application::shared().statusBarOrientation());
     keyboardHeight_ = unrotatedScreen && landscape ? bounds.size.width : bounds.size.height;
     animateSpace(duration, animationOptions);
@@ -93,14 +94,13 @@ void QRNKeyboardManager::keyboardWillHideWithDuration(double duration, unsigned 
 
 void QRNKeyboardManager::animateSpace(double duration, unsigned animationOptions) {
     if (view_) view_->layoutIfNeeded();
-    ui::View::animateWithDuration(
-        duration, 0, animationOptions | ui::ViewAnimationOptionBeginFromCurrentState,
-        [view = view_, managing = managing_, height = keyboardHeight_] {
-            if (!view) return;
-            managing->makeSpaceForKeyboardWithHeight(height);
-            view->layoutIfNeeded();
-        },
-        {});
+    ui::View::animateWithDuration(duration, 0, animationOptions | ui::ViewAnimationOptionBeginFromCurrentState,
+                                  [view = view_, managing = managing_, height = keyboardHeight_] {
+                                      if (!view) return;
+                                      managing->makeSpaceForKeyboardWithHeight(height);
+                                      view->layoutIfNeeded();
+                                  },
+                                  {});
 }
 
 unsigned QRNKeyboardManager::animationOptionFromAnimationCurve(long long curve) {

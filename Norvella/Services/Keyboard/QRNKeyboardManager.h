@@ -44,7 +44,7 @@ public:
     // Unless already working: keeps the view and observes the keyboard's will-show and will-hide
     // and the device's orientation changes, from any sender. The manager must be held by a shared pointer.
     template <typename V>
-        requires std::derived_from<V, ui::View> && std::derived_from<V, QRNKeyboardManaging>
+    requires std::derived_from<V, ui::View> && std::derived_from<V, QRNKeyboardManaging>
     void enableOnView(const std::shared_ptr<V>& view) {
         if (view) enable(view, view);
     }

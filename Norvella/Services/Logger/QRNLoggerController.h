@@ -45,7 +45,8 @@ public:
 
     // The report screen, while the session handler has a live session.
     void accelerometerHandlerReceivedShakeEvent(QRNAccelerometerHandling& handler) override;
-    void migrationServiceDidFinishedMigration(QRNMigrationService& service, const QRNMigrationTasks& failedTasks) override;
+    void migrationServiceDidFinishedMigration(QRNMigrationService& service,
+                                              const QRNMigrationTasks& failedTasks) override;
 
     std::shared_ptr<QRNInternalSettings> settings;
     std::shared_ptr<QRNSessionHandling> sessionHandler;

@@ -14,12 +14,16 @@ std::string QRNMigrationTask::currentDataFolder(const base::FileManager& fileMan
     return fileManager.fileExistsAtPath(folder) ? folder : oldDataFolder();
 }
 
-bool QRNLibraryDirectoryMigrationTask::shouldPerformMigration() { return fileManager->fileExistsAtPath(oldDataFolder()); }
+bool QRNLibraryDirectoryMigrationTask::shouldPerformMigration() {
+    return fileManager->fileExistsAtPath(oldDataFolder());
+}
 
 void QRNLibraryDirectoryMigrationTask::performMigrationTask() {
     QRNMigrationTask::performMigrationTask();
-    if (shouldMigrateWholeNorvellaDirectory()) migrateWholeNorvellaDirectory();
-    else migrateContentsOfNorvellaDirectory();
+    if (shouldMigrateWholeNorvellaDirectory())
+        migrateWholeNorvellaDirectory();
+    else
+        migrateContentsOfNorvellaDirectory();
     if (shouldRemoveOldNorvellaData()) removeOldNorvellaData();
 }
 

@@ -20,8 +20,8 @@ bool isPlainFileName(const std::string& name) {
 // ---- Requests
 
 bool QRNScreenshotUploadRequestFactory::isIssueIdentifier(const std::string& text) {
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 QRNScreenshotUploadRequestFactory::Requests QRNScreenshotUploadRequestFactory::createUploadRequestsForUploadURLS(
@@ -101,7 +101,8 @@ di::Requirements QRNAttachmentUploader::injectionRequires() {
 }
 
 void QRNAttachmentUploader::sendAttachments() {
-    if (!screenshotUploadRequestFactory) screenshotUploadRequestFactory = std::make_shared<QRNScreenshotUploadRequestFactory>();
+    if (!screenshotUploadRequestFactory)
+        screenshotUploadRequestFactory = std::make_shared<QRNScreenshotUploadRequestFactory>();
     screenshotUploadRequestFactory->fileManagerService = fileManagerService;
     auto requests =
         screenshotUploadRequestFactory->createUploadRequestsForUploadURLS(uploadURLDictionary, overlayURLDictionary);
@@ -161,10 +162,8 @@ bool QRNAttachmentUploader::failedForPassingReason(const QRNMAPIResponse& respon
         case base::URLErrorCannotFindHost:
         case base::URLErrorCannotConnectToHost:
         case base::URLErrorNetworkConnectionLost:
-        case base::URLErrorNotConnectedToInternet:
-            return true;
-        default:
-            return false;
+        case base::URLErrorNotConnectedToInternet: return true;
+        default: return false;
     }
 }
 
@@ -191,10 +190,9 @@ void QRNAttachmentUploader::receivedResponse(const QRNMAPIResponsePtr& response,
 }
 
 void QRNAttachmentUploader::retry(const std::shared_ptr<QRNScreenshotUploadRequest>& failed) {
-    auto request = screenshotUploadRequestFactory
-                       ? screenshotUploadRequestFactory->createScreenshotUploadRequestForURL(
-                             failed->destinationURL(), failed->screenshotAttachment)
-                       : nullptr;
+    auto request = screenshotUploadRequestFactory ? screenshotUploadRequestFactory->createScreenshotUploadRequestForURL(
+                                                        failed->destinationURL(), failed->screenshotAttachment)
+                                                  : nullptr;
     if (!request) {
         cleanUpFinishedRequest(failed);
         finishOne();

@@ -27,7 +27,8 @@ di::Requirements QRNAuthenticationService::injectionRequires() {
 void QRNAuthenticationService::loginWithSettingsForDeviceConditionAtDateTimestamp(
     const std::shared_ptr<QRNPrivateSetting>& settings, const std::optional<base::Value>& conditions,
     const std::string& timestamp) {
-    loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(settings, conditions, timestamp, QRNAnonymousUserEmail, "");
+    loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(settings, conditions, timestamp,
+                                                                    QRNAnonymousUserEmail, "");
 }
 
 void QRNAuthenticationService::loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(
@@ -43,7 +44,8 @@ void QRNAuthenticationService::receivedResponse(const QRNMAPIResponsePtr& respon
     auto receiver = delegate();
     if (!receiver) return;
     if (response->responseSuccessFull()) {
-        auto parser = sessionDescriptorParser ? sessionDescriptorParser : std::make_shared<QRNSessionDescriptorParser>();
+        auto parser =
+            sessionDescriptorParser ? sessionDescriptorParser : std::make_shared<QRNSessionDescriptorParser>();
         receiver->sessionDescriptorAvailable(parser->sessionDescriptorWithRawData(response->responseContent()));
     } else {
         receiver->loginFailedWithError(QRNErrorForResponse(errorFactory, *response));

@@ -7,14 +7,14 @@
 namespace qrn {
 
 QRNDataPackage::QRNDataPackage(const std::string& messageData, const std::optional<std::string>& sessionKey,
-                               const std::optional<std::string>& packetId, const std::optional<base::Value>& testCycleId,
-                               const std::optional<std::string>& hostURL)
+                               const std::optional<std::string>& packetId,
+                               const std::optional<base::Value>& testCycleId, const std::optional<std::string>& hostURL)
     : QRNMAPIRequest(Deferred{}) {
     base::Value parameters = base::Value::object();
     // A copy's records are compact JSON as the SDK wrote them: checked, not taken apart and
     // written again (for a packet of 800 KB that cost more than sending it).
-    const bool recordsAsWritten = messageData.size() >= 2 && messageData.front() == '[' &&
-                                  messageData.back() == ']' && base::Value::accept(messageData);
+    const bool recordsAsWritten = messageData.size() >= 2 && messageData.front() == '[' && messageData.back() == ']' &&
+                                  base::Value::accept(messageData);
     if (!recordsAsWritten) {
         auto messages = QRNJSONHandler::createJSONObjectWithData(messageData);
         parameters["messages"] = (messages && messages->is_array()) ? *messages : base::Value::array();
@@ -25,8 +25,10 @@ QRNDataPackage::QRNDataPackage(const std::string& messageData, const std::option
         const double number = testCycleId->get<double>();
         if (std::trunc(number) >= 1) parameters["rv_test_cycle_id"] = *testCycleId;
     }
-    if (recordsAsWritten) buildJSONRequest("messages", messageData, std::move(parameters), hostURL);
-    else buildJSONRequest(std::move(parameters), hostURL);
+    if (recordsAsWritten)
+        buildJSONRequest("messages", messageData, std::move(parameters), hostURL);
+    else
+        buildJSONRequest(std::move(parameters), hostURL);
 }
 
 QRNUserPhotoRequest::QRNUserPhotoRequest(const std::string& photoUrl, unsigned long userIndex)

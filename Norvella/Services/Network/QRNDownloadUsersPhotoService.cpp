@@ -35,15 +35,18 @@ void QRNDownloadUsersPhotoService::downloadUserPhotoFrom(const std::string& phot
     if (networkService) networkService->sendRequest(request);
 }
 
-void QRNDownloadUsersPhotoService::receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) {
+void QRNDownloadUsersPhotoService::receivedResponse(const QRNMAPIResponsePtr& response,
+                                                    const QRNMAPIRequestPtr& request) {
     auto photoRequest = std::dynamic_pointer_cast<QRNUserPhotoRequest>(request);
-    if (!photoRequest || !response || !response->responseSuccessFull()) return;  // a failure is dropped; a later call retries
+    if (!photoRequest || !response || !response->responseSuccessFull())
+        return;  // a failure is dropped; a later call retries
     base::ObjectPtr rounded;
     if (imaging && response->rawData()) {
         if (auto image = imaging->imageWithData(*response->rawData())) rounded = imaging->roundedImage(image);
     }
     if (rounded) {
-        if (auto png = imaging->pngData(rounded)) fileManager->writeAtomically(cachePathForURL(request->urlRequest()->URL()), *png);
+        if (auto png = imaging->pngData(rounded))
+            fileManager->writeAtomically(cachePathForURL(request->urlRequest()->URL()), *png);
     }
     if (auto receiver = userPhotoDelegate()) receiver->didDownloadPhoto(rounded, photoRequest->index());
 }

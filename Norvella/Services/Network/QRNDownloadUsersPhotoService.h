@@ -35,7 +35,9 @@ public:
     void receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) override;
 
     std::shared_ptr<QRNDownloadPhotoProtocol> userPhotoDelegate() const { return userPhotoDelegate_.lock(); }
-    void setUserPhotoDelegate(std::weak_ptr<QRNDownloadPhotoProtocol> delegate) { userPhotoDelegate_ = std::move(delegate); }
+    void setUserPhotoDelegate(std::weak_ptr<QRNDownloadPhotoProtocol> delegate) {
+        userPhotoDelegate_ = std::move(delegate);
+    }
     // The cache folder's path.
     const std::string& userImages() const { return userImages_; }
     // The cache file for an avatar URL.

@@ -22,7 +22,8 @@ const std::map<std::string, std::string>& loginTexts() {
             {QRNErrorTooManyDevices,
              QRNLocalizedString("Number of allowed devices exceeded. Please contact your Product Manager.")},
             {QRNErrorBadCredentials, QRNLocalizedString("Check credentials and retry.")},
-            {QRNErrorBadApplication, QRNLocalizedString("Application unavailable, please contact your Product Manager.")},
+            {QRNErrorBadApplication,
+             QRNLocalizedString("Application unavailable, please contact your Product Manager.")},
             {QRNErrorNoConnection, QRNLocalizedString("No connection available.")},
         };
     });

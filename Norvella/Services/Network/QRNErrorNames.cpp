@@ -10,10 +10,10 @@ std::optional<std::string> qrn_errorMessage(const base::ErrorPtr& error) {
 }
 
 const std::set<std::string>& qrn_knownErrorMessages() {
-    static const auto& names = *new std::set<std::string>{  // never destroyed: threads read it while the process quits
-        QRNErrorApplicationInactive, QRNErrorBadAddress,          QRNErrorBadApplication, QRNErrorBadCredentials,
-        QRNErrorBadEnvironment,      QRNErrorBadSession,          QRNErrorInternalServerError,
-        QRNErrorTooManyDevices,
+    static const auto& names = *new std::set<std::string>{
+        // never destroyed: threads read it while the process quits
+        QRNErrorApplicationInactive, QRNErrorBadAddress, QRNErrorBadApplication,      QRNErrorBadCredentials,
+        QRNErrorBadEnvironment,      QRNErrorBadSession, QRNErrorInternalServerError, QRNErrorTooManyDevices,
     };
     return names;
 }

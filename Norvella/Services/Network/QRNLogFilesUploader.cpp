@@ -38,8 +38,7 @@ di::Requirements QRNLogFilesUploader::injectionRequires() {
     using U = QRNLogFilesUploader;
     return {di::property("networkService", &U::networkService),
             di::property("uploaderOperationQueue", &U::uploaderOperationQueue),
-            di::property("uploaderFactory", &U::uploaderFactory),
-            di::property("settings", &U::settings),
+            di::property("uploaderFactory", &U::uploaderFactory), di::property("settings", &U::settings),
             di::property("timerFactory", &U::timerFactory)};
 }
 
@@ -110,7 +109,8 @@ void QRNLogFilesUploader::push() {
     std::vector<std::string> files = autoSending() ? *listed : mergeWaitingCopies(*listed);
     // Stored before any of them goes out, in one write for the whole push: after a restart a
     // packet's id must still name its records alone.
-    for (const auto& file : files) namesChanged = attemptedFiles_.insert(lastPathComponent(file)).second || namesChanged;
+    for (const auto& file : files)
+        namesChanged = attemptedFiles_.insert(lastPathComponent(file)).second || namesChanged;
     if (namesChanged) fileManagerService->saveSentPacketNames(attemptedFiles_);
     QRNDebugLog("Files available. Pushing data.");
     pushAskedWhileBusy_ = false;
@@ -158,8 +158,10 @@ std::vector<std::string> QRNLogFilesUploader::mergeWaitingCopies(const std::vect
         }
         if (records->empty()) {
             // An empty copy adds nothing to a group.
-            if (groupPath.empty()) result.push_back(path);
-            else fileManager->removeItemAtPath(path);
+            if (groupPath.empty())
+                result.push_back(path);
+            else
+                fileManager->removeItemAtPath(path);
             continue;
         }
         if (!groupPath.empty() && groupRecords.size() + 1 + records->size() + 2 <= cap) {

@@ -58,7 +58,8 @@ void QRNMAPIRequest::buildJSONRequest(const std::string& firstKey, std::string_v
 
 void QRNMAPIRequest::refuseUnlessConfidential() {
     if (base::isConfidentialURL(urlRequest_->URL())) return;
-    QRNWarningLog("Request refused: keys are sent over https only (%@)", base::URLWithoutCredentials(urlRequest_->URL()));
+    QRNWarningLog("Request refused: keys are sent over https only (%@)",
+                  base::URLWithoutCredentials(urlRequest_->URL()));
     refuseToSend(QRNErrorBadAddress);
 }
 
@@ -85,7 +86,8 @@ QRNMAPIRequest::QRNMAPIRequest(Multipart, const std::string& data, const std::op
     urlRequest_->setHTTPMethod("POST");
     const std::string boundary = base::format("QRNHTTPPostBoundary%f", base::Clock::wallNow());
     urlRequest_->setValue(base::format("multipart/form-data; boundary=%@", boundary), "Content-Type");
-    std::string body = base::multipartFormBody(boundary, multiPartName.value_or("screenshot"), "anImage.jpg", "image/png", data);
+    std::string body =
+        base::multipartFormBody(boundary, multiPartName.value_or("screenshot"), "anImage.jpg", "image/png", data);
     urlRequest_->setValue(base::format("%ld", static_cast<long>(body.size())), "Content-Length");
     urlRequest_->setHTTPBody(std::move(body));
 }

@@ -13,8 +13,8 @@ QRNMAPIResponse::QRNMAPIResponse(const std::optional<std::string>& data, const b
     : connectionError_(error) {
     httpStatusCode_ = responseHeaders ? responseHeaders->statusCode() : 0;
     if (!data) {
-        const bool offline = error && error->domain() == base::URLErrorDomain &&
-                             error->code() == base::URLErrorNotConnectedToInternet;
+        const bool offline =
+            error && error->domain() == base::URLErrorDomain && error->code() == base::URLErrorNotConnectedToInternet;
         errorMessage_ = offline ? QRNErrorNoConnection : QRNErrorBadAddress;
         return;
     }
@@ -48,7 +48,8 @@ std::string QRNMAPIResponse::description() const {
     if (responseContent_) content = base::toJSONString(QRNMaskedForLog(*responseContent_));
     std::optional<std::string> request;
     if (requestContent_) request = QRNBodyTextForLog(*requestContent_);
-    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content, request);
+    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content,
+                        request);
 }
 
 }  // namespace qrn

@@ -26,7 +26,8 @@ base::Value QRNMaskedForLog(const base::Value& value) {
             if (isSecretKey(key)) {
                 masked[key] = Mask;
             } else if (key == "application_key" && item.is_string()) {
-                masked[key] = QRNRedactedApplicationKey(item.get<std::string>()).value_or("");  // as the settings lines show it
+                masked[key] =
+                    QRNRedactedApplicationKey(item.get<std::string>()).value_or("");  // as the settings lines show it
             } else {
                 masked[key] = QRNMaskedForLog(item);
             }

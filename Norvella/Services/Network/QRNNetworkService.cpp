@@ -94,8 +94,8 @@ void QRNNetworkService::sendAllRequestsToServer() {
 
 void QRNNetworkService::handleResponsePackage(const std::shared_ptr<RequestResponsePackage>& package) {
     if (!base::Thread::isMainThread())
-        assertionFailure(base::format("Classes(%@) method(%s) is not going in main thread!", className(),
-                                      "handleResponsePackage:"));
+        assertionFailure(
+            base::format("Classes(%@) method(%s) is not going in main thread!", className(), "handleResponsePackage:"));
     if (package && package->request) package->request->notifyObserversAboutReceivedResponse(package->response);
 }
 

@@ -31,7 +31,8 @@ bool QRNResetPasscodeService::canResetPasscodeForEmail(const std::optional<std::
     return email && resetPasscodeStringURL();
 }
 
-void QRNResetPasscodeService::requestResetPasscodeForEmail(const std::optional<std::string>& email, Completion completion) {
+void QRNResetPasscodeService::requestResetPasscodeForEmail(const std::optional<std::string>& email,
+                                                           Completion completion) {
     if (!canResetPasscodeForEmail(email)) {
         // Nothing can be sent; the caller, already waiting, is told so once its own call is over.
         if (completion) base::performOnMainThread([completion] { completion(false); });
@@ -51,7 +52,8 @@ void QRNResetPasscodeService::registerCompletion(Completion completion, const QR
 
 void QRNResetPasscodeService::cleanupFinishedRequest(const QRNMAPIRequestPtr& request) {
     completionBlockForRequest_.erase(request.get());
-    pendingRequests_.erase(std::remove(pendingRequests_.begin(), pendingRequests_.end(), request), pendingRequests_.end());
+    pendingRequests_.erase(std::remove(pendingRequests_.begin(), pendingRequests_.end(), request),
+                           pendingRequests_.end());
 }
 
 void QRNResetPasscodeService::receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) {

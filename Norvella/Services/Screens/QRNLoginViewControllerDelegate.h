@@ -13,9 +13,11 @@ class QRNLoginViewControllerDelegate {
 public:
     virtual ~QRNLoginViewControllerDelegate() = default;
     // credentialsLoginViewController:attemptToLoginWithEmail:password:
-    virtual void attemptToLoginWithEmail(const base::ObjectPtr& loginViewController, const std::optional<std::string>& email,
+    virtual void attemptToLoginWithEmail(const base::ObjectPtr& loginViewController,
+                                         const std::optional<std::string>& email,
                                          const std::optional<std::string>& password) = 0;
-    virtual void credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(const base::ObjectPtr& loginViewController) = 0;
+    virtual void credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(
+        const base::ObjectPtr& loginViewController) = 0;
 };
 
 }  // namespace qrn

@@ -39,7 +39,9 @@ public:
 // What every UI handler keeps of what the UI connection hands it.
 class QRNUIHandlingProperties : public QRNUIHandling {
 public:
-    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> welcomeMessage) override { welcomeMessage_ = std::move(welcomeMessage); }
+    void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> welcomeMessage) override {
+        welcomeMessage_ = std::move(welcomeMessage);
+    }
     void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> endpointProvider) override {
         endpointProvider_ = std::move(endpointProvider);
     }

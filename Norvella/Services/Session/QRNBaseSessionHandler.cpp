@@ -38,7 +38,8 @@ void QRNBaseSessionHandler::didReceiveSessionDescriptor(QRNCurrentSession& sessi
     if (auto screen = loginDelegate()) screen->sessionHandlerDidLoginSuccessfully(*this);
     sessionDescriptor = descriptor;
     if (sessionDescriptorHandler) sessionDescriptorHandler->handleSessionDescriptor(descriptor);
-    if (conditionHandler_) conditionHandler_->setConditionLogingRestrictions(descriptor ? descriptor->conditionFilters : std::nullopt);
+    if (conditionHandler_)
+        conditionHandler_->setConditionLogingRestrictions(descriptor ? descriptor->conditionFilters : std::nullopt);
     if (currentSessionHandle_ && descriptor) currentSessionHandle_->setMinimalLogLevel(descriptor->minimalLogLevel);
     session.startSessionHandle();
 }
@@ -48,7 +49,9 @@ void QRNBaseSessionHandler::failedToLoginWithError(QRNCurrentSession&, const bas
     currentSessionHandleFailedToLogin(error);
 }
 
-void QRNBaseSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr&) { throw qrn_NotOverridenException(); }
+void QRNBaseSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr&) {
+    throw qrn_NotOverridenException();
+}
 
 void QRNBaseSessionHandler::invalidateCurrentSessionHandle() {
     auto session = currentSessionHandle_;

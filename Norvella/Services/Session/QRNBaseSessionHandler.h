@@ -55,15 +55,21 @@ public:
 
     // QRNSessionHandling
     std::shared_ptr<QRNCurrentSession> currentSessionHandle() const override { return currentSessionHandle_; }
-    void setCurrentSessionHandle(std::shared_ptr<QRNCurrentSession> session) { currentSessionHandle_ = std::move(session); }
+    void setCurrentSessionHandle(std::shared_ptr<QRNCurrentSession> session) {
+        currentSessionHandle_ = std::move(session);
+    }
     std::shared_ptr<QRNConditionHandler> conditionHandler() const override { return conditionHandler_; }
     void setConditionHandler(std::shared_ptr<QRNConditionHandler> handler) { conditionHandler_ = std::move(handler); }
     std::shared_ptr<QRNOldSessionsHandler> oldSessionsHandler() const override { return oldSessionsHandler_; }
-    void setOldSessionsHandler(std::shared_ptr<QRNOldSessionsHandler> handler) { oldSessionsHandler_ = std::move(handler); }
+    void setOldSessionsHandler(std::shared_ptr<QRNOldSessionsHandler> handler) {
+        oldSessionsHandler_ = std::move(handler);
+    }
     std::shared_ptr<QRNSessionHandlingDelegate> delegate() const override { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<QRNSessionHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
     std::shared_ptr<QRNLoginDelegate> loginDelegate() const override { return loginDelegate_.lock(); }
-    void setLoginDelegate(std::weak_ptr<QRNLoginDelegate> loginDelegate) override { loginDelegate_ = std::move(loginDelegate); }
+    void setLoginDelegate(std::weak_ptr<QRNLoginDelegate> loginDelegate) override {
+        loginDelegate_ = std::move(loginDelegate);
+    }
 
     // The last descriptor received.
     std::shared_ptr<QRNSessionDescriptor> sessionDescriptor;

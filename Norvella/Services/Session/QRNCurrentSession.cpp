@@ -36,13 +36,22 @@ void QRNCurrentSession::awakeFromInjection() {
         std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
         auto self = sharedAs<base::Object>();
         notificationCenter->addObserver(
-            self, [weak](const base::Notification&) { if (auto s = weak.lock()) s->createMemoryWarningIndicator(); },
+            self,
+            [weak](const base::Notification&) {
+                if (auto s = weak.lock()) s->createMemoryWarningIndicator();
+            },
             base::ApplicationWillEnterForegroundNotification);
         notificationCenter->addObserver(
-            self, [weak](const base::Notification&) { if (auto s = weak.lock()) s->applicationDidEnterBackground(); },
+            self,
+            [weak](const base::Notification&) {
+                if (auto s = weak.lock()) s->applicationDidEnterBackground();
+            },
             base::ApplicationDidEnterBackgroundNotification);
         notificationCenter->addObserver(
-            self, [weak](const base::Notification&) { if (auto s = weak.lock()) s->clearMemoryWarningIndicator(); },
+            self,
+            [weak](const base::Notification&) {
+                if (auto s = weak.lock()) s->clearMemoryWarningIndicator();
+            },
             base::ApplicationWillTerminateNotification);
     }
     minimalLogLevel_.store(0);
@@ -77,8 +86,8 @@ void QRNCurrentSession::runSessionWithUserEmail(const std::string& userEmail, co
 
 void QRNCurrentSession::sendLogin() {
     if (!lastLogin_) return;
-    auto conditions = fileManagerService ? fileManagerService->unarchiveValueFromFile(InitialConditionsFileName)
-                                         : std::nullopt;
+    auto conditions =
+        fileManagerService ? fileManagerService->unarchiveValueFromFile(InitialConditionsFileName) : std::nullopt;
     if (authenticationService) {
         authenticationService->loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(
             settings, conditions, timestampId(), lastLogin_->first, lastLogin_->second);
@@ -88,7 +97,8 @@ void QRNCurrentSession::sendLogin() {
 
 void QRNCurrentSession::scheduleLoginRetry() {
     if (!lastLogin_ || !timerFactory || loginRetryTimer_) return;
-    loginRetryDelay_ = loginRetryDelay_ == 0 ? LoginRetryFirstDelay : std::min(2 * loginRetryDelay_, LoginRetryMaxDelay);
+    loginRetryDelay_ =
+        loginRetryDelay_ == 0 ? LoginRetryFirstDelay : std::min(2 * loginRetryDelay_, LoginRetryMaxDelay);
     QRNDebugLog("Login failed for a passing reason; trying again in %1.0f s", loginRetryDelay_);
     loginRetryTimer_ = timerFactory->scheduledTimerWithTimeInterval(
         loginRetryDelay_, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNCurrentSession::retryLogin));
@@ -258,8 +268,10 @@ void QRNCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSess
     QRNSession::sessionDescriptorAvailable(descriptor);
     renewingSessionKey_ = false;
     // An answer whose key is missing or of the wrong type leaves the run without one: try again.
-    if (!descriptor || !descriptor->sessionKey || descriptor->sessionKey->empty()) scheduleLoginRetry();
-    else loginRetryDelay_ = 0;
+    if (!descriptor || !descriptor->sessionKey || descriptor->sessionKey->empty())
+        scheduleLoginRetry();
+    else
+        loginRetryDelay_ = 0;
     if (auto receiver = delegate()) receiver->didReceiveSessionDescriptor(*this, descriptor);
 }
 
@@ -300,7 +312,8 @@ void QRNCurrentSession::logFilesUploaderBecameIdle(QRNLogFilesUploader& /*upload
         if (!self->fileManagerService || self->fileManagerService->isLogEmpty()) return;
         // After a refused packet the copy waits with the refused ones for the retry delay, as a
         // copy cut during the push would have.
-        if (self->logFilesUploader && self->logFilesUploader->waitsToRetry() && !self->logFilesUploader->pushUnderWay()) {
+        if (self->logFilesUploader && self->logFilesUploader->waitsToRetry() &&
+            !self->logFilesUploader->pushUnderWay()) {
             self->prepareFileForSending();
             return;
         }
@@ -332,7 +345,8 @@ void QRNCurrentSession::invalidateBackgroundTask() {
 void QRNCurrentSession::renewSessionKey() {
     if (renewingSessionKey_ || renewalTimer_) return;
     // A server that refuses every key gets one new login a minute, not a storm of them.
-    const double wait = lastSessionKeyRenewal_ ? *lastSessionKeyRenewal_ + SessionKeyRenewalInterval - base::Clock::now() : 0;
+    const double wait =
+        lastSessionKeyRenewal_ ? *lastSessionKeyRenewal_ + SessionKeyRenewalInterval - base::Clock::now() : 0;
     if (wait > 0 && timerFactory) {
         renewalTimer_ = timerFactory->scheduledTimerWithTimeInterval(
             wait, sharedAs<base::Object>(), QRNWeakTimerFactory::selector(&QRNCurrentSession::renewSessionKeyNow));

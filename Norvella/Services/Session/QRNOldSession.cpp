@@ -157,7 +157,8 @@ void QRNOldSession::logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& 
 void QRNOldSession::logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) {
     QRNSession::logFilesUploaderFinishedWithBadSessionError(uploader);
     // The key is dead, the records are not: the next start logs in afresh for them.
-    if (fileManagerService) fileManagerService->deleteFileAtPath(basePath() + "/" + QRNFileManagerService::SessionKeyFileName);
+    if (fileManagerService)
+        fileManagerService->deleteFileAtPath(basePath() + "/" + QRNFileManagerService::SessionKeyFileName);
     auto self = sharedAs<QRNOldSession>();
     QRNRunOnMainThreadAndWait([self] {
         if (auto listener = self->delegate()) listener->oldSessionPostponed(*self);

@@ -30,7 +30,8 @@ void QRNOldSessionsHandler::gatherOldSessionHandlers() {
         }
         // Taken before the session is built: building it opens the folder's log and examines how
         // its run ended, which must never happen to the folder of a run still going on.
-        std::shared_ptr<QRNSessionFolderLock> lock = QRNSessionFolderLock::tryLock(QRNFileManagerService::basePathForTimestamp(name));
+        std::shared_ptr<QRNSessionFolderLock> lock =
+            QRNSessionFolderLock::tryLock(QRNFileManagerService::basePathForTimestamp(name));
         if (!lock) {
             QRNDebugLog("Norvella - the session folder %@ is in use by a running process: left alone", name);
             continue;

@@ -42,12 +42,13 @@ QRNToastContent QRNQALoginHandler::createChangeUserToastView(
     std::weak_ptr<QRNQALoginHandler> weak = sharedAs<QRNQALoginHandler>();
     return QRNMakeChangeUserToast(settings, loginDescriptor, showLoginScreenBlock(), [weak] {
         auto self = weak.lock();
-        if (auto receiver = self ? self->delegate() : nullptr) receiver->loginHandlerAttemptToLoginUsingExistingLoginDescriptor();
+        if (auto receiver = self ? self->delegate() : nullptr)
+            receiver->loginHandlerAttemptToLoginUsingExistingLoginDescriptor();
     });
 }
 
-QRNToastContent QRNQALoginHandler::createToastViewForError(
-    const base::ErrorPtr& error, const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
+QRNToastContent QRNQALoginHandler::createToastViewForError(const base::ErrorPtr& error,
+                                                           const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
     return QRNMakeLoginErrorToast(error, loginDescriptor, settings, fileManagerService, showLoginScreenBlock());
 }
 

@@ -31,7 +31,7 @@ public:
     void currentSessionHandleFailedToLogin(const base::ErrorPtr& error);
     QRNToastContent createChangeUserToastView(const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
     QRNToastContent createToastViewForError(const base::ErrorPtr& error,
-                                                          const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
+                                            const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
     std::string loginInfoText() const;
 
     std::shared_ptr<QRNQALoginHandlerDelegate> delegate() const { return delegate_.lock(); }

@@ -8,8 +8,8 @@ namespace qrn {
 
 di::Requirements QRNQASessionDescriptorHandler::injectionRequires() {
     using H = QRNQASessionDescriptorHandler;
-    return {di::property("toastController", &H::toastController), di::property("fileManagerService", &H::fileManagerService),
-            di::property("settings", &H::settings)};
+    return {di::property("toastController", &H::toastController),
+            di::property("fileManagerService", &H::fileManagerService), di::property("settings", &H::settings)};
 }
 
 void QRNQASessionDescriptorHandler::handleSessionDescriptor(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
@@ -33,14 +33,16 @@ void QRNQASessionDescriptorHandler::handleUpdateDescriptorFromSessionDescriptor(
 }
 
 std::string QRNQASessionDescriptorHandler::applicationVersion() const {
-    auto source = settings ? settings : std::dynamic_pointer_cast<QRNPrivateSetting>(QRNInternalSettings::facadeSettings());
+    auto source =
+        settings ? settings : std::dynamic_pointer_cast<QRNPrivateSetting>(QRNInternalSettings::facadeSettings());
     return source ? source->fullApplicationVersion() : std::string();
 }
 
 void QRNQASessionDescriptorHandler::showUpdateAlert() {
     QRNAlertDescription alert{
         QRNLocalizedString("Norvella"),
-        base::format(QRNLocalizedString("Your version %@ is out of date. Please install the new one."), applicationVersion()),
+        base::format(QRNLocalizedString("Your version %@ is out of date. Please install the new one."),
+                     applicationVersion()),
         QRNLocalizedString("No, thanks"),
         {QRNLocalizedString("Install")}};
     presentedAlert_ = alert;

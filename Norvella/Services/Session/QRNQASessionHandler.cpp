@@ -73,11 +73,14 @@ void QRNQASessionHandler::loginUsingExistingLoginDescriptor() {
 void QRNQASessionHandler::loginWithUserEmail(const std::optional<std::string>& email,
                                              const std::optional<std::string>& password) {
     if (!connectivity || !connectivity->connectionAvailable()) {
-        if (auto screen = loginDelegate()) screen->didFailToLoginWithError(*this, norvellaErrorWithMessage(QRNErrorNoConnection));
+        if (auto screen = loginDelegate())
+            screen->didFailToLoginWithError(*this, norvellaErrorWithMessage(QRNErrorNoConnection));
         return;
     }
-    if (fileManagerService) archiveLoginDescriptor(*fileManagerService, std::make_shared<QRNLoginDescriptor>(email, password));
-    if (auto session = currentSessionHandle()) session->runSessionWithUserEmail(email.value_or(""), password.value_or(""));
+    if (fileManagerService)
+        archiveLoginDescriptor(*fileManagerService, std::make_shared<QRNLoginDescriptor>(email, password));
+    if (auto session = currentSessionHandle())
+        session->runSessionWithUserEmail(email.value_or(""), password.value_or(""));
 }
 
 void QRNQASessionHandler::showLoginScreen() {

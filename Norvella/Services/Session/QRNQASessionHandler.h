@@ -45,7 +45,8 @@ public:
     void attemptToLogin() override;
     // With a connection the login is stored first and then sent; without one the waiting login
     // screen receives "NO_CONNECTION" and nothing is stored or sent.
-    void loginWithUserEmail(const std::optional<std::string>& email, const std::optional<std::string>& password) override;
+    void loginWithUserEmail(const std::optional<std::string>& email,
+                            const std::optional<std::string>& password) override;
 
     // The identify answers (through the connectivity manager).
     void sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) override;
@@ -68,7 +69,7 @@ public:
     // stored login is used.
     QRNToastContent createChangeUserToastView(const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
     QRNToastContent createToastViewForError(const base::ErrorPtr& error,
-                                                          const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
+                                            const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor);
     std::string loginInfoText() const;
 
     // QRNConnectivityDelegate

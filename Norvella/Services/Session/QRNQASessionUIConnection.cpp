@@ -14,12 +14,14 @@ void QRNQASessionHandlerUIConnection::awakeFromInjection() {
     if (sessionHandler_) sessionHandler_->setDelegate(weakAs<QRNSessionHandlingDelegate>());
 }
 
-void QRNQASessionHandlerUIConnection::shouldLogInWithUsersService(QRNSessionHandling&,
-                                                                  const std::shared_ptr<QRNUsersIdentifyService>& usersService) {
+void QRNQASessionHandlerUIConnection::shouldLogInWithUsersService(
+    QRNSessionHandling&, const std::shared_ptr<QRNUsersIdentifyService>& usersService) {
     if (!uiHandler_) return;
     const auto* users = usersService && usersService->users() ? &*usersService->users() : nullptr;
-    if (users && !users->empty()) uiHandler_->showLoginTableViewWithUsers(*users);
-    else uiHandler_->showLoginScreen();
+    if (users && !users->empty())
+        uiHandler_->showLoginTableViewWithUsers(*users);
+    else
+        uiHandler_->showLoginScreen();
 }
 
 void QRNQASessionHandlerUIConnection::didReceiveInitialSessionDescriptor(
@@ -29,8 +31,8 @@ void QRNQASessionHandlerUIConnection::didReceiveInitialSessionDescriptor(
     uiHandler_->setEndpointProvider(descriptor);
 }
 
-void QRNQASessionHandlerUIConnection::didLogInWithSessionDescriptor(QRNSessionHandling&,
-                                                                    const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+void QRNQASessionHandlerUIConnection::didLogInWithSessionDescriptor(
+    QRNSessionHandling&, const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
     if (!uiHandler_) return;
     if (descriptor && !descriptor->testCycles.empty()) uiHandler_->showTestCyclesScreen(descriptor->testCycles);
     uiHandler_->showTutorialIfNecessary();
@@ -46,7 +48,8 @@ void QRNQASessionHandlerUIConnection::testCycleSelected(const std::shared_ptr<QR
 }
 
 void QRNQASessionHandlerUIConnection::makeLoginDelegate(const base::ObjectPtr& loginViewController) {
-    if (sessionHandler_) sessionHandler_->setLoginDelegate(std::dynamic_pointer_cast<QRNLoginDelegate>(loginViewController));
+    if (sessionHandler_)
+        sessionHandler_->setLoginDelegate(std::dynamic_pointer_cast<QRNLoginDelegate>(loginViewController));
 }
 
 void QRNQASessionHandlerUIConnection::attemptToLoginWithEmail(const base::ObjectPtr& loginViewController,

@@ -30,7 +30,8 @@ class QRNQASessionHandlerUIConnection : public base::Object,
 public:
     // initWithUIHandler:sessionHandler:
     using injectionInitializer = di::Initializer<std::shared_ptr<QRNUIHandling>, std::shared_ptr<QRNSessionHandling>>;
-    QRNQASessionHandlerUIConnection(std::shared_ptr<QRNUIHandling> uiHandler, std::shared_ptr<QRNSessionHandling> sessionHandler)
+    QRNQASessionHandlerUIConnection(std::shared_ptr<QRNUIHandling> uiHandler,
+                                    std::shared_ptr<QRNSessionHandling> sessionHandler)
         : uiHandler_(std::move(uiHandler)), sessionHandler_(std::move(sessionHandler)) {}
 
     static di::Requirements injectionRequires();
@@ -55,7 +56,8 @@ public:
     // QRNLoginViewControllerDelegate: the screen waits for the result as the login delegate.
     void attemptToLoginWithEmail(const base::ObjectPtr& loginViewController, const std::optional<std::string>& email,
                                  const std::optional<std::string>& password) override;
-    void credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(const base::ObjectPtr& loginViewController) override;
+    void credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(
+        const base::ObjectPtr& loginViewController) override;
 
     std::shared_ptr<di::ObjectFactory> factory;
 

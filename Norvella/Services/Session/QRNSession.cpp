@@ -87,7 +87,8 @@ void QRNSession::moveAttachmentsToPersistentStorage(const std::vector<std::share
 }
 
 void QRNSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
-    if (descriptor && descriptor->sessionKey && fileManagerService) fileManagerService->saveSessionKey(*descriptor->sessionKey);
+    if (descriptor && descriptor->sessionKey && fileManagerService)
+        fileManagerService->saveSessionKey(*descriptor->sessionKey);
 }
 
 void QRNSession::loginFailedWithError(const base::ErrorPtr&) {}
@@ -101,8 +102,10 @@ std::shared_ptr<QRNTestCycle> QRNSession::testCycle() const {
 
 void QRNSession::setTestCycle(const std::shared_ptr<QRNTestCycle>& testCycle) {
     if (fileManagerService) {
-        if (testCycle) fileManagerService->archiveObject(testCycle, TestCycleFileName);
-        else fileManagerService->deleteFileAtPath(basePath() + "/" + TestCycleFileName);
+        if (testCycle)
+            fileManagerService->archiveObject(testCycle, TestCycleFileName);
+        else
+            fileManagerService->deleteFileAtPath(basePath() + "/" + TestCycleFileName);
     }
     if (logFilesUploader) logFilesUploader->setTestCycle(testCycle);
 }

@@ -29,7 +29,8 @@ public:
 
     virtual ~QRNSessionDescriptorHandling() = default;
     virtual void handleSessionDescriptor(const std::shared_ptr<QRNSessionDescriptor>& descriptor) = 0;
-    virtual void handleUpdateDescriptorFromSessionDescriptor(const std::shared_ptr<QRNSessionDescriptor>& descriptor) = 0;
+    virtual void handleUpdateDescriptorFromSessionDescriptor(
+        const std::shared_ptr<QRNSessionDescriptor>& descriptor) = 0;
     // The descriptor's test cycles; none (not an empty list) when it has none.
     virtual std::optional<TestCycles> testCyclesToPresent(const std::shared_ptr<QRNSessionDescriptor>& descriptor) = 0;
     virtual std::shared_ptr<QRNSessionDescriptorHandlingDelegate> delegate() const = 0;
@@ -52,7 +53,9 @@ public:
     }
 
     std::shared_ptr<QRNSessionDescriptorHandlingDelegate> delegate() const override { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<QRNSessionDescriptorHandlingDelegate> delegate) override { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<QRNSessionDescriptorHandlingDelegate> delegate) override {
+        delegate_ = std::move(delegate);
+    }
 
 private:
     std::weak_ptr<QRNSessionDescriptorHandlingDelegate> delegate_;

@@ -35,7 +35,8 @@ class QRNSessionHandling {
 public:
     virtual ~QRNSessionHandling() = default;
     virtual void attemptToLogin() = 0;
-    virtual void loginWithUserEmail(const std::optional<std::string>& email, const std::optional<std::string>& password) = 0;
+    virtual void loginWithUserEmail(const std::optional<std::string>& email,
+                                    const std::optional<std::string>& password) = 0;
     // The live session the injector gave the handler; none once it has been invalidated.
     virtual std::shared_ptr<QRNCurrentSession> currentSessionHandle() const = 0;
     virtual std::shared_ptr<QRNConditionHandler> conditionHandler() const = 0;

@@ -18,10 +18,10 @@ std::optional<base::Exception> QRNExceptionFactory::exceptionOfType(long long ty
             break;
         case QRNExceptionTypeNoServerURL:
             name = "Norvella: Setup incomplete";
-            reason = "Please make sure you have configured server address with method [[QRNLogger settings] setServerURL:]";
+            reason =
+                "Please make sure you have configured server address with method [[QRNLogger settings] setServerURL:]";
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
     return base::Exception(QRNLocalizedString(name), QRNLocalizedString(reason));
 }

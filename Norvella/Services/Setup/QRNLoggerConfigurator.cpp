@@ -10,7 +10,8 @@ void QRNLoggerConfigurator::configureLogger(QRNPrivateSetting& settings, const s
         if (themeInstaller) themeInstaller(std::move(theme));
     }
     if (libraryVersionHandler) libraryVersionHandler->setupLibraryVersionForSettings(settings);
-    if (modeToStringMapping) settings.setRequestNorvellaMode(modeToStringMapping->stringRepresentationForMode(settings.mode()));
+    if (modeToStringMapping)
+        settings.setRequestNorvellaMode(modeToStringMapping->stringRepresentationForMode(settings.mode()));
     if (NSLogChanger) NSLogChanger->changeNSLogToQRNLogWithSettings(settings);
 }
 

@@ -20,7 +20,8 @@ std::string QRNLoggerSetupValidator::text(const std::string& key) const {
     return stringsManager ? stringsManager->localizedString(key) : QRNLocalizedString(key);
 }
 
-bool QRNLoggerSetupValidator::isSetupValidForLogger(const QRNPrivateSetting& loggerSettings, base::ErrorPtr* error) const {
+bool QRNLoggerSetupValidator::isSetupValidForLogger(const QRNPrivateSetting& loggerSettings,
+                                                    base::ErrorPtr* error) const {
     return checkLinkerFlags() && checkServerUrlConfigured(loggerSettings, error);
 }
 

@@ -28,8 +28,14 @@ namespace {
 // The pattern's \s (the White_Space characters).
 bool isPatternSpace(char16_t c) {
     switch (c) {
-        case 0x0085: case 0x00a0: case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000:
-            return true;
+        case 0x0085:
+        case 0x00a0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202f:
+        case 0x205f:
+        case 0x3000: return true;
         default: return (c >= u'\t' && c <= u'\r') || c == u' ' || (c >= 0x2000 && c <= 0x200a);
     }
 }
@@ -45,9 +51,12 @@ public:
     // "http(s)://", an optional user part ending in "@", the host, an optional port, an optional path.
     bool matches() {
         std::u16string_view rest = text_;
-        if (rest.starts_with(u"https://")) rest.remove_prefix(8);
-        else if (rest.starts_with(u"http://")) rest.remove_prefix(7);
-        else return false;
+        if (rest.starts_with(u"https://"))
+            rest.remove_prefix(8);
+        else if (rest.starts_with(u"http://"))
+            rest.remove_prefix(7);
+        else
+            return false;
         // The user part and the path hold no white space; the host has characters of its own.
         std::size_t firstSpace = std::u16string_view::npos, lastSpace = std::u16string_view::npos;
         for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -67,7 +76,8 @@ public:
                 start = end + 1;
                 continue;
             }
-            bool userPartFits = start == 0 || (start > 1 && (firstSpace == std::u16string_view::npos || firstSpace >= start - 1));
+            bool userPartFits =
+                start == 0 || (start > 1 && (firstSpace == std::u16string_view::npos || firstSpace >= start - 1));
             bool pathFits = lastSpace == std::u16string_view::npos || lastSpace < end;
             if (userPartFits && pathFits && hostAndPort(rest.substr(start, end - start))) return true;
             while (end < rest.size() && rest[end] != u'@') ++end, ++visited_;

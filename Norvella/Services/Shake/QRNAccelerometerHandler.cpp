@@ -33,8 +33,8 @@ void QRNAccelerometerHandler::awakeFromInjection() {
 void QRNAccelerometerHandler::turnOnAccelerometer() {
     auto timers = timerFactory ? timerFactory : std::make_shared<QRNWeakTimerFactory>();
     accelerometerUpdatesTimer = timers->scheduledTimerWithTimeInterval(
-        SamplingInterval, shared_from_this(), QRNWeakTimerFactory::selector(&QRNAccelerometerHandler::updateAccelerometerData),
-        nullptr, true);
+        SamplingInterval, shared_from_this(),
+        QRNWeakTimerFactory::selector(&QRNAccelerometerHandler::updateAccelerometerData), nullptr, true);
     ensureThatMotionManagerIsActive();
 }
 

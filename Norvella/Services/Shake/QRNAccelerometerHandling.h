@@ -37,7 +37,9 @@ public:
 class QRNSilentAccelerometerHandler : public base::Object, public QRNAccelerometerHandling {
 public:
     std::shared_ptr<QRNAccelerometerHandlerDelegate> delegate() const override { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<QRNAccelerometerHandlerDelegate> delegate) override { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<QRNAccelerometerHandlerDelegate> delegate) override {
+        delegate_ = std::move(delegate);
+    }
     void turnOnAccelerometer() override {}
 
 private:

@@ -24,7 +24,8 @@ void QRNShakeGestureHandler::turnOnShakeGestureToReportProblem() {
         });
 }
 
-void QRNShakeGestureHandler::swizzleUIWindowMotionEnded(ui::Responder& receiver, ui::EventSubtype motion, const ui::Event*) {
+void QRNShakeGestureHandler::swizzleUIWindowMotionEnded(ui::Responder& receiver, ui::EventSubtype motion,
+                                                        const ui::Event*) {
     if (motion != ui::EventSubtype::MotionShake) return;
     // Once per shake, at the window it passes: the application beyond an overlay must not count.
     auto* window = dynamic_cast<ui::Window*>(&receiver);

@@ -102,7 +102,9 @@ std::vector<std::string> QRNFileManagerService::storedSessionsPaths() const {
     return names;
 }
 
-void QRNFileManagerService::cleanupForPath(const std::string& fullPath) const { fileManager->removeItemAtPath(fullPath); }
+void QRNFileManagerService::cleanupForPath(const std::string& fullPath) const {
+    fileManager->removeItemAtPath(fullPath);
+}
 
 void QRNFileManagerService::appendData(std::string_view bytes) {
     if (logFile_) logFile_->appendData(bytes);
@@ -147,7 +149,8 @@ void QRNFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
         return;
     }
     if (!startNewLog) {
-        if (logFile_) QRNLogFile::remove(logFile_);
+        if (logFile_)
+            QRNLogFile::remove(logFile_);
         else {
             fileManager->removeItemAtPath(logPath);
             fileManager->removeItemAtPath(logPath + "_slices");
@@ -339,8 +342,10 @@ bool QRNFileManagerService::forceSendIndicatorExists() const {
     if (forceSendIndicatorSeen_.load()) return true;
     if (forceSendIndicatorMissing_.load()) return false;
     const bool exists = fileManager->fileExistsAtPath(forceSendIndicatorPath());
-    if (exists) forceSendIndicatorSeen_.store(true);
-    else forceSendIndicatorMissing_.store(true);
+    if (exists)
+        forceSendIndicatorSeen_.store(true);
+    else
+        forceSendIndicatorMissing_.store(true);
     return exists;
 }
 

@@ -32,7 +32,7 @@ bool renameIntoPlace(const std::string& from, const std::string& to) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the no-replace rename: a plain rename would put an empty folder of
     // that name in its place, so it is looked for first.
-    struct stat existing{};
+    struct stat existing {};
     if (::lstat(to.c_str(), &existing) == 0) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -40,8 +40,9 @@ gfx::Attributes themeTextAttributes(const gfx::FontPtr& font, const gfx::Color& 
 }
 
 void themeBarButtonItem(const QRNBaseTheme& theme, ui::BarButtonItem& item, ui::BarButtonItemStyle style) {
-    item.setTitleTextAttributes(themeTextAttributes(theme.boldFontWithSize(14), theme.navigationButtonColorForStyle(style)),
-                                ui::ControlStateNormal);
+    item.setTitleTextAttributes(
+        themeTextAttributes(theme.boldFontWithSize(14), theme.navigationButtonColorForStyle(style)),
+        ui::ControlStateNormal);
     item.setTitleTextAttributes(themeTextAttributes(theme.boldFontWithSize(14), norvella_steel()),
                                 ui::ControlStateDisabled);
 }

@@ -20,8 +20,10 @@ gfx::ImagePtr QRNImageCache::objectForKey(const std::string& key) const {
 
 void QRNImageCache::setObject(gfx::ImagePtr image, const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (image) images_[key] = std::move(image);
-    else images_.erase(key);
+    if (image)
+        images_[key] = std::move(image);
+    else
+        images_.erase(key);
 }
 
 void QRNImageCache::removeObjectForKey(const std::string& key) {

@@ -3,8 +3,9 @@
 namespace qrn {
 
 std::shared_ptr<QRNCredentialsLoginViewController> QRNShowCredentialsLoginScreen(
-    const di::ObjectFactory& factory, QRNWindowManager& windowManager, std::shared_ptr<QRNLoginDescriptor> loginDescriptor,
-    std::shared_ptr<QRNEndpointProviding> endpointProvider, std::weak_ptr<QRNLoginViewControllerDelegate> delegate) {
+    const di::ObjectFactory& factory, QRNWindowManager& windowManager,
+    std::shared_ptr<QRNLoginDescriptor> loginDescriptor, std::shared_ptr<QRNEndpointProviding> endpointProvider,
+    std::weak_ptr<QRNLoginViewControllerDelegate> delegate) {
     auto screen = factory.getObject<QRNCredentialsLoginViewController>();
     if (!screen) return nullptr;
     screen->loginDescriptor = std::move(loginDescriptor);

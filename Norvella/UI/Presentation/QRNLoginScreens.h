@@ -22,8 +22,9 @@ namespace qrn {
 
 // The credentials form, with a reset-passcode service on the endpoint provider.
 std::shared_ptr<QRNCredentialsLoginViewController> QRNShowCredentialsLoginScreen(
-    const di::ObjectFactory& factory, QRNWindowManager& windowManager, std::shared_ptr<QRNLoginDescriptor> loginDescriptor,
-    std::shared_ptr<QRNEndpointProviding> endpointProvider, std::weak_ptr<QRNLoginViewControllerDelegate> delegate);
+    const di::ObjectFactory& factory, QRNWindowManager& windowManager,
+    std::shared_ptr<QRNLoginDescriptor> loginDescriptor, std::shared_ptr<QRNEndpointProviding> endpointProvider,
+    std::weak_ptr<QRNLoginViewControllerDelegate> delegate);
 
 std::shared_ptr<QRNQuickLoginViewController> QRNShowQuickLoginScreen(
     const di::ObjectFactory& factory, QRNWindowManager& windowManager,

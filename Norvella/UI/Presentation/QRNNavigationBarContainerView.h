@@ -25,7 +25,9 @@ public:
     bool floatingNavigationBar() const { return floatingNavigationBar_; }
     void setFloatingNavigationBar(bool floating) { floatingNavigationBar_ = floating; }
     const std::shared_ptr<ui::ImageView>& navigationBarSeparatorImageView() const { return separatorImageView_; }
-    void setNavigationBarSeparatorImageView(std::shared_ptr<ui::ImageView> view) { separatorImageView_ = std::move(view); }
+    void setNavigationBarSeparatorImageView(std::shared_ptr<ui::ImageView> view) {
+        separatorImageView_ = std::move(view);
+    }
 
     // The bar counts as visible while its alpha is not 0; asking for the state it has does
     // nothing. Animated, the change takes the theme's overlay fade duration.

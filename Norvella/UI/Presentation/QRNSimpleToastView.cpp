@@ -115,7 +115,8 @@ void QRNSimpleToastView::setMessageFont(gfx::FontPtr font) {
 gfx::Size QRNSimpleToastView::sizeThatFits(gfx::Size size) const {
     const auto& m = toastMargins_;
     const auto& p = toastMessagePaddings_;
-    gfx::Size limit{size.width - m.left - m.right - p.left - p.right, size.height - m.top - m.bottom - p.top - p.bottom};
+    gfx::Size limit{size.width - m.left - m.right - p.left - p.right,
+                    size.height - m.top - m.bottom - p.top - p.bottom};
     gfx::Size text = qrn_SizeWithFont(message_, messageLabel_->font(), limit, messageLabel_->lineBreakMode());
     return {text.width + p.left + p.right, text.height + p.top + p.bottom};
 }
@@ -159,7 +160,8 @@ void QRNSimpleToastView::placeInView(const ui::View& superview, gfx::Size toast)
             top = bottom - toast.height > m.top ? bottom - toast.height : m.top;
             break;
         default:
-            throw base::Exception(QRNSimpleToastViewIncorrectConfiguration, "Incorrect position for QRNSimpleToastView.");
+            throw base::Exception(QRNSimpleToastViewIncorrectConfiguration,
+                                  "Incorrect position for QRNSimpleToastView.");
     }
     setFrame({left, top, right - left, bottom - top});
 }

@@ -82,12 +82,12 @@ void QRNSmallWindowViewController::keyboardWillHide(const base::Notification& no
 
 void QRNSmallWindowViewController::animateKeyboard(const base::Notification& notification, bool visible) {
     std::weak_ptr<QRNSmallWindowView> weakView = smallWindowView();
-    ui::View::animateWithDuration(qrn_keyboardAnimationDuration(notification.userInfo()), 0,
-                                  qrn_keyboardAnimation(notification.userInfo()),
-                                  [weakView, visible] {
-                                      if (auto view = weakView.lock()) view->setKeyboardVisible(visible);
-                                  },
-                                  nullptr);
+    ui::View::animateWithDuration(
+        qrn_keyboardAnimationDuration(notification.userInfo()), 0, qrn_keyboardAnimation(notification.userInfo()),
+        [weakView, visible] {
+            if (auto view = weakView.lock()) view->setKeyboardVisible(visible);
+        },
+        nullptr);
 }
 
 std::shared_ptr<QRNSmallWindowView> QRNSmallWindowViewController::smallWindowView() {

@@ -81,8 +81,10 @@ void artworkStar(gfx::Context& c, bool selected) {
         double radius = i % 2 == 0 ? outer : inner;
         double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
         double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
-        if (i == 0) c.moveTo(x, y);
-        else c.addLineTo(x, y);
+        if (i == 0)
+            c.moveTo(x, y);
+        else
+            c.addLineTo(x, y);
     }
     c.closePath();
     if (selected) {
@@ -108,10 +110,24 @@ void artworkBug(gfx::Context& c) {
     c.setFillColor(norvella_white());
     c.setLineWidth(7);
     // Legs, three a side, and the feelers.
-    c.strokeLineSegments({{90, 110}, {62, 96}, {147, 110}, {175, 96},   {86, 134}, {58, 134}, {151, 134}, {179, 134},
-                          {90, 158}, {64, 176}, {147, 158}, {173, 176}, {108, 74}, {92, 50},  {129, 74},  {145, 50}});
-    c.fillEllipseInRect({100, 66, 37, 30});   // head
-    c.fillEllipseInRect({86, 92, 65, 92});    // body
+    c.strokeLineSegments({{90, 110},
+                          {62, 96},
+                          {147, 110},
+                          {175, 96},
+                          {86, 134},
+                          {58, 134},
+                          {151, 134},
+                          {179, 134},
+                          {90, 158},
+                          {64, 176},
+                          {147, 158},
+                          {173, 176},
+                          {108, 74},
+                          {92, 50},
+                          {129, 74},
+                          {145, 50}});
+    c.fillEllipseInRect({100, 66, 37, 30});  // head
+    c.fillEllipseInRect({86, 92, 65, 92});   // body
     c.setStrokeColor(norvella_blue());
     c.setLineWidth(4);
     c.strokeLineSegments({{118.5, 100}, {118.5, 178}});
@@ -223,7 +239,8 @@ ArtworkRecipe artworkRecipe(QRNThemeArtwork artwork) {
 
 const std::string& QRNThemeArtworkBase64(QRNThemeArtwork artwork) {
     static std::mutex mutex;
-    static auto& drawn = *new std::map<QRNThemeArtwork, std::string>;  // never destroyed: threads read it while the process quits
+    static auto& drawn =
+        *new std::map<QRNThemeArtwork, std::string>;  // never destroyed: threads read it while the process quits
     std::lock_guard lock(mutex);
     auto it = drawn.find(artwork);
     if (it == drawn.end()) {

@@ -8,6 +8,8 @@ void QRNThemeManager::setCurrentTheme(std::shared_ptr<QRNThemeProtocol> theme) {
     overlay::CurrentTheme<QRNThemeProtocol>::set(std::move(theme));
 }
 
-std::shared_ptr<QRNThemeProtocol> QRNThemeManager::currentTheme() { return overlay::CurrentTheme<QRNThemeProtocol>::get(); }
+std::shared_ptr<QRNThemeProtocol> QRNThemeManager::currentTheme() {
+    return overlay::CurrentTheme<QRNThemeProtocol>::get();
+}
 
 }  // namespace qrn

@@ -169,7 +169,8 @@ void QRNToastController::presentToastView(const std::shared_ptr<QRNToastView>& t
         },
         [weakSelf, weakToast](bool /*finished*/) {
             auto self = weakSelf.lock();
-            if (self && self->visibleToast_ == weakToast.lock() && self->state_ == State::Presenting) self->didShowToast();
+            if (self && self->visibleToast_ == weakToast.lock() && self->state_ == State::Presenting)
+                self->didShowToast();
         });
 }
 

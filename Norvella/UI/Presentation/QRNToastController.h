@@ -30,8 +30,12 @@ class QRNToastController;
 class QRNToastViewControllerDelegate {
 public:
     virtual ~QRNToastViewControllerDelegate() = default;
-    virtual void willShowToastView(QRNToastController& controller, QRNToastView& toast) { (void)controller, (void)toast; }
-    virtual void didShowToastView(QRNToastController& controller, QRNToastView& toast) { (void)controller, (void)toast; }
+    virtual void willShowToastView(QRNToastController& controller, QRNToastView& toast) {
+        (void)controller, (void)toast;
+    }
+    virtual void didShowToastView(QRNToastController& controller, QRNToastView& toast) {
+        (void)controller, (void)toast;
+    }
     virtual void willHideToast(QRNToastController& controller, QRNToastView& toast) { (void)controller, (void)toast; }
     virtual void didHideToast(QRNToastController& controller, QRNToastView& toast) { (void)controller, (void)toast; }
     virtual void didSelectToast(QRNToastController& controller, QRNToastView& toast) { (void)controller, (void)toast; }

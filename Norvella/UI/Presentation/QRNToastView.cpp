@@ -128,10 +128,11 @@ void QRNToastView::layoutSubviews() {
     if (logotypeView_->image()) {
         logotypeView_->sizeToFit();
         gfx::Size logo = logotypeView_->frame().size;
-        logotypeView_->setFrame({ToastLabelGap, (std::trunc(area.size.height) - logo.height) / 2, logo.width, logo.height});
+        logotypeView_->setFrame(
+            {ToastLabelGap, (std::trunc(area.size.height) - logo.height) / 2, logo.width, logo.height});
     }
-    closeButton_->setFrame({area.size.width - CloseButtonSide - CloseButtonMargin, CloseButtonMargin, CloseButtonSide,
-                            CloseButtonSide});
+    closeButton_->setFrame(
+        {area.size.width - CloseButtonSide - CloseButtonMargin, CloseButtonMargin, CloseButtonSide, CloseButtonSide});
     if (!promptLabelSet_) {
         promptLabelSet_ = true;
         layoutLabels();

@@ -6,7 +6,8 @@ namespace qrn {
 
 void QRNDefaultViewControllerPresenter::presentViewController(const ui::ViewControllerPtr& controller, bool animated,
                                                               std::function<void()> completion) {
-    if (auto presenting = viewController_.lock()) presenting->presentViewController(controller, animated, std::move(completion));
+    if (auto presenting = viewController_.lock())
+        presenting->presentViewController(controller, animated, std::move(completion));
 }
 
 }  // namespace qrn

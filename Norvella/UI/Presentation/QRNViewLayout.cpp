@@ -10,8 +10,10 @@ void QRNViewLayout::layoutSubviews() {
     auto shown = view();
     if (!shown) return;
     auto bounds = shown->bounds();
-    if (bounds.size.width > bounds.size.height) layoutSubviewsHorizontally();
-    else layoutSubviewsVertically();
+    if (bounds.size.width > bounds.size.height)
+        layoutSubviewsHorizontally();
+    else
+        layoutSubviewsVertically();
 }
 
 void QRNViewLayout::layoutSubviewsVertically() { throw qrn_NotImplementedException(); }

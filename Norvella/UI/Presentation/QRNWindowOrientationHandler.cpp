@@ -22,8 +22,8 @@ gfx::AffineTransform QRNWindowToastOrientationHandler::toastTransformForOrientat
     return gfx::AffineTransform::identity();
 }
 
-gfx::Rect QRNWindowToastOrientationHandler::frameForToastWithTranslation(double translation,
-                                                                         ui::InterfaceOrientation /*orientation*/) const {
+gfx::Rect QRNWindowToastOrientationHandler::frameForToastWithTranslation(
+    double translation, ui::InterfaceOrientation /*orientation*/) const {
     double width = ui::Screen::mainScreen()->bounds().size.width;
     gfx::Size toast = toastSize();
     return {(width - toast.width) / 2, windowHeight() - toast.height - translation, toast.width, toast.height};

@@ -10,9 +10,7 @@ namespace qrn {
 
 class QRNZEVThemeFactory : public base::Object, public QRNThemeCreating {
 public:
-    static di::Requirements injectionRequires() {
-        return {di::property("factory", &QRNZEVThemeFactory::factory)};
-    }
+    static di::Requirements injectionRequires() { return {di::property("factory", &QRNZEVThemeFactory::factory)}; }
 
     // QRNZEVTheme from the injector while the edition flag is on, else none.
     std::shared_ptr<base::Object> createThemeForSettings(const QRNPrivateSetting& settings) override;

@@ -18,8 +18,10 @@ struct QRNIssueComposer::Files {
 
     void markLive(const std::string& id, bool live) {
         std::lock_guard guard(liveMutex);
-        if (live) liveIds.insert(id);
-        else liveIds.erase(id);
+        if (live)
+            liveIds.insert(id);
+        else
+            liveIds.erase(id);
     }
     bool isLive(const std::string& id) {
         std::lock_guard guard(liveMutex);
@@ -39,8 +41,7 @@ std::shared_ptr<base::OperationQueue> oneOperationQueue() {
 
 }  // namespace
 
-QRNIssueComposer::QRNIssueComposer()
-    : QRNIssueComposer(QRNFileManagerService::norvellaTemp(), QRNIssueTypeCrash) {}
+QRNIssueComposer::QRNIssueComposer() : QRNIssueComposer(QRNFileManagerService::norvellaTemp(), QRNIssueTypeCrash) {}
 
 QRNIssueComposer::QRNIssueComposer(std::string tempDirectory, QRNIssueType issueType,
                                    std::shared_ptr<base::FileManager> fileManager,
@@ -109,13 +110,14 @@ void QRNIssueComposer::addScreenshot(const std::shared_ptr<QRNScreenshot>& scree
 
     QRNSize size;
     if (base) size = QRNSize{base->size().width, base->size().height};
-    auto attachment = std::make_shared<QRNScreenshotAttachment>(tempDirectory_, id, overlayName,
-                                                                screenshot->overlayFrame(), thumbnailName, mergedName,
-                                                                id, size);
+    auto attachment = std::make_shared<QRNScreenshotAttachment>(
+        tempDirectory_, id, overlayName, screenshot->overlayFrame(), thumbnailName, mergedName, id, size);
     auto same = std::find_if(attachments_.begin(), attachments_.end(),
                              [&](const auto& held) { return held->screenshotId() == id; });
-    if (same != attachments_.end()) *same = attachment;
-    else attachments_.push_back(attachment);
+    if (same != attachments_.end())
+        *same = attachment;
+    else
+        attachments_.push_back(attachment);
 }
 
 void QRNIssueComposer::removeAttachment(const std::shared_ptr<QRNScreenshotAttachment>& attachment) {
@@ -140,18 +142,18 @@ void QRNIssueComposer::queueDeletionOf(const std::vector<std::shared_ptr<QRNScre
         doomed.emplace_back(*attachment->screenshotId(), std::move(names));
     }
     if (doomed.empty()) return;
-    screenshotsSaveQueue_->addOperation([files = files_, fileManager = fileManager_, folder = tempDirectory_,
-                                         doomed = std::move(doomed)] {
-        std::lock_guard guard(files->lock);
-        for (const auto& [id, names] : doomed) {
-            // Added again since (an edit of a screenshot that was removed): its files are live.
-            if (files->isLive(id)) continue;
-            for (const auto& name : names) {
-                const std::string path = folder + "/" + name;
-                if (fileManager->fileExistsAtPath(path)) fileManager->removeItemAtPath(path);
+    screenshotsSaveQueue_->addOperation(
+        [files = files_, fileManager = fileManager_, folder = tempDirectory_, doomed = std::move(doomed)] {
+            std::lock_guard guard(files->lock);
+            for (const auto& [id, names] : doomed) {
+                // Added again since (an edit of a screenshot that was removed): its files are live.
+                if (files->isLive(id)) continue;
+                for (const auto& name : names) {
+                    const std::string path = folder + "/" + name;
+                    if (fileManager->fileExistsAtPath(path)) fileManager->removeItemAtPath(path);
+                }
             }
-        }
-    });
+        });
 }
 
 void QRNIssueComposer::waitForFileOperations() const {
@@ -164,7 +166,8 @@ gfx::ImagePtr QRNIssueComposer::thumbnailForAttachment(const QRNScreenshotAttach
     return QRNImageFromContentOfFile(*attachment.baseDirectory() + "/" + *attachment.thumbnail());
 }
 
-std::shared_ptr<QRNScreenshot> QRNIssueComposer::screenshotForAttachment(const QRNScreenshotAttachment& attachment) const {
+std::shared_ptr<QRNScreenshot> QRNIssueComposer::screenshotForAttachment(
+    const QRNScreenshotAttachment& attachment) const {
     waitForFileOperations();
     std::lock_guard guard(files_->lock);
     if (!attachment.baseDirectory() || !attachment.base()) return nullptr;

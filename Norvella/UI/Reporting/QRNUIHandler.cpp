@@ -86,7 +86,8 @@ void QRNUIHandler::showLoginScreen() {
     if (windowManager->isWindowDisplayed() &&
         windowManager->isRootViewControllerKindOfClass<QRNCredentialsLoginViewController>())
         return;
-    QRNShowCredentialsLoginScreen(*factory, *windowManager, storedLoginDescriptor(), endpointProvider_, loginDelegate());
+    QRNShowCredentialsLoginScreen(*factory, *windowManager, storedLoginDescriptor(), endpointProvider_,
+                                  loginDelegate());
 }
 
 void QRNUIHandler::showLoginTableViewWithUsers(const std::vector<std::shared_ptr<QRNUserDataModel>>& users) {
@@ -123,8 +124,8 @@ void QRNRovikUIHandler::testCyclesViewControllerDidSelectTestCycle(QRNTestCycles
     if (windowManager) windowManager->dismissWindowWithMoveOut();
 }
 
-void QRNRovikUIHandler::offlineTestCycleViewControllerDidSelectTestCycle(QRNOfflineTestCycleViewController&,
-                                                                         const std::shared_ptr<QRNTestCycle>& testCycle) {
+void QRNRovikUIHandler::offlineTestCycleViewControllerDidSelectTestCycle(
+    QRNOfflineTestCycleViewController&, const std::shared_ptr<QRNTestCycle>& testCycle) {
     if (auto target = delegate()) target->testCycleSelected(testCycle);
     if (windowManager) windowManager->dismissWindowWithMoveOut();
 }

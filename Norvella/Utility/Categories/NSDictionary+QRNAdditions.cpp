@@ -7,7 +7,8 @@
 namespace qrn {
 
 double qrn_keyboardAnimationDuration(const base::Value& userInfo) {
-    return static_cast<double>(static_cast<float>(base::numberFor(userInfo, ui::KeyboardAnimationDurationUserInfoKey).value_or(0)));
+    return static_cast<double>(
+        static_cast<float>(base::numberFor(userInfo, ui::KeyboardAnimationDurationUserInfoKey).value_or(0)));
 }
 
 unsigned qrn_keyboardAnimation(const base::Value& userInfo) {

@@ -13,9 +13,9 @@
 namespace qrn {
 
 // An argument after conversion; std::monostate when no conversion applied (the argument stays zero).
-using QRNArgument = std::variant<std::monostate, base::Value, char, int, short, long, long long, unsigned char,
-                                 unsigned int, unsigned short, unsigned long, unsigned long long, float, double,
-                                 bool, std::string>;
+using QRNArgument =
+    std::variant<std::monostate, base::Value, char, int, short, long, long long, unsigned char, unsigned int,
+                 unsigned short, unsigned long, unsigned long long, float, double, bool, std::string>;
 
 // The argument type code of a setter's parameter type, and how the parameter is read from an argument.
 template <typename T>
@@ -32,20 +32,34 @@ struct PlainArgument {
 };
 }  // namespace detail
 
-template <> struct QRNArgumentTraits<char> : detail::PlainArgument<char, 'c'> {};
-template <> struct QRNArgumentTraits<int> : detail::PlainArgument<int, 'i'> {};
-template <> struct QRNArgumentTraits<short> : detail::PlainArgument<short, 's'> {};
-template <> struct QRNArgumentTraits<long> : detail::PlainArgument<long, 'l'> {};
-template <> struct QRNArgumentTraits<long long> : detail::PlainArgument<long long, 'q'> {};
-template <> struct QRNArgumentTraits<unsigned char> : detail::PlainArgument<unsigned char, 'C'> {};
-template <> struct QRNArgumentTraits<unsigned int> : detail::PlainArgument<unsigned int, 'I'> {};
-template <> struct QRNArgumentTraits<unsigned short> : detail::PlainArgument<unsigned short, 'S'> {};
-template <> struct QRNArgumentTraits<unsigned long> : detail::PlainArgument<unsigned long, 'L'> {};
-template <> struct QRNArgumentTraits<unsigned long long> : detail::PlainArgument<unsigned long long, 'Q'> {};
-template <> struct QRNArgumentTraits<float> : detail::PlainArgument<float, 'f'> {};
-template <> struct QRNArgumentTraits<double> : detail::PlainArgument<double, 'd'> {};
-template <> struct QRNArgumentTraits<bool> : detail::PlainArgument<bool, 'B'> {};
-template <> struct QRNArgumentTraits<base::Value> : detail::PlainArgument<base::Value, '@'> {};
+template <>
+struct QRNArgumentTraits<char> : detail::PlainArgument<char, 'c'> {};
+template <>
+struct QRNArgumentTraits<int> : detail::PlainArgument<int, 'i'> {};
+template <>
+struct QRNArgumentTraits<short> : detail::PlainArgument<short, 's'> {};
+template <>
+struct QRNArgumentTraits<long> : detail::PlainArgument<long, 'l'> {};
+template <>
+struct QRNArgumentTraits<long long> : detail::PlainArgument<long long, 'q'> {};
+template <>
+struct QRNArgumentTraits<unsigned char> : detail::PlainArgument<unsigned char, 'C'> {};
+template <>
+struct QRNArgumentTraits<unsigned int> : detail::PlainArgument<unsigned int, 'I'> {};
+template <>
+struct QRNArgumentTraits<unsigned short> : detail::PlainArgument<unsigned short, 'S'> {};
+template <>
+struct QRNArgumentTraits<unsigned long> : detail::PlainArgument<unsigned long, 'L'> {};
+template <>
+struct QRNArgumentTraits<unsigned long long> : detail::PlainArgument<unsigned long long, 'Q'> {};
+template <>
+struct QRNArgumentTraits<float> : detail::PlainArgument<float, 'f'> {};
+template <>
+struct QRNArgumentTraits<double> : detail::PlainArgument<double, 'd'> {};
+template <>
+struct QRNArgumentTraits<bool> : detail::PlainArgument<bool, 'B'> {};
+template <>
+struct QRNArgumentTraits<base::Value> : detail::PlainArgument<base::Value, '@'> {};
 
 // A text property takes an object: a text as it is, null as none, any other value as its JSON text.
 template <>
@@ -70,9 +84,10 @@ public:
     template <typename T>
     QRNSetterTable& add(const std::string& selector, void (C::*setter)(T)) {
         using Plain = std::remove_cvref_t<T>;
-        entries_[selector] = Entry{QRNArgumentTraits<Plain>::encoding, [setter](C& receiver, const QRNArgument& argument) {
-                                       (receiver.*setter)(QRNArgumentTraits<Plain>::read(argument));
-                                   }};
+        entries_[selector] =
+            Entry{QRNArgumentTraits<Plain>::encoding, [setter](C& receiver, const QRNArgument& argument) {
+                      (receiver.*setter)(QRNArgumentTraits<Plain>::read(argument));
+                  }};
         return *this;
     }
 

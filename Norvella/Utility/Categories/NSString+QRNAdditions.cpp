@@ -116,12 +116,13 @@ gfx::Size qrn_SizeWithFont(const std::string& text, const gfx::FontPtr& font, gf
 }
 
 std::string QRNTextAttributeFont() {
-    return QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion ? gfx::FontAttributeName : gfx::TextAttributeFont;
+    return QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion ? gfx::FontAttributeName
+                                                                                : gfx::TextAttributeFont;
 }
 
 std::string QRNTextAttributeTextColor() {
     return QRNUtilities::systemVersion() >= QRNUtilities::attributedTextVersion ? gfx::ForegroundColorAttributeName
-                                                                    : gfx::TextAttributeTextColor;
+                                                                                : gfx::TextAttributeTextColor;
 }
 
 }  // namespace qrn

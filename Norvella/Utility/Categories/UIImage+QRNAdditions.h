@@ -24,7 +24,6 @@ gfx::ImagePtr qrn_imageRotatedByRadians(const gfx::Image& image, double radians,
 gfx::ImagePtr qrn_imageWithColor(const gfx::Color& colour, gfx::Size size);
 // From the start colour to the end colour: top to bottom unless the size is wider than high,
 // then left to right.
-gfx::ImagePtr qrn_imageGradientWithStartColor(const gfx::Color& startColor, const gfx::Color& endColor,
-                                              gfx::Size size);
+gfx::ImagePtr qrn_imageGradientWithStartColor(const gfx::Color& startColor, const gfx::Color& endColor, gfx::Size size);
 
 }  // namespace qrn

@@ -36,8 +36,10 @@ void qrn_setAttributedText(ui::Label& label, const std::optional<gfx::Attributed
 }
 
 void qrn_setMinimumFontSize(ui::Label& label, double minimumFontSize, double minimumScaleFactor) {
-    if (QRNUtilities::systemVersion() < QRNUtilities::attributedTextVersion) label.setMinimumFontSize(minimumFontSize);
-    else label.setMinimumScaleFactor(minimumScaleFactor);
+    if (QRNUtilities::systemVersion() < QRNUtilities::attributedTextVersion)
+        label.setMinimumFontSize(minimumFontSize);
+    else
+        label.setMinimumScaleFactor(minimumScaleFactor);
     label.setAdjustsFontSizeToFitWidth(true);
 }
 

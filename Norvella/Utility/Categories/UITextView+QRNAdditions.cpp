@@ -20,8 +20,10 @@ std::optional<gfx::AttributedString> qrn_attributedText(const ui::TextView& text
 }
 
 void qrn_setAttributedText(ui::TextView& textView, const std::optional<gfx::AttributedString>& text) {
-    if (attributedTextAvailable()) textView.setAttributedText(text);
-    else setPlainText(textView, text);
+    if (attributedTextAvailable())
+        textView.setAttributedText(text);
+    else
+        setPlainText(textView, text);
 }
 
 void qrn_setAttributedText(ui::TextView& textView, const std::optional<gfx::AttributedString>& text,

@@ -16,7 +16,6 @@ void qrn_setAttributedText(ui::TextView& textView, const std::optional<gfx::Attr
 // From 6.0 a copy of the text gets, over its whole length, a paragraph style whose line-height
 // multiple, minimum and maximum line heights are all the value, and becomes the attributed text;
 // before, the plain string becomes the text.
-void qrn_setAttributedText(ui::TextView& textView, const std::optional<gfx::AttributedString>& text,
-                           double lineHeight);
+void qrn_setAttributedText(ui::TextView& textView, const std::optional<gfx::AttributedString>& text, double lineHeight);
 
 }  // namespace qrn

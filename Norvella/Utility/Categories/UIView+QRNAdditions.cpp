@@ -44,7 +44,8 @@ void qrn_configureAccessibilityLabel(ui::View& view, std::optional<std::string> 
     view.setAccessibilityHint(std::move(hint));
 }
 
-void qrn_configureAccessibilityLabel(ui::View& view, std::optional<std::string> label, std::optional<std::string> hint) {
+void qrn_configureAccessibilityLabel(ui::View& view, std::optional<std::string> label,
+                                     std::optional<std::string> hint) {
     qrn_configureAccessibilityLabel(view, std::move(label), std::move(hint), ui::AccessibilityTraitNone);
 }
 

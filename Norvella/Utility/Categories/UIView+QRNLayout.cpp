@@ -71,7 +71,8 @@ void qrn_centerHorizontallyWithView(ui::View& view, const ui::View& other) {
     qrn_setX(view, qrn_leftEdge(other) + nearest((qrn_width(other) - qrn_width(view)) / 2));
 }
 
-void qrn_linearVerticalLayoutForViews(ui::View&, const std::vector<ui::ViewPtr>& views, double position, double spacing) {
+void qrn_linearVerticalLayoutForViews(ui::View&, const std::vector<ui::ViewPtr>& views, double position,
+                                      double spacing) {
     for (const auto& each : views) {
         if (!each) continue;
         qrn_setY(*each, position);
@@ -79,7 +80,8 @@ void qrn_linearVerticalLayoutForViews(ui::View&, const std::vector<ui::ViewPtr>&
     }
 }
 
-void qrn_linearHorizontalLayoutForViews(ui::View&, const std::vector<ui::ViewPtr>& views, double position, double spacing) {
+void qrn_linearHorizontalLayoutForViews(ui::View&, const std::vector<ui::ViewPtr>& views, double position,
+                                        double spacing) {
     for (const auto& each : views) {
         if (!each) continue;
         qrn_setX(*each, position);
@@ -101,7 +103,8 @@ double stackLength(const std::vector<ui::ViewPtr>& views, double spacing, double
 
 }  // namespace
 
-void qrn_centerVerticallyGroupOfViews(ui::View& view, const std::vector<ui::ViewPtr>& views, double spacing, double offset) {
+void qrn_centerVerticallyGroupOfViews(ui::View& view, const std::vector<ui::ViewPtr>& views, double spacing,
+                                      double offset) {
     double total = stackLength(views, spacing, &qrn_height);
     qrn_linearVerticalLayoutForViews(view, views, nearest((qrn_height(view) - total) / 2) + offset, spacing);
 }
@@ -112,8 +115,12 @@ void qrn_centerHorizontallyGroupOfViews(ui::View& view, const std::vector<ui::Vi
 }
 
 void qrn_stickToEdges(ui::View& view, std::uint32_t edges) { qrn_stickToEdges(view, edges, gfx::EdgeInsets{}); }
-void qrn_stickToEdges(ui::View& view, std::uint32_t edges, double spacing) { qrn_stickToEdges(view, edges, uniform(spacing)); }
-void qrn_stickToEdges(ui::View& view, std::uint32_t edges, gfx::Point offset) { qrn_stickToEdges(view, edges, fromOffset(offset)); }
+void qrn_stickToEdges(ui::View& view, std::uint32_t edges, double spacing) {
+    qrn_stickToEdges(view, edges, uniform(spacing));
+}
+void qrn_stickToEdges(ui::View& view, std::uint32_t edges, gfx::Point offset) {
+    qrn_stickToEdges(view, edges, fromOffset(offset));
+}
 
 void qrn_stickToEdges(ui::View& view, std::uint32_t edges, const gfx::EdgeInsets& insets) {
     if (refusesOppositeEdges(edges)) return;

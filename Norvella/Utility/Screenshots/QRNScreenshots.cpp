@@ -47,12 +47,14 @@ std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::sortedVisibleWindowsByWind
     std::vector<ui::WindowPtr> windows;
     for (auto& window : ui::Application::shared().windows())
         if (window && !window->isHidden()) windows.push_back(window);
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const ui::WindowPtr& a, const ui::WindowPtr& b) { return a->windowLevel() < b->windowLevel(); });
+    std::stable_sort(windows.begin(), windows.end(), [](const ui::WindowPtr& a, const ui::WindowPtr& b) {
+        return a->windowLevel() < b->windowLevel();
+    });
     return windows;
 }
 
-std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::appendKeyWindowIfNeeded(std::vector<ui::WindowPtr> windows) const {
+std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::appendKeyWindowIfNeeded(
+    std::vector<ui::WindowPtr> windows) const {
     auto key = ui::Application::shared().keyWindow();
     if (key && std::find(windows.begin(), windows.end(), key) == windows.end()) windows.push_back(key);
     return windows;
@@ -71,15 +73,18 @@ bool QRNVisibleWindowsRenderer::shouldDrawWindow(const ui::Window& window) const
 gfx::ImagePtr QRNVisibleWindowsRenderer::rotateImageIfNeeded(gfx::ImagePtr image) const {
     if (!image || QRNUtilities::systemVersion() >= SystemVersion8) return image;
     switch (ui::Application::shared().statusBarOrientation()) {
-        case ui::InterfaceOrientation::LandscapeLeft: return QRNImageRotatedByRadians(image, std::numbers::pi / 2, true);
-        case ui::InterfaceOrientation::LandscapeRight: return QRNImageRotatedByRadians(image, -std::numbers::pi / 2, true);
+        case ui::InterfaceOrientation::LandscapeLeft:
+            return QRNImageRotatedByRadians(image, std::numbers::pi / 2, true);
+        case ui::InterfaceOrientation::LandscapeRight:
+            return QRNImageRotatedByRadians(image, -std::numbers::pi / 2, true);
         default: return image;
     }
 }
 
 gfx::ImagePtr QRNVisibleWindowsRenderer::renderVisibleWindowsIntoImage() {
     if (!base::Thread::isMainThread()) {
-        base::log(base::format("Classes(%@) method(%s) is not going in main thread!", className(), "renderVisibleWindowsIntoImage"));
+        base::log(base::format("Classes(%@) method(%s) is not going in main thread!", className(),
+                               "renderVisibleWindowsIntoImage"));
         return nullptr;
     }
     auto screen = ui::Screen::mainScreen();

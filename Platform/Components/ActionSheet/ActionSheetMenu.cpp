@@ -66,7 +66,8 @@ void ActionSheetMenu::build() {
         button->setTitle(text, ui::ControlStateNormal);
         bool selected = selected_ >= 0 && static_cast<size_t>(selected_) == i;
         // The selected item shows in the tint, the others in the sheet's text colour.
-        button->setTitleColor(selected ? ui::View::defaultTintColor().withAlpha(1) : textColor(), ui::ControlStateNormal);
+        button->setTitleColor(selected ? ui::View::defaultTintColor().withAlpha(1) : textColor(),
+                              ui::ControlStateNormal);
         button->setTitleColor(gfx::Color::withWhite(0.5), ui::ControlStateHighlighted);
         button->titleLabel()->setFont(selected ? gfx::Font::boldSystemFont(18) : gfx::Font::systemFont(18));
         button->titleLabel()->setNumberOfLines(hasSubtitle ? 2 : 1);
@@ -104,9 +105,7 @@ void ActionSheetMenu::build() {
     cancelPanel_->addSubview(cancelButton_);
 }
 
-double ActionSheetMenu::sheetHeight() const {
-    return TitleHeight + RowHeight * static_cast<double>(items_.size());
-}
+double ActionSheetMenu::sheetHeight() const { return TitleHeight + RowHeight * static_cast<double>(items_.size()); }
 
 void ActionSheetMenu::layoutSubviews() {
     gfx::Rect area = bounds();
@@ -157,11 +156,13 @@ bool ActionSheetMenu::showInView(const ui::ViewPtr& view) {
     auto sheet = sheet_;
     auto cancelPanel = cancelPanel_;
     std::weak_ptr<ActionSheetMenu> weak = std::static_pointer_cast<ActionSheetMenu>(shared_from_this());
-    ui::View::animateWithDuration(SlideDuration, 0, ui::ViewAnimationOptionCurveEaseOut, [weak, sheet, cancelPanel] {
-        sheet->setTransform(gfx::AffineTransform::identity());
-        cancelPanel->setTransform(gfx::AffineTransform::identity());
-        if (auto self = weak.lock()) self->setAlpha(1);
-    }, {});
+    ui::View::animateWithDuration(SlideDuration, 0, ui::ViewAnimationOptionCurveEaseOut,
+                                  [weak, sheet, cancelPanel] {
+                                      sheet->setTransform(gfx::AffineTransform::identity());
+                                      cancelPanel->setTransform(gfx::AffineTransform::identity());
+                                      if (auto self = weak.lock()) self->setAlpha(1);
+                                  },
+                                  {});
     return true;
 }
 

@@ -48,19 +48,15 @@ size_t sanitize(ChartData& data, bool nonNegativeValues) {
 double ease(Easing easing, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (easing) {
-    case Easing::Linear:
-        return t;
-    case Easing::EaseInOutSine:
-        return -0.5 * (std::cos(std::numbers::pi * t) - 1);
-    case Easing::EaseInOutQuart:
-        return t < 0.5 ? 8 * t * t * t * t : 1 - 8 * std::pow(t - 1, 4);
-    case Easing::EaseOutBack: {
-        constexpr double s = 1.70158;
-        double u = t - 1;
-        return u * u * ((s + 1) * u + s) + 1;
-    }
-    case Easing::EaseOutCubic:
-        return 1 + std::pow(t - 1, 3);
+        case Easing::Linear: return t;
+        case Easing::EaseInOutSine: return -0.5 * (std::cos(std::numbers::pi * t) - 1);
+        case Easing::EaseInOutQuart: return t < 0.5 ? 8 * t * t * t * t : 1 - 8 * std::pow(t - 1, 4);
+        case Easing::EaseOutBack: {
+            constexpr double s = 1.70158;
+            double u = t - 1;
+            return u * u * ((s + 1) * u + s) + 1;
+        }
+        case Easing::EaseOutCubic: return 1 + std::pow(t - 1, 3);
     }
     return t;
 }

@@ -48,16 +48,12 @@ void drawLegend(gfx::Context& context, const Legend& legend, const std::vector<L
         context.setFillColor(items[i].color);
         context.setStrokeColor(items[i].color);
         switch (legend.form) {
-        case LegendForm::Square:
-            context.fillRect(form);
-            break;
-        case LegendForm::Circle:
-            context.fillEllipseInRect(form);
-            break;
-        case LegendForm::Line:
-            context.setLineWidth(2);
-            context.strokeLineSegments({{form.minX(), form.midY()}, {form.maxX(), form.midY()}});
-            break;
+            case LegendForm::Square: context.fillRect(form); break;
+            case LegendForm::Circle: context.fillEllipseInRect(form); break;
+            case LegendForm::Line:
+                context.setLineWidth(2);
+                context.strokeLineSegments({{form.minX(), form.midY()}, {form.maxX(), form.midY()}});
+                break;
         }
         gfx::TextStyle style;
         style.font = font;

@@ -170,8 +170,9 @@ void LineChartView::drawContent(gfx::Context& context, const gfx::Rect& bounds) 
         double needed = widest + charWidth * std::max(0, xAxis_.spaceBetweenLabels);
         double perIndex = content.width() * scaleX_ / xMax();
         size_t every = static_cast<size_t>(std::max(1.0, std::ceil(needed / std::max(perIndex, 1e-9))));
-        double labelY = xAxis_.labelPosition == XAxisLabelPosition::Bottom ? content.maxY() + 4 + font->lineHeight() / 2
-                                                                           : content.minY() - 4 - font->lineHeight() / 2;
+        double labelY = xAxis_.labelPosition == XAxisLabelPosition::Bottom
+                            ? content.maxY() + 4 + font->lineHeight() / 2
+                            : content.minY() - 4 - font->lineHeight() / 2;
         for (size_t i = 0; i < data_.xLabels.size(); i += every) {
             double x = pointFor(static_cast<double>(i), 0).x;
             if (x < content.minX() - 0.5 || x > content.maxX() + 0.5) continue;
@@ -187,7 +188,8 @@ void LineChartView::drawContent(gfx::Context& context, const gfx::Rect& bounds) 
     context.setStrokeColor(gfx::Color::withWhite(0.55));
     context.setLineWidth(1);
     context.strokeLineSegments({{content.minX(), content.maxY()}, {content.maxX(), content.maxY()}});
-    if (leftAxis_.enabled) context.strokeLineSegments({{content.minX(), content.minY()}, {content.minX(), content.maxY()}});
+    if (leftAxis_.enabled)
+        context.strokeLineSegments({{content.minX(), content.minY()}, {content.minX(), content.maxY()}});
 
     if (leftAxis_.drawLimitLinesBehindData) drawLimitLines(context, content);
 
@@ -239,7 +241,8 @@ void LineChartView::drawContent(gfx::Context& context, const gfx::Rect& bounds) 
             gfx::Point p = pointFor(static_cast<double>(e.xIndex), e.value);
             context.setStrokeColor(gfx::Color::rgb(0xFFBB73));
             context.setLineWidth(1);
-            context.strokeLineSegments({{p.x, content.minY()}, {p.x, content.maxY()}, {content.minX(), p.y}, {content.maxX(), p.y}});
+            context.strokeLineSegments(
+                {{p.x, content.minY()}, {p.x, content.maxY()}, {content.minX(), p.y}, {content.maxX(), p.y}});
             drawTextAt(context, formatter(e.value), {p.x, p.y - 10}, font, AxisTextColor);
         }
     }

@@ -31,16 +31,34 @@ double PieChartView::fraction(double value, double fallback) {
     return value;
 }
 
-void PieChartView::setUsePercentValues(bool on) { usePercentValues_ = on; setNeedsDisplay(); }
-void PieChartView::setDrawHoleEnabled(bool on) { drawHole_ = on; setNeedsDisplay(); }
-void PieChartView::setHoleTransparent(bool on) { holeTransparent_ = on; setNeedsDisplay(); }
-void PieChartView::setHoleColor(gfx::Color color) { holeColor_ = color; setNeedsDisplay(); }
-void PieChartView::setHoleRadiusPercent(double f) { holeRadius_ = fraction(f, holeRadius_); setNeedsDisplay(); }
+void PieChartView::setUsePercentValues(bool on) {
+    usePercentValues_ = on;
+    setNeedsDisplay();
+}
+void PieChartView::setDrawHoleEnabled(bool on) {
+    drawHole_ = on;
+    setNeedsDisplay();
+}
+void PieChartView::setHoleTransparent(bool on) {
+    holeTransparent_ = on;
+    setNeedsDisplay();
+}
+void PieChartView::setHoleColor(gfx::Color color) {
+    holeColor_ = color;
+    setNeedsDisplay();
+}
+void PieChartView::setHoleRadiusPercent(double f) {
+    holeRadius_ = fraction(f, holeRadius_);
+    setNeedsDisplay();
+}
 void PieChartView::setTransparentCircleRadiusPercent(double f) {
     translucentRadius_ = fraction(f, translucentRadius_);
     setNeedsDisplay();
 }
-void PieChartView::setDrawSliceText(bool on) { drawSliceText_ = on; setNeedsDisplay(); }
+void PieChartView::setDrawSliceText(bool on) {
+    drawSliceText_ = on;
+    setNeedsDisplay();
+}
 
 void PieChartView::setRotationAngle(double degrees) {
     if (!std::isfinite(degrees)) {
@@ -159,7 +177,8 @@ void PieChartView::drawContent(gfx::Context& context, const gfx::Rect& bounds) {
     // Value texts (and slice texts) in the middle of each slice's ring.
     if (phase >= 1) {
         auto font = fontOr(data_.valueFont, 11);
-        double textRadius = drawHole_ ? (radius + radius * std::max(holeRadius_, translucentRadius_)) / 2 : radius * 0.65;
+        double textRadius =
+            drawHole_ ? (radius + radius * std::max(holeRadius_, translucentRadius_)) / 2 : radius * 0.65;
         double angle = rotation_;
         for (size_t i = 0; i < angles.size(); ++i) {
             double mid = (angle + angles[i] / 2) / Degrees;
@@ -170,7 +189,8 @@ void PieChartView::drawContent(gfx::Context& context, const gfx::Rect& bounds) {
             double lineH = font->lineHeight();
             if (angles[i] > 0) {
                 drawTextAt(context, valueText(e), {p.x, sliceText ? p.y - lineH / 2 : p.y}, font, data_.valueTextColor);
-                if (sliceText) drawTextAt(context, data_.xLabels[x], {p.x, p.y + lineH / 2}, font, data_.valueTextColor);
+                if (sliceText)
+                    drawTextAt(context, data_.xLabels[x], {p.x, p.y + lineH / 2}, font, data_.valueTextColor);
             }
             angle += angles[i];
         }

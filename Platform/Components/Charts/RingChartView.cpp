@@ -95,8 +95,14 @@ bool RingChartView::valid() const { return std::isfinite(total_) && total_ > 0 &
 
 double RingChartView::percentage() const { return valid() ? std::round(current_ / total_ * 100) : 0; }
 
-void RingChartView::setStrokeColor(gfx::Color color) { strokeColor_ = color; setNeedsDisplay(); }
-void RingChartView::setTrackColor(gfx::Color color) { trackColor_ = color; setNeedsDisplay(); }
+void RingChartView::setStrokeColor(gfx::Color color) {
+    strokeColor_ = color;
+    setNeedsDisplay();
+}
+void RingChartView::setTrackColor(gfx::Color color) {
+    trackColor_ = color;
+    setNeedsDisplay();
+}
 void RingChartView::setLineWidth(double width) {
     if (std::isfinite(width) && width > 0) lineWidth_ = width;
     setNeedsDisplay();

@@ -51,7 +51,8 @@ public:
             // A return address may already be past the end of its calling function.
             std::uint64_t probe = isReturnAddress && address > 0 ? address - 1 : address;
             Dl_info info{};
-            if (dladdr(reinterpret_cast<void*>(probe), &info) == 0 || !info.dli_sname || !info.dli_saddr) return std::nullopt;
+            if (dladdr(reinterpret_cast<void*>(probe), &info) == 0 || !info.dli_sname || !info.dli_saddr)
+                return std::nullopt;
             return base::format("%@ + %lu", demangled(info.dli_sname),
                                 static_cast<unsigned long>(address - reinterpret_cast<std::uint64_t>(info.dli_saddr)));
         }
@@ -99,7 +100,8 @@ std::string formatCrashLog(const CrashReport& report) {
     const CrashReport::Thread* crashed = report.crashedThread();
     if (const auto& signal = report.signal()) {
         text += base::format("Exception Type:  %@\n", signal->name);
-        text += base::format("Exception Codes: %@ at 0x%lx\n", signal->codeName, static_cast<unsigned long>(signal->address));
+        text += base::format("Exception Codes: %@ at 0x%lx\n", signal->codeName,
+                             static_cast<unsigned long>(signal->address));
     } else {
         // A recorded exception has no signal of its own: the platform ends such a process with SIGABRT.
         text += "Exception Type:  SIGABRT\n";

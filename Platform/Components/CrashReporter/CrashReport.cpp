@@ -23,9 +23,7 @@ std::int64_t millisecondsSince1970(std::chrono::system_clock::time_point t) {
 
 }  // namespace
 
-std::string CrashReport::BinaryImage::name() const {
-    return std::string(base::lastPathComponent(path));
-}
+std::string CrashReport::BinaryImage::name() const { return std::string(base::lastPathComponent(path)); }
 
 CrashReport::CrashReport(SystemInfo system, ProcessInfo process, std::optional<SignalInfo> signal,
                          std::optional<ExceptionInfo> exception, std::vector<Thread> threads,
@@ -139,8 +137,8 @@ std::shared_ptr<CrashReport> CrashReport::parse(std::span<const std::uint8_t> da
     if (packed->format_version != ReportFormatVersion) {
         auto version = packed->format_version;
         crash__report__free_unpacked(packed, nullptr);
-        detail::setError(error, detail::makeError(ErrorCodeInvalidData,
-                                                  base::format("Unknown crash report version %u.", version)));
+        detail::setError(
+            error, detail::makeError(ErrorCodeInvalidData, base::format("Unknown crash report version %u.", version)));
         return nullptr;
     }
 
@@ -154,7 +152,8 @@ std::shared_ptr<CrashReport> CrashReport::parse(std::span<const std::uint8_t> da
         process = {text(p->name), text(p->path), p->pid, p->parent_pid, text(p->parent_name)};
     }
     std::optional<SignalInfo> signal;
-    if (const auto* s = packed->signal) signal = SignalInfo{s->number, text(s->name), s->code, text(s->code_name), s->address};
+    if (const auto* s = packed->signal)
+        signal = SignalInfo{s->number, text(s->name), s->code, text(s->code_name), s->address};
     std::optional<ExceptionInfo> exception;
     if (const auto* e = packed->exception) exception = ExceptionInfo{text(e->name), text(e->reason)};
     std::vector<Thread> threads;

@@ -48,7 +48,7 @@ public:
     };
     struct SignalInfo {
         int number = 0;
-        std::string name;      // "SIGSEGV"
+        std::string name;  // "SIGSEGV"
         int code = 0;
         std::string codeName;  // "SEGV_MAPERR"
         std::uint64_t address = 0;

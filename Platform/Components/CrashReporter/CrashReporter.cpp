@@ -25,13 +25,12 @@ std::shared_ptr<CrashReporter> CrashReporter::make(Configuration configuration, 
 std::string CrashReporter::reportPath() const { return reportDirectory_ + "/" + detail::ReportFileName; }
 std::string CrashReporter::recordPath() const { return reportDirectory_ + "/" + detail::RecordFileName; }
 
-std::string CrashReporter::description() const {
-    return base::format("<CrashReporter: %@>", reportDirectory_);
-}
+std::string CrashReporter::description() const { return base::format("<CrashReporter: %@>", reportDirectory_); }
 
 bool CrashReporter::enable(base::ErrorPtr* error) {
     if (reportDirectory_.empty()) {
-        detail::setError(error, detail::makeError(ErrorCodeOperatingSystem, "The crash reporter has no report directory."));
+        detail::setError(error,
+                         detail::makeError(ErrorCodeOperatingSystem, "The crash reporter has no report directory."));
         return false;
     }
     std::error_code failure;

@@ -110,9 +110,8 @@ void writeRecord(const Binding& binding, int signal, const siginfo_t* info, void
     std::memcpy(&record, &binding.record, sizeof record);
     record.signal = signal;
     record.code = info ? info->si_code : 0;
-    record.faultAddress = info && info->si_code > 0 && isFaultSignal(signal)
-                              ? reinterpret_cast<std::uint64_t>(info->si_addr)
-                              : 0;
+    record.faultAddress =
+        info && info->si_code > 0 && isFaultSignal(signal) ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     record.timeSeconds = now.tv_sec;
@@ -148,7 +147,9 @@ void handleFatalSignal(int signal, siginfo_t* info, void* context) {
     } else if (slot >= 0) {
         // Another thread crashed first and is writing its record: let it finish before this one ends
         // the process, but not forever.
-        struct timespec pause {0, 10 * 1000 * 1000};
+        struct timespec pause {
+            0, 10 * 1000 * 1000
+        };
         for (int i = 0; i < 200 && !handlerFinished.load(); ++i) ::nanosleep(&pause, nullptr);
     }
     // Die as the process would have without us. The signal stays blocked until the handler returns;
@@ -165,20 +166,22 @@ void handleFatalSignal(int signal, siginfo_t* info, void* context) {
 
 bool installAlternateStack(base::ErrorPtr* error) {
     if (threadHasAlternateStack) return true;
-    stack_t current {};
-    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_size >= AlternateStackSize) {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
+        current.ss_size >= AlternateStackSize) {
         threadHasAlternateStack = true;
         return true;
     }
     // One guard page below, so overflowing the alternate stack faults instead of writing over memory.
     size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    void* memory = ::mmap(nullptr, AlternateStackSize + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, AlternateStackSize + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         setError(error, osError("Cannot allocate", "the alternate signal stack", errno));
         return false;
     }
     ::mprotect(memory, page, PROT_NONE);
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = static_cast<char*>(memory) + page;
     stack.ss_size = AlternateStackSize;
     stack.ss_flags = 0;
@@ -199,7 +202,8 @@ bool bindFatalSignalHandlers(const std::string& directory, SymbolicationStrategy
     std::string recordPath = directory + "/" + RecordFileName;
     std::string temporaryPath = recordPath + ".tmp";
     if (temporaryPath.size() >= PATH_MAX) {
-        setError(error, makeError(ErrorCodeOperatingSystem, base::format("The report directory path is too long: %@", directory)));
+        setError(error, makeError(ErrorCodeOperatingSystem,
+                                  base::format("The report directory path is too long: %@", directory)));
         return false;
     }
     if (!installAlternateStack(error)) return false;
@@ -257,13 +261,12 @@ std::shared_ptr<CrashReport> reportFromRawRecord(std::span<const std::uint8_t> b
     }
     auto field = [](const char* text, size_t size) { return std::string(text, strnlen(text, size)); };
 
-    CrashReport::SystemInfo system{field(record.osName, sizeof record.osName),
-                                   field(record.osVersion, sizeof record.osVersion),
-                                   field(record.machine, sizeof record.machine),
-                                   timeFromSeconds(record.timeSeconds, record.timeNanoseconds)};
+    CrashReport::SystemInfo system{
+        field(record.osName, sizeof record.osName), field(record.osVersion, sizeof record.osVersion),
+        field(record.machine, sizeof record.machine), timeFromSeconds(record.timeSeconds, record.timeNanoseconds)};
     CrashReport::ProcessInfo process{field(record.processName, sizeof record.processName),
-                                     field(record.processPath, sizeof record.processPath), record.pid,
-                                     record.parentPid, field(record.parentName, sizeof record.parentName)};
+                                     field(record.processPath, sizeof record.processPath), record.pid, record.parentPid,
+                                     field(record.parentName, sizeof record.parentName)};
     CrashReport::SignalInfo signal{record.signal, signalName(record.signal), record.code,
                                    signalCodeName(record.signal, record.code), record.faultAddress};
     CrashReport::Thread thread{0, true, {}};

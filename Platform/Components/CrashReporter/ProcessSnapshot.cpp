@@ -94,8 +94,7 @@ std::vector<CrashReport::BinaryImage> imagesFromMemoryMap(std::string_view maps)
     for (const auto& span : spans) {
         if (span.executable) images.push_back({span.start, span.end - span.start, span.path});
     }
-    std::sort(images.begin(), images.end(),
-              [](const auto& a, const auto& b) { return a.baseAddress < b.baseAddress; });
+    std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.baseAddress < b.baseAddress; });
     return images;
 }
 
@@ -117,7 +116,8 @@ std::chrono::system_clock::time_point timeFromMilliseconds(std::int64_t millisec
     using namespace std::chrono;
     constexpr auto latest = duration_cast<std::chrono::milliseconds>(system_clock::duration::max()).count();
     constexpr auto earliest = duration_cast<std::chrono::milliseconds>(system_clock::duration::min()).count();
-    return system_clock::time_point(std::chrono::milliseconds(std::clamp<std::int64_t>(milliseconds, earliest, latest)));
+    return system_clock::time_point(
+        std::chrono::milliseconds(std::clamp<std::int64_t>(milliseconds, earliest, latest)));
 }
 
 std::chrono::system_clock::time_point timeFromSeconds(std::int64_t seconds, std::int64_t nanoseconds) {

@@ -26,9 +26,7 @@ Registry& registry() {
 
 namespace detail {
 
-std::string typeName(const std::type_info& type) {
-    return base::demangledClassName(type);
-}
+std::string typeName(const std::type_info& type) { return base::demangledClassName(type); }
 
 const ClassInfo& addClass(ClassInfo info) {
     Registry& r = registry();
@@ -46,8 +44,8 @@ const ClassInfo& addClass(ClassInfo info) {
 }
 
 void logArgumentMismatch(const Key& key, size_t index, const Argument& argument, const std::type_info& wanted) {
-    base::logf("Injection: argument %ld for %s is %s, not %s; nothing built", static_cast<long>(index),
-               key.name(), argument.typeName(), typeName(wanted));
+    base::logf("Injection: argument %ld for %s is %s, not %s; nothing built", static_cast<long>(index), key.name(),
+               argument.typeName(), typeName(wanted));
 }
 
 void logTooManyArguments(const Key& key, size_t given, size_t taken) {

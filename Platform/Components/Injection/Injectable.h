@@ -77,8 +77,8 @@ std::string typeName(const std::type_info& type);
 class Argument {
 public:
     template <typename T>
-        requires(!std::same_as<std::remove_cvref_t<T>, Argument>)
-    Argument(T&& value) {  // NOLINT: implicit by design, arguments are written as a plain list
+    requires(!std::same_as<std::remove_cvref_t<T>, Argument>)
+        Argument(T&& value) {  // NOLINT: implicit by design, arguments are written as a plain list
         using D = std::remove_cvref_t<T>;
         if constexpr (std::is_same_v<D, std::nullptr_t>) {
             isObject_ = true;
@@ -98,8 +98,10 @@ public:
             value_ = std::string(value);
         } else if constexpr (std::is_convertible_v<D, const char*>) {
             const char* text = value;
-            if (text) value_ = std::string(text);
-            else isObject_ = true;
+            if (text)
+                value_ = std::string(text);
+            else
+                isObject_ = true;
         } else {
             value_ = std::forward<T>(value);
         }
@@ -146,7 +148,9 @@ public:
     template <typename Base>
     static Requirements inherit(std::initializer_list<Requirement> own) {
         Requirements joined;
-        if constexpr (requires { { Base::injectionRequires() } -> std::convertible_to<Requirements>; })
+        if constexpr (requires {
+                          { Base::injectionRequires() } -> std::convertible_to<Requirements>;
+                      })
             joined = Base::injectionRequires();
         for (const auto& r : own) joined.add(r);
         return joined;
@@ -172,8 +176,7 @@ Requirement makeRequirement(std::string name, Store store) {
     using Needed = std::conditional_t<std::is_void_v<Target>, M, Target>;
     // A property of a class nothing binds still gets a new object of that class.
     if constexpr (std::is_base_of_v<base::Object, Needed>) registerClass<Needed>();
-    return Requirement{std::move(name), key<Needed>(),
-                       [store](base::Object& target, const base::ObjectPtr& value) {
+    return Requirement{std::move(name), key<Needed>(), [store](base::Object& target, const base::ObjectPtr& value) {
                            auto* self = dynamic_cast<C*>(&target);
                            auto typed = std::dynamic_pointer_cast<M>(value);
                            if (!self || (value && !typed)) return false;
@@ -267,9 +270,8 @@ base::ObjectPtr constructWith(const Arguments& args, std::tuple<Params...>*) {
         return nullptr;
     }
     std::tuple<std::decay_t<Params>...> values;
-    bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
-        return (extract(k, I, args, std::get<I>(values)) && ...);
-    }(std::index_sequence_for<Params...>{});
+    bool ok = [&]<size_t... I>(std::index_sequence<I...>) { return (extract(k, I, args, std::get<I>(values)) && ...); }
+    (std::index_sequence_for<Params...>{});
     if (!ok) return nullptr;
     return std::apply([](auto&... v) { return std::make_shared<T>(std::move(v)...); }, values);
 }
@@ -290,9 +292,11 @@ ClassInfo describeClass() {
             return std::make_shared<T>();
         };
     }
-    if constexpr (requires { { T::injectionRequires() } -> std::convertible_to<Requirements>; })
+    if constexpr (requires {
+                      { T::injectionRequires() } -> std::convertible_to<Requirements>;
+                  })
         info.requirements = [] { return Requirements(T::injectionRequires()); };
-    if constexpr (requires(T& t) { t.awakeFromInjection(); })
+    if constexpr (requires(T & t) { t.awakeFromInjection(); })
         info.awake = [](base::Object& object) {
             if (auto* self = dynamic_cast<T*>(&object)) self->awakeFromInjection();
         };
@@ -320,6 +324,6 @@ const ClassInfo* classFor(std::type_index type);
 #define DI_CONCAT(a, b) DI_CONCAT_INNER(a, b)
 // Registers a class at load time so that it can be found by name. A static library drops an object
 // file that nothing references, so register in a file the program links for other reasons.
-#define DI_REGISTER(Class)                                                                  \
+#define DI_REGISTER(Class)                                                                   \
     [[maybe_unused]] static const ::di::ClassInfo& DI_CONCAT(diRegistration_, __COUNTER__) = \
         ::di::registerClass<Class>()

@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/Log.h"
 
-
 namespace di {
 
 Injector::Injector(std::shared_ptr<Module> module, Private) : module_(std::move(module)) {}
@@ -55,8 +54,7 @@ base::ObjectPtr Injector::build(const ClassInfo& info, const Arguments& args) {
         if (it != singletons_.end()) return it->second;
     }
     if (building_.count(type)) {
-        base::logf("Injection: %s requires itself through its properties; that property stays empty",
-                   info.key.name());
+        base::logf("Injection: %s requires itself through its properties; that property stays empty", info.key.name());
         return nullptr;
     }
     base::ObjectPtr object;

@@ -36,9 +36,7 @@ const Module::Binding* Module::bindingFor(std::type_index type) const {
     return it == bindings_.end() ? nullptr : &it->second;
 }
 
-bool Module::isSingleton(std::type_index type) const {
-    return singletons_.count(type) != 0;
-}
+bool Module::isSingleton(std::type_index type) const { return singletons_.count(type) != 0; }
 
 std::optional<Key> Module::keyNamed(std::string_view name) const {
     auto it = names_.find(std::string(name));

@@ -16,10 +16,22 @@ constexpr double DotSpacing = 9;
 
 PageControl::PageControl() { setUserInteractionEnabled(false); }
 
-void PageControl::setNumberOfPages(long n) { pages_ = std::max(0L, n); setNeedsDisplay(); }
-void PageControl::setCurrentPage(long page) { current_ = std::clamp(page, 0L, std::max(0L, pages_ - 1)); setNeedsDisplay(); }
-void PageControl::setPageIndicatorTintColor(gfx::Color color) { dot_ = color; setNeedsDisplay(); }
-void PageControl::setCurrentPageIndicatorTintColor(gfx::Color color) { currentDot_ = color; setNeedsDisplay(); }
+void PageControl::setNumberOfPages(long n) {
+    pages_ = std::max(0L, n);
+    setNeedsDisplay();
+}
+void PageControl::setCurrentPage(long page) {
+    current_ = std::clamp(page, 0L, std::max(0L, pages_ - 1));
+    setNeedsDisplay();
+}
+void PageControl::setPageIndicatorTintColor(gfx::Color color) {
+    dot_ = color;
+    setNeedsDisplay();
+}
+void PageControl::setCurrentPageIndicatorTintColor(gfx::Color color) {
+    currentDot_ = color;
+    setNeedsDisplay();
+}
 
 gfx::Point PageControl::dotCenter(long page) const {
     double width = static_cast<double>(pages_) * DotSize + static_cast<double>(std::max(0L, pages_ - 1)) * DotSpacing;
@@ -161,30 +173,28 @@ void IntroView::handlePan(ui::PanGestureRecognizer& pan) {
     double width = bounds().width();
     double dx = pan.translationInView(this).x;
     switch (pan.state()) {
-    case ui::GestureRecognizerState::Began:
-    case ui::GestureRecognizerState::Changed:
-        // Before the first page the strip only gives a little.
-        if (current_ == 0 && dx > 0) dx /= 3;
-        placePages(dx);
-        break;
-    case ui::GestureRecognizerState::Ended: {
-        double velocity = pan.velocityInView(this).x;
-        bool forward = dx < -width / 4 || velocity < -500;
-        bool back = dx > width / 4 || velocity > 500;
-        if (forward && current_ + 1 >= static_cast<long>(pages_.size())) {
-            finish();
-        } else if (forward) {
-            scrollToPage(current_ + 1, true);
-        } else if (back && current_ > 0) {
-            scrollToPage(current_ - 1, true);
-        } else {
-            scrollToPage(current_, true);
+        case ui::GestureRecognizerState::Began:
+        case ui::GestureRecognizerState::Changed:
+            // Before the first page the strip only gives a little.
+            if (current_ == 0 && dx > 0) dx /= 3;
+            placePages(dx);
+            break;
+        case ui::GestureRecognizerState::Ended: {
+            double velocity = pan.velocityInView(this).x;
+            bool forward = dx < -width / 4 || velocity < -500;
+            bool back = dx > width / 4 || velocity > 500;
+            if (forward && current_ + 1 >= static_cast<long>(pages_.size())) {
+                finish();
+            } else if (forward) {
+                scrollToPage(current_ + 1, true);
+            } else if (back && current_ > 0) {
+                scrollToPage(current_ - 1, true);
+            } else {
+                scrollToPage(current_, true);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        scrollToPage(current_, true);
-        break;
+        default: scrollToPage(current_, true); break;
     }
 }
 

@@ -118,7 +118,8 @@ using SuccessResult = decltype(callSuccess(std::declval<F&>(), std::declval<cons
 template <typename F, typename T>
 struct ChainedValueOf {
     using Result = SuccessResult<F, T>;
-    using type = typename ChainedValue<std::conditional_t<std::is_void_v<Result>, void, std::remove_cvref_t<Result>>>::type;
+    using type =
+        typename ChainedValue<std::conditional_t<std::is_void_v<Result>, void, std::remove_cvref_t<Result>>>::type;
 };
 
 }  // namespace detail
@@ -266,8 +267,7 @@ private:
     auto chain(base::dispatch::QueuePtr queue, F onFulfilled, R onRejected) const {
         constexpr bool hasSuccess = !std::is_same_v<F, std::nullptr_t>;
         constexpr bool hasFailure = !std::is_same_v<R, std::nullptr_t>;
-        using U = typename std::conditional_t<hasSuccess, detail::ChainedValueOf<F, T>,
-                                              std::type_identity<T>>::type;
+        using U = typename std::conditional_t<hasSuccess, detail::ChainedValueOf<F, T>, std::type_identity<T>>::type;
         Promise<U> next;
         // The handlers live in one shared block so that the continuation can be copied into a
         // std::function even when they are move-only.

@@ -48,12 +48,14 @@ void RatingPrompt::startObserving() {
     auto& center = base::NotificationCenter::defaultCenter();
     std::weak_ptr<RatingPrompt> weak = self;
     center.addObserver(
-        self, [weak](const base::Notification&) {
+        self,
+        [weak](const base::Notification&) {
             if (auto p = weak.lock()) p->applicationLaunched();
         },
         base::ApplicationDidFinishLaunchingNotification);
     center.addObserver(
-        self, [weak](const base::Notification&) {
+        self,
+        [weak](const base::Notification&) {
             if (auto p = weak.lock()) p->applicationEnteredForeground();
         },
         base::ApplicationWillEnterForegroundNotification);
@@ -126,18 +128,14 @@ void RatingPrompt::promptIfDue() {
 void RatingPrompt::answer(Answer answer) {
     prompting_ = false;
     switch (answer) {
-    case Answer::Rate:
-        defaults_->setString(version_, RatedVersionKey);
-        if (storeURL_.empty() || !ui::Application::shared().openURL(storeURL_)) {
-            base::log(base::format("Rating prompt: could not open the store page \"%@\"", storeURL_));
-        }
-        break;
-    case Answer::RemindLater:
-        defaults_->setDouble(base::Clock::wallNow(), ReminderDateKey);
-        break;
-    case Answer::Decline:
-        defaults_->setString(version_, DeclinedVersionKey);
-        break;
+        case Answer::Rate:
+            defaults_->setString(version_, RatedVersionKey);
+            if (storeURL_.empty() || !ui::Application::shared().openURL(storeURL_)) {
+                base::log(base::format("Rating prompt: could not open the store page \"%@\"", storeURL_));
+            }
+            break;
+        case Answer::RemindLater: defaults_->setDouble(base::Clock::wallNow(), ReminderDateKey); break;
+        case Answer::Decline: defaults_->setString(version_, DeclinedVersionKey); break;
     }
     defaults_->synchronize();
 }

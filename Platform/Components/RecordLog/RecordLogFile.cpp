@@ -67,13 +67,18 @@ public:
                 continue;
             }
             if (inString_) {
-                if (escaped_) escaped_ = false;
-                else if (c == '\\') escaped_ = true;
-                else if (c == '"') inString_ = false;
+                if (escaped_)
+                    escaped_ = false;
+                else if (c == '\\')
+                    escaped_ = true;
+                else if (c == '"')
+                    inString_ = false;
                 continue;
             }
-            if (c == '"') inString_ = true;
-            else if (c == '{' || c == '[') ++depth_;
+            if (c == '"')
+                inString_ = true;
+            else if (c == '{' || c == '[')
+                ++depth_;
             else if (c == '}' || c == ']') {
                 if (--depth_ == 0) {
                     lastRecordEnd_ = offset + i + 1;
@@ -233,7 +238,7 @@ public:
         if (fd < 0) return logLength;
         std::uint64_t length = logLength;
         Header header{};
-        struct stat log{};
+        struct stat log {};
         if (::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
             ::fstat(logDescriptor, &log) == 0 && header.magic == Magic &&
             header.logDevice == static_cast<std::uint64_t>(log.st_dev) &&
@@ -297,7 +302,7 @@ private:
     // Makes the ring's file and readies every page of its mapping: a first store into a page
     // costs far more than a record, so the caller's thread never makes one.
     bool prepare() {
-        struct stat log{};
+        struct stat log {};
         if (::fstat(logDescriptor_, &log) != 0) return false;
         ::unlink(path_.c_str());
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, RecordLogFile::PrivateFileMode);
@@ -417,7 +422,8 @@ private:
         std::lock_guard lock(mutex_);
         if (!wrote) state_.store(State::Failed, std::memory_order_release);
         // A newer list may have come meanwhile; then it is still waiting.
-        else if (saveSlices && slicesTaken == slicesAsked_) slicesWaiting_ = false;
+        else if (saveSlices && slicesTaken == slicesAsked_)
+            slicesWaiting_ = false;
         return wrote;
     }
 
@@ -438,7 +444,7 @@ private:
     // Held while the ring is written out, by whichever thread writes.
     std::mutex writeMutex_;
     std::mutex mutex_;
-    std::condition_variable wake_;   // the writer waits here
+    std::condition_variable wake_;  // the writer waits here
     bool begun_ = false;
     bool stopping_ = false;
     std::vector<std::uint64_t> slicesToSave_;
@@ -458,7 +464,8 @@ RecordLogFile::RecordLogFile(std::string filePath, std::uint64_t maxSize)
     }
     // Another file in its place is replaced; a folder there leaves the log unopened.
     auto fileManager = base::FileManager::defaultManager();
-    if (!recordLogRegularFileAt(*fileManager, filePath_)) fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
+    if (!recordLogRegularFileAt(*fileManager, filePath_))
+        fileManager->writeAtomically(filePath_, {}, nullptr, PrivateFileMode);
     fileHandle_ = base::FileHandle::fileHandleForUpdatingAtPath(filePath_);
     if (!fileHandle_) return;
     std::uint64_t length = fileHandle_->seekToEndOfFile();
@@ -545,8 +552,9 @@ bool RecordLogFile::storeInRing(std::string_view separator, std::string_view rec
     // cost more than the writes it saves.
     if (!ring_) {
         if (position_ < FirstRingPosition) return false;
-        ring_ = std::make_unique<PendingRecordRing>(pendingPath(), fileHandle_->fileDescriptor(),
-                                                    [this](const std::vector<std::uint64_t>& offsets) { writeSlices(offsets); });
+        ring_ = std::make_unique<PendingRecordRing>(
+            pendingPath(), fileHandle_->fileDescriptor(),
+            [this](const std::vector<std::uint64_t>& offsets) { writeSlices(offsets); });
         ringBegun_ = false;
     }
     if (!ringBegun_) {
@@ -659,9 +667,9 @@ bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
     bytes.resize(length - start + 1);
     bool ok = true;
     for (std::uint64_t done = 0; ok && done < length - start;) {
-        const ssize_t n = ::pread(fileHandle_->fileDescriptor(), bytes.data() + 1 + done,
-                                  std::min<std::uint64_t>(length - start - done, CopyBlockSize),
-                                  static_cast<off_t>(start + done));
+        const ssize_t n =
+            ::pread(fileHandle_->fileDescriptor(), bytes.data() + 1 + done,
+                    std::min<std::uint64_t>(length - start - done, CopyBlockSize), static_cast<off_t>(start + done));
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += static_cast<std::uint64_t>(n);
@@ -687,8 +695,10 @@ bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
 void RecordLogFile::saveSlices() {
     // While the ring takes the records, its writer saves the list too, after them; a writer that
     // failed saves nothing more.
-    if (ring_ && ringBegun_ && !ring_->failed()) ring_->saveSlicesLater(slices_);
-    else writeSlices(slices_);
+    if (ring_ && ringBegun_ && !ring_->failed())
+        ring_->saveSlicesLater(slices_);
+    else
+        writeSlices(slices_);
 }
 
 void RecordLogFile::writeSlices(const std::vector<std::uint64_t>& list) {
@@ -703,7 +713,7 @@ void RecordLogFile::writeSlices(const std::vector<std::uint64_t>& list) {
         // Made by an open of its own: the list is never flushed to disk, and a flushed new file
         // for every emptied log would stall the ring's writer and with it the records.
         const int fd = ::open(slicesPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, PrivateFileMode);
-        struct stat opened{};
+        struct stat opened {};
         if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
             slicesHandle_ = std::make_shared<base::FileHandle>(fd);
         } else {
@@ -745,7 +755,8 @@ bool RecordLogFile::startOver() {
     if (!fileHandle_ || !drainRing()) return false;
     // The ring stays, its pages readied, for the records of the emptied log; it is emptied
     // first: beside an emptied log it would hand the next open records that are gone.
-    if (ring_ && ringBegun_) ring_->begin(0);
+    if (ring_ && ringBegun_)
+        ring_->begin(0);
     else {
         ring_.reset();
         ringBegun_ = false;

@@ -101,9 +101,9 @@ bool resizeSemiView(const ui::ViewControllerPtr& presenter, gfx::Size size) {
     }
     auto view = sheet->controller->view();
     gfx::Rect frame = placed(sheet->backdrop->bounds(), size);
-    ui::View::animateWithDuration(
-        AnimationDuration, 0, ui::ViewAnimationOptionCurveEaseInOut | ui::ViewAnimationOptionBeginFromCurrentState,
-        [view, frame] { view->setFrame(frame); }, {});
+    ui::View::animateWithDuration(AnimationDuration, 0,
+                                  ui::ViewAnimationOptionCurveEaseInOut | ui::ViewAnimationOptionBeginFromCurrentState,
+                                  [view, frame] { view->setFrame(frame); }, {});
     return true;
 }
 

@@ -189,9 +189,9 @@ void SwipeTableCell::setOffset(double offset, bool animated) {
         }
     };
     if (animated) {
-        ui::View::animateWithDuration(AnimationDuration, 0,
-                                      ui::ViewAnimationOptionCurveEaseOut | ui::ViewAnimationOptionBeginFromCurrentState,
-                                      apply, done);
+        ui::View::animateWithDuration(
+            AnimationDuration, 0, ui::ViewAnimationOptionCurveEaseOut | ui::ViewAnimationOptionBeginFromCurrentState,
+            apply, done);
     } else {
         apply();
         done(true);
@@ -237,44 +237,40 @@ bool SwipeTableCell::gestureRecognizerShouldBegin(ui::GestureRecognizer& recogni
 
 void SwipeTableCell::handlePan(ui::PanGestureRecognizer& pan) {
     switch (pan.state()) {
-    case ui::GestureRecognizerState::Began:
-        panStart_ = offset_;
-        [[fallthrough]];
-    case ui::GestureRecognizerState::Changed: {
-        double offset = clampOffset(panStart_ + pan.translationInView(this).x);
-        Side side = offset > 0 ? Side::Left : Side::Right;
-        expanding_ = offset != 0 && expansionAllowed(side) &&
-                     std::fabs(offset) > buttonsWidth(side) * ExpansionThreshold;
-        offset_ = offset;
-        applyOffset();
-        break;
-    }
-    case ui::GestureRecognizerState::Ended: {
-        Side side = offset_ > 0 ? Side::Left : Side::Right;
-        if (offset_ != 0 && expanding_) {
-            // Released while expanded: the expansion button is triggered, shown at full width.
-            long index = sideOf(side).expansion.buttonIndex;
-            expanding_ = false;
-            setOffset(side == Side::Left ? buttonsWidth(side) : -buttonsWidth(side), true);
-            tapButton(side, index);
+        case ui::GestureRecognizerState::Began: panStart_ = offset_; [[fallthrough]];
+        case ui::GestureRecognizerState::Changed: {
+            double offset = clampOffset(panStart_ + pan.translationInView(this).x);
+            Side side = offset > 0 ? Side::Left : Side::Right;
+            expanding_ =
+                offset != 0 && expansionAllowed(side) && std::fabs(offset) > buttonsWidth(side) * ExpansionThreshold;
+            offset_ = offset;
+            applyOffset();
             break;
         }
-        double total = buttonsWidth(side);
-        double velocity = pan.velocityInView(this).x;
-        bool open = offset_ != 0 && (std::fabs(offset_) > total / 2 || (offset_ > 0 ? velocity > 600 : velocity < -600));
-        if (open) {
-            showSwipe(side, true);
-        } else {
-            hideSwipe(true);
+        case ui::GestureRecognizerState::Ended: {
+            Side side = offset_ > 0 ? Side::Left : Side::Right;
+            if (offset_ != 0 && expanding_) {
+                // Released while expanded: the expansion button is triggered, shown at full width.
+                long index = sideOf(side).expansion.buttonIndex;
+                expanding_ = false;
+                setOffset(side == Side::Left ? buttonsWidth(side) : -buttonsWidth(side), true);
+                tapButton(side, index);
+                break;
+            }
+            double total = buttonsWidth(side);
+            double velocity = pan.velocityInView(this).x;
+            bool open =
+                offset_ != 0 && (std::fabs(offset_) > total / 2 || (offset_ > 0 ? velocity > 600 : velocity < -600));
+            if (open) {
+                showSwipe(side, true);
+            } else {
+                hideSwipe(true);
+            }
+            break;
         }
-        break;
-    }
-    case ui::GestureRecognizerState::Cancelled:
-    case ui::GestureRecognizerState::Failed:
-        hideSwipe(true);
-        break;
-    default:
-        break;
+        case ui::GestureRecognizerState::Cancelled:
+        case ui::GestureRecognizerState::Failed: hideSwipe(true); break;
+        default: break;
     }
 }
 

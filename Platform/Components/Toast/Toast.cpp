@@ -73,13 +73,15 @@ std::shared_ptr<ToastView> showToast(const ui::ViewPtr& view, const std::string&
 
     std::weak_ptr<ToastView> weak = toast;
     ui::View::animateWithDuration(
-        FadeDuration, 0, ui::ViewAnimationOptionCurveEaseOut, [weak] {
+        FadeDuration, 0, ui::ViewAnimationOptionCurveEaseOut,
+        [weak] {
             if (auto t = weak.lock()) t->setAlpha(1);
         },
         [weak, duration](bool) {
             if (!weak.lock()) return;
             ui::View::animateWithDuration(
-                FadeDuration, duration, ui::ViewAnimationOptionCurveEaseIn, [weak] {
+                FadeDuration, duration, ui::ViewAnimationOptionCurveEaseIn,
+                [weak] {
                     if (auto t = weak.lock()) t->setAlpha(0);
                 },
                 [weak](bool) {

@@ -20,8 +20,8 @@ namespace {
 // size limits hold.
 // The indentation between elements is not kept: in a feed it is most of the nodes, and allocating
 // and freeing them cost more than the rest of the parse.
-constexpr int kParseOptions =
-    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
+                              XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
 
 std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();

@@ -58,8 +58,7 @@ public:
     std::optional<std::string> text() const;
 
 private:
-    Element(std::shared_ptr<_xmlDoc> document, _xmlNode* node)
-        : document_(std::move(document)), node_(node) {}
+    Element(std::shared_ptr<_xmlDoc> document, _xmlNode* node) : document_(std::move(document)), node_(node) {}
 
     std::shared_ptr<_xmlDoc> document_;
     _xmlNode* node_ = nullptr;

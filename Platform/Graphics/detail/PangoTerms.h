@@ -74,7 +74,8 @@ inline VisibleLines visibleLines(PangoLayout* layout, int numberOfLines, bool bo
 
 // "Helvetica" at 12 points.
 inline const FontPtr& defaultFont() {
-    static const FontPtr& font = *new FontPtr(Font::named("Helvetica", 12));  // never destroyed: threads read it while the process quits
+    static const FontPtr& font =
+        *new FontPtr(Font::named("Helvetica", 12));  // never destroyed: threads read it while the process quits
     return font;
 }
 

@@ -119,14 +119,17 @@ const LaidOutText& TextEngine::layout(std::string_view text, const TextStyle& st
     if (boundedWidth && (!singleLine || truncating)) {
         result.wraps = true;
         pango_layout_set_width(layout, key.width);
-        pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(layout,
+                              style.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
         pango_layout_set_justify(layout, style.alignment == TextAlignment::Justified);
         if (truncating) {
             double lineHeight = key.lineHeight > 0 ? style.lineHeight : (font ? font->lineHeight() : 0);
             double limit = boundedHeight ? constraint.height : INFINITY;
-            if (singleLine) limit = std::min(limit, lineHeight * 1.5);
-            else if (style.numberOfLines > 1) limit = std::min(limit, lineHeight * (style.numberOfLines + 0.5));
+            if (singleLine)
+                limit = std::min(limit, lineHeight * 1.5);
+            else if (style.numberOfLines > 1)
+                limit = std::min(limit, lineHeight * (style.numberOfLines + 0.5));
             if (std::isfinite(limit)) {
                 pango_layout_set_ellipsize(layout, ellipsizeMode(style.lineBreakMode));
                 pango_layout_set_height(layout, pangoUnits(limit));

@@ -18,7 +18,7 @@ namespace gfx::detail {
 // A laid-out text and what its users need of it, in points.
 struct LaidOutText {
     PangoLayout* layout = nullptr;
-    Size size;               // the measured size (visible lines only, width within the constraint)
+    Size size;                 // the measured size (visible lines only, width within the constraint)
     double visibleHeight = 0;  // the height of the lines that are shown
     bool clipsLines = false;   // lines beyond visibleHeight are laid out and must be clipped away
     bool wraps = false;        // laid out in the given width (pango aligns); otherwise one free line

@@ -20,7 +20,8 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 int usage() {
-    std::fprintf(stderr, "usage: orvenda-notification-agent [--list FILE] --bundle DIR [--app-name NAME] -- APP [ARGS...]\n");
+    std::fprintf(stderr,
+                 "usage: orvenda-notification-agent [--list FILE] --bundle DIR [--app-name NAME] -- APP [ARGS...]\n");
     return 2;
 }
 

@@ -12,7 +12,8 @@ ui::AnimationPtr QLYScreenshotAnimation::scaleAnimationFromScale(float from, flo
     return scale;
 }
 
-ui::AnimationPtr QLYScreenshotAnimation::positionAnimationFromPosition(gfx::Point from, gfx::Point to, ui::Layer& layer) {
+ui::AnimationPtr QLYScreenshotAnimation::positionAnimationFromPosition(gfx::Point from, gfx::Point to,
+                                                                       ui::Layer& layer) {
     layer.setPosition(to);
     auto move = ui::BasicAnimation::withKeyPath("position");
     move->setFromValue(from);

@@ -57,27 +57,29 @@ void QLYIssueComposer::addScreenshot(const std::shared_ptr<QLYScreenshot>& scree
     const std::string mergedName = base::format("%@_merged", id);
 
     screenshot->generateThumbnail();
-    if (auto thumbnail = screenshot->thumbnailImage()) writePNGAtomically(tempDirectory_ + "/" + thumbnailName, thumbnail);
+    if (auto thumbnail = screenshot->thumbnailImage())
+        writePNGAtomically(tempDirectory_ + "/" + thumbnailName, thumbnail);
 
-    screenshotsSaveQueue_->addOperation([lock = lock_, folder = tempDirectory_, id, baseImage, sketch, overlayName,
-                                         mergedName] {
-        std::lock_guard guard(lock->mutex);
-        // The base picture is written once: a re-edit only changes the sketch.
-        if (!base::FileManager::defaultManager()->fileExistsAtPath(folder + "/" + id))
-            writePNGAtomically(folder + "/" + id, baseImage);
-        if (sketch) writePNGAtomically(folder + "/" + *overlayName, sketch);
-        gfx::ImagePtr merged = sketch && baseImage ? QLYUtilities::mergeImages({baseImage, sketch}) : baseImage;
-        writePNGAtomically(folder + "/" + mergedName, merged);
-    });
+    screenshotsSaveQueue_->addOperation(
+        [lock = lock_, folder = tempDirectory_, id, baseImage, sketch, overlayName, mergedName] {
+            std::lock_guard guard(lock->mutex);
+            // The base picture is written once: a re-edit only changes the sketch.
+            if (!base::FileManager::defaultManager()->fileExistsAtPath(folder + "/" + id))
+                writePNGAtomically(folder + "/" + id, baseImage);
+            if (sketch) writePNGAtomically(folder + "/" + *overlayName, sketch);
+            gfx::ImagePtr merged = sketch && baseImage ? QLYUtilities::mergeImages({baseImage, sketch}) : baseImage;
+            writePNGAtomically(folder + "/" + mergedName, merged);
+        });
 
     gfx::Size size = baseImage ? baseImage->size() : gfx::Size{};
-    auto attachment = std::make_shared<QLYScreenshotAttachment>(tempDirectory_, id, overlayName,
-                                                                screenshot->overlayFrame(), thumbnailName, mergedName,
-                                                                id, size);
+    auto attachment = std::make_shared<QLYScreenshotAttachment>(
+        tempDirectory_, id, overlayName, screenshot->overlayFrame(), thumbnailName, mergedName, id, size);
     auto same = std::find_if(attachments_.begin(), attachments_.end(),
                              [&](const auto& held) { return held->screenshotId() == id; });
-    if (same != attachments_.end()) *same = std::move(attachment);
-    else attachments_.push_back(std::move(attachment));
+    if (same != attachments_.end())
+        *same = std::move(attachment);
+    else
+        attachments_.push_back(std::move(attachment));
 }
 
 void QLYIssueComposer::removeAttachment(const std::shared_ptr<QLYScreenshotAttachment>& attachment) {
@@ -89,7 +91,8 @@ void QLYIssueComposer::waitForQueuedWrites() const {
     if (!screenshotsSaveQueue_->isCurrent()) screenshotsSaveQueue_->waitUntilAllOperationsAreFinished();
 }
 
-std::shared_ptr<QLYScreenshot> QLYIssueComposer::screenshotForAttachment(const QLYScreenshotAttachment& attachment) const {
+std::shared_ptr<QLYScreenshot> QLYIssueComposer::screenshotForAttachment(
+    const QLYScreenshotAttachment& attachment) const {
     waitForQueuedWrites();
     std::lock_guard guard(lock_->mutex);
     const std::string folder = attachment.baseDirectory().value_or("");

@@ -97,9 +97,8 @@ gfx::Rect QLYDoubleSlideGestureHandler::leftGestureHelperViewRectForOrientation(
     }
 }
 
-gfx::Rect QLYDoubleSlideGestureHandler::rightGestureHelperViewRectForOrientation(ui::InterfaceOrientation orientation,
-                                                                                 const gfx::Rect& rect,
-                                                                                 const gfx::AffineTransform& transform) {
+gfx::Rect QLYDoubleSlideGestureHandler::rightGestureHelperViewRectForOrientation(
+    ui::InterfaceOrientation orientation, const gfx::Rect& rect, const gfx::AffineTransform& transform) {
     const double w = rect.size.width, h = rect.size.height;
     if (!transform.isIdentity() || orientation == ui::InterfaceOrientation::Portrait)
         return {w - HelperLength, h - HelperThickness, HelperLength, HelperThickness};

@@ -39,9 +39,11 @@ public:
     void start();
     void addRecognizerToView(const ui::ViewPtr& view);
     void configureHelperViewsForCurrentView();
-    static gfx::Rect leftGestureHelperViewRectForOrientation(ui::InterfaceOrientation orientation, const gfx::Rect& rect,
+    static gfx::Rect leftGestureHelperViewRectForOrientation(ui::InterfaceOrientation orientation,
+                                                             const gfx::Rect& rect,
                                                              const gfx::AffineTransform& transform);
-    static gfx::Rect rightGestureHelperViewRectForOrientation(ui::InterfaceOrientation orientation, const gfx::Rect& rect,
+    static gfx::Rect rightGestureHelperViewRectForOrientation(ui::InterfaceOrientation orientation,
+                                                              const gfx::Rect& rect,
                                                               const gfx::AffineTransform& transform);
 
     void didPanGesture(ui::PanGestureRecognizer& recognizer);

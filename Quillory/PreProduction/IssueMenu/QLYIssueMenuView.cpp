@@ -54,8 +54,8 @@ void QLYIssueMenuView::layoutSubviews() {
     gfx::Rect strip = backgroundImageView_->frame();
     backgroundImageView_->setFrame({strip.origin.x, height - strip.size.height, width, strip.size.height});
 
-    for (const auto& [bug, arrow] : {std::pair{leftBugImageView_, leftArrowImageView_},
-                                     std::pair{rightBugImageView_, rightArrowImageView_}}) {
+    for (const auto& [bug, arrow] :
+         {std::pair{leftBugImageView_, leftArrowImageView_}, std::pair{rightBugImageView_, rightArrowImageView_}}) {
         sizeToPicture(*bug);
         gfx::Rect bugFrame = bug->frame();
         bugFrame.origin.y = height - BugHeightAboveBottom;

@@ -42,12 +42,18 @@ void QLYLoginViewController::loadView() {
     email->addTarget(self, &QLYLoginViewController::textFieldChanged, ui::ControlEventEditingChanged);
     password->addTarget(self, &QLYLoginViewController::textFieldChanged, ui::ControlEventEditingChanged);
     std::weak_ptr<QLYLoginViewController> weak = self;
-    loginView->loginButton()->addTarget(self, [weak](ui::Control&, const ui::Event*) {
-        if (auto strong = weak.lock()) strong->login();
-    }, ui::ControlEventTouchUpInside);
-    loginView->anonymousLoginButton()->addTarget(self, [weak](ui::Control&, const ui::Event*) {
-        if (auto strong = weak.lock()) strong->dismiss();
-    }, ui::ControlEventTouchUpInside);
+    loginView->loginButton()->addTarget(
+        self,
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto strong = weak.lock()) strong->login();
+        },
+        ui::ControlEventTouchUpInside);
+    loginView->anonymousLoginButton()->addTarget(
+        self,
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto strong = weak.lock()) strong->dismiss();
+        },
+        ui::ControlEventTouchUpInside);
     setView(view);
     checkIfTextFieldsAreFilled();
 }

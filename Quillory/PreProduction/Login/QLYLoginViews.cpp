@@ -70,7 +70,8 @@ std::shared_ptr<ui::Button> loginScreenButton(const std::string& title) {
     button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     button->titleLabel()->setMinimumScaleFactor(0.6);
     button->setTitleEdgeInsets({0, 8, 0, 8});
-    if (auto theme = QLYThemeManager::currentTheme()) button->setBackgroundImage(theme->buttonImage(), ui::ControlStateNormal);
+    if (auto theme = QLYThemeManager::currentTheme())
+        button->setBackgroundImage(theme->buttonImage(), ui::ControlStateNormal);
     return button;
 }
 
@@ -178,7 +179,8 @@ void QLYDefaultLoginContentView::layoutSubviews() {
     passTextField_->setFrame({x0, emailTextField_->frame().maxY() + 8, FieldWidth, 34});
 
     auto value = naturalSizeOfLabel(*appVSText_);
-    appVSText_->setFrame({std::trunc((width - 280) / 2) + 105, passTextField_->frame().maxY() + 8, value.width, value.height});
+    appVSText_->setFrame(
+        {std::trunc((width - 280) / 2) + 105, passTextField_->frame().maxY() + 8, value.width, value.height});
     auto caption = naturalSizeOfLabel(*appVS_);
     appVS_->setFrame({std::trunc(appVSText_->frame().minX() - caption.width - 5),
                       std::trunc(appVSText_->frame().minY() + (value.height - caption.height) / 2), caption.width,
@@ -188,7 +190,8 @@ void QLYDefaultLoginContentView::layoutSubviews() {
     if (QLYUtilities::isPortrait()) {
         double x = nearest((width - FieldWidth) / 2);
         anonymousLoginButton_->setFrame({x, top, FieldWidth, LoginButtonHeight});
-        loginButton_->setFrame({x, anonymousLoginButton_->frame().minY() - 10 - LoginButtonHeight, FieldWidth, LoginButtonHeight});
+        loginButton_->setFrame(
+            {x, anonymousLoginButton_->frame().minY() - 10 - LoginButtonHeight, FieldWidth, LoginButtonHeight});
     } else {
         double buttonWidth = nearest((width - 50) / 2);
         loginButton_->setFrame({20, top, buttonWidth, LoginButtonHeight});
@@ -201,7 +204,8 @@ void QLYDefaultLoginContentView::drawRect(const gfx::Rect&) {
     if (!context) return;
     double width = bounds().size.width;
     double height = bounds().size.height;
-    QLYUtilities::drawGradientFromPoint({0, 0}, {0, height}, {gfx::Color::withWhite(0.98), gfx::Color::withWhite(0.78)});
+    QLYUtilities::drawGradientFromPoint({0, 0}, {0, height},
+                                        {gfx::Color::withWhite(0.98), gfx::Color::withWhite(0.78)});
 
     auto card = gfx::Path::roundedRect(bounds().insetBy(10, 10), 2);
     context->saveGState();

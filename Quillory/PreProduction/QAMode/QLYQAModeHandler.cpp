@@ -35,7 +35,7 @@ namespace qly {
 
 namespace {
 
-int qaModeToastTag(const char* text) { return static_cast<int>(std::hash<std::string>{}(text) & 0x3fffffff) | 1; }
+int qaModeToastTag(const char* text) { return static_cast<int>(std::hash<std::string>{}(text)&0x3fffffff) | 1; }
 
 }  // namespace
 
@@ -83,15 +83,18 @@ void QLYQAModeHandler::init() {
     observe(QLYShowQuilloryReportProblemScreenNotification, nullptr, &QLYQAModeHandler::reportProblemTriggered);
     oldSessionsHandler_ = QLYOldSessionsHandler::make();
     toastViewController_ = std::make_shared<QLYToastViewController>();
-    toastViewController_->setDelegate(std::static_pointer_cast<QLYToastViewControllerDelegate>(sharedAs<QLYQAModeHandler>()));
+    toastViewController_->setDelegate(
+        std::static_pointer_cast<QLYToastViewControllerDelegate>(sharedAs<QLYQAModeHandler>()));
     issueComposer_ = std::make_shared<QLYIssueComposer>(QLYFileManagerService::quilloryTemp());
 }
 
 void QLYQAModeHandler::start() {
     QLYAbstractModeHandler::start();
-    auto network = QLYServiceFactory::sharedInstance().service<QLYNetworkServiceProtocol>(QLYNetworkServiceProtocolName);
+    auto network =
+        QLYServiceFactory::sharedInstance().service<QLYNetworkServiceProtocol>(QLYNetworkServiceProtocolName);
     currentSessionHandle_ = QLYCurrentSession::make(QLYUtilities::getUTCTimestamp(), network);
-    observe(QLYApplicationUpdateAvailableNotification, currentSessionHandle_, &QLYQAModeHandler::didReceiveSessionDescriptor);
+    observe(QLYApplicationUpdateAvailableNotification, currentSessionHandle_,
+            &QLYQAModeHandler::didReceiveSessionDescriptor);
     observe(QLYSessionHandleFailedToLogin, currentSessionHandle_, &QLYQAModeHandler::sessionHandleFailedToLogin);
     observe(QLYExceptionLogNotification, nullptr, &QLYQAModeHandler::didReceiveExceptionLogNotification);
     if (settings_ && settings_->isReportOnShakeEnabled()) {
@@ -100,7 +103,8 @@ void QLYQAModeHandler::start() {
     }
     if (settings_ && settings_->isReportOnDoubleSlideEnabled()) {
         panGestureHandler_ = QLYDoubleSlideGestureHandler::make(ui::Application::shared().keyWindow());
-        panGestureHandler_->setDelegate(std::static_pointer_cast<QLYDoubleSlideGestureHandlerDelegate>(sharedAs<QLYQAModeHandler>()));
+        panGestureHandler_->setDelegate(
+            std::static_pointer_cast<QLYDoubleSlideGestureHandlerDelegate>(sharedAs<QLYQAModeHandler>()));
         panGestureHandler_->start();
     }
 }
@@ -132,7 +136,9 @@ void QLYQAModeHandler::loginScreenWithUsersList(const base::Value& users) {
     attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(users);
 }
 
-void QLYQAModeHandler::loginScreenWithCredentials() { attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(std::nullopt); }
+void QLYQAModeHandler::loginScreenWithCredentials() {
+    attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(std::nullopt);
+}
 
 void QLYQAModeHandler::attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(const std::optional<base::Value>& users) {
     if (settings_ && settings_->defaultUser()) {
@@ -142,7 +148,8 @@ void QLYQAModeHandler::attemptToLoginUsingDefaultCredentialsOrUsingUsersArray(co
     if (QLYFileManagerService::loginDescriptorAvailable()) {
         auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
         auto theme = QLYThemeManager::currentTheme();
-        const std::string prompt = theme ? theme->loggingFormatString() : "Logging in to Quillory as %@.\nTap here to change user.";
+        const std::string prompt =
+            theme ? theme->loggingFormatString() : "Logging in to Quillory as %@.\nTap here to change user.";
         showToast(base::format(prompt, descriptor ? descriptor->userEmail() : std::nullopt), loginToastTag());
         return;
     }
@@ -206,14 +213,15 @@ void QLYQAModeHandler::currentSessionHandleFailedToLogin(const std::optional<std
     } else if (*status == "BAD_ENVIRONMENT") {
         showToast("Quillory: Your device has not been recognized. Consult " + console + " for more information.", 0);
     } else if (*status == "TOO_MANY_DEVICES") {
-        showToast("Quillory: Your account exceeded number of allowed devices. Consult " + console +
-                      " for more information.",
-                  0);
+        showToast(
+            "Quillory: Your account exceeded number of allowed devices. Consult " + console + " for more information.",
+            0);
     } else if (*status == "BAD_CREDENTIALS") {
         std::optional<std::string> email = refusedEmail;
         if (!email)
             if (auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor()) email = descriptor->userEmail();
-        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.", email), loginErrorToastTag());
+        showToast(base::format("Quillory: Failed to login as %@.\nTap here to try again.", email),
+                  loginErrorToastTag());
     } else {
         base::log(base::format("Quillory received login error: %@", *status));
     }
@@ -232,7 +240,8 @@ void QLYQAModeHandler::didReceiveSessionDescriptor(const base::Notification& not
     std::optional<base::Value> filters = descriptor ? descriptor->conditionFilters() : std::nullopt;
     conditionHandler_->setConditionLogingRestrictions(filters);
     if (filters) QLYFileManagerService::saveConditionFilters(*filters);
-    if (currentSessionHandle_) currentSessionHandle_->setMinimalLogLevel(descriptor ? descriptor->minimalLogLevel() : 0);
+    if (currentSessionHandle_)
+        currentSessionHandle_->setMinimalLogLevel(descriptor ? descriptor->minimalLogLevel() : 0);
     if (session) session->startSessionHandle();
     didFinishParsingUpdateDescriptor();
 }
@@ -246,7 +255,8 @@ void QLYQAModeHandler::handleSessionDescriptor(const std::shared_ptr<QLYSessionD
     const std::string version = settings_ ? settings_->fullApplicationVersion() : std::string();
     if (!update->updateLink()) {
         auto toast = showToast(
-            base::format("Your version %@ is out of date. Please contact the development team to get a new version.", version),
+            base::format("Your version %@ is out of date. Please contact the development team to get a new version.",
+                         version),
             0);
         toast->setUserInteractionEnabled(false);
         return;
@@ -293,7 +303,8 @@ void QLYQAModeHandler::didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& t
 namespace {
 
 std::shared_ptr<QLYLoginDescriptor> qaModeSavedLogin() {
-    return QLYFileManagerService::loginDescriptorAvailable() ? QLYFileManagerService::unarchiveLoginDescriptor() : nullptr;
+    return QLYFileManagerService::loginDescriptorAvailable() ? QLYFileManagerService::unarchiveLoginDescriptor()
+                                                             : nullptr;
 }
 
 }  // namespace
@@ -340,10 +351,13 @@ void QLYQAModeHandler::didHideToast(QLYToastViewController&, QLYToastView& toast
 void QLYQAModeHandler::runSavedLogin() {
     auto descriptor = QLYFileManagerService::unarchiveLoginDescriptor();
     if (!descriptor || !currentSessionHandle_) return;
-    currentSessionHandle_->runSessionWithUserEmail(descriptor->userEmail().value_or(""), descriptor->password().value_or(""));
+    currentSessionHandle_->runSessionWithUserEmail(descriptor->userEmail().value_or(""),
+                                                   descriptor->password().value_or(""));
 }
 
-void QLYQAModeHandler::doubleSlideGestureHandlerDidSlide(QLYDoubleSlideGestureHandler&) { handleShowReportProblemScreen(); }
+void QLYQAModeHandler::doubleSlideGestureHandlerDidSlide(QLYDoubleSlideGestureHandler&) {
+    handleShowReportProblemScreen();
+}
 
 // ---- The report-problem road
 
@@ -354,7 +368,8 @@ void QLYQAModeHandler::handleShowReportProblemScreen() {
     std::shared_ptr<QLYSketchingScreenshotViewController> sketch;
     if (issueComposer_->canAddScreenshot()) {
         gfx::ImagePtr picture;
-        if (settings_ && settings_->screenShotsFromDoruvez()) picture = QLYTakeScreenshotUtil::lastScreenShotFromCameraRoll();
+        if (settings_ && settings_->screenShotsFromDoruvez())
+            picture = QLYTakeScreenshotUtil::lastScreenShotFromCameraRoll();
         if (!picture) picture = QLYTakeScreenshotUtil::takeScreenshot();
         sketch = std::make_shared<QLYSketchingScreenshotViewController>(picture, nullptr, issueComposer_);
     }
@@ -381,7 +396,8 @@ void QLYQAModeHandler::didReceiveExceptionLogNotification(const base::Notificati
     composer->setDebugInfo(
         QLYDebugInfo::debugInfoWithStackTrace(exception.callStackReturnAddresses(), std::nullopt, 0, std::nullopt));
     composer->setIssueType(QLYIssueTypeCrash);
-    composer->addScreenshot(QLYScreenshot::screenshotWithImage(QLYTakeScreenshotUtil::takeScreenshot(), nullptr, gfx::Rect()));
+    composer->addScreenshot(
+        QLYScreenshot::screenshotWithImage(QLYTakeScreenshotUtil::takeScreenshot(), nullptr, gfx::Rect()));
     QLYPostNotificationNow(QLYLogDataObjectNotification, composer->issue());
 }
 

@@ -112,7 +112,8 @@ protected:
     void init();
 
 private:
-    void observe(const char* name, const base::ObjectPtr& sender, void (QLYQAModeHandler::*action)(const base::Notification&));
+    void observe(const char* name, const base::ObjectPtr& sender,
+                 void (QLYQAModeHandler::*action)(const base::Notification&));
     // Schedules a new toast with the text and tag and answers it.
     std::shared_ptr<QLYToastView> showToast(const std::string& text, int tag);
     void runSavedLogin();

@@ -60,7 +60,9 @@ void QLYIssueDescriptionView::setupInput(ui::TextView& textView) {
     inputPrompt_ = false;
 }
 
-std::string QLYIssueDescriptionView::descriptionText() const { return inputPrompt_ ? std::string() : inputView_->text(); }
+std::string QLYIssueDescriptionView::descriptionText() const {
+    return inputPrompt_ ? std::string() : inputView_->text();
+}
 
 void QLYIssueDescriptionView::setDescription(const std::string& text) {
     if (text.empty()) {
@@ -78,8 +80,10 @@ void QLYIssueDescriptionView::textViewDidBeginEditing(ui::TextView& textView) {
 }
 
 void QLYIssueDescriptionView::textViewDidEndEditing(ui::TextView& textView) {
-    if (!textView.text().empty()) setupInput(textView);
-    else setupInputPrompt(textView);
+    if (!textView.text().empty())
+        setupInput(textView);
+    else
+        setupInputPrompt(textView);
 }
 
 void QLYIssueDescriptionView::layoutSubviews() {

@@ -46,19 +46,22 @@ void QLYReportIssueView::layoutSubviews() {
 }
 
 void QLYReportIssueView::keyboardWillShow(const base::Notification& note) {
-    const auto frame = ui::rectFromValue(note.userInfo().is_object() && note.userInfo().contains(ui::KeyboardFrameEndUserInfoKey)
-                                             ? note.userInfo()[ui::KeyboardFrameEndUserInfoKey]
-                                             : base::Value());
+    const auto frame =
+        ui::rectFromValue(note.userInfo().is_object() && note.userInfo().contains(ui::KeyboardFrameEndUserInfoKey)
+                              ? note.userInfo()[ui::KeyboardFrameEndUserInfoKey]
+                              : base::Value());
     const gfx::Size size = frame ? frame->size : gfx::Size{};
     keyboardHeight_ = ui::isLandscape(ui::Application::shared().statusBarOrientation()) ? size.width : size.height;
-    startViewKeyboardAnimationWithDuration(reportKeyboardNumber(note, ui::KeyboardAnimationDurationUserInfoKey),
-                                           static_cast<int>(reportKeyboardNumber(note, ui::KeyboardAnimationCurveUserInfoKey)));
+    startViewKeyboardAnimationWithDuration(
+        reportKeyboardNumber(note, ui::KeyboardAnimationDurationUserInfoKey),
+        static_cast<int>(reportKeyboardNumber(note, ui::KeyboardAnimationCurveUserInfoKey)));
 }
 
 void QLYReportIssueView::keyboardWillHide(const base::Notification& note) {
     keyboardHeight_ = 0;
-    startViewKeyboardAnimationWithDuration(reportKeyboardNumber(note, ui::KeyboardAnimationDurationUserInfoKey),
-                                           static_cast<int>(reportKeyboardNumber(note, ui::KeyboardAnimationCurveUserInfoKey)));
+    startViewKeyboardAnimationWithDuration(
+        reportKeyboardNumber(note, ui::KeyboardAnimationDurationUserInfoKey),
+        static_cast<int>(reportKeyboardNumber(note, ui::KeyboardAnimationCurveUserInfoKey)));
 }
 
 void QLYReportIssueView::startViewKeyboardAnimationWithDuration(double duration, int curve) {

@@ -29,7 +29,8 @@ std::shared_ptr<QLYReportIssueViewController> QLYReportIssueViewController::repo
     return controller;
 }
 
-void QLYReportIssueViewController::setSketchController(std::shared_ptr<QLYSketchingScreenshotViewController> controller) {
+void QLYReportIssueViewController::setSketchController(
+    std::shared_ptr<QLYSketchingScreenshotViewController> controller) {
     if (controller == sketchController_) return;
     if (sketchController_) sketchController_->setDelegate({});
     sketchController_ = std::move(controller);
@@ -68,15 +69,18 @@ void QLYReportIssueViewController::loadView() {
     list->setScreenshotsDelegate(std::static_pointer_cast<QLYScreenshotListViewDelegate>(self));
     std::weak_ptr<QLYReportIssueViewController> weak = self;
     list->addScreenshotView()->addTarget(
-        self, [weak](ui::Control&, const ui::Event*) { if (auto s = weak.lock()) s->addScreenshotPressed(); },
+        self,
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto s = weak.lock()) s->addScreenshotPressed();
+        },
         ui::ControlEventTouchUpInside);
 
     auto cycle = issueComposer_ ? issueComposer_->selectedTestCycle() : nullptr;
     auto description = report->issueDescription();
     if (cycle && cycle->name() && !cycle->name()->empty()) {
         description->testCycleLabel()->setText(base::format("Test cycle: %@", *cycle->name()));
-        description->info()->setText(
-            std::string("The problem will be reported to Rovik.\nThe report includes: screenshots, logs, description."));
+        description->info()->setText(std::string(
+            "The problem will be reported to Rovik.\nThe report includes: screenshots, logs, description."));
     } else {
         description->testCycleLabel()->setText(std::string("Test cycle: none"));
         description->info()->setText(std::string("The report includes: screenshots, logs, description."));
@@ -176,8 +180,9 @@ void QLYReportIssueViewController::reportButtonPressed() {
     // title, and there it leaves the typed text in sight too.
     ui::ViewPtr below = contentView() ? contentView()->issueDescription() : nullptr;
     if (!below) below = view();
-    toast::showToast(below, base::format("Description must have at least %i chars.", static_cast<int>(MinimumDescriptionLength)),
-                     ShortDescriptionToastDuration, toast::Position::Center, gfx::TextAlignment::Center);
+    toast::showToast(
+        below, base::format("Description must have at least %i chars.", static_cast<int>(MinimumDescriptionLength)),
+        ShortDescriptionToastDuration, toast::Position::Center, gfx::TextAlignment::Center);
 }
 
 void QLYReportIssueViewController::cancelButtonPressed() {
@@ -195,9 +200,11 @@ void QLYReportIssueViewController::onScreenshotPressedAtIndex(std::int32_t index
     auto attachment = issueComposer_->attachments()[static_cast<std::size_t>(index)];
     auto screenshot = issueComposer_->screenshotForAttachment(*attachment);
     auto sketch = std::make_shared<QLYSketchingScreenshotViewController>(
-        screenshot ? screenshot->baseImage() : nullptr, screenshot ? screenshot->overlayImage() : nullptr, issueComposer_);
+        screenshot ? screenshot->baseImage() : nullptr, screenshot ? screenshot->overlayImage() : nullptr,
+        issueComposer_);
     sketch->setIsEditMode(true);
-    sketch->setScreenshotId(screenshot ? std::optional<std::string>(screenshot->screenshotId()) : attachment->screenshotId());
+    sketch->setScreenshotId(screenshot ? std::optional<std::string>(screenshot->screenshotId())
+                                       : attachment->screenshotId());
     setSketchController(sketch);
     if (!reportSystemAnimatesScreenshots()) {
         presentViewController(sketch, true, nullptr);

@@ -131,8 +131,8 @@ void QLYAddScreenshotView::drawRect(const gfx::Rect&) {
     style.numberOfLines = 1;
     const gfx::Size text = gfx::sizeOfText("+", style.font);
     const gfx::Size size = bounds().size;
-    context->drawText("+", gfx::Point{std::round((size.width - text.width) / 2), std::round((size.height - text.height) / 2)},
-                      style);
+    context->drawText(
+        "+", gfx::Point{std::round((size.width - text.width) / 2), std::round((size.height - text.height) / 2)}, style);
 }
 
 // ---- strip ----
@@ -164,7 +164,8 @@ std::shared_ptr<QLYScreenshotListItemView> QLYScreenshotListView::addScreenshotP
 void QLYScreenshotListView::addScreenshotView(const std::shared_ptr<QLYScreenshotListItemView>& item) {
     if (!item) return;
     auto self = sharedAs<QLYScreenshotListView>();
-    item->removeButton()->addTarget(self, &QLYScreenshotListView::removeScreenshotPressed, ui::ControlEventTouchUpInside);
+    item->removeButton()->addTarget(self, &QLYScreenshotListView::removeScreenshotPressed,
+                                    ui::ControlEventTouchUpInside);
     item->addTarget(self, &QLYScreenshotListView::screenshotPressed, ui::ControlEventTouchUpInside);
     auto separator = screenshotSeparatorView();
     scrollView_->addSubview(item);

@@ -112,7 +112,9 @@ public:
     void layoutScreenshots();
 
     const std::vector<std::shared_ptr<QLYScreenshotListItemView>>& screenshotViews() const { return screenshotViews_; }
-    const std::vector<std::shared_ptr<QLYScreenshotListSeparatorView>>& separatorArray() const { return separatorArray_; }
+    const std::vector<std::shared_ptr<QLYScreenshotListSeparatorView>>& separatorArray() const {
+        return separatorArray_;
+    }
     const std::shared_ptr<ui::Control>& addScreenshotView() const { return addScreenshotView_; }
     std::shared_ptr<QLYScreenshotListViewDelegate> screenshotsDelegate() const { return screenshotsDelegate_.lock(); }
     void setScreenshotsDelegate(std::weak_ptr<QLYScreenshotListViewDelegate> delegate) {

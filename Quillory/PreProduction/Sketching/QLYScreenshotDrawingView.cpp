@@ -22,8 +22,10 @@ std::shared_ptr<QLYScreenshotDrawingView> QLYScreenshotDrawingView::make(gfx::Im
 }
 
 void QLYScreenshotDrawingView::switchType() {
-    if (currentTool_ == pencil_) currentTool_ = spray_;
-    else currentTool_ = pencil_;
+    if (currentTool_ == pencil_)
+        currentTool_ = spray_;
+    else
+        currentTool_ = pencil_;
 }
 
 void QLYScreenshotDrawingView::clearSketches() {

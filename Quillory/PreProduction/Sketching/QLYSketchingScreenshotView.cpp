@@ -82,9 +82,12 @@ void QLYSketchingScreenshotView::setOverlayVisible(bool visible, bool animated) 
     }
     auto theme = QLYThemeManager::currentTheme();
     std::weak_ptr<QLYSketchingScreenshotView> weak = sharedAs<QLYSketchingScreenshotView>();
-    ui::View::animateWithDuration(theme ? theme->overlayVisibilityAnimationDuration() : 0.2, 0, 0, [weak, visible] {
-        if (auto self = weak.lock()) self->setIsOverlayVisible(visible);
-    }, nullptr);
+    ui::View::animateWithDuration(
+        theme ? theme->overlayVisibilityAnimationDuration() : 0.2, 0, 0,
+        [weak, visible] {
+            if (auto self = weak.lock()) self->setIsOverlayVisible(visible);
+        },
+        nullptr);
 }
 
 void QLYSketchingScreenshotView::showInterface() {
@@ -97,19 +100,22 @@ void QLYSketchingScreenshotView::presentInfoToast() {
     auto hint = hintLabel_;
     hint->setAlpha(0);
     hint->setHidden(false);
-    ui::View::animateWithDuration(HintFadeDuration, 0, 0, [hint] { hint->setAlpha(1); }, [hint](bool finished) {
-        if (!finished) return;
-        ui::View::animateWithDuration(
-            HintFadeDuration, HintShowTime, ui::ViewAnimationOptionAllowUserInteraction, [hint] { hint->setAlpha(0); },
-            [hint](bool) { hint->setHidden(true); });
-    });
+    ui::View::animateWithDuration(
+        HintFadeDuration, 0, 0, [hint] { hint->setAlpha(1); },
+        [hint](bool finished) {
+            if (!finished) return;
+            ui::View::animateWithDuration(
+                HintFadeDuration, HintShowTime, ui::ViewAnimationOptionAllowUserInteraction,
+                [hint] { hint->setAlpha(0); }, [hint](bool) { hint->setHidden(true); });
+        });
 }
 
 void QLYSketchingScreenshotView::layoutSubviews() {
     QLYBasicView::layoutSubviews();
     const double W = std::trunc(bounds().size.width), H = std::trunc(bounds().size.height);
     const gfx::Size clear = sketchingButtonFittedSize(*clearButton_);
-    clearButton_->setFrame({W - clear.width - ButtonMargin, H - clear.height - ButtonMargin, clear.width, clear.height});
+    clearButton_->setFrame(
+        {W - clear.width - ButtonMargin, H - clear.height - ButtonMargin, clear.width, clear.height});
     const gfx::Size toggle = sketchingButtonFittedSize(*drawTypeButton_);
     drawTypeButton_->setFrame({ButtonMargin, clearButton_->frame().origin.y, toggle.width, toggle.height});
 
@@ -118,9 +124,12 @@ void QLYSketchingScreenshotView::layoutSubviews() {
     gfx::Size fit;
     // The whole picture, by the smaller ratio: a part cut off could be neither seen nor marked. The
     // ratios are taken in single precision.
-    const double byWidth = static_cast<float>(box.width / image.width), byHeight = static_cast<float>(box.height / image.height);
-    if (byWidth <= byHeight) fit = {box.width, image.height * byWidth};
-    else fit = {image.width * byHeight, box.height};
+    const double byWidth = static_cast<float>(box.width / image.width),
+                 byHeight = static_cast<float>(box.height / image.height);
+    if (byWidth <= byHeight)
+        fit = {box.width, image.height * byWidth};
+    else
+        fit = {image.width * byHeight, box.height};
     // No picture (or one without size) gives no finite fit: the container stays empty.
     if (!std::isfinite(fit.width) || !std::isfinite(fit.height)) fit = {};
     const double x = std::trunc(std::trunc(W - fit.width) / 2), y = std::trunc(std::trunc(H - fit.height) / 2);

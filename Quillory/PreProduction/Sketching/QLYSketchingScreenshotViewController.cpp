@@ -28,7 +28,10 @@ void QLYSketchingScreenshotViewController::loadView() {
     auto self = sharedAs<QLYSketchingScreenshotViewController>();
     std::weak_ptr<QLYSketchingScreenshotViewController> weak = self;
     sketching->clearButton()->addTarget(
-        self, [weak](ui::Control&, const ui::Event*) { if (auto s = weak.lock()) s->clearButtonPressed(); },
+        self,
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto s = weak.lock()) s->clearButtonPressed();
+        },
         ui::ControlEventTouchUpInside);
     sketching->drawTypeButton()->addTarget(self, &QLYSketchingScreenshotViewController::drawTypeButtonPressed,
                                            ui::ControlEventTouchUpInside);
@@ -101,13 +104,16 @@ void QLYSketchingScreenshotViewController::dismissModalViewControllerAnimated(bo
 
 void QLYSketchingScreenshotViewController::cancelButtonPressed() {
     if (auto listener = delegate()) listener->didCancelScreenshot();
-    if (isEditMode_) dismissModalViewControllerAnimated(true);
-    else QLYWindowManager::dismissWindow();
+    if (isEditMode_)
+        dismissModalViewControllerAnimated(true);
+    else
+        QLYWindowManager::dismissWindow();
 }
 
 void QLYSketchingScreenshotViewController::reportButtonPressed() {
-    auto shot = isEditMode_ ? QLYScreenshot::screenshotWithImage(screenshot_, overlayImage(), overlayFrame(), screenshotId_)
-                            : QLYScreenshot::screenshotWithImage(screenshot_, overlayImage(), overlayFrame());
+    auto shot = isEditMode_
+                    ? QLYScreenshot::screenshotWithImage(screenshot_, overlayImage(), overlayFrame(), screenshotId_)
+                    : QLYScreenshot::screenshotWithImage(screenshot_, overlayImage(), overlayFrame());
     if (issueComposer_) issueComposer_->addScreenshot(shot);
     if (auto sketching = editScreenshotView()) sketching->setOverlayVisible(false, true);
     if (auto listener = delegate()) listener->didSaveScreenshot();

@@ -30,7 +30,8 @@ ui::BarButtonItemPtr testCycleDoneButton(const base::ObjectPtr& target, std::fun
                                                  [pressed = std::move(pressed)](ui::BarButtonItem&) { pressed(); });
     // White on the grey bar, as the report and sketch screens' buttons are.
     done->setTintColor(gfx::Color::whiteColor());
-    done->setTitleTextAttributes({{gfx::ForegroundColorAttributeName, DisabledDoneTitleColor}}, ui::ControlStateDisabled);
+    done->setTitleTextAttributes({{gfx::ForegroundColorAttributeName, DisabledDoneTitleColor}},
+                                 ui::ControlStateDisabled);
     done->setEnabled(false);
     return done;
 }

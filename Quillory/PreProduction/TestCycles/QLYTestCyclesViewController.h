@@ -115,7 +115,9 @@ public:
     const ui::BarButtonItemPtr& reportButton() const { return reportButton_; }
 
     // Not kept.
-    std::shared_ptr<QLYTestCyclesViewControllerDelegate> testCyclesDelegate() const { return testCyclesDelegate_.lock(); }
+    std::shared_ptr<QLYTestCyclesViewControllerDelegate> testCyclesDelegate() const {
+        return testCyclesDelegate_.lock();
+    }
     void setTestCyclesDelegate(std::weak_ptr<QLYTestCyclesViewControllerDelegate> delegate) {
         testCyclesDelegate_ = std::move(delegate);
     }

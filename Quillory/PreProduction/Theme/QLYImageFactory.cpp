@@ -25,11 +25,9 @@ double qlyMainScreenScale() {
 std::map<std::string, gfx::ImagePtr>& qlyImageCache() {
     static std::map<std::string, gfx::ImagePtr>* cache = [] {
         auto* images = new std::map<std::string, gfx::ImagePtr>();
-        base::NotificationCenter::defaultCenter().addObserver(base::ApplicationDidReceiveMemoryWarningNotification,
-                                                              nullptr, nullptr,
-                                                              [](const base::Notification&) {
-                                                                  QLYImageFactory::didFireMemoryWarning();
-                                                              });
+        base::NotificationCenter::defaultCenter().addObserver(
+            base::ApplicationDidReceiveMemoryWarningNotification, nullptr, nullptr,
+            [](const base::Notification&) { QLYImageFactory::didFireMemoryWarning(); });
         return images;
     }();
     return *cache;
@@ -73,7 +71,8 @@ std::optional<std::string> QLYImageFactory::dataForImageName(const std::string& 
         } else if (auto image = gfx::Image::fromData(data)) {
             int width = image->pixelWidth() / 2;
             int height = image->pixelHeight() / 2;
-            auto context = width > 0 && height > 0 ? gfx::Context::makeBitmapPixels(width, height, 1.0, false) : nullptr;
+            auto context =
+                width > 0 && height > 0 ? gfx::Context::makeBitmapPixels(width, height, 1.0, false) : nullptr;
             if (context) {
                 context->drawImage(*image, gfx::Rect(0, 0, width, height));
                 auto png = context->makeImage()->pngData();

@@ -147,7 +147,8 @@ void qlyDrawToolSwitch(gfx::Context& c, double w, double h, bool pencilActive) {
     c.restoreGState();
     // The spray can's dots on the right half.
     c.setFillColor(pencilActive ? qlyArtGrey : gfx::Color::whiteColor());
-    const double dots[][2] = {{0, 0}, {-0.1, -0.08}, {0.1, -0.06}, {-0.06, 0.1}, {0.08, 0.1}, {0.0, -0.16}, {-0.14, 0.04}, {0.15, 0.03}};
+    const double dots[][2] = {{0, 0},      {-0.1, -0.08}, {0.1, -0.06},  {-0.06, 0.1},
+                              {0.08, 0.1}, {0.0, -0.16},  {-0.14, 0.04}, {0.15, 0.03}};
     for (const auto& d : dots) {
         double r = h * 0.04;
         c.fillEllipseInRect({w * 0.75 + d[0] * h * 1.2 - r, h * 0.5 + d[1] * h * 1.2 - r, 2 * r, 2 * r});
@@ -168,7 +169,8 @@ void qlyDrawBug(gfx::Context& c, double w, double h, bool on) {
     c.setStrokeColor(ring);
     c.setLineWidth(w * 0.03);
     for (double y : {0.44, 0.54, 0.64}) {
-        c.strokeLineSegments({{w * 0.37, h * y}, {w * 0.26, h * (y - 0.04)}, {w * 0.63, h * y}, {w * 0.74, h * (y - 0.04)}});
+        c.strokeLineSegments(
+            {{w * 0.37, h * y}, {w * 0.26, h * (y - 0.04)}, {w * 0.63, h * y}, {w * 0.74, h * (y - 0.04)}});
     }
     c.strokeLineSegments({{w * 0.46, h * 0.28}, {w * 0.4, h * 0.19}, {w * 0.54, h * 0.28}, {w * 0.6, h * 0.19}});
 }

@@ -8,6 +8,8 @@ void QLYThemeManager::setCurrentTheme(std::shared_ptr<QLYThemeProtocol> theme) {
     overlay::CurrentTheme<QLYThemeProtocol>::set(std::move(theme));
 }
 
-std::shared_ptr<QLYThemeProtocol> QLYThemeManager::currentTheme() { return overlay::CurrentTheme<QLYThemeProtocol>::get(); }
+std::shared_ptr<QLYThemeProtocol> QLYThemeManager::currentTheme() {
+    return overlay::CurrentTheme<QLYThemeProtocol>::get();
+}
 
 }  // namespace qly

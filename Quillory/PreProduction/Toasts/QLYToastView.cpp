@@ -87,8 +87,8 @@ void QLYToastView::layoutSubviews() {
         logotypeView_->setFrame({LogoLeft, (std::trunc(size.height) - logo.height) / 2, logo.width, logo.height});
     }
     if (closeButton_)
-        closeButton_->setFrame({size.width - CloseButtonSide - CloseButtonMargin, CloseButtonMargin, CloseButtonSide,
-                                CloseButtonSide});
+        closeButton_->setFrame(
+            {size.width - CloseButtonSide - CloseButtonMargin, CloseButtonMargin, CloseButtonSide, CloseButtonSide});
     if (!promptLabelSet_) {
         promptLabelSet_ = true;
         layoutPromptLabel();
@@ -115,7 +115,8 @@ void QLYToastView::layoutPromptLabel() {
         } while (measured.height >= limit && measured.height > SmallestFontSize && font->pointSize() > 2);
         promptLabel_->setFont(font);
     }
-    promptLabel_->setFrame({logoRight + LabelGap, std::round((height - measured.height) / 2), measured.width, measured.height});
+    promptLabel_->setFrame(
+        {logoRight + LabelGap, std::round((height - measured.height) / 2), measured.width, measured.height});
 }
 
 }  // namespace qly

@@ -80,7 +80,8 @@ void QLYToastViewController::animateToast(const std::shared_ptr<QLYToastView>& t
     ui::View::setAnimationDuration(duration);
     ui::View::setAnimationDidStopCallback(
         [weakSelf](const std::string& id, bool /*finished*/, const base::ObjectPtr& context) {
-            if (auto self = weakSelf.lock()) self->animationDidStop(id, std::dynamic_pointer_cast<QLYToastView>(context));
+            if (auto self = weakSelf.lock())
+                self->animationDidStop(id, std::dynamic_pointer_cast<QLYToastView>(context));
         });
     QLYPlaceToast(*toast, frame);
     ui::View::commitAnimations();
@@ -95,9 +96,10 @@ void QLYToastViewController::animationDidStop(const std::string& animationId,
         if (toast != visibleToast_) return;
         if (auto listener = delegate()) listener->didShowToastView(*this, *toast);
         cancelAutomaticHide();
-        automaticHide_ = base::Timer::scheduledWithWeakTarget(
-            DisplayTime, false, sharedAs<QLYToastViewController>(),
-            [](QLYToastViewController& controller, base::Timer&) { controller.hideCurrentToast(QLYAnimationIdHideToast); });
+        automaticHide_ = base::Timer::scheduledWithWeakTarget(DisplayTime, false, sharedAs<QLYToastViewController>(),
+                                                              [](QLYToastViewController& controller, base::Timer&) {
+                                                                  controller.hideCurrentToast(QLYAnimationIdHideToast);
+                                                              });
         return;
     }
     if (animationId == QLYAnimationIdHideToast || animationId == QLYAnimationIdCloseToast) {
@@ -138,7 +140,8 @@ void QLYToastViewController::setFrameForVisibleToast() {
 void QLYToastViewController::deviceOrientationDidChange(const base::Notification& /*notification*/) {
     if (!visibleToast_) return;
     setFrameForVisibleToast();
-    QLYPlaceToast(*visibleToast_, frameOfPresentedToastForOrientation(ui::Application::shared().statusBarOrientation()));
+    QLYPlaceToast(*visibleToast_,
+                  frameOfPresentedToastForOrientation(ui::Application::shared().statusBarOrientation()));
 }
 
 void QLYToastViewController::hideCurrentToast() { hideCurrentToast(QLYAnimationIdCloseToast); }
@@ -181,8 +184,10 @@ gfx::Rect QLYToastViewController::windowFrameForOrientation(ui::InterfaceOrienta
     gfx::Size screen = qlyPortraitScreenSize();
     switch (orientation) {
         case ui::InterfaceOrientation::Portrait: return {0, 0, screen.width, WindowStrip};
-        case ui::InterfaceOrientation::PortraitUpsideDown: return {0, screen.height - WindowStrip, screen.width, WindowStrip};
-        case ui::InterfaceOrientation::LandscapeRight: return {screen.width - WindowStrip, 0, WindowStrip, screen.height};
+        case ui::InterfaceOrientation::PortraitUpsideDown:
+            return {0, screen.height - WindowStrip, screen.width, WindowStrip};
+        case ui::InterfaceOrientation::LandscapeRight:
+            return {screen.width - WindowStrip, 0, WindowStrip, screen.height};
         default: return {0, 0, WindowStrip, screen.height};
     }
 }
@@ -190,7 +195,8 @@ gfx::Rect QLYToastViewController::windowFrameForOrientation(ui::InterfaceOrienta
 gfx::AffineTransform QLYToastViewController::transformationForOrientation(ui::InterfaceOrientation orientation) {
     switch (orientation) {
         case ui::InterfaceOrientation::PortraitUpsideDown: return gfx::AffineTransform::makeRotation(-std::numbers::pi);
-        case ui::InterfaceOrientation::LandscapeRight: return gfx::AffineTransform::makeRotation(-3 * std::numbers::pi / 2);
+        case ui::InterfaceOrientation::LandscapeRight:
+            return gfx::AffineTransform::makeRotation(-3 * std::numbers::pi / 2);
         case ui::InterfaceOrientation::LandscapeLeft: return gfx::AffineTransform::makeRotation(-std::numbers::pi / 2);
         default: return gfx::AffineTransform::identity();
     }
@@ -199,7 +205,8 @@ gfx::AffineTransform QLYToastViewController::transformationForOrientation(ui::In
 gfx::Rect QLYToastViewController::frameOfHiddenToastForOrientation(ui::InterfaceOrientation orientation) const {
     gfx::Size f = window_->frame().size;
     switch (orientation) {
-        case ui::InterfaceOrientation::Portrait: return {(f.width - ToastWidth) / 2, -ToastHeight, ToastWidth, ToastHeight};
+        case ui::InterfaceOrientation::Portrait:
+            return {(f.width - ToastWidth) / 2, -ToastHeight, ToastWidth, ToastHeight};
         case ui::InterfaceOrientation::PortraitUpsideDown:
             return {(f.width - ToastWidth) / 2, WindowStrip, ToastWidth, ToastHeight};
         case ui::InterfaceOrientation::LandscapeRight:
@@ -213,8 +220,10 @@ gfx::Rect QLYToastViewController::frameOfHiddenToastForOrientation(ui::Interface
 gfx::Rect QLYToastViewController::frameOfPresentedToastForOrientation(ui::InterfaceOrientation orientation) const {
     gfx::Size f = window_->frame().size;
     switch (orientation) {
-        case ui::InterfaceOrientation::Portrait: return {(f.width - ToastWidth) / 2, PresentedInset, ToastWidth, ToastHeight};
-        case ui::InterfaceOrientation::PortraitUpsideDown: return {(f.width - ToastWidth) / 2, 0, ToastWidth, ToastHeight};
+        case ui::InterfaceOrientation::Portrait:
+            return {(f.width - ToastWidth) / 2, PresentedInset, ToastWidth, ToastHeight};
+        case ui::InterfaceOrientation::PortraitUpsideDown:
+            return {(f.width - ToastWidth) / 2, 0, ToastWidth, ToastHeight};
         case ui::InterfaceOrientation::LandscapeRight: return {0, (f.height - ToastWidth) / 2, ToastHeight, ToastWidth};
         case ui::InterfaceOrientation::LandscapeLeft:
             return {PresentedInset, (f.height - ToastWidth) / 2, ToastHeight, ToastWidth};

@@ -22,8 +22,8 @@ QLYUsersSearchController::QLYUsersSearchController(std::shared_ptr<ui::SearchBar
                                                    const ui::ViewControllerPtr& contentsController)
     : ui::SearchDisplayController(std::move(searchBar), contentsController) {}
 
-std::shared_ptr<QLYUsersSearchController> QLYUsersSearchController::make(std::shared_ptr<ui::SearchBar> searchBar,
-                                                                         const ui::ViewControllerPtr& contentsController) {
+std::shared_ptr<QLYUsersSearchController> QLYUsersSearchController::make(
+    std::shared_ptr<ui::SearchBar> searchBar, const ui::ViewControllerPtr& contentsController) {
     auto controller = std::make_shared<QLYUsersSearchController>(std::move(searchBar), contentsController);
     controller->attach();
     controller->setDelegate(controller->weakAs<ui::SearchDisplayDelegate>());
@@ -37,7 +37,8 @@ void QLYUsersSearchController::setUsersArray(Users users) {
     filteredUsers_ = usersArray_;
 }
 
-QLYUsersSearchController::Users QLYUsersSearchController::usersMatching(const Users& users, const std::string& searchText) {
+QLYUsersSearchController::Users QLYUsersSearchController::usersMatching(const Users& users,
+                                                                        const std::string& searchText) {
     auto prefix = base::lowercase(searchText);
     Users found;
     for (const auto& user : users) {
@@ -52,7 +53,8 @@ QLYUsersSearchController::Users QLYUsersSearchController::usersMatching(const Us
     return found;
 }
 
-bool QLYUsersSearchController::shouldReloadTableForSearchString(ui::SearchDisplayController&, const std::string& searchString) {
+bool QLYUsersSearchController::shouldReloadTableForSearchString(ui::SearchDisplayController&,
+                                                                const std::string& searchString) {
     filteredUsers_ = usersMatching(usersArray_, searchString);
     return true;
 }

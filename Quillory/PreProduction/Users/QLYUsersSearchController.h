@@ -37,7 +37,9 @@ public:
     // Also resets the results to the whole list.
     void setUsersArray(Users users);
     const Users& filteredUsers() const { return filteredUsers_; }
-    std::shared_ptr<QLYUsersSearchControllerDelegate> usersSearchDelegate() const { return usersSearchDelegate_.lock(); }
+    std::shared_ptr<QLYUsersSearchControllerDelegate> usersSearchDelegate() const {
+        return usersSearchDelegate_.lock();
+    }
     void setUsersSearchDelegate(std::weak_ptr<QLYUsersSearchControllerDelegate> delegate) {
         usersSearchDelegate_ = std::move(delegate);
     }
@@ -45,7 +47,8 @@ public:
     // The users of whom some name token begins with the text, without regard to case.
     static Users usersMatching(const Users& users, const std::string& searchText);
 
-    bool shouldReloadTableForSearchString(ui::SearchDisplayController& controller, const std::string& searchString) override;
+    bool shouldReloadTableForSearchString(ui::SearchDisplayController& controller,
+                                          const std::string& searchString) override;
     void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) override;
     void searchDisplayControllerDidEndSearch(ui::SearchDisplayController& controller) override;
 

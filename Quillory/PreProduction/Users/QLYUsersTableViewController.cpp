@@ -33,8 +33,10 @@ QLYUsersTableViewController::QLYUsersTableViewController(const base::Value& user
             user->setUserName(base::stringFor(entry, "name"));
             user->userPhotoUrl = base::stringFor(entry, "avatar");
             user->userEmail = base::stringFor(entry, "email");
-            if (isAnonymousListUser(*user)) anonymous = user;
-            else usersArray_.push_back(user);
+            if (isAnonymousListUser(*user))
+                anonymous = user;
+            else
+                usersArray_.push_back(user);
         }
     }
     std::stable_sort(usersArray_.begin(), usersArray_.end(),
@@ -61,8 +63,8 @@ QLYUsersTableViewController::QLYUsersTableViewController(const base::Value& user
 
 std::shared_ptr<QLYUsersTableViewController> QLYUsersTableViewController::make(
     const base::Value& users, std::string applicationVersion, std::shared_ptr<QLYLoginDescriptor> loginDescriptor) {
-    auto controller = std::make_shared<QLYUsersTableViewController>(users, std::move(applicationVersion),
-                                                                    std::move(loginDescriptor));
+    auto controller =
+        std::make_shared<QLYUsersTableViewController>(users, std::move(applicationVersion), std::move(loginDescriptor));
     controller->downloadService_->setUserPhotoDelegate(controller->weakAs<QLYDownloadPhotoProtocol>());
     return controller;
 }
@@ -85,7 +87,8 @@ void QLYUsersTableViewController::calculateSections() {
     }
 }
 
-std::shared_ptr<QLYUserDataModel> QLYUsersTableViewController::userModelForIndexPath(const ui::IndexPath& indexPath) const {
+std::shared_ptr<QLYUserDataModel> QLYUsersTableViewController::userModelForIndexPath(
+    const ui::IndexPath& indexPath) const {
     if (indexPath.section < 0 || indexPath.row < 0) return nullptr;
     long index = indexPath.row;
     for (long s = 0; s < indexPath.section && s < static_cast<long>(sections_.size()); ++s)
@@ -128,7 +131,8 @@ void QLYUsersTableViewController::viewDidLoad() {
 
 void QLYUsersTableViewController::startDownloadingUsersPhotos() {
     if (!downloadService_) return;
-    if (!downloadService_->userPhotoDelegate()) downloadService_->setUserPhotoDelegate(weakAs<QLYDownloadPhotoProtocol>());
+    if (!downloadService_->userPhotoDelegate())
+        downloadService_->setUserPhotoDelegate(weakAs<QLYDownloadPhotoProtocol>());
     // A cached photo answers at once, reloading its row while this loop runs.
     auto users = usersArray_;
     for (std::size_t i = 0; i < users.size(); ++i)
@@ -154,8 +158,10 @@ void QLYUsersTableViewController::unLockUsersTableView() {
 void QLYUsersTableViewController::loginAsUser(const std::shared_ptr<QLYUserDataModel>& user) {
     auto delegate = delegate_.lock();
     if (!delegate || !user) return;
-    if (isAnonymousListUser(*user)) delegate->loginToApplicationUsingAnonymousUser();
-    else delegate->loginToApplicationWithUserEmail(user->userEmail.value_or(""), "");
+    if (isAnonymousListUser(*user))
+        delegate->loginToApplicationUsingAnonymousUser();
+    else
+        delegate->loginToApplicationWithUserEmail(user->userEmail.value_or(""), "");
 }
 
 void QLYUsersTableViewController::hideSearch() {

@@ -90,7 +90,8 @@ void QLYDefaultUsersTableContentView::layoutSubviews() {
     QLYBasicView::layoutSubviews();
     double width = bounds().size.width;
     double height = bounds().size.height;
-    double strip = std::trunc(QLYLoginAppVersionView::returnSelfHeightForErrorText(*appVersionView_->errorLabel, width));
+    double strip =
+        std::trunc(QLYLoginAppVersionView::returnSelfHeightForErrorText(*appVersionView_->errorLabel, width));
     appVersionView_->setFrame({0, height - strip, width, strip});
     double bar = 0;
     if (isSearchBarVisible()) bar = searchBar_->sizeThatFits({width, height}).height;
@@ -106,7 +107,8 @@ std::shared_ptr<QLYDefaultUsersTableView> QLYDefaultUsersTableView::make() {
     return view;
 }
 
-void QLYDefaultUsersTableView::addTapGestureRecognizerForNavigationTitleView(const ui::GestureRecognizerPtr& recognizer) {
+void QLYDefaultUsersTableView::addTapGestureRecognizerForNavigationTitleView(
+    const ui::GestureRecognizerPtr& recognizer) {
     auto item = containerView_->navigationBar()->topItem();
     auto title = item ? item->titleView() : nullptr;
     if (!title || !recognizer) return;

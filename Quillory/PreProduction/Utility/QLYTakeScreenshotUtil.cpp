@@ -24,8 +24,9 @@ constexpr unsigned int SystemVersion7 = 70000;
 std::vector<ui::WindowPtr> windowsToCapture() {
     ui::Application& app = ui::Application::shared();
     std::vector<ui::WindowPtr> windows = app.windows();
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const ui::WindowPtr& a, const ui::WindowPtr& b) { return a->windowLevel() < b->windowLevel(); });
+    std::stable_sort(windows.begin(), windows.end(), [](const ui::WindowPtr& a, const ui::WindowPtr& b) {
+        return a->windowLevel() < b->windowLevel();
+    });
     auto key = app.keyWindow();
     if (key && std::find(windows.begin(), windows.end(), key) == windows.end()) windows.push_back(key);
     return windows;
@@ -104,7 +105,8 @@ gfx::ImagePtr QLYTakeScreenshotUtil::removeStatusBarFromImage(const gfx::ImagePt
     gfx::Size size = image->size();
     bool portrait = orientation == ui::InterfaceOrientation::Portrait ||
                     orientation == ui::InterfaceOrientation::PortraitUpsideDown;
-    gfx::Size cut = portrait ? gfx::Size{size.width, size.height - bar.height} : gfx::Size{size.width - bar.width, size.height};
+    gfx::Size cut =
+        portrait ? gfx::Size{size.width, size.height - bar.height} : gfx::Size{size.width - bar.width, size.height};
     if (cut.width <= 0 || cut.height <= 0) return nullptr;
     gfx::Point at;
     switch (orientation) {

@@ -31,7 +31,8 @@ void QLYBasicContainerView::drawRect(const gfx::Rect& /*rect*/) {
     auto context = gfx::currentContext();
     if (!context) return;
     gfx::Size size = bounds().size;
-    QLYUtilities::drawGradientFromPoint({0, 0}, {0, size.height}, {gfx::Color::withWhite(0.98), gfx::Color::withWhite(0.78)});
+    QLYUtilities::drawGradientFromPoint({0, 0}, {0, size.height},
+                                        {gfx::Color::withWhite(0.98), gfx::Color::withWhite(0.78)});
     gfx::Path card = gfx::Path::roundedRect(bounds().insetBy(CardInset, CardInset), 4);
     context->saveGState();
     context->setShadow({0, 2}, 3, gfx::Color(0, 0, 0, 0.15));
@@ -60,7 +61,10 @@ void QLYBasicContainerView::layoutSubviews() {
 }
 
 gfx::Size QLYBasicContainerView::sizeThatFits(gfx::Size size) const {
-    double inner = contentView_ ? contentView_->sizeThatFits({size.width - 2 * ContentInset, size.height - 2 * ContentInset}).height : 0;
+    double inner =
+        contentView_
+            ? contentView_->sizeThatFits({size.width - 2 * ContentInset, size.height - 2 * ContentInset}).height
+            : 0;
     return {size.width, inner + 2 * ContentInset};
 }
 

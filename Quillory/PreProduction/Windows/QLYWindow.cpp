@@ -38,8 +38,10 @@ void QLYWindow::setRootViewController(std::shared_ptr<ui::ViewController> contro
 }
 
 void QLYWindow::prepareMainWindowToBeHidden() {
-    if (qlyWindowKeepsKeyStatus()) turnOnCheckingKeyWindow();
-    else hideKeyboardOnMainWindow();
+    if (qlyWindowKeepsKeyStatus())
+        turnOnCheckingKeyWindow();
+    else
+        hideKeyboardOnMainWindow();
 }
 
 void QLYWindow::prepareMainWindowToBeShown() {
@@ -63,9 +65,9 @@ void QLYWindow::hideKeyboardOnMainWindow() {
 
 void QLYWindow::turnOnCheckingKeyWindow() {
     if (!isKeyWindowChecker_) {
-        isKeyWindowChecker_ = base::Timer::scheduledWithWeakTarget(
-            KeyWindowCheckInterval, true, sharedAs<QLYWindow>(),
-            [](QLYWindow& window, base::Timer&) { window.checkIsKeyWindow(); });
+        isKeyWindowChecker_ =
+            base::Timer::scheduledWithWeakTarget(KeyWindowCheckInterval, true, sharedAs<QLYWindow>(),
+                                                 [](QLYWindow& window, base::Timer&) { window.checkIsKeyWindow(); });
     }
     firstKeyWindow_ = ui::Application::shared().keyWindow();
     isKeyWindowChecker_->fire();
@@ -104,7 +106,8 @@ void QLYWindow::activateLastKeyWindow() {
 std::shared_ptr<QLYSmallWindow_iPad> QLYSmallWindow_iPad::make(const gfx::Rect& frame) {
     auto window = std::make_shared<QLYSmallWindow_iPad>(frame);
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(window, &QLYSmallWindow_iPad::windowDidBecomeKeyNotification, ui::WindowDidBecomeKeyNotification);
+    center.addObserver(window, &QLYSmallWindow_iPad::windowDidBecomeKeyNotification,
+                       ui::WindowDidBecomeKeyNotification);
     center.addObserver(window, &QLYSmallWindow_iPad::keyboardWillShow, ui::KeyboardWillShowNotification);
     center.addObserver(window, &QLYSmallWindow_iPad::keyboardWillHide, ui::KeyboardWillHideNotification);
     return window;
@@ -120,8 +123,10 @@ void QLYSmallWindow_iPad::layoutSubviews() {
     double x = roundHalfAwayFromZero((size.width - CardWidth) * 0.5);
     auto orientation = ui::Application::shared().statusBarOrientation();
     if (keyboardVisible_) {
-        if (orientation == ui::InterfaceOrientation::LandscapeLeft) x -= KeyboardShift;
-        else if (orientation == ui::InterfaceOrientation::LandscapeRight) x += KeyboardShift;
+        if (orientation == ui::InterfaceOrientation::LandscapeLeft)
+            x -= KeyboardShift;
+        else if (orientation == ui::InterfaceOrientation::LandscapeRight)
+            x += KeyboardShift;
     }
     double y = roundHalfAwayFromZero((size.height - CardHeight) * 0.5);
     // Through bounds and centre: below 8.0 the root view carries the interface's rotation, and
@@ -169,13 +174,16 @@ void QLYSmallWindow_iPad::shiftForKeyboard(const base::Notification& notificatio
     double duration = static_cast<float>(base::numberFor(info, ui::KeyboardAnimationDurationUserInfoKey).value_or(0));
     auto curve = static_cast<int>(base::numberFor(info, ui::KeyboardAnimationCurveUserInfoKey).value_or(0));
     std::weak_ptr<QLYSmallWindow_iPad> weakSelf = sharedAs<QLYSmallWindow_iPad>();
-    ui::View::animateWithDuration(duration, 0, static_cast<unsigned>(curve) << 16, [weakSelf, shift] {
-        auto self = weakSelf.lock();
-        auto root = self ? self->rootViewController() : nullptr;
-        if (!root) return;
-        gfx::Point center = root->view()->center();
-        root->view()->setCenter({center.x + shift, center.y});
-    }, nullptr);
+    ui::View::animateWithDuration(
+        duration, 0, static_cast<unsigned>(curve) << 16,
+        [weakSelf, shift] {
+            auto self = weakSelf.lock();
+            auto root = self ? self->rootViewController() : nullptr;
+            if (!root) return;
+            gfx::Point center = root->view()->center();
+            root->view()->setCenter({center.x + shift, center.y});
+        },
+        nullptr);
 }
 
 }  // namespace qly

@@ -31,8 +31,10 @@ void QLYWindowManager::setupWindowOfType(std::int32_t type) {
     qlySDKWindow() = nullptr;
     gfx::Rect frame = ui::Screen::mainScreen()->bounds();
     std::shared_ptr<QLYWindow> window;
-    if (type == QLYWindowTypeFullScreen) window = std::make_shared<QLYWindow>(frame);
-    else if (type == QLYWindowTypeSmalliPad) window = QLYSmallWindow_iPad::make(frame);
+    if (type == QLYWindowTypeFullScreen)
+        window = std::make_shared<QLYWindow>(frame);
+    else if (type == QLYWindowTypeSmalliPad)
+        window = QLYSmallWindow_iPad::make(frame);
     if (!window) return;
     window->setBackgroundColor(gfx::Color::clearColor());
     window->setWindowLevel(QLYWindowLevel);

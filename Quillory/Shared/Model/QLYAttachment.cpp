@@ -52,8 +52,10 @@ void QLYScreenshotAttachment::encodeWithCoder(base::Coder& coder) const {
     QLYAttachment::encodeWithCoder(coder);
     encodeAttachmentName(coder, base_, "base");
     encodeAttachmentName(coder, overlay_, "overlay");
-    coder.encodeValue({{"x", overlayFrame_.origin.x}, {"y", overlayFrame_.origin.y},
-                       {"width", overlayFrame_.size.width}, {"height", overlayFrame_.size.height}},
+    coder.encodeValue({{"x", overlayFrame_.origin.x},
+                       {"y", overlayFrame_.origin.y},
+                       {"width", overlayFrame_.size.width},
+                       {"height", overlayFrame_.size.height}},
                       "overlayFrame");
     encodeAttachmentName(coder, thumbnail_, "thumbnail");
     encodeAttachmentName(coder, merged_, "merged");

@@ -28,9 +28,11 @@ std::shared_ptr<QLYDebugInfo> QLYDebugInfo::debugInfoWithStackTraceText(std::str
 
 base::Value QLYDebugInfo::dictionaryRepresentation() const {
     base::Value dictionary = base::Value::object();
-    const std::pair<const char*, const std::optional<std::string>*> fields[] = {
-        {"stacktrace", &stackTrace_}, {"function", &method_}, {"file", &fileName_},
-        {"line", &line_},             {"thread-name", &threadName_}};
+    const std::pair<const char*, const std::optional<std::string>*> fields[] = {{"stacktrace", &stackTrace_},
+                                                                                {"function", &method_},
+                                                                                {"file", &fileName_},
+                                                                                {"line", &line_},
+                                                                                {"thread-name", &threadName_}};
     for (const auto& [key, value] : fields)
         if (*value) dictionary[key] = **value;
     return dictionary;

@@ -13,7 +13,9 @@ public:
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
     const std::optional<std::string>& feedbackPlaceholder() const { return feedbackPlaceholder_; }
-    void setFeedbackPlaceholder(std::optional<std::string> placeholder) { feedbackPlaceholder_ = std::move(placeholder); }
+    void setFeedbackPlaceholder(std::optional<std::string> placeholder) {
+        feedbackPlaceholder_ = std::move(placeholder);
+    }
 
 private:
     std::optional<std::string> title_;

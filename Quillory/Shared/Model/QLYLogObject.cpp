@@ -35,7 +35,8 @@ base::Value QLYLogObject::dictionaryRepresentation() const {
 QLYConditionObject::QLYConditionObject(base::Value conditions, std::optional<base::Value> userInfo)
     : conditions_(std::move(conditions)), userInfo_(std::move(userInfo)) {
     if (!conditions_.is_object())
-        throw base::Exception("NSInternalInconsistencyException", "A condition record needs a dictionary of conditions");
+        throw base::Exception("NSInternalInconsistencyException",
+                              "A condition record needs a dictionary of conditions");
 }
 
 base::Value QLYConditionObject::dictionaryRepresentation() const {

@@ -23,7 +23,8 @@ bool QLYLoginDescriptor::initWithCoder(base::Coder& coder) {
 
 void QLYRegisterLoginDescriptorArchiveClass() {
     static std::once_flag once;
-    std::call_once(once, [] { base::ArchiverRegistry::shared().registerClass<QLYLoginDescriptor>("QLYLoginDescriptor"); });
+    std::call_once(once,
+                   [] { base::ArchiverRegistry::shared().registerClass<QLYLoginDescriptor>("QLYLoginDescriptor"); });
 }
 
 }  // namespace qly

@@ -19,8 +19,8 @@ QLYScreenshot::QLYScreenshot(gfx::ImagePtr baseImage, gfx::ImagePtr overlayImage
         screenshotId_ = std::move(*screenshotId);
         return;
     }
-    screenshotId_ = QLYUtilities::md5HexDigest(base::format("%@:%@:%llu", base::Object::description(),
-                                                            QLYUtilities::getUTCTimestamp(), ++screenshotsMade));
+    screenshotId_ = QLYUtilities::md5HexDigest(
+        base::format("%@:%@:%llu", base::Object::description(), QLYUtilities::getUTCTimestamp(), ++screenshotsMade));
 }
 
 std::shared_ptr<QLYScreenshot> QLYScreenshot::screenshotWithImage(gfx::ImagePtr baseImage, gfx::ImagePtr sketch,

@@ -88,7 +88,8 @@ bool QLYSettings::initWithCoder(base::Coder& coder) {
     screenShotsFromDoruvez_ = coder.decodeBoolForKey("screenShotsFromDoruvez");
     machException_ = coder.decodeBoolForKey("machExceptionEnabled");
     // Archives of earlier versions have no budget: theirs is the default.
-    if (coder.containsValueForKey("packetStorageBudget")) setPacketStorageBudget(coder.decodeIntegerForKey("packetStorageBudget"));
+    if (coder.containsValueForKey("packetStorageBudget"))
+        setPacketStorageBudget(coder.decodeIntegerForKey("packetStorageBudget"));
     return true;
 }
 

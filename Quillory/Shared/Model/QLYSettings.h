@@ -51,7 +51,9 @@ public:
     void setMachExceptionEnabled(bool on) { machException_ = on; }
     // Bytes of waiting packets a session folder keeps through an outage; past them the oldest go.
     long long packetStorageBudget() const { return packetStorageBudget_; }
-    void setPacketStorageBudget(long long bytes) { packetStorageBudget_ = bytes > 0 ? bytes : DefaultPacketStorageBudget; }
+    void setPacketStorageBudget(long long bytes) {
+        packetStorageBudget_ = bytes > 0 ? bytes : DefaultPacketStorageBudget;
+    }
 
     // Fixed switches of this edition.
     static std::string requestQuilloryMode() { return "QA_MODE"; }

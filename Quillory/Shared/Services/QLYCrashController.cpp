@@ -11,8 +11,8 @@ namespace {
 
 crash::Configuration qlyCrashConfiguration(const QLYSettings& settings) {
     crash::Configuration configuration;
-    configuration.signalHandlerKind =
-        settings.isMathExceptionEnabled() ? crash::SignalHandlerKind::MachExceptions : crash::SignalHandlerKind::Signals;
+    configuration.signalHandlerKind = settings.isMathExceptionEnabled() ? crash::SignalHandlerKind::MachExceptions
+                                                                        : crash::SignalHandlerKind::Signals;
     configuration.symbolicationStrategy =
         static_cast<crash::SymbolicationStrategy>(QLYSettings::crashReporterSymbolicationStrategy());
     return configuration;
@@ -27,7 +27,8 @@ void QLYCrashController::initiateReporting() {
     initializeCrashReportIfExist();
     base::ErrorPtr error;
     if (!crashReporter_->enable(&error))
-        base::logf("[Quillory] Failed to start crash reporter with error = %@", error ? error->description() : std::string());
+        base::logf("[Quillory] Failed to start crash reporter with error = %@",
+                   error ? error->description() : std::string());
 }
 
 crash::CrashReportPtr QLYCrashController::crashReport() {
@@ -47,7 +48,9 @@ void QLYCrashController::initializeCrashReport() {
     if (auto report = crash::CrashReport::parse(data)) crashReport_ = report;
 }
 
-void QLYCrashController::handleException(const base::Exception& exception) { crashReporter_->recordException(exception); }
+void QLYCrashController::handleException(const base::Exception& exception) {
+    crashReporter_->recordException(exception);
+}
 
 QLYPLCrashDecoder::QLYPLCrashDecoder(const std::shared_ptr<QLYCrashController>& crashController) {
     auto report = crashController ? crashController->crashReport() : nullptr;

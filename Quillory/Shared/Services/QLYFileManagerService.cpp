@@ -49,7 +49,9 @@ void registerArchivedObjects() {
 
 base::FileManager& qlyFiles() { return *base::FileManager::defaultManager(); }
 
-bool qlyStartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool qlyStartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool qlyEndsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -122,7 +124,8 @@ std::optional<base::Value> QLYFileManagerService::conditionFilters() {
 void QLYFileManagerService::saveConditionFilters(const base::Value& filters) {
     makePrivateFolder(quilloryBasePath());
     const std::string path = quilloryBasePath() + "/" + ConditionFiltersFileName;
-    if (writePrivateArchive(base::KeyedArchiver::archivedDataWithRootValue(filters), path)) addSkipBackupAttributeToItemAtURL(path);
+    if (writePrivateArchive(base::KeyedArchiver::archivedDataWithRootValue(filters), path))
+        addSkipBackupAttributeToItemAtURL(path);
 }
 
 std::optional<std::vector<base::ObjectPtr>> QLYFileManagerService::testCycles() {
@@ -212,8 +215,11 @@ void QLYFileManagerService::finishInterruptedCuts() {
     for (const auto& name : *entries) {
         const std::string path = readyToSendPath() + "/" + name;
         if (qlyStartsWith(name, PendingPacketPrefix)) {
-            if (recordsStillInLog) qlyFiles().removeItemAtPath(path);
-            else qlyFiles().moveItemAtPath(path, readyToSendPath() + "/" + name.substr(std::string_view(PendingPacketPrefix).size()));
+            if (recordsStillInLog)
+                qlyFiles().removeItemAtPath(path);
+            else
+                qlyFiles().moveItemAtPath(
+                    path, readyToSendPath() + "/" + name.substr(std::string_view(PendingPacketPrefix).size()));
         } else if (name[0] == '.' && qlyEndsWith(name, ".partial")) {
             qlyFiles().removeItemAtPath(path);
         }
@@ -284,11 +290,11 @@ void QLYFileManagerService::dropOldestPacketsBeyondBudget() const {
         droppedRecords += records && records->is_array() ? records->size() : 0;
     }
     if (droppedPackets == 0) return;
-    const std::string message =
-        base::format("Quillory dropped the %lu oldest packets waiting to be sent (%lu records): they passed the "
-                     "storage budget of %llu bytes",
-                     static_cast<unsigned long>(droppedPackets), static_cast<unsigned long>(droppedRecords),
-                     static_cast<unsigned long long>(packetStorageBudget_));
+    const std::string message = base::format(
+        "Quillory dropped the %lu oldest packets waiting to be sent (%lu records): they passed the "
+        "storage budget of %llu bytes",
+        static_cast<unsigned long>(droppedPackets), static_cast<unsigned long>(droppedRecords),
+        static_cast<unsigned long long>(packetStorageBudget_));
     QLYLog("%@", message);
     // The server learns of the loss from a packet of its own, sent with the next push.
     const QLYLogObject record(QLYLogLevelWarning, QLYLogTypeDebug, message, std::string("Quillory"), nullptr);
@@ -307,7 +313,8 @@ std::optional<std::vector<std::string>> QLYFileManagerService::fullPathsOfReadyT
     auto entries = qlyFiles().contentsOfDirectoryAtPath(folder, &error);
     if (!entries) {
         if (error && error->code() != ENOENT)
-            QLYLog("Encountered an error while listing files at directory: %@, error: %@", folder, error->description());
+            QLYLog("Encountered an error while listing files at directory: %@, error: %@", folder,
+                   error->description());
         return std::nullopt;
     }
     std::vector<std::string> paths;

@@ -12,7 +12,8 @@ namespace qly {
 namespace {
 
 void sendThroughNetworkService(const QLYMAPIRequestPtr& request) {
-    if (auto network = QLYServiceFactory::sharedInstance().service<QLYNetworkServiceProtocol>(QLYNetworkServiceProtocolName))
+    if (auto network =
+            QLYServiceFactory::sharedInstance().service<QLYNetworkServiceProtocol>(QLYNetworkServiceProtocolName))
         network->sendRequest(request);
 }
 
@@ -37,7 +38,8 @@ void QLYAuthenticationService::receivedResponse(const std::shared_ptr<QLYMAPIRes
     if (std::dynamic_pointer_cast<QLYLoginRequest>(request) && response) {
         if (auto receiver = delegate()) {
             if (response->responseSuccessFull()) {
-                receiver->sessionDescriptorAvailable(std::make_shared<QLYSessionDescriptor>(response->responseContent()));
+                receiver->sessionDescriptorAvailable(
+                    std::make_shared<QLYSessionDescriptor>(response->responseContent()));
             } else {
                 receiver->loginFailedWithError(response->errorMessage());
             }
@@ -104,8 +106,9 @@ void QLYDownloadUsersPhotoService::receivedResponse(const std::shared_ptr<QLYMAP
     if (!image) return;  // bytes that are no picture are neither cached nor delivered
     const auto png = image->pngData();
     base::FileManager::defaultManager()->writeAtomically(
-        cachePathForURL(request->urlRequest()->URL()), std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-        nullptr, QLYFileManagerService::SessionFileMode);
+        cachePathForURL(request->urlRequest()->URL()),
+        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), nullptr,
+        QLYFileManagerService::SessionFileMode);
     if (auto receiver = userPhotoDelegate()) receiver->didDownloadPhoto(image, photoRequest->index());
 }
 

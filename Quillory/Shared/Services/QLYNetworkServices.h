@@ -37,7 +37,9 @@ public:
                                const std::string& timestamp, const std::string& userEmail,
                                const std::string& password) = 0;
     std::shared_ptr<QLYAuthenticationServiceCallbackProtocol> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<QLYAuthenticationServiceCallbackProtocol> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<QLYAuthenticationServiceCallbackProtocol> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
 private:
     std::weak_ptr<QLYAuthenticationServiceCallbackProtocol> delegate_;
@@ -51,7 +53,8 @@ public:
     void loginWithInfo(const QLYSettings& settings, const std::optional<base::Value>& conditions,
                        const std::string& timestamp) override;
     void loginWithInfo(const QLYSettings& settings, const std::optional<base::Value>& conditions,
-                       const std::string& timestamp, const std::string& userEmail, const std::string& password) override;
+                       const std::string& timestamp, const std::string& userEmail,
+                       const std::string& password) override;
     void receivedResponse(const std::shared_ptr<QLYMAPIResponse>& response,
                           const std::shared_ptr<QLYMAPIRequest>& request) override;
 };
@@ -98,7 +101,9 @@ public:
                           const std::shared_ptr<QLYMAPIRequest>& request) override;
 
     std::shared_ptr<QLYDownloadPhotoProtocol> userPhotoDelegate() const { return userPhotoDelegate_.lock(); }
-    void setUserPhotoDelegate(std::weak_ptr<QLYDownloadPhotoProtocol> delegate) { userPhotoDelegate_ = std::move(delegate); }
+    void setUserPhotoDelegate(std::weak_ptr<QLYDownloadPhotoProtocol> delegate) {
+        userPhotoDelegate_ = std::move(delegate);
+    }
     // The cache file of a photo address: its MD5 hex digest in the ".avatars" folder.
     std::string cachePathForURL(const std::string& photoURL) const;
 

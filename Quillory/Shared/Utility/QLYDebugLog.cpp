@@ -15,16 +15,14 @@ void QLYDebugLogWithPrefix(std::string_view prefix, std::string_view text) {
     base::log(line);
 }
 
-std::string QLYMaskedSecret(const std::optional<std::string>& secret) {
-    return secret ? QLYHiddenSecret : "(null)";
-}
+std::string QLYMaskedSecret(const std::optional<std::string>& secret) { return secret ? QLYHiddenSecret : "(null)"; }
 
 base::Value QLYMaskedForLog(const base::Value& value) {
     base::Value masked = value;
     if (masked.is_object()) {
         for (auto it = masked.begin(); it != masked.end(); ++it)
             *it = it.key() == "session_key" || it.key() == "application_key" ? base::Value(QLYHiddenSecret)
-                                                                               : QLYMaskedForLog(*it);
+                                                                             : QLYMaskedForLog(*it);
     } else if (masked.is_array()) {
         for (auto& item : masked) item = QLYMaskedForLog(item);
     }

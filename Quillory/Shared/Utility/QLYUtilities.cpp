@@ -63,7 +63,8 @@ gfx::ImagePtr QLYUtilities::imageFromContentOfFile(const std::string& path) {
 
 void QLYUtilities::drawGradientFromPoint(gfx::Point start, gfx::Point end, const std::vector<gfx::Color>& colors) {
     if (colors.size() < 2)
-        throw base::Exception("NSInternalInconsistencyException", "When providing colors you MUST provide at least two.");
+        throw base::Exception("NSInternalInconsistencyException",
+                              "When providing colors you MUST provide at least two.");
     auto context = gfx::currentContext();
     if (!context) return;
     gfx::Gradient gradient;
@@ -103,8 +104,8 @@ std::string QLYUtilities::createVersionCode(const std::string& version) {
 }
 
 void QLYUtilities::raiseVersionExceptionLog(const std::string& version) {
-    auto debugInfo = QLYDebugInfo::debugInfoWithStackTrace(base::captureCallStack(), "raiseVersionExceptionLog:",
-                                                           __LINE__, __FILE__);
+    auto debugInfo = QLYDebugInfo::debugInfoWithStackTrace(base::captureCallStack(),
+                                                           "raiseVersionExceptionLog:", __LINE__, __FILE__);
     auto line = std::make_shared<QLYLogObject>(
         QLYLogLevelInfo, QLYLogTypeDebug,
         base::format("Quillory requires CFBundleVersion field with format xxx.xxx.xxx.xxx. Given: %@", version),

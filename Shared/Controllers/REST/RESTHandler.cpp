@@ -64,9 +64,11 @@ std::vector<std::string> systemHostAddresses(const std::string& host) {
     if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return addresses;
     for (addrinfo* at = found; at; at = at->ai_next) {
         char text[INET6_ADDRSTRLEN] = {0};
-        const void* raw = at->ai_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(at->ai_addr)->sin_addr)
-                                                   : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(at->ai_addr)->sin6_addr);
-        if ((at->ai_family == AF_INET || at->ai_family == AF_INET6) && ::inet_ntop(at->ai_family, raw, text, sizeof text))
+        const void* raw = at->ai_family == AF_INET
+                              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(at->ai_addr)->sin_addr)
+                              : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(at->ai_addr)->sin6_addr);
+        if ((at->ai_family == AF_INET || at->ai_family == AF_INET6) &&
+            ::inet_ntop(at->ai_family, raw, text, sizeof text))
             if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
     }
     ::freeaddrinfo(found);
@@ -87,7 +89,8 @@ std::string percentEncoded(std::string_view text) {
 // IPv6 address in brackets. Characters that have no place in a host are encoded, so an address
 // can never add a path, a user or a port of its own.
 std::string hostForURL(std::string_view address) {
-    if (address.size() >= 2 && address.front() == '[' && address.back() == ']') address = address.substr(1, address.size() - 2);
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
     if (address.find(':') != std::string_view::npos)
         return "[" + base::addingPercentEncoding(address, base::AllowedCharacters::unreserved().adding(":")) + "]";
     return percentEncoded(address);
@@ -124,7 +127,9 @@ std::optional<std::string> usableToken(const std::optional<std::string>& text) {
 }
 
 // The answer's body as it came, without a copy (a feed is parsed straight from it); empty for none.
-std::string_view bodyOf(const std::optional<std::string>& data) { return data ? std::string_view(*data) : std::string_view(); }
+std::string_view bodyOf(const std::optional<std::string>& data) {
+    return data ? std::string_view(*data) : std::string_view();
+}
 
 long statusOf(const HTTPURLResponsePtr& response) { return response ? response->statusCode() : 0; }
 
@@ -168,7 +173,8 @@ base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double
 
 base::ErrorPtr missingResourceError(const std::string& name) {
     return base::Error::make(base::CocoaErrorDomain, FileReadNoSuchFileError,
-                             {{base::LocalizedDescriptionKey, base::format("The file “%@” couldn’t be opened because there is no such file.", name)},
+                             {{base::LocalizedDescriptionKey,
+                               base::format("The file “%@” couldn’t be opened because there is no such file.", name)},
                               {base::FilePathErrorKey, name}});
 }
 
@@ -261,7 +267,8 @@ private:
 
 // The queue the quick answers' messages run on: never one that a waiting caller may be holding.
 std::shared_ptr<base::OperationQueue> quickAnswerQueue() {
-    static const auto& queue = *new std::shared_ptr<base::OperationQueue>(std::make_shared<base::OperationQueue>());  // never destroyed: threads read it while the process quits
+    static const auto& queue = *new std::shared_ptr<base::OperationQueue>(
+        std::make_shared<base::OperationQueue>());  // never destroyed: threads read it while the process quits
     return queue;
 }
 
@@ -288,7 +295,8 @@ void removeSavedTokenForAddress(const std::string& address) {
 
 std::shared_ptr<RESTHandler> RESTHandler::sharedInstance() {
     static base::dispatch::OnceFlag flag;
-    static auto& instance = *new std::shared_ptr<RESTHandler>;  // never destroyed: threads read it while the process quits
+    static auto& instance =
+        *new std::shared_ptr<RESTHandler>;  // never destroyed: threads read it while the process quits
     base::dispatch::once(flag, [] { instance = std::make_shared<RESTHandler>(); });
     return instance;
 }
@@ -326,7 +334,8 @@ std::string RESTHandler::baseURLForAddress(const std::string& address) {
 
 std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) {
     constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size() || base::asciiLowercase(url.substr(0, scheme.size())) != scheme) return std::nullopt;
+    if (url.size() <= scheme.size() || base::asciiLowercase(url.substr(0, scheme.size())) != scheme)
+        return std::nullopt;
     std::string_view rest(url);
     rest.remove_prefix(scheme.size());
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
@@ -392,7 +401,8 @@ void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Elem
         std::lock_guard lock(mutex_);
         (sameMachine ? selfHosts_ : foreignHosts_)[address].insert(*host);
         if (!sameMachine)
-            VKOLog("RESTHandler: the appliance %@ calls itself %@, another machine: its token does not go there", address, *host);
+            VKOLog("RESTHandler: the appliance %@ calls itself %@, another machine: its token does not go there",
+                   address, *host);
     }
 }
 
@@ -405,7 +415,8 @@ base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
     std::string body = base::format(
         "<LogonRequest xmlns=\"%s\" xmlns:ns2=\"%s\" schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata>"
         "<UserID kxe=\"false\" kb=\"CUR\">%@</UserID><Password kxe=\"false\" kb=\"CUR\">%@</Password></LogonRequest>",
-        LogonNamespace, LogonNamespaceK2, escapedXML(vko->username().value_or("")), escapedXML(vko->password().value_or("")));
+        LogonNamespace, LogonNamespaceK2, escapedXML(vko->username().value_or("")),
+        escapedXML(vko->password().value_or("")));
     request->setHTTPBody(std::move(body));
     request->setBodyCarriesCredential(true);  // the password
     return request;
@@ -463,15 +474,16 @@ Promise<Token> RESTHandler::login(const VKOPtr& vko, bool checkToken) {
         VKOLog("%@'s VKO's saved token is not nil", vko->name());
         VKORequest::make()->sendRequest(
             *sessionValidRequestWithToken(*saved, vko), queue(),
-            [self, vko, token, saved, onLogonAnswer](const HTTPURLResponsePtr& response, const std::optional<std::string>&,
-                                                     const base::ErrorPtr& error) {
+            [self, vko, token, saved, onLogonAnswer](const HTTPURLResponsePtr& response,
+                                                     const std::optional<std::string>&, const base::ErrorPtr& error) {
                 if (!error && statusOf(response) == 200) {
                     VKOLog("Session is valid for VKO: %@", vko->name());
                     token.fulfil(saved);
                     return;
                 }
                 VKOLog("Session is no longer valid for VKO: %@", vko->name());
-                base::URLConnection::sendAsynchronousRequest(*self->loginRequestForVKO(vko), self->queue(), onLogonAnswer);
+                base::URLConnection::sendAsynchronousRequest(*self->loginRequestForVKO(vko), self->queue(),
+                                                             onLogonAnswer);
             });
     } else {
         VKOLog("%@'s VKO's saved token is nil", vko->name());
@@ -499,8 +511,8 @@ void RESTHandler::handleLogonAnswer(const VKOPtr& vko, const Promise<Token>& tok
 // ---------------------------------------------------------------------------------------------
 // Feeds
 
-Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, const VKOPtr& vko, const std::string& schema,
-                                                   const Token& key) {
+Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, const VKOPtr& vko,
+                                                   const std::string& schema, const Token& key) {
     if (vko->isDemo()) {
         auto root = getDemoDataForContentType(type);
         if (!root) return Promise<xml::Element>::rejected(missingResourceError(type + ".xml"));
@@ -519,7 +531,8 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
                 if (auto self = weakSelf.lock()) self->noteSelfLinkOfFeed(address, root);
                 feed.fulfil(root);
             } else {
-                feed.reject(base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the answer is not an Atom feed"));
+                feed.reject(
+                    base::makeURLError(base::URLErrorCannotDecodeContentData, url, "the answer is not an Atom feed"));
             }
         });
     return feed;
@@ -537,14 +550,15 @@ Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token
         std::string type = kind.type;
         // Each feed is taken on the thread that parsed it, the last one settling the whole: no
         // hand-off to another thread per feed.
-        fetchDataOfType(type, vko, kind.schema, key).whenSettled([collected, type, all](const Promise<xml::Element>& feed) {
-            std::unique_lock lock(collected->mutex);
-            collected->data.insert_or_assign(type, feed.isFulfilled() ? Feed(*feed.value()) : Feed::notAvailable());
-            if (--collected->left != 0) return;
-            RestData data = std::move(collected->data);
-            lock.unlock();
-            all.fulfil(std::move(data));
-        });
+        fetchDataOfType(type, vko, kind.schema, key)
+            .whenSettled([collected, type, all](const Promise<xml::Element>& feed) {
+                std::unique_lock lock(collected->mutex);
+                collected->data.insert_or_assign(type, feed.isFulfilled() ? Feed(*feed.value()) : Feed::notAvailable());
+                if (--collected->left != 0) return;
+                RestData data = std::move(collected->data);
+                lock.unlock();
+                all.fulfil(std::move(data));
+            });
     }
     return all;
 }
@@ -558,7 +572,8 @@ Promise<std::string> RESTHandler::processInformationForVKO(const VKOPtr& vko) {
         for (const auto& entry : feed->root().childrenNamed("entry")) {
             auto system = entry.childNamed("content").childNamed("ManagedSystem");
             auto state = system.childNamed("State").text();
-            if (!state || state->find("error") != std::string::npos || state->find("incomplete") != std::string::npos) ++errors;
+            if (!state || state->find("error") != std::string::npos || state->find("incomplete") != std::string::npos)
+                ++errors;
             if (system.childNamed("PhysicalSystemAttentionLEDState").text() == "true") ++leds;
         }
         vko->setNumMSErrors(errors);
@@ -579,15 +594,15 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
         std::string problem;
         auto document = base::parseJSON(*text, &problem);
         if (!document) {
-            return Promise<base::Value>::rejected(
-                base::Error::make(base::CocoaErrorDomain, PropertyListReadCorruptError, {{base::LocalizedDescriptionKey, problem}}));
+            return Promise<base::Value>::rejected(base::Error::make(
+                base::CocoaErrorDomain, PropertyListReadCorruptError, {{base::LocalizedDescriptionKey, problem}}));
         }
         return Promise<base::Value>::fulfilled(std::move(*document));
     }
     Promise<base::Value> metrics;
     std::string address = vko->address().value_or("");
-    std::string url = base::format("%@kpx/ManagedSystem/%@/ProcessedMetrics?NoOfSamples=240", baseURLForAddress(address),
-                                   percentEncoded(systemID));
+    std::string url = base::format("%@kpx/ManagedSystem/%@/ProcessedMetrics?NoOfSamples=240",
+                                   baseURLForAddress(address), percentEncoded(systemID));
     auto request = feedRequest(url, key, base::URLRequest::DefaultTimeoutInterval);
     request->addValue(UOMMediaType, "Accept");
     VKOLog("Request: %@", request);
@@ -595,20 +610,21 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
     std::weak_ptr<RESTHandler> weakSelf = sharedAs<RESTHandler>();
     base::URLConnection::sendAsynchronousRequest(
         *request, queue,
-        [metrics, vko, key, address, url, queue, weakSelf](const HTTPURLResponsePtr& response,
-                                                           const std::optional<std::string>& data,
-                                                           const base::ErrorPtr& error) {
+        [metrics, vko, key, address, url, queue, weakSelf](
+            const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
             auto self = weakSelf.lock();
             if (rejectedUnlessOK(metrics, response, error)) return;
             auto root = xml::Element::parse(bodyOf(data));
             VKOLog("RESTHandler: fetching KPX data for %@", vko->name());
             auto link = root.childNamed("entry").childNamed("link").attributeNamed("href");
             if (!link) {
-                metrics.reject(base::makeURLError(base::URLErrorBadServerResponse, url, "the metrics feed names no document"));
+                metrics.reject(
+                    base::makeURLError(base::URLErrorBadServerResponse, url, "the metrics feed names no document"));
                 return;
             }
             if (!self || !self->linkMayCarryToken(*link, address)) {
-                metrics.reject(base::makeURLError(base::URLErrorUnsupportedURL, *link, "the metrics document is not on the appliance"));
+                metrics.reject(base::makeURLError(base::URLErrorUnsupportedURL, *link,
+                                                  "the metrics document is not on the appliance"));
                 return;
             }
             base::URLRequest documentRequest(*link);
@@ -616,11 +632,13 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
             if (key) setSessionToken(documentRequest, *key);
             base::URLConnection::sendAsynchronousRequest(
                 documentRequest, queue,
-                [metrics, vko](const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
+                [metrics, vko](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                               const base::ErrorPtr& error) {
                     if (rejectedUnlessOK(metrics, response, error)) return;
                     auto document = base::parseJSON(data.value_or(""));
                     VKOLog("RESTHandler: fetching KPX error message for %@", vko->name());
-                    auto message = document ? metricsMessage(*document) : std::optional<std::string>(ProcessingDidNotHappen);
+                    auto message =
+                        document ? metricsMessage(*document) : std::optional<std::string>(ProcessingDidNotHappen);
                     if (message && message->find(ProcessingDidNotHappen) != std::string::npos) {
                         metrics.reject(ProcessingDidNotHappen);
                         return;
@@ -662,7 +680,9 @@ std::optional<std::string> quickValueOf(CappedAnswer& answer, const std::string&
 class LinkLookups : public std::enable_shared_from_this<LinkLookups> {
 public:
     LinkLookups(std::vector<base::URLRequestPtr> requests, size_t atOnce)
-        : requests_(std::move(requests)), atOnce_(std::max<size_t>(1, atOnce)), values_(requests_.size()),
+        : requests_(std::move(requests)),
+          atOnce_(std::max<size_t>(1, atOnce)),
+          values_(requests_.size()),
           connections_(requests_.size()) {}
 
     std::vector<std::optional<std::string>> run() {
@@ -765,8 +785,8 @@ std::vector<std::optional<std::string>> RESTHandler::fetchDataFromAtomLinks(
     std::vector<base::URLRequestPtr> requests;
     for (size_t i = 0; i < links.size(); ++i) {
         if (!linkMayCarryToken(links[i], address)) {
-            VKOLog("RESTHandler: not following %@, it is not on the appliance %@", base::URLWithoutCredentials(links[i]),
-                   vko->name());
+            VKOLog("RESTHandler: not following %@, it is not on the appliance %@",
+                   base::URLWithoutCredentials(links[i]), vko->name());
             continue;
         }
         auto request = std::make_shared<base::URLRequest>(links[i]);
@@ -777,8 +797,8 @@ std::vector<std::optional<std::string>> RESTHandler::fetchDataFromAtomLinks(
     }
     if (requests.empty()) return values;
     // More at once than the transfer engine keeps connections to one host would only queue there.
-    auto lookups = std::make_shared<LinkLookups>(std::move(requests),
-                                                 static_cast<size_t>(std::max(1L, base::URLSession::maximumConnectionsPerHost())));
+    auto lookups = std::make_shared<LinkLookups>(
+        std::move(requests), static_cast<size_t>(std::max(1L, base::URLSession::maximumConnectionsPerHost())));
     std::optional<size_t> registration;
     if (cancellation) {
         std::weak_ptr<LinkLookups> weak = lookups;

@@ -73,8 +73,8 @@ public:
     // The parsed feed root. Rejected with the connection error, with no reason for a status other
     // than 200, or with a decoding error for an answer that is not an Atom feed: a content type
     // that is not XML, markup that is not well-formed, or a root other than Atom's "feed".
-    promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko, const std::string& schema,
-                                                   const Token& key);
+    promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko,
+                                                   const std::string& schema, const Token& key);
     // Every feed of FeedTypes, "NA" for one that failed; never rejected.
     promise::Promise<RestData> fetchAllDataForVKO(const VKOPtr& vko, const Token& key);
     // Counts the record's managed systems in error (state containing "error" or "incomplete", or
@@ -93,9 +93,9 @@ public:
     // once as URL loading keeps connections to one host). Blocks the caller until every one has
     // answered or `cancellation` is cancelled: then the lookups under way are cut off, no more are
     // sent, and those without an answer have no value.
-    std::vector<std::optional<std::string>> fetchDataFromAtomLinks(const std::vector<std::string>& links,
-                                                                   const VKOPtr& vko,
-                                                                   const std::shared_ptr<LookupCancellation>& cancellation);
+    std::vector<std::optional<std::string>> fetchDataFromAtomLinks(
+        const std::vector<std::string>& links, const VKOPtr& vko,
+        const std::shared_ptr<LookupCancellation>& cancellation);
 
     // The root of the bundle file "<type>.xml"; no element when it is missing or not XML.
     xml::Element getDemoDataForContentType(const std::string& type) const;
@@ -127,8 +127,9 @@ public:
     void setHostResolver(HostResolver resolver);
 
 private:
-    void handleLogonAnswer(const VKOPtr& vko, const promise::Promise<Token>& token, const base::HTTPURLResponsePtr& response,
-                           const std::optional<std::string>& data, const base::ErrorPtr& error);
+    void handleLogonAnswer(const VKOPtr& vko, const promise::Promise<Token>& token,
+                           const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                           const base::ErrorPtr& error);
 
     mutable std::mutex mutex_;
     std::vector<VKOPtr> vkoList_;

@@ -6,9 +6,11 @@
 
 namespace vko {
 
-VKORequest::VKORequest() : closure_([](const auto&, const auto&, const auto&) {}), response_(base::HTTPURLResponse::make("", 0)) {}
+VKORequest::VKORequest()
+    : closure_([](const auto&, const auto&, const auto&) {}), response_(base::HTTPURLResponse::make("", 0)) {}
 
-void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<base::OperationQueue> queue, Closure closure) {
+void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<base::OperationQueue> queue,
+                             Closure closure) {
     if (!queue) queue = base::OperationQueue::mainQueue();
     {
         std::lock_guard lock(mutex_);
@@ -62,7 +64,9 @@ void VKORequest::finish(const base::HTTPURLResponsePtr& response, const std::opt
 
 void VKORequest::didFinishLoading(base::URLConnection&) { finish(response(), data(), nullptr); }
 
-void VKORequest::didFailWithError(base::URLConnection&, const base::ErrorPtr& error) { finish(nullptr, std::nullopt, error); }
+void VKORequest::didFailWithError(base::URLConnection&, const base::ErrorPtr& error) {
+    finish(nullptr, std::nullopt, error);
+}
 
 void VKORequest::willSendRequestForAuthenticationChallenge(
     base::URLConnection&, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) {

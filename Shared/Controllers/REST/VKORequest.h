@@ -51,7 +51,8 @@ public:
 
 private:
     // Hands the outcome to the closure, once (it runs on the request's queue, as every message does).
-    void finish(const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error);
+    void finish(const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                const base::ErrorPtr& error);
 
     mutable std::mutex mutex_;
     Closure closure_;

@@ -131,7 +131,10 @@ void DashboardTableViewController::viewDidLoad() {
     tableView()->setAllowsSelection(false);
     auto self = weakAs<DashboardTableViewController>();
     base::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), [self](const base::Notification&) { if (auto s = self.lock()) s->fetchEnded(); },
+        shared_from_this(),
+        [self](const base::Notification&) {
+            if (auto s = self.lock()) s->fetchEnded();
+        },
         VKOFetchDidEndNotification);
 }
 
@@ -142,8 +145,8 @@ void DashboardTableViewController::viewDidAppear(bool animated) {
 }
 
 std::vector<std::shared_ptr<ui::Label>> DashboardTableViewController::labels() const {
-    return {vkoOnlineStatus,    vkoOnlineCount,  attentionLEDStatus, attentionLEDCount, totalEventsStatus,
-            totalEventsCount,   VKOOverviewLabel, managedSystemLabel, lparLabel};
+    return {vkoOnlineStatus,  vkoOnlineCount,   attentionLEDStatus, attentionLEDCount, totalEventsStatus,
+            totalEventsCount, VKOOverviewLabel, managedSystemLabel, lparLabel};
 }
 
 void DashboardTableViewController::UILoadingContent() {

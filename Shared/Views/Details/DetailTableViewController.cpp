@@ -55,10 +55,13 @@ void DetailTableViewController::viewDidLoad() {
         table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
         table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     }
-    navigationItem()->setBackBarButtonItem(ui::BarButtonItem::makeWithTitle("", ui::BarButtonItemStyle::Plain, nullptr, nullptr));
+    navigationItem()->setBackBarButtonItem(
+        ui::BarButtonItem::makeWithTitle("", ui::BarButtonItemStyle::Plain, nullptr, nullptr));
 }
 
-long DetailTableViewController::numberOfSectionsInTableView(ui::TableView&) { return static_cast<long>(tableData_.size()); }
+long DetailTableViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return static_cast<long>(tableData_.size());
+}
 
 long DetailTableViewController::numberOfRowsInSection(ui::TableView&, long section) {
     if (section < 0 || section >= static_cast<long>(tableData_.size())) return 0;
@@ -79,7 +82,8 @@ std::string DetailTableViewController::rowTextAt(const ui::IndexPath& indexPath)
     return row.is_string() ? row.get<std::string>() : std::string();
 }
 
-ui::TableViewCellPtr DetailTableViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr DetailTableViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                      const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier(cellIdentifier_, indexPath);
     if (!cell) return cell;
     auto pieces = detailRowPieces(rowTextAt(indexPath));

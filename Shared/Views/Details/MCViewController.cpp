@@ -11,7 +11,8 @@
 namespace vko {
 
 MCViewController::MCViewController()
-    : DetailTableViewController(CellIdentifier, {"Main Information", "Model & Serial Information", "Version Information"}) {}
+    : DetailTableViewController(CellIdentifier,
+                                {"Main Information", "Model & Serial Information", "Version Information"}) {}
 
 void MCViewController::loadView() {
     DetailTableViewController::loadView();
@@ -40,7 +41,8 @@ void MCViewController::viewWillLayoutSubviews() {
     auto bounds = view()->bounds();
     if (auto indicator = fetchingActivityIndicator.lock())
         indicator->setCenter({bounds.size.width / 2, bounds.size.height / 2});
-    if (auto label = contentLabel.lock()) label->setFrame({20, 0, std::max(0.0, bounds.size.width - 40), bounds.size.height});
+    if (auto label = contentLabel.lock())
+        label->setFrame({20, 0, std::max(0.0, bounds.size.width - 40), bounds.size.height});
 }
 
 void MCViewController::viewDidLoad() {
@@ -109,9 +111,9 @@ void MCViewController::populateTableViewFromXML(const xml::Element& root) {
     VKOLog("MCViewController: Fetching processor information");
     auto version = console.childNamed("VersionInfo");
     tableData_.push_back(detailSection({
-        base::format("Version:V%@R%@.%@.%@.%@", version.childNamed("Version").text(), version.childNamed("Release").text(),
-                     version.childNamed("Maintenance").text(), version.childNamed("Minor").text(),
-                     version.childNamed("ServicePackName").text()),
+        base::format("Version:V%@R%@.%@.%@.%@", version.childNamed("Version").text(),
+                     version.childNamed("Release").text(), version.childNamed("Maintenance").text(),
+                     version.childNamed("Minor").text(), version.childNamed("ServicePackName").text()),
         detailRow("Build Level:%@", version.childNamed("BuildLevel")),
     }));
     if (auto table = tableView()) {

@@ -45,7 +45,6 @@ public:
     VKOPtr vko;
     std::weak_ptr<ui::Label> contentLabel;
     std::weak_ptr<ui::ActivityIndicatorView> fetchingActivityIndicator;
-
 };
 
 }  // namespace vko

@@ -38,8 +38,8 @@ std::optional<std::string> referenceCodeDocumentationURL(const std::string& base
 }
 
 MSDetailViewController::MSDetailViewController()
-    : DetailTableViewController(CellIdentifier, {"Main Information", "Model & Serial Information", "Processor Information",
-                                                 "Memory Information"}) {}
+    : DetailTableViewController(CellIdentifier, {"Main Information", "Model & Serial Information",
+                                                 "Processor Information", "Memory Information"}) {}
 
 void MSDetailViewController::viewDidLoad() {
     VKOLog("MSDetailViewController instantiation");
@@ -61,16 +61,17 @@ void MSDetailViewController::populateSystemDetails() {
     VKOLog("DeltaVKOViewController: Fetching MTSM");
     tableData_.push_back(modelAndSerialSection(system.childNamed("MachineTypeModelAndSerialNumber")));
     VKOLog("DeltaVKOViewController: Fetching Processor Information");
-    tableData_.push_back(detailSection({detailRow(
-        "Available Processing Units:%@",
-        system.childWithPath("AssociatedSystemProcessorConfiguration.ConfigurableSystemProcessorUnits"))}));
+    tableData_.push_back(detailSection(
+        {detailRow("Available Processing Units:%@",
+                   system.childWithPath("AssociatedSystemProcessorConfiguration.ConfigurableSystemProcessorUnits"))}));
     VKOLog("DeltaVKOViewController: Fetching Memory Information");
     auto memory = system.childWithPath("AssociatedSystemMemoryConfiguration.ConfigurableSystemMemory").text();
-    tableData_.push_back(
-        detailSection({memory ? base::format("Available Memory:%@ MB", memory) : std::string("Available Memory:(null)")}));
+    tableData_.push_back(detailSection(
+        {memory ? base::format("Available Memory:%@ MB", memory) : std::string("Available Memory:(null)")}));
 }
 
-void MSDetailViewController::configureCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath, const std::string& detail) {
+void MSDetailViewController::configureCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath,
+                                           const std::string& detail) {
     if (isReferenceCodeRow(indexPath) && detail != NullValue) {
         cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
         return;
@@ -82,7 +83,8 @@ void MSDetailViewController::configureCell(ui::TableViewCell& cell, const ui::In
 void MSDetailViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     std::string code = secondPieceOf(rowTextAt(indexPath));
     if (isReferenceCodeRow(indexPath) && code != NullValue) {
-        const base::Value* setting = base::Bundle::mainBundle()->objectForInfoDictionaryKey(ReferenceCodeDocumentationKey);
+        const base::Value* setting =
+            base::Bundle::mainBundle()->objectForInfoDictionaryKey(ReferenceCodeDocumentationKey);
         auto url = setting && setting->is_string() ? referenceCodeDocumentationURL(setting->get<std::string>(), code)
                                                    : std::nullopt;
         if (url) ui::Application::shared().openURL(*url);

@@ -34,7 +34,8 @@ void onMainWithScreen(const std::weak_ptr<Screen>& weak, std::function<void(Scre
 
 // The first fetch, on a global queue: the stored feed of an appliance whose refresh has ended
 // ("NA": no content, no request), else an own fetch.
-void runFirstFetch(const std::weak_ptr<Screen>& self, const VKOPtr& record, const std::function<std::function<void(Screen&)>(const xml::Element&)>& build,
+void runFirstFetch(const std::weak_ptr<Screen>& self, const VKOPtr& record,
+                   const std::function<std::function<void(Screen&)>(const xml::Element&)>& build,
                    const Screen::Settings& settings) {
     if (!record) return;
     if (!record->completedFetch()) {
@@ -92,8 +93,8 @@ void FeedListViewController::layoutStateViews() {
     double middle = bounds.size.height * 0.4;
     fetchingActivityIndicator->setCenter({bounds.size.width / 2, middle});
     auto imageSize = noDataImage->frame().size;
-    noDataImage->setFrame({(bounds.size.width - imageSize.width) / 2, middle - imageSize.height, imageSize.width,
-                           imageSize.height});
+    noDataImage->setFrame(
+        {(bounds.size.width - imageSize.width) / 2, middle - imageSize.height, imageSize.width, imageSize.height});
     noDataLabel->setFrame({20, middle + 12, bounds.size.width - 40, 24});
     if (ohCrabLabel) ohCrabLabel->setFrame({20, middle + 38, bounds.size.width - 40, 20});
 }
@@ -186,7 +187,8 @@ void FeedListViewController::fetchNewRESTData(const std::string& method) {
             });
 }
 
-void FeedListViewController::applyContent(const std::function<void(FeedListViewController&)>& apply, const std::string& subtitle) {
+void FeedListViewController::applyContent(const std::function<void(FeedListViewController&)>& apply,
+                                          const std::string& subtitle) {
     apply(*this);
     setHeaderTitle(*this, settings_.headerTitle, subtitle);
     UIShowContent();
@@ -253,8 +255,8 @@ void FeedListViewController::showNoContent() {
     setHeaderTitle(*this, settings_.headerTitle, "");
     setState(false, false);
     auto weak = weakAs<Screen>();
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::makeWithSystemItem(
-        ui::BarButtonSystemItem::Refresh, nullptr, [weak](ui::BarButtonItem&) {
+    navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Refresh, nullptr, [weak](ui::BarButtonItem&) {
             if (auto s = weak.lock()) s->refreshFromButton();
         }));
 }

@@ -45,7 +45,7 @@ const SystemGroups& GroupedFeedListViewController::groupsOf(const ui::TableView&
 }
 
 const std::vector<xml::Element>* GroupedFeedListViewController::sectionGroup(const ui::TableView& table,
-                                                                              long section) const {
+                                                                             long section) const {
     const auto& groups = groupsOf(table);
     if (section < 0 || section >= static_cast<long>(groups.size())) return nullptr;
     return &groups[static_cast<size_t>(section)].second;

@@ -42,7 +42,8 @@ void setCustomNavigationBar(ui::ViewController& controller) {
 void setHeaderTitle(ui::ViewController& controller, const std::string& title, const std::string& subtitle) {
     if (!headerTitleLabel(controller)) setCustomNavigationBar(controller);
     // What a screen reader says of the two lines, as of the list's figures; tours find them by it.
-    for (auto [label, text] : {std::pair{headerTitleLabel(controller), &title}, {headerSubtitleLabel(controller), &subtitle}}) {
+    for (auto [label, text] :
+         {std::pair{headerTitleLabel(controller), &title}, {headerSubtitleLabel(controller), &subtitle}}) {
         label->setText(*text);
         label->setAccessibilityLabel(*text);
     }
@@ -50,8 +51,6 @@ void setHeaderTitle(ui::ViewController& controller, const std::string& title, co
 
 std::shared_ptr<ui::Label> headerTitleLabel(ui::ViewController& controller) { return headerLabelAt(controller, 0); }
 
-std::shared_ptr<ui::Label> headerSubtitleLabel(ui::ViewController& controller) {
-    return headerLabelAt(controller, 1);
-}
+std::shared_ptr<ui::Label> headerSubtitleLabel(ui::ViewController& controller) { return headerLabelAt(controller, 1); }
 
 }  // namespace vko

@@ -62,7 +62,9 @@ void LPListViewController::viewDidLoad() {
     GroupedFeedListViewController::viewDidLoad();
 }
 
-void LPListViewController::registerCells(ui::TableView& table) { table.registerCellBuilder(CellIdentifier, makePartitionCell); }
+void LPListViewController::registerCells(ui::TableView& table) {
+    table.registerCellBuilder(CellIdentifier, makePartitionCell);
+}
 
 const std::vector<xml::Element>* LPListViewController::sectionGroup(const ui::TableView& table, long section) const {
     if (partitionName) return groupNamed(groupsOf(table), *partitionName);

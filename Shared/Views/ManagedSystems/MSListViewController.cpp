@@ -44,9 +44,8 @@ MSStatus msStatusFor(const std::string& state, const std::string& ledState) {
 }
 
 MSListViewController::MSListViewController()
-    : FeedListViewController(Settings{.screenName = "MSListViewController",
-                                      .headerTitle = "Managed Systems",
-                                      .feedType = "ManagedSystem"}) {}
+    : FeedListViewController(Settings{
+          .screenName = "MSListViewController", .headerTitle = "Managed Systems", .feedType = "ManagedSystem"}) {}
 
 FeedListViewController::Builder MSListViewController::contentBuilder() {
     return [](const xml::Element& root) -> Applier {
@@ -89,7 +88,8 @@ long MSListViewController::numberOfRowsInSection(ui::TableView& table, long) {
 }
 
 ui::TableViewCellPtr MSListViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<MSListCell>(table.dequeueReusableCellWithIdentifier(MSListCell::Identifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<MSListCell>(
+        table.dequeueReusableCellWithIdentifier(MSListCell::Identifier, indexPath));
     const auto& list = listOf(table);
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<long>(list.size())) return cell;
     const auto& system = list[static_cast<size_t>(indexPath.row)];
@@ -122,18 +122,17 @@ void MSListViewController::didSelectRowAtIndexPath(ui::TableView& table, const u
 
 void MSListViewController::openMenuItem(long index, const xml::Element& system) {
     switch (index) {
-    case 0:
-        pushScene(*this, "managedSystemInfo", {.rootXML = system});
-        break;
-    case 1:
-        pushScene(*this, "kpxDataView",
-                  {.vko = vko, .sysName = textAt(system, "SystemName"), .systemID = textAt(system, "Metadata.Atom.AtomID")});
-        break;
-    case 2:
-        pushScene(*this, "logicalPartitionsView", {.vko = vko, .partitionName = textAt(system, "SystemName")});
-        break;
-    default:
-        break;
+        case 0: pushScene(*this, "managedSystemInfo", {.rootXML = system}); break;
+        case 1:
+            pushScene(*this, "kpxDataView",
+                      {.vko = vko,
+                       .sysName = textAt(system, "SystemName"),
+                       .systemID = textAt(system, "Metadata.Atom.AtomID")});
+            break;
+        case 2:
+            pushScene(*this, "logicalPartitionsView", {.vko = vko, .partitionName = textAt(system, "SystemName")});
+            break;
+        default: break;
     }
 }
 

@@ -24,9 +24,10 @@ std::shared_ptr<charts::RingChartView> makeRing(const gfx::Rect& frame, double c
 }  // namespace
 
 MSOverViewController::MSOverViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
-    setStaticSections({{std::string("Performance"), {menuRow("Processor and Memory Plots", true)}},
-                       {std::string("Partitions"), {menuRow("Managed System", false), menuRow("Logical Partitions", true)}},
-                       {std::string("Details"), {menuRow("System Information", true)}}});
+    setStaticSections(
+        {{std::string("Performance"), {menuRow("Processor and Memory Plots", true)}},
+         {std::string("Partitions"), {menuRow("Managed System", false), menuRow("Logical Partitions", true)}},
+         {std::string("Details"), {menuRow("System Information", true)}}});
 }
 
 void MSOverViewController::viewDidLoad() {
@@ -42,9 +43,10 @@ void MSOverViewController::viewDidLoad() {
 
 void MSOverViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     if (indexPath.section == 0 && indexPath.row == 0) {
-        pushScene(*this, "kpxDataView",
-                  SceneInputs{.vko = vko,
-                              .systemID = system.childNamed("Metadata").childNamed("Atom").childNamed("AtomID").text()});
+        pushScene(
+            *this, "kpxDataView",
+            SceneInputs{.vko = vko,
+                        .systemID = system.childNamed("Metadata").childNamed("Atom").childNamed("AtomID").text()});
     } else if (indexPath.section == 1 && indexPath.row == 1) {
         pushScene(*this, "logicalPartitionsView",
                   SceneInputs{.vko = vko, .partitionName = system.childNamed("SystemName").text()});

@@ -52,16 +52,18 @@ KPXPlot kpxPlotFromSamples(const base::Value& samples, long segment) {
         const char* nullKey = nullptr;
         for (size_t k = 0; k < 3 && !nullKey; ++k) {
             auto value = firstSampleValue(group, keys->keys[k]);
-            if (!value) nullKey = keys->keys[k];
-            else read[k] = *value;
+            if (!value)
+                nullKey = keys->keys[k];
+            else
+                read[k] = *value;
         }
         if (nullKey) {
             VKOLog(keys->nullLine, nullKey);
             continue;
         }
-        std::array<float, 3> values = keys == &ProcessorKeys
-                                          ? std::array<float, 3>{read[0], read[0] - read[1], read[2]}
-                                          : std::array<float, 3>{read[0] / 1000.0f, read[1] / 1000.0f, read[2] / 1000.0f};
+        std::array<float, 3> values =
+            keys == &ProcessorKeys ? std::array<float, 3>{read[0], read[0] - read[1], read[2]}
+                                   : std::array<float, 3>{read[0] / 1000.0f, read[1] / 1000.0f, read[2] / 1000.0f};
         long x = static_cast<long>(i);
         plot.data.xLabels.push_back(std::to_string(i));
         for (size_t s = 0; s < 3; ++s) series[s].entries.push_back({values[s], x});

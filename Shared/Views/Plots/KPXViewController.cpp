@@ -90,7 +90,8 @@ void KPXViewController::viewWillLayoutSubviews() {
     if (auto segments = typeSegmentedControl.lock()) segments->setFrame({10, 10, w - 20, 29});
     gfx::Rect chartFrame(5, 49, w - 10, std::max(0.0, rowsTop - 49 - 6));
     if (auto chart = chartView.lock()) chart->setFrame(chartFrame);
-    gfx::Point middle(chartFrame.origin.x + chartFrame.size.width / 2, chartFrame.origin.y + chartFrame.size.height / 2);
+    gfx::Point middle(chartFrame.origin.x + chartFrame.size.width / 2,
+                      chartFrame.origin.y + chartFrame.size.height / 2);
     if (auto indicator = fetchingActivityView.lock()) indicator->setCenter({middle.x, middle.y - 16});
     if (auto fetching = fetchingLabel.lock()) fetching->setFrame({10, middle.y + 4, w - 20, 22});
     std::weak_ptr<ui::Label> values[3] = {totalLabel, allocatedLabel, usedLabel};
@@ -106,7 +107,8 @@ void KPXViewController::viewWillLayoutSubviews() {
 void KPXViewController::viewDidLoad() {
     VKOLog("KPXViewController instantiation");
     if (auto segments = typeSegmentedControl.lock())
-        segments->addTarget(sharedAs<KPXViewController>(), &KPXViewController::selectedSegmentedIndex, ui::ControlEventValueChanged);
+        segments->addTarget(sharedAs<KPXViewController>(), &KPXViewController::selectedSegmentedIndex,
+                            ui::ControlEventValueChanged);
     setCustomNavigationBar();
     setHeaderTitle(screenTitle(), UpdatingSubtitle);
     startLoadingIndicators();
@@ -184,7 +186,8 @@ std::optional<base::Date> KPXViewController::dateFromString(const std::string& t
     // after the dot, and ISO with milliseconds.
     static const auto parsers = [] {
         std::vector<std::shared_ptr<base::DateFormatter>> made;
-        for (const char* pattern : {"yyyy-MM-dd'T'HH:mm:ss.ZZZZ", "yyyy-MM-dd'T'HH:mm:ss.XXX", "yyyy-MM-dd'T'HH:mm:ss.SSSXXX"}) {
+        for (const char* pattern :
+             {"yyyy-MM-dd'T'HH:mm:ss.ZZZZ", "yyyy-MM-dd'T'HH:mm:ss.XXX", "yyyy-MM-dd'T'HH:mm:ss.SSSXXX"}) {
             auto parser = std::make_shared<base::DateFormatter>();
             parser->setDateFormat(pattern);
             parser->setLocale("en_US_POSIX");
@@ -220,7 +223,8 @@ void KPXViewController::showFailure(const promise::Reason& reason) {
 
 void KPXViewController::calculateGraphValuesFromJSON(const base::Value& samples) {
     auto segments = typeSegmentedControl.lock();
-    auto plot = kpxPlotFromSamples(samples, segments ? segments->selectedSegmentIndex() : ui::SegmentedControl::NoSegment);
+    auto plot =
+        kpxPlotFromSamples(samples, segments ? segments->selectedSegmentIndex() : ui::SegmentedControl::NoSegment);
     if (plot.lastValues) {
         std::weak_ptr<ui::Label> labels[3] = {totalLabel, allocatedLabel, usedLabel};
         for (size_t r = 0; r < 3; ++r)

@@ -20,8 +20,9 @@ std::optional<size_t> stateCountIndex(const std::string& state) {
 
 std::optional<std::string> groupColorImageName(const std::string& color) {
     static const std::pair<const char*, const char*> table[] = {
-        {"Cyan", "rg_cyan"}, {"Green", "rg_green"},   {"Red", "rg_red"},       {"Purple", "rg_purple"}, {"Blue", "rg_blue"},
-        {"Grey", "rg_grey"}, {"Yellow", "rg_yellow"}, {"Orange", "rg_orange"}, {"Pink", "rg_pink"},
+        {"Cyan", "rg_cyan"},     {"Green", "rg_green"},   {"Red", "rg_red"},
+        {"Purple", "rg_purple"}, {"Blue", "rg_blue"},     {"Grey", "rg_grey"},
+        {"Yellow", "rg_yellow"}, {"Orange", "rg_orange"}, {"Pink", "rg_pink"},
     };
     for (const auto& [name, image] : table) {
         if (color == name) return std::string(image);
@@ -133,7 +134,8 @@ void RGListViewController::processStates(const std::vector<xml::Element>& links,
 long RGListViewController::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(groups.size()); }
 
 ui::TableViewCellPtr RGListViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<RGListCell>(table.dequeueReusableCellWithIdentifier(RGListCell::Identifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<RGListCell>(
+        table.dequeueReusableCellWithIdentifier(RGListCell::Identifier, indexPath));
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<long>(groups.size())) return cell;
     const auto& group = groups[static_cast<size_t>(indexPath.row)];
     cell->groupNameLabel->setText(textAt(group, "GroupName"));
@@ -160,6 +162,8 @@ ui::TableViewCellPtr RGListViewController::cellForRowAtIndexPath(ui::TableView& 
     return cell;
 }
 
-double RGListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return RGListCell::RowHeight; }
+double RGListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return RGListCell::RowHeight;
+}
 
 }  // namespace vko

@@ -69,7 +69,8 @@ std::vector<std::vector<std::string>> eventDetailSections(const xml::Element& ev
     auto rowsOf = [](const xml::Element& element, const auto& rows) {
         std::vector<std::string> texts;
         for (const auto& row : rows) {
-            std::string value = row.time ? eventTimeText(element.childWithPath(row.path).text()) : valueAt(element, row.path);
+            std::string value =
+                row.time ? eventTimeText(element.childWithPath(row.path).text()) : valueAt(element, row.path);
             texts.push_back(base::format(row.format, value));
         }
         return texts;
@@ -123,7 +124,8 @@ std::optional<std::string> SEDetailViewController::titleForHeaderInSection(ui::T
     return std::string();
 }
 
-ui::TableViewCellPtr SEDetailViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr SEDetailViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                   const ui::IndexPath& indexPath) {
     auto cell = table.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath);
     if (!cell || indexPath.section < 0 || indexPath.section >= static_cast<long>(tableData.size())) return cell;
     const auto& rows = tableData[static_cast<size_t>(indexPath.section)];

@@ -57,7 +57,9 @@ void SEListViewController::resetLists() {
     filteredSEList.clear();
 }
 
-void SEListViewController::registerCells(ui::TableView& table) { table.registerCellBuilder(CellIdentifier, makeEventCell); }
+void SEListViewController::registerCells(ui::TableView& table) {
+    table.registerCellBuilder(CellIdentifier, makeEventCell);
+}
 
 const std::vector<xml::Element>& SEListViewController::listOf(const ui::TableView& table) const {
     return isSearchResultsTable(table) ? filteredSEList : SEList;

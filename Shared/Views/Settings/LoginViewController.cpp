@@ -91,8 +91,8 @@ void LoginViewController::loadView() {
 void LoginViewController::viewDidLayoutSubviews() {
     gfx::Rect b = view()->bounds();
     double logoCenterY = b.height() / 2 - logoYAlignment.constant();
-    logoImageView->setFrame({std::round(b.midX() - LogoWidth / 2), std::round(logoCenterY - LogoHeight / 2), LogoWidth,
-                             LogoHeight});
+    logoImageView->setFrame(
+        {std::round(b.midX() - LogoWidth / 2), std::round(logoCenterY - LogoHeight / 2), LogoWidth, LogoHeight});
     double x = std::round(b.midX() - ControlsWidth / 2);
     double y = std::round(logoCenterY + LogoHeight / 2 + spaceToPassword.constant());
     passwordLabel->setFrame({x, y, ControlsWidth, LabelHeight});
@@ -166,22 +166,21 @@ void LoginViewController::firstAnimation() {
     auto root = view();
     root->layoutIfNeeded();
     auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
-    ui::View::animateWithDuration(
-        1.0, 0.1, 0,
-        [self, root] {
-            double height = root->bounds().height();
-            bool tallPhone = ui::Screen::mainScreen()->bounds().size.height == 568;
-            self->logoYAlignment.setConstant(tallPhone ? height / 4 : height / 3);
-            self->passwordLabel->setHidden(false);
-            self->passwordTextField->setHidden(false);
-            self->loginButton->setHidden(false);
-            self->resetPasswordButton->setHidden(false);
-            self->passwordTextField->setSecureTextEntry(true);
-            self->isFirstLaunch = false;
-            self->spaceToPassword.setConstant(200);
-            root->layoutIfNeeded();
-        },
-        {});
+    ui::View::animateWithDuration(1.0, 0.1, 0,
+                                  [self, root] {
+                                      double height = root->bounds().height();
+                                      bool tallPhone = ui::Screen::mainScreen()->bounds().size.height == 568;
+                                      self->logoYAlignment.setConstant(tallPhone ? height / 4 : height / 3);
+                                      self->passwordLabel->setHidden(false);
+                                      self->passwordTextField->setHidden(false);
+                                      self->loginButton->setHidden(false);
+                                      self->resetPasswordButton->setHidden(false);
+                                      self->passwordTextField->setSecureTextEntry(true);
+                                      self->isFirstLaunch = false;
+                                      self->spaceToPassword.setConstant(200);
+                                      root->layoutIfNeeded();
+                                  },
+                                  {});
 }
 
 void LoginViewController::performLogin() {
@@ -234,7 +233,7 @@ void LoginViewController::keyboardDidChangeFrame(const base::Notification& notif
     const base::Value& info = notification.userInfo();
     double duration = info.value(ui::KeyboardAnimationDurationUserInfoKey, ui::KeyboardAnimationDuration);
     auto end = info.contains(ui::KeyboardFrameEndUserInfoKey) ? ui::rectFromValue(info[ui::KeyboardFrameEndUserInfoKey])
-                                                             : std::nullopt;
+                                                              : std::nullopt;
     if (!end) return;
     bool up = end->minY() != ui::Screen::mainScreen()->bounds().size.height;
     shiftKeyboardDistance(std::round(end->height()), up, duration);

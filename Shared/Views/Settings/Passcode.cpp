@@ -14,9 +14,13 @@ std::atomic<bool>& passwordIsStoredFlag() {
 }
 }  // namespace
 
-std::optional<std::string> storedPasscode() { return sys::Keychain::passwordForService(PasscodeService, PasscodeAccount); }
+std::optional<std::string> storedPasscode() {
+    return sys::Keychain::passwordForService(PasscodeService, PasscodeAccount);
+}
 
-void setStoredPasscode(const std::string& passcode) { sys::Keychain::setPassword(passcode, PasscodeService, PasscodeAccount); }
+void setStoredPasscode(const std::string& passcode) {
+    sys::Keychain::setPassword(passcode, PasscodeService, PasscodeAccount);
+}
 
 void removeStoredPasscode() { sys::Keychain::deletePasswordForService(PasscodeService, PasscodeAccount); }
 

@@ -12,7 +12,6 @@
 
 namespace vko {
 
-
 PasswordCreationViewController::PasswordCreationViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {
     oldPassword = ui::TextField::make();
     updatePassword = ui::TextField::make();
@@ -40,8 +39,13 @@ void PasswordCreationViewController::viewDidLoad() {
 
     std::weak_ptr<PasswordCreationViewController> weak = self;
     navigationBar = formSheetBar(
-        width, BarHeight, "Set Password", [weak] { if (auto form = weak.lock()) form->cancel(); },
-        [weak] { if (auto form = weak.lock()) form->savePW(); });
+        width, BarHeight, "Set Password",
+        [weak] {
+            if (auto form = weak.lock()) form->cancel();
+        },
+        [weak] {
+            if (auto form = weak.lock()) form->savePW();
+        });
     table->setTableHeaderView(navigationBar);
     navigationBar->topItem()->setTitle("Set Password");
 
@@ -102,7 +106,8 @@ bool PasswordCreationViewController::textFieldShouldReturn(ui::TextField& textFi
 
 void PasswordCreationViewController::hideKeyboardOnTouch() { view()->endEditing(true); }
 
-void PasswordCreationViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
+void PasswordCreationViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
+                                                     const ui::IndexPath& indexPath) {
     if (indexPath.row == 0) cell.setHidden(!passwordIsStored());
 }
 

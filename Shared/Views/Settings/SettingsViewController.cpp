@@ -69,7 +69,10 @@ void SettingsViewController::viewDidLoad() {
         if (auto s = self.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
     });
     center.addObserver(
-        owner, [self](const base::Notification& n) { if (auto s = self.lock()) s->hideModalView(n); },
+        owner,
+        [self](const base::Notification& n) {
+            if (auto s = self.lock()) s->hideModalView(n);
+        },
         ClosePasswordCreationViewNotification);
 }
 
@@ -114,7 +117,8 @@ void SettingsViewController::presentPasswordForm() {
     form->parent = std::static_pointer_cast<SettingsViewController>(shared_from_this());
     semimodal::Options options;
     options.pushesBack = false;
-    semimodal::presentSemiViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()), form, options);
+    semimodal::presentSemiViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()), form,
+                                         options);
 }
 
 void SettingsViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
@@ -129,7 +133,8 @@ void SettingsViewController::didSelectRowAtIndexPath(ui::TableView& table, const
         auto nav = navigationController();
         auto board = storyboard();
         if (nav && board) {
-            nav->pushViewController(board->instantiateViewControllerWithIdentifier(AboutScenes[indexPath.row - 1]), true);
+            nav->pushViewController(board->instantiateViewControllerWithIdentifier(AboutScenes[indexPath.row - 1]),
+                                    true);
         }
     }
     table.deselectRowAtIndexPath(indexPath, true);

@@ -24,7 +24,11 @@ promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandle
 std::string versionFromManagementConsole(const VKO& record) {
     xml::Element info;
     if (auto feed = record.restDataEntry("ManagementConsole"); feed && !feed->isNA()) {
-        info = feed->root().childNamed("entry").childNamed("content").childNamed("ManagementConsole").childNamed("VersionInfo");
+        info = feed->root()
+                   .childNamed("entry")
+                   .childNamed("content")
+                   .childNamed("ManagementConsole")
+                   .childNamed("VersionInfo");
     }
     auto part = [&info](const char* name) { return info.childNamed(name).text(); };
     return base::format("V%@R%@.%@.%@.%@", part("Version"), part("Release"), part("Maintenance"), part("Minor"),

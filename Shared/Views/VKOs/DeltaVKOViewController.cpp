@@ -109,8 +109,13 @@ void DeltaVKOViewController::viewDidLoad() {
     for (const auto& field : {nameField, addressField, usernameField, passwordField}) field->setDelegate(fieldDelegate);
 
     navigationBar = formSheetBar(
-        width, BarHeight, "Add VKO", [weak] { if (auto editor = weak.lock()) editor->cancel(); },
-        [weak] { if (auto editor = weak.lock()) editor->saveVKO(); });
+        width, BarHeight, "Add VKO",
+        [weak] {
+            if (auto editor = weak.lock()) editor->cancel();
+        },
+        [weak] {
+            if (auto editor = weak.lock()) editor->saveVKO();
+        });
     table->setTableHeaderView(navigationBar);
 
     auto footer = ui::View::make({0, 0, width, StatusHeight});
@@ -244,7 +249,8 @@ void DeltaVKOViewController::verificationSucceeded(const std::shared_ptr<Verific
     vko->setNumMSLEDs(candidate->numMSLEDs());
     vko->setIsOnline(candidate->isOnline());
     vko->setCompletedFetch(true);
-    if (earlierAddress && *earlierAddress != verification->address) removeKeychainItemsUnlessShared(*earlierAddress, vko);
+    if (earlierAddress && *earlierAddress != verification->address)
+        removeKeychainItemsUnlessShared(*earlierAddress, vko);
     auto client = RESTHandler::sharedInstance();
     auto list = client->vkoList();
     if (std::find(list.begin(), list.end(), vko) == list.end()) {
@@ -256,8 +262,8 @@ void DeltaVKOViewController::verificationSucceeded(const std::shared_ptr<Verific
     base::NotificationCenter::defaultCenter().post(CloseDeltaVKONotification);
 }
 
-void DeltaVKOViewController::verificationFailed(const std::shared_ptr<Verification>& verification, const std::string& reason,
-                                                const std::string& description) {
+void DeltaVKOViewController::verificationFailed(const std::shared_ptr<Verification>& verification,
+                                                const std::string& reason, const std::string& description) {
     verification->restorePassword();
     VKOLog("Error: %@ - > %@", reason, std::string("saveVKO:"));
     if (cancelled_) return;

@@ -11,7 +11,8 @@ constexpr double CounterWidth = 46;
 constexpr double ArrowWidth = 9;
 constexpr double RightInset = 12;
 
-std::shared_ptr<ui::Label> cellLabel(double size, gfx::Color color, gfx::TextAlignment alignment = gfx::TextAlignment::Left) {
+std::shared_ptr<ui::Label> cellLabel(double size, gfx::Color color,
+                                     gfx::TextAlignment alignment = gfx::TextAlignment::Left) {
     auto label = ui::Label::make();
     label->setFont(systemFontOfSize(size));
     label->setTextColor(color);
@@ -57,7 +58,8 @@ std::shared_ptr<VKOListCell> VKOListCell::make(std::string reuseIdentifier) {
 }
 
 void VKOListCell::startAnimating() {
-    for (const auto& view : std::initializer_list<ui::ViewPtr>{selectionArrow, statusLabel, attentionLabel, eventsLabel}) {
+    for (const auto& view :
+         std::initializer_list<ui::ViewPtr>{selectionArrow, statusLabel, attentionLabel, eventsLabel}) {
         view->setHidden(true);
     }
     for (const auto& indicator : {statusActivityIndicator, attentionActivityIndicator, eventsActivityIndicator}) {
@@ -69,7 +71,8 @@ void VKOListCell::stopAnimating() {
     for (const auto& indicator : {statusActivityIndicator, attentionActivityIndicator, eventsActivityIndicator}) {
         indicator->stopAnimating();
     }
-    for (const auto& view : std::initializer_list<ui::ViewPtr>{selectionArrow, statusLabel, attentionLabel, eventsLabel}) {
+    for (const auto& view :
+         std::initializer_list<ui::ViewPtr>{selectionArrow, statusLabel, attentionLabel, eventsLabel}) {
         view->setHidden(false);
     }
 }

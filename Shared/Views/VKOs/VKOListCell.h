@@ -15,7 +15,8 @@ namespace vko {
 class VKOListCell : public swipe::SwipeTableCell {
 public:
     // Starts in the loading look.
-    explicit VKOListCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
+    explicit VKOListCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                         std::string reuseIdentifier = {});
     static std::shared_ptr<VKOListCell> make(std::string reuseIdentifier);
 
     // The loading look: the arrow and the three counters hidden, their indicators spinning.

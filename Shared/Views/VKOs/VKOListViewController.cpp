@@ -30,7 +30,8 @@ void VKOListViewController::loadView() {
     root->setBackgroundColor(gfx::Color::whiteColor());
     tableView = ui::TableView::make(root->bounds());
     tableView->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    tableView->registerCellBuilder(CellIdentifier, [](const std::string& identifier) { return VKOListCell::make(identifier); });
+    tableView->registerCellBuilder(CellIdentifier,
+                                   [](const std::string& identifier) { return VKOListCell::make(identifier); });
     root->addSubview(tableView);
     setView(root);
 }
@@ -44,10 +45,11 @@ void VKOListViewController::viewDidLoad() {
     navigationItem()->setBackBarButtonItem(
         ui::BarButtonItem::makeWithTitle("", ui::BarButtonItemStyle::Plain, nullptr, [](ui::BarButtonItem&) {}));
     auto self = weakAs<VKOListViewController>();
-    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle(
-        "Settings", ui::BarButtonItemStyle::Plain, nullptr, [self](ui::BarButtonItem&) {
-            if (auto list = self.lock()) list->openSettings();
-        }));
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle("Settings", ui::BarButtonItemStyle::Plain,
+                                                                             nullptr, [self](ui::BarButtonItem&) {
+                                                                                 if (auto list = self.lock())
+                                                                                     list->openSettings();
+                                                                             }));
     auto add = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Add, nullptr, [self](ui::BarButtonItem&) {
         if (auto list = self.lock()) list->addVKO();
     });
@@ -56,7 +58,10 @@ void VKOListViewController::viewDidLoad() {
     auto defaults = base::UserDefaults::standard();
     if (!defaults->boolForKey(InitialLoadKey)) {
         // Appliances in the store with no settings: they were lost, this is no first start.
-        if (RESTHandler::sharedInstance()->vkoList().empty()) addTestVKO(); else defaults->setBool(true, InitialLoadKey);
+        if (RESTHandler::sharedInstance()->vkoList().empty())
+            addTestVKO();
+        else
+            defaults->setBool(true, InitialLoadKey);
     }
     if (!defaults->boolForKey(ShowedPreviewKey)) {
         auto tabs = tabBarController();
@@ -65,7 +70,10 @@ void VKOListViewController::viewDidLoad() {
     }
     refreshControl = ui::RefreshControl::make();
     refreshControl->addTarget(
-        nullptr, [self](ui::Control&, const ui::Event*) { if (auto list = self.lock()) list->refresh(); },
+        nullptr,
+        [self](ui::Control&, const ui::Event*) {
+            if (auto list = self.lock()) list->refresh();
+        },
         ui::ControlEventValueChanged);
     tableView->addSubview(refreshControl);
 
@@ -75,13 +83,22 @@ void VKOListViewController::viewDidLoad() {
         if (auto s = self.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
     });
     center.addObserver(
-        owner, [self](const base::Notification&) { if (auto s = self.lock()) s->hideModalView(); },
+        owner,
+        [self](const base::Notification&) {
+            if (auto s = self.lock()) s->hideModalView();
+        },
         CloseDeltaVKONotification);
     center.addObserver(
-        owner, [self](const base::Notification&) { if (auto s = self.lock()) s->statusWillShow(); },
+        owner,
+        [self](const base::Notification&) {
+            if (auto s = self.lock()) s->statusWillShow();
+        },
         StatusWillShowNotification);
     center.addObserver(
-        owner, [self](const base::Notification&) { if (auto s = self.lock()) s->statusShouldHide(); },
+        owner,
+        [self](const base::Notification&) {
+            if (auto s = self.lock()) s->statusShouldHide();
+        },
         StatusShouldHideNotification);
 
     auto client = RESTHandler::sharedInstance();
@@ -157,8 +174,10 @@ long VKOListViewController::numberOfRowsInSection(ui::TableView&, long) {
     return static_cast<long>(RESTHandler::sharedInstance()->vkoList().size());
 }
 
-ui::TableViewCellPtr VKOListViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<VKOListCell>(table.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath));
+ui::TableViewCellPtr VKOListViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                  const ui::IndexPath& indexPath) {
+    auto cell =
+        std::dynamic_pointer_cast<VKOListCell>(table.dequeueReusableCellWithIdentifier(CellIdentifier, indexPath));
     auto list = RESTHandler::sharedInstance()->vkoList();
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<long>(list.size())) return cell;
     const auto& record = list[static_cast<size_t>(indexPath.row)];
@@ -190,9 +209,10 @@ ui::TableViewCellPtr VKOListViewController::cellForRowAtIndexPath(ui::TableView&
     }
     cell->attentionLabel->setText(base::format("%i", static_cast<int>(record->numMSLEDs())));
     auto events = record->restDataEntry("ServiceableEvent");
-    cell->eventsLabel->setText(!events || events->isNA()
-                                   ? std::string("0")
-                                   : base::format("%lu", static_cast<unsigned long>(events->root().childrenNamed("entry").size())));
+    cell->eventsLabel->setText(
+        !events || events->isNA()
+            ? std::string("0")
+            : base::format("%lu", static_cast<unsigned long>(events->root().childrenNamed("entry").size())));
     // What a screen reader says of the row's figures; tours find them by it.
     const std::string name = record->name().value_or("");
     cell->statusLabel->setAccessibilityLabel(name + " state " + cell->statusLabel->text().value_or(""));
@@ -228,7 +248,8 @@ bool VKOListViewController::tappedButtonAtIndex(swipe::SwipeTableCell& cell, lon
     } else if (index == 1) {
         tableView->setEditing(false, true);
         auto list = RESTHandler::sharedInstance()->vkoList();
-        if (path->row >= 0 && path->row < static_cast<long>(list.size())) presentEditor(list[static_cast<size_t>(path->row)]);
+        if (path->row >= 0 && path->row < static_cast<long>(list.size()))
+            presentEditor(list[static_cast<size_t>(path->row)]);
     }
     return true;
 }
@@ -261,14 +282,16 @@ void VKOListViewController::viewDidAppear(bool animated) {
 void VKOListViewController::addVKO() { presentEditor(nullptr); }
 
 void VKOListViewController::presentEditor(const VKOPtr& record) {
-    auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(instantiateScene(storyboard(), EditorScene, className()));
+    auto editor =
+        std::dynamic_pointer_cast<DeltaVKOViewController>(instantiateScene(storyboard(), EditorScene, className()));
     if (!editor) return;
     editor->vko = record;
     statusShowing_ = false;
     keyboardHeight_ = 0;
     semimodal::Options options;
     options.pushesBack = false;
-    semimodal::presentSemiViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()), editor, options);
+    semimodal::presentSemiViewController(std::static_pointer_cast<ui::ViewController>(shared_from_this()), editor,
+                                         options);
 }
 
 void VKOListViewController::resizeSheet(double height) {
@@ -285,7 +308,8 @@ void VKOListViewController::resizeSheet(double height) {
         if (below > 0) height = std::min(height, below);
     }
     semimodal::resizeSemiView(self, {view()->bounds().width(), height});
-    if (auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(sheet)) editor->keepAboveKeyboard(keyboardHeight_);
+    if (auto editor = std::dynamic_pointer_cast<DeltaVKOViewController>(sheet))
+        editor->keepAboveKeyboard(keyboardHeight_);
 }
 
 void VKOListViewController::resizeModal(const base::Notification& notification, bool up) {

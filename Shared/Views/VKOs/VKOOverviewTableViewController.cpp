@@ -8,7 +8,8 @@
 
 namespace vko {
 
-VKOOverviewTableViewController::VKOOverviewTableViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
+VKOOverviewTableViewController::VKOOverviewTableViewController()
+    : ui::TableViewController(ui::TableViewStyle::Grouped) {
     setStaticSections({{std::string("Inventory"),
                         {titledRow("Managed Systems", true), titledRow("Virtual I/O Servers", true),
                          titledRow("Logical Partitions", true), titledRow("Resource Groups", true)}},

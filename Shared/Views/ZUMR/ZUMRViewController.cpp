@@ -43,7 +43,9 @@ ZUMRViewController::ZUMRViewController()
                                              .hasOhCrabLabel = true},
                                     "VirtualIOServer", "zumrDetail") {}
 
-void ZUMRViewController::registerCells(ui::TableView& table) { table.registerCellBuilder(CellIdentifier, makeServerCell); }
+void ZUMRViewController::registerCells(ui::TableView& table) {
+    table.registerCellBuilder(CellIdentifier, makeServerCell);
+}
 
 ui::TableViewCellPtr ZUMRViewController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<swipe::SwipeTableCell>(

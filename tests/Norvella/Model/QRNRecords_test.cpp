@@ -34,7 +34,10 @@ std::shared_ptr<QRNScreenshotAttachment> attachment(std::optional<std::string> o
 // The JSON form and weight of every record kind, key for key.
 TEST(QRNRecords, JSONFormsAndWeights) {
     auto info = std::make_shared<QRNDebugInfo>("\tframe\n", "-[A b]", "A.m", 42, "<Thread>{number = 1, name = main}");
-    const Value infoForm = {{"stacktrace", "\tframe\n"}, {"function", "-[A b]"}, {"file", "A.m"}, {"line", "42"},
+    const Value infoForm = {{"stacktrace", "\tframe\n"},
+                            {"function", "-[A b]"},
+                            {"file", "A.m"},
+                            {"line", "42"},
                             {"thread-name", "<Thread>{number = 1, name = main}"}};
     auto withRating = std::make_shared<QRNIssue>(nullptr, "good", QRNIssueTypeFeedback, QRNIssue::Attachments{}, 5.0);
     withRating->setRating(4);
@@ -48,27 +51,44 @@ TEST(QRNRecords, JSONFormsAndWeights) {
         Value data;  // null: no "group" and no "data"
     } cases[] = {
         {"bare data object", std::make_shared<QRNDataObject>(1.5), 0, nullptr},
-        {"verbose line without anything", std::make_shared<QRNLogObject>(QRNInternalLogLevelVerbose, QRNLogTypeDebug,
-                                                                          std::nullopt, std::nullopt, nullptr),
-         1, {{"type", "DEBUG"}, {"level", "VERBOSE"}, {"message", ""}}},
+        {"verbose line without anything",
+         std::make_shared<QRNLogObject>(QRNInternalLogLevelVerbose, QRNLogTypeDebug, std::nullopt, std::nullopt,
+                                        nullptr),
+         1,
+         {{"type", "DEBUG"}, {"level", "VERBOSE"}, {"message", ""}}},
         {"info line with tag and debug info",
-         std::make_shared<QRNLogObject>(QRNInternalLogLevelInfo, QRNLogTypeDebug, "hello", "net", info), 2,
+         std::make_shared<QRNLogObject>(QRNInternalLogLevelInfo, QRNLogTypeDebug, "hello", "net", info),
+         2,
          {{"type", "DEBUG"}, {"level", "INFO"}, {"message", "hello"}, {"debug_info", infoForm}, {"tag", "net"}}},
-        {"warning method line", std::make_shared<QRNLogObject>(QRNInternalLogLevelWarning, QRNLogTypeMethod, "called x",
-                                                                "QRNThing", nullptr),
-         3, {{"type", "METHOD"}, {"level", "WARNING"}, {"message", "called x"}, {"tag", "QRNThing"}}},
-        {"error line", std::make_shared<QRNLogObject>(QRNInternalLogLevelError, QRNLogTypeDebug, "e", std::nullopt, nullptr),
-         4, {{"type", "DEBUG"}, {"level", "ERROR"}, {"message", "e"}}},
-        {"fatal line", std::make_shared<QRNLogObject>(QRNInternalLogLevelFatal, static_cast<QRNLogType>(7), "f",
-                                                       std::nullopt, nullptr),
-         5, {{"type", "DEBUG"}, {"level", "FATAL"}, {"message", "f"}}},
-        {"unlisted level 3", std::make_shared<QRNLogObject>(static_cast<QRNInternalLogLevel>(3), QRNLogTypeDebug, "u",
-                                                             std::nullopt, nullptr),
-         1, {{"type", "DEBUG"}, {"level", "FATAL"}, {"message", "u"}}},
-        {"crash without attachments", std::make_shared<QRNIssue>(info, "boom", QRNIssueTypeCrash, nullptr, 2.0), 51,
+        {"warning method line",
+         std::make_shared<QRNLogObject>(QRNInternalLogLevelWarning, QRNLogTypeMethod, "called x", "QRNThing", nullptr),
+         3,
+         {{"type", "METHOD"}, {"level", "WARNING"}, {"message", "called x"}, {"tag", "QRNThing"}}},
+        {"error line",
+         std::make_shared<QRNLogObject>(QRNInternalLogLevelError, QRNLogTypeDebug, "e", std::nullopt, nullptr),
+         4,
+         {{"type", "DEBUG"}, {"level", "ERROR"}, {"message", "e"}}},
+        {"fatal line",
+         std::make_shared<QRNLogObject>(QRNInternalLogLevelFatal, static_cast<QRNLogType>(7), "f", std::nullopt,
+                                        nullptr),
+         5,
+         {{"type", "DEBUG"}, {"level", "FATAL"}, {"message", "f"}}},
+        {"unlisted level 3",
+         std::make_shared<QRNLogObject>(static_cast<QRNInternalLogLevel>(3), QRNLogTypeDebug, "u", std::nullopt,
+                                        nullptr),
+         1,
+         {{"type", "DEBUG"}, {"level", "FATAL"}, {"message", "u"}}},
+        {"crash without attachments",
+         std::make_shared<QRNIssue>(info, "boom", QRNIssueTypeCrash, nullptr, 2.0),
+         51,
          {{"debug_info", infoForm}, {"message", "boom"}, {"type", "CRASH"}}},
-        {"problem with two attachments", twoAttachments, 51,
-         {{"debug_info", infoForm}, {"issue_id", twoAttachments->issueId()}, {"num_attachments", 2}, {"message", ""},
+        {"problem with two attachments",
+         twoAttachments,
+         51,
+         {{"debug_info", infoForm},
+          {"issue_id", twoAttachments->issueId()},
+          {"num_attachments", 2},
+          {"message", ""},
           {"type", "PROBLEM"}}},
         {"feedback with rating", withRating, 51, {{"message", "good"}, {"type", "FEEDBACK"}, {"rating", 4}}},
     };
@@ -96,13 +116,13 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
     auto stack = std::make_shared<QRNDebugInfo>("\t0   app 0x0000000000401000 main + 16\n", "-[A b:]", "A.m", 42,
                                                 "<Thread>{number = 1, name = main}");
     const std::vector<void*> addresses = base::captureCallStack();
-    auto symbolised =
-        QRNDebugInfo::infoWithStackTrace(addresses, "-[MSListViewController viewDidLoad]", 118, "MSListViewController.m");
+    auto symbolised = QRNDebugInfo::infoWithStackTrace(addresses, "-[MSListViewController viewDidLoad]", 118,
+                                                       "MSListViewController.m");
     // Stacks written one after the other: the same addresses again, then others, then the first.
     auto again = QRNDebugInfo::infoWithStackTrace(addresses, "-[A b:]", 1, "A.m");
     auto deeper = [] { return QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[A c:]", 2, "A.m"); }();
-    auto shorter =
-        QRNDebugInfo::infoWithStackTrace(std::vector<void*>(addresses.begin() + 1, addresses.end()), "-[A d:]", 3, "A.m");
+    auto shorter = QRNDebugInfo::infoWithStackTrace(std::vector<void*>(addresses.begin() + 1, addresses.end()),
+                                                    "-[A d:]", 3, "A.m");
     struct Case {
         const char* name;
         QRNInternalLogLevel level;
@@ -114,7 +134,9 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
         {"plain verbose line", QRNInternalLogLevelVerbose, QRNLogTypeDebug, "Fetched 6 feeds", std::nullopt, nullptr},
         {"no message", QRNInternalLogLevelVerbose, QRNLogTypeDebug, std::nullopt, std::nullopt, nullptr},
         {"empty message and tag", QRNInternalLogLevelWarning, QRNLogTypeMethod, "", "", nullptr},
-        {"non-ASCII", QRNInternalLogLevelError, QRNLogTypeDebug, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+        {"non-ASCII", QRNInternalLogLevelError, QRNLogTypeDebug,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
          "\xC3\xA9t\xC3\xA9", nullptr},
         {"control characters", QRNInternalLogLevelInfo, QRNLogTypeDebug, controls, controls, stack},
         {"quotes, backslashes, slashes", QRNInternalLogLevelFatal, QRNLogTypeDebug, "say \"hi\" \\ C:\\x / </tag>",
@@ -140,7 +162,10 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
     }
 
     // Text that is not UTF-8 has no JSON form either way, and leaves the buffer as it was.
-    for (const char* broken : {"\xC3", "a\xFF" "b", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
+    for (const char* broken : {"\xC3",
+                               "a\xFF"
+                               "b",
+                               "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
         SCOPED_TRACE(broken);
         QRNLogObject record(QRNInternalLogLevelInfo, QRNLogTypeDebug, "ok", broken, nullptr);
         EXPECT_FALSE(qrn_JSONString(record.dictionaryRepresentation()));
@@ -155,7 +180,7 @@ TEST(QRNRecords, LogLevelNames) {
         int level;
         const char* name;
         double weight;
-    } cases[] = {{0, "VERBOSE", 1}, {2, "INFO", 2}, {4, "WARNING", 3}, {8, "ERROR", 4}, {16, "FATAL", 5},
+    } cases[] = {{0, "VERBOSE", 1}, {2, "INFO", 2},  {4, "WARNING", 3}, {8, "ERROR", 4}, {16, "FATAL", 5},
                  {1, "FATAL", 1},   {3, "FATAL", 1}, {32, "FATAL", 1},  {-1, "FATAL", 1}};
     for (const auto& c : cases) {
         auto level = static_cast<QRNInternalLogLevel>(c.level);
@@ -167,10 +192,10 @@ TEST(QRNRecords, LogLevelNames) {
     struct Parse {
         std::optional<std::string> text;
         QRNInternalLogLevel level;
-    } parses[] = {{"ERROR", QRNInternalLogLevelError},    {"WARNING", QRNInternalLogLevelWarning},
-                  {"INFO", QRNInternalLogLevelInfo},      {"VERBOSE", QRNInternalLogLevelVerbose},
-                  {"FATAL", QRNInternalLogLevelFatal},    {"fatal", QRNInternalLogLevelFatal},
-                  {"info", QRNInternalLogLevelFatal},     {"", QRNInternalLogLevelFatal},
+    } parses[] = {{"ERROR", QRNInternalLogLevelError},     {"WARNING", QRNInternalLogLevelWarning},
+                  {"INFO", QRNInternalLogLevelInfo},       {"VERBOSE", QRNInternalLogLevelVerbose},
+                  {"FATAL", QRNInternalLogLevelFatal},     {"fatal", QRNInternalLogLevelFatal},
+                  {"info", QRNInternalLogLevelFatal},      {"", QRNInternalLogLevelFatal},
                   {std::nullopt, QRNInternalLogLevelFatal}};
     for (const auto& p : parses)
         EXPECT_EQ(QRNLogObject::qrnInternalLogLevelFromString(p.text), p.level) << p.text.value_or("(none)");
@@ -185,8 +210,8 @@ TEST(QRNRecords, TimestampsAreMicrosecondTextValues) {
     EXPECT_EQ(std::strtod(text, nullptr), t) << text;
 
     // Clocks that give more than microseconds, halves of one and the system clock's whole ones.
-    for (double clock : {1.0000005, 1.0000015, 1234.56789012, 1.7e9 + 0.1234565, 1765000000.123456, 2.5e-7,
-                         -1.5e-6, 4.2e9 + 0.3, 1e12 + 0.0000004}) {
+    for (double clock : {1.0000005, 1.0000015, 1234.56789012, 1.7e9 + 0.1234565, 1765000000.123456, 2.5e-7, -1.5e-6,
+                         4.2e9 + 0.3, 1e12 + 0.0000004}) {
         base::setNowProvider([clock] { return clock; });
         std::snprintf(text, sizeof text, "%f", clock);
         EXPECT_EQ(QRNDataObject().timestamp(), std::strtod(text, nullptr)) << text;
@@ -295,7 +320,8 @@ TEST(QRNScreenshotAttachment, ArchiveRoundTrip) {
     ASSERT_TRUE(document);
     EXPECT_FALSE(document->dump().find("s_merged") == std::string::npos);
 
-    auto copy = std::dynamic_pointer_cast<QRNScreenshotAttachment>(base::KeyedUnarchiver::unarchiveObjectWithData(*bytes));
+    auto copy =
+        std::dynamic_pointer_cast<QRNScreenshotAttachment>(base::KeyedUnarchiver::unarchiveObjectWithData(*bytes));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->baseDirectory(), "/tmp/x");
     EXPECT_EQ(copy->files(), original->files());

@@ -173,8 +173,12 @@ TEST(QRNSettingsRedaction, KeysAndAddresses) {
         std::optional<std::string> shown;
     };
     const std::vector<KeyCase> keys = {
-        {std::nullopt, std::nullopt}, {"", "****"}, {"abcd", "****"}, {"abcde", "****bcde"},
-        {"0123456789abcdef", "****cdef"}, {"key-\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "****\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+        {std::nullopt, std::nullopt},
+        {"", "****"},
+        {"abcd", "****"},
+        {"abcde", "****bcde"},
+        {"0123456789abcdef", "****cdef"},
+        {"key-\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "****\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
     };
     for (const auto& c : keys) EXPECT_EQ(qrn::QRNRedactedApplicationKey(c.key), c.shown);
 
@@ -224,11 +228,11 @@ TEST_F(QRNSettingsPlistTest, NoKeysNoLine) {
 
 TEST_F(QRNSettingsPlistTest, ValuesAreConvertedToTheSetterTypes) {
     qrntest::InfoPlist plist(base::Value{{"W2RMachExceptionEnabled", "YES"},
-                              {"W2RReportOnShakeEnabled", "NO"},
-                              {"W2RSendAllNSLogToServer", 1},
-                              {"W2RSettingsMode", "0"},
-                              {"W2RDefaultUser", 42},
-                              {"W2RApplicationVersionName", "3.1"}});
+                                         {"W2RReportOnShakeEnabled", "NO"},
+                                         {"W2RSendAllNSLogToServer", 1},
+                                         {"W2RSettingsMode", "0"},
+                                         {"W2RDefaultUser", 42},
+                                         {"W2RApplicationVersionName", "3.1"}});
     auto settings = std::make_shared<ZEVInternalSettings>()->settings();
     EXPECT_TRUE(settings->isMathExceptionEnabled());
     EXPECT_FALSE(settings->isReportOnShakeEnabled());
@@ -236,14 +240,14 @@ TEST_F(QRNSettingsPlistTest, ValuesAreConvertedToTheSetterTypes) {
     EXPECT_EQ(settings->mode(), 0);
     EXPECT_EQ(settings->defaultUser(), "42");
     EXPECT_EQ(settings->applicationVersionName(), "3.1");
-    EXPECT_TRUE(log.contains(
-        "Settings applied from info.plist file: <applicationVersionName=3.1, defaultUser=42, "
-        "reportOnShakeEnabled=NO, machExceptionEnabled=YES, sendAllNSLogToServer=1, mode=0>"));
+    EXPECT_TRUE(
+        log.contains("Settings applied from info.plist file: <applicationVersionName=3.1, defaultUser=42, "
+                     "reportOnShakeEnabled=NO, machExceptionEnabled=YES, sendAllNSLogToServer=1, mode=0>"));
 }
 
 TEST_F(QRNSettingsPlistTest, LocksHoldForEverySettingsObjectAndEveryWriter) {
     qrntest::InfoPlist plist(base::Value{{"W2RApplicationId", "abcdef0123456789"},
-                              {"W2RServerURL", "https://tester:s3cret@qa.example.com"}});
+                                         {"W2RServerURL", "https://tester:s3cret@qa.example.com"}});
     auto live = std::make_shared<qrn::TQDSettings>();
     auto settings = live->settingsImplementation();
     EXPECT_EQ(settings->applicationId(), "abcdef0123456789");
@@ -307,10 +311,12 @@ TEST(QRNUserDefaultsForUser, SuiteNamedByTheUser) {
     auto mine = qrn::qrn_userDefaultsForUser(std::string("tester@example.com"));
     EXPECT_EQ(mine->suiteName(), "tester@example.com");
     mine->setString("hash", "QRNWelcomeMessageDefaultsKey");
-    EXPECT_EQ(qrn::qrn_userDefaultsForUser(std::string("tester@example.com"))->stringForKey("QRNWelcomeMessageDefaultsKey"),
-              "hash");
-    EXPECT_EQ(qrn::qrn_userDefaultsForUser(std::string("other@example.com"))->stringForKey("QRNWelcomeMessageDefaultsKey"),
-              std::nullopt);
+    EXPECT_EQ(
+        qrn::qrn_userDefaultsForUser(std::string("tester@example.com"))->stringForKey("QRNWelcomeMessageDefaultsKey"),
+        "hash");
+    EXPECT_EQ(
+        qrn::qrn_userDefaultsForUser(std::string("other@example.com"))->stringForKey("QRNWelcomeMessageDefaultsKey"),
+        std::nullopt);
     EXPECT_EQ(qrn::qrn_userDefaultsForUser(std::nullopt)->suiteName(), base::UserDefaults::standardSuiteName());
 }
 

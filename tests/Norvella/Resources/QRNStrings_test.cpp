@@ -25,8 +25,8 @@ public:
 std::shared_ptr<QRNStringsTable> twoLanguageTable() {
     auto english = std::make_shared<const QRNStringsDictionary>(QRNStringsDictionary{{"k", "en-k"}});
     auto french = std::make_shared<const QRNStringsDictionary>(QRNStringsDictionary{{"k", "fr-k"}});
-    auto fallback = std::make_shared<const QRNStringsDictionary>(
-        QRNStringsDictionary{{"k", "default-k"}, {"d", "only-default"}});
+    auto fallback =
+        std::make_shared<const QRNStringsDictionary>(QRNStringsDictionary{{"k", "default-k"}, {"d", "only-default"}});
     return std::make_shared<QRNStringsTable>(
         std::map<std::string, qrn::QRNStringsDictionaryPtr>{{"en", english}, {"fr", french}}, fallback);
 }
@@ -105,8 +105,7 @@ TEST(QRNStringsManager, EditionRows) {
          "The server URL %@ is invalid. Please provide valid server URL address."},
     };
     QRNStringsManager manager(std::make_shared<qrn::QRNZEVStrings>());
-    for (const std::vector<std::string>& preferred :
-         {std::vector<std::string>{"en"}, {"de"}, {"en", "fr"}, {}}) {
+    for (const std::vector<std::string>& preferred : {std::vector<std::string>{"en"}, {"de"}, {"en", "fr"}, {}}) {
         PreferredLanguages languages(preferred);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.key);

@@ -94,8 +94,8 @@ protected:
 
     // A host's log line, a moment after the one before.
     void info(const std::string& text) {
-        TQDLogger::logWithLevel(QRNInternalLogLevelInfo, std::nullopt, 42, std::string("Host.cpp"),
-                                std::string("run"), {}, false, "%@", text);
+        TQDLogger::logWithLevel(QRNInternalLogLevelInfo, std::nullopt, 42, std::string("Host.cpp"), std::string("run"),
+                                {}, false, "%@", text);
         clock.advance(0.001);
     }
 

@@ -33,7 +33,9 @@ TEST(QRNServerURLValidator, ServerAddressPattern) {
         {"https://qa.norvella.example", true},
         // Labels take single inner hyphens only.
         {"https://xn--bcher-kva.example", false},
-        {"https://b\xc3\xbc" "cher.example", true},
+        {"https://b\xc3\xbc"
+         "cher.example",
+         true},
         {"HTTPS://qa.example.com", false},
         {"https://QA.example.com", false},
         {"ftp://qa.example.com", false},
@@ -103,12 +105,8 @@ TEST(QRNServerURLValidator, WorkGrowsLinearlyWithTheAddress) {
         const char* unit;
         const char* tail;
     } cases[] = {
-        {"letters", "a", ""},
-        {"hyphenated", "a-", "!"},
-        {"user parts", "a@b/", ""},
-        {"dotted", "a1.", "1"},
-        {"wide letters", "\xc3\xbc", ""},
-        {"a long first number", "4", "7.0.02"},
+        {"letters", "a", ""},   {"hyphenated", "a-", "!"},        {"user parts", "a@b/", ""},
+        {"dotted", "a1.", "1"}, {"wide letters", "\xc3\xbc", ""}, {"a long first number", "4", "7.0.02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -127,9 +125,10 @@ TEST(QRNServerURLValidator, WorkGrowsLinearlyWithTheAddress) {
 TEST(QRNServerURLValidator, ParsingAgreesWithThePattern) {
     std::vector<std::string> addresses = {"https://qa.example.com", "https://tester:pw@qa.example.com:8080/a/b",
                                           "https://1.2.3.4/x", "https://a-b.c-d.example", "http://qa.example.com:1"};
-    const char* spaces[] = {"\t", "\n", "\v", "\f", "\r", " ", "\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\x80",
-                            "\xe2\x80\x8a", "\xe2\x80\x8b", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf",
-                            "\xe2\x81\x9f", "\xe3\x80\x80", "\xef\xbb\xbf"};
+    const char* spaces[] = {
+        "\t",           "\n",           "\v",           "\f",           "\r",           " ",
+        "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x8a", "\xe2\x80\x8b",
+        "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80", "\xef\xbb\xbf"};
     for (const char* space : spaces) {
         addresses.push_back(std::string("https://qa.example.com/a") + space + "b");
         addresses.push_back(std::string("https://te") + space + "ster@qa.example.com");
@@ -188,7 +187,9 @@ public:
 
 class RecordingLogChanger : public base::Object, public qrn::QRNNSLogChanging {
 public:
-    void changeNSLogToQRNLogWithSettings(const qrn::QRNPrivateSetting& settings) override { modes.push_back(settings.mode()); }
+    void changeNSLogToQRNLogWithSettings(const qrn::QRNPrivateSetting& settings) override {
+        modes.push_back(settings.mode());
+    }
     std::vector<long long> modes;
 };
 
@@ -217,10 +218,13 @@ TEST(QRNLoggerConfigurator, ConfigurationByMode) {
     };
     const std::vector<Case> cases = {
         // The console app: mode 2, key configuration 1, server type 0, no address.
-        {"console app", 2, "1ga1b2c3g0g1g1b1d03eb", true, false, true, 0, "MARKET_MODE", qrn::QRNEditionServerURL(false)},
+        {"console app", 2, "1ga1b2c3g0g1g1b1d03eb", true, false, true, 0, "MARKET_MODE",
+         qrn::QRNEditionServerURL(false)},
         {"QA mode", 0, "0123abcd", false, true, false, 3, "QA_MODE", qrn::QRNEditionServerURL(false)},
-        {"beta key forces QA mode", 1, "1ga1b2c3g0g2g1b1f03ec", false, true, false, 3, "QA_MODE", qrn::QRNEditionServerURL(true)},
-        {"negative mode has no name", -1, "0123abcd", false, true, false, 3, std::nullopt, qrn::QRNEditionServerURL(false)},
+        {"beta key forces QA mode", 1, "1ga1b2c3g0g2g1b1f03ec", false, true, false, 3, "QA_MODE",
+         qrn::QRNEditionServerURL(true)},
+        {"negative mode has no name", -1, "0123abcd", false, true, false, 3, std::nullopt,
+         qrn::QRNEditionServerURL(false)},
         {"server type 1 has no default", 1, "1ga1b2c3g1g0g1b1f03eb", true, false, true, 0, "MARKET_MODE", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -258,15 +262,18 @@ TEST(QRNExceptionFactory, ExceptionsTakeTheirTextsFromTheStringsTable) {
         std::optional<std::pair<std::string, std::string>> exception;
     };
     const std::vector<Case> cases = {
-        {0, std::pair<std::string, std::string>{
-                "W2R: session not started",
-                "You tried to use [W2RLogger feedback] before [W2RLogger startNewSessionWithApplicationKey]"}},
-        {1, std::pair<std::string, std::string>{
-                "W2R: Setup incomplete",
-                "Please make sure you have added -all_load and -ObjC to OTHER_LINKER_FLAGS of your project"}},
-        {2, std::pair<std::string, std::string>{
-                "W2R: Setup incomplete",
-                "Please make sure you have configured server address with method [[W2RLogger settings] setServerURL:]"}},
+        {0,
+         std::pair<std::string, std::string>{
+             "W2R: session not started",
+             "You tried to use [W2RLogger feedback] before [W2RLogger startNewSessionWithApplicationKey]"}},
+        {1,
+         std::pair<std::string, std::string>{
+             "W2R: Setup incomplete",
+             "Please make sure you have added -all_load and -ObjC to OTHER_LINKER_FLAGS of your project"}},
+        {2,
+         std::pair<std::string, std::string>{
+             "W2R: Setup incomplete",
+             "Please make sure you have configured server address with method [[W2RLogger settings] setServerURL:]"}},
         {3, std::nullopt},
         {-1, std::nullopt},
     };

@@ -29,8 +29,14 @@ using qrn::QRNBASE64Coder;
 
 TEST(QRNBASE64Coder, StandardVectorsBothWays) {
     const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\xfe", 3), "AP/+"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\0\xff\xfe", 3), "AP/+"},
     };
     for (const auto& [bytes, text] : vectors) {
         EXPECT_EQ(QRNBASE64Coder::encode(bytes), text);
@@ -46,16 +52,13 @@ TEST(QRNBASE64Coder, StrictDecoding) {
         std::optional<std::string> bytes;
     };
     const std::vector<Case> cases = {
-        {"Zm9vY", std::nullopt},      // length not a multiple of 4
-        {"Zg", std::nullopt},
-        {"Zg=", std::nullopt},
-        {"Z===", std::string()},      // one character left: no whole byte
-        {"====", std::string()},
-        {"Zm9=", std::string("fo")},  // a missing fourth character counts as "A"
-        {"!!!!", std::nullopt},          // characters outside the alphabet are invalid
-        {"Zm=v", std::nullopt},          // so is an inner "="
-        {"AAAA", std::string(3, '\0')},
-        {"Zm9v\xc3\xa9xx", std::nullopt},  // not ASCII
+        {"Zm9vY", std::nullopt},  // length not a multiple of 4
+        {"Zg", std::nullopt},           {"Zg=", std::nullopt},
+        {"Z===", std::string()},                                      // one character left: no whole byte
+        {"====", std::string()},        {"Zm9=", std::string("fo")},  // a missing fourth character counts as "A"
+        {"!!!!", std::nullopt},                                       // characters outside the alphabet are invalid
+        {"Zm=v", std::nullopt},                                       // so is an inner "="
+        {"AAAA", std::string(3, '\0')}, {"Zm9v\xc3\xa9xx", std::nullopt},  // not ASCII
     };
     for (const auto& c : cases) EXPECT_EQ(QRNBASE64Coder::decode(c.text), c.bytes) << c.text;
     EXPECT_EQ(QRNBASE64Coder::decode(nullptr, 4), std::nullopt);
@@ -70,12 +73,25 @@ TEST(QRNStringAdditions, HexNumberValue) {
         std::optional<uint32_t> value;
     };
     const std::vector<Case> cases = {
-        {"0xFF", 255u}, {"ff", 255u}, {"0x1A", 26u}, {"0X10", 16u}, {"0", 0u}, {"7fffffff", 0x7fffffffu},
-        {"ffffffff", 0xffffffffu}, {"123456789", 0xffffffffu},  // too large: the largest 32-bit value
-        {"fg", std::nullopt}, {"", std::nullopt}, {"0x", std::nullopt}, {"0x0x", std::nullopt},
-        {"12 ", std::nullopt}, {" 12", std::nullopt}, {"-1", std::nullopt}, {"x1", std::nullopt},
+        {"0xFF", 255u},
+        {"ff", 255u},
+        {"0x1A", 26u},
+        {"0X10", 16u},
+        {"0", 0u},
+        {"7fffffff", 0x7fffffffu},
+        {"ffffffff", 0xffffffffu},
+        {"123456789", 0xffffffffu},  // too large: the largest 32-bit value
+        {"fg", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"0x0x", std::nullopt},
+        {"12 ", std::nullopt},
+        {" 12", std::nullopt},
+        {"-1", std::nullopt},
+        {"x1", std::nullopt},
         // The cleaned text decides whether it is a number, the receiver what number.
-        {"0x0x1", 0u}, {"00x1", 0u},
+        {"0x0x1", 0u},
+        {"00x1", 0u},
     };
     for (const auto& c : cases) EXPECT_EQ(qrn::qrn_hexNumberValue(c.text), c.value) << "'" << c.text << "'";
 }
@@ -147,9 +163,17 @@ TEST(QRNObjectAdditions, SetValueWithSelectorConvertsToTheArgumentType) {
         base::Value value;
         bool flag;
     };
-    for (const auto& c : std::vector<FlagCase>{{true, true}, {false, false}, {1, true}, {0, false}, {0.5, true},
-                                               {"YES", true}, {"NO", false}, {"true", true}, {" 007", true},
-                                               {"", false}, {nullptr, false}}) {
+    for (const auto& c : std::vector<FlagCase>{{true, true},
+                                               {false, false},
+                                               {1, true},
+                                               {0, false},
+                                               {0.5, true},
+                                               {"YES", true},
+                                               {"NO", false},
+                                               {"true", true},
+                                               {" 007", true},
+                                               {"", false},
+                                               {nullptr, false}}) {
         r.flag = !c.flag;
         qrn::qrn_setValue(r, c.value, "setFlag:");
         EXPECT_EQ(r.flag, c.flag) << c.value.dump();
@@ -158,8 +182,8 @@ TEST(QRNObjectAdditions, SetValueWithSelectorConvertsToTheArgumentType) {
         base::Value value;
         long long number;
     };
-    for (const auto& c : std::vector<NumberCase>{{2, 2}, {-1, -1}, {3.9, 3}, {true, 1}, {"12abc", 12}, {"x", 0},
-                                                 {base::Value::array(), 0}}) {
+    for (const auto& c : std::vector<NumberCase>{
+             {2, 2}, {-1, -1}, {3.9, 3}, {true, 1}, {"12abc", 12}, {"x", 0}, {base::Value::array(), 0}}) {
         qrn::qrn_setValue(r, c.value, "setNumber:");
         EXPECT_EQ(r.number, c.number) << c.value.dump();
     }
@@ -186,10 +210,27 @@ TEST(QRNObjectAdditions, ConversionRowsInOrder) {
         size_t alternative;
     };
     const std::vector<Case> cases = {
-        {"@", 1}, {"#", 1}, {"c", 2}, {"i", 3}, {"s", 4}, {"l", 5}, {"q", 6}, {"C", 7}, {"I", 8}, {"S", 9},
-        {"L", 10}, {"Q", 11}, {"f", 12}, {"d", 13}, {"B", 14}, {"*", 15}, {"v", 0}, {"", 0},
+        {"@", 1},
+        {"#", 1},
+        {"c", 2},
+        {"i", 3},
+        {"s", 4},
+        {"l", 5},
+        {"q", 6},
+        {"C", 7},
+        {"I", 8},
+        {"S", 9},
+        {"L", 10},
+        {"Q", 11},
+        {"f", 12},
+        {"d", 13},
+        {"B", 14},
+        {"*", 15},
+        {"v", 0},
+        {"", 0},
         // A containment test in the table's order: the first row that matches wins.
-        {"^@", 1}, {"rq", 6},
+        {"^@", 1},
+        {"rq", 6},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qrn::QRNConvertArgument(base::Value(1), c.encoding).index(), c.alternative) << c.encoding;
@@ -203,8 +244,10 @@ public:
         base::setEnvironmentVariable("QRN_DEBUG", value);
     }
     ~DebugSwitch() {
-        if (earlier_) base::setEnvironmentVariable("QRN_DEBUG", *earlier_);
-        else base::unsetEnvironmentVariable("QRN_DEBUG");
+        if (earlier_)
+            base::setEnvironmentVariable("QRN_DEBUG", *earlier_);
+        else
+            base::unsetEnvironmentVariable("QRN_DEBUG");
     }
 
 private:

@@ -12,8 +12,10 @@ namespace {
 
 struct ConsoleDebugSwitch {
     explicit ConsoleDebugSwitch(const char* value) {
-        if (value) base::setEnvironmentVariable("QRN_DEBUG", value);
-        else base::unsetEnvironmentVariable("QRN_DEBUG");
+        if (value)
+            base::setEnvironmentVariable("QRN_DEBUG", value);
+        else
+            base::unsetEnvironmentVariable("QRN_DEBUG");
     }
     ~ConsoleDebugSwitch() { base::unsetEnvironmentVariable("QRN_DEBUG"); }
 };

@@ -141,7 +141,7 @@ TEST(QRNGeometry, Functions) {
     qrn::QRNRect outer{{0, 0}, {101, 40}}, inner{{0, 0}, {50, 35}};
     EXPECT_EQ(qrn::QRNHorizontalCenteringOffset(outer, inner), 26);  // 25.5, halves away from zero
     EXPECT_EQ(qrn::QRNHorizontalCenteringOffset(inner, outer), -26);
-    EXPECT_EQ(qrn::QRNVerticalCenteringOffset(outer, inner), 3);     // 2.5
+    EXPECT_EQ(qrn::QRNVerticalCenteringOffset(outer, inner), 3);  // 2.5
     EXPECT_EQ(qrn::QRNDistanceBetweenPoints({0, 0}, {3, 4}), 5);
 }
 
@@ -157,10 +157,14 @@ void registerGreeterClasses() {
         table.registerClass("QRNTestBase", std::nullopt);
         table.registerClass("QRNTestDerived", "QRNTestBase");
         table.registerClass("QRNTestOther", "QRNTestBase");
-        table.addMethod("QRNTestBase", "hello", qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("hello"); }));
-        table.addMethod("QRNTestDerived", "bye", qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("bye"); }));
-        table.addMethod("QRNTestOther", "wave", qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("wave"); }));
-        table.addMethod("QRNTestOther", "nod", qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("nod"); }));
+        table.addMethod("QRNTestBase", "hello",
+                        qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("hello"); }));
+        table.addMethod("QRNTestDerived", "bye",
+                        qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("bye"); }));
+        table.addMethod("QRNTestOther", "wave",
+                        qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("wave"); }));
+        table.addMethod("QRNTestOther", "nod",
+                        qrn::QRNMakeMethod<Greeting>([](Greeter&) { return std::string("nod"); }));
         return true;
     }();
     (void)done;
@@ -206,7 +210,8 @@ TEST(QRNUtilitiesMethodExchange, ReplaceKeepsTheOriginalAndRevertRestoresIt) {
     registerGreeterClasses();
     auto& table = QRNMethodTable::shared();
     table.registerClass("QRNTestReplaced", std::nullopt);
-    table.addMethod("QRNTestReplaced", "title", qrn::QRNMakeMethod<Greeting>([](Greeter& g) { return "title " + g.name; }));
+    table.addMethod("QRNTestReplaced", "title",
+                    qrn::QRNMakeMethod<Greeting>([](Greeter& g) { return "title " + g.name; }));
 
     QRNUtilities::replaceMethodWithSelector<Greeting>(
         "title", [](Greeter& g) { return "replaced " + g.name; }, "QRNTestReplaced");
@@ -215,17 +220,19 @@ TEST(QRNUtilitiesMethodExchange, ReplaceKeepsTheOriginalAndRevertRestoresIt) {
     EXPECT_EQ(table.invoke<Greeting>("QRNTestReplaced", "__original_title", greeter), "title x");
 
     // A second replacement keeps the first original under the derived name.
-    QRNUtilities::replaceMethodWithSelector<Greeting>("title", [](Greeter&) { return std::string("again"); },
-                                                      "QRNTestReplaced");
+    QRNUtilities::replaceMethodWithSelector<Greeting>(
+        "title", [](Greeter&) { return std::string("again"); }, "QRNTestReplaced");
     EXPECT_EQ(table.invoke<Greeting>("QRNTestReplaced", "__original_title", greeter), "title x");
 
     QRNUtilities::revertOriginalImplementationOfMethod("title", "QRNTestReplaced");
     EXPECT_EQ(table.invoke<Greeting>("QRNTestReplaced", "title", greeter), "title x");
 
     // A closure of another signature, or a selector the class lacks, replaces nothing.
-    QRNUtilities::replaceMethodWithSelector<void(Greeter&)>("title", [](Greeter&) {}, "QRNTestReplaced");
+    QRNUtilities::replaceMethodWithSelector<void(Greeter&)>(
+        "title", [](Greeter&) {}, "QRNTestReplaced");
     EXPECT_EQ(table.invoke<Greeting>("QRNTestReplaced", "title", greeter), "title x");
-    QRNUtilities::replaceMethodWithSelector<Greeting>("none", [](Greeter&) { return std::string(); }, "QRNTestReplaced");
+    QRNUtilities::replaceMethodWithSelector<Greeting>(
+        "none", [](Greeter&) { return std::string(); }, "QRNTestReplaced");
     EXPECT_FALSE(table.lookUp("QRNTestReplaced", "none"));
 }
 

@@ -229,7 +229,8 @@ TEST_F(QRNInternalLoggerTest, InvalidServerAddressStopsWithFreshSettings) {
     TQDLogger::startNewSessionWithApplicationKey(plainKey);
 
     EXPECT_FALSE(runningController());
-    EXPECT_TRUE(log.contains("The server URL https://QA.example.com is invalid. Please provide valid server URL address."));
+    EXPECT_TRUE(
+        log.contains("The server URL https://QA.example.com is invalid. Please provide valid server URL address."));
     EXPECT_EQ(Journal::shared().count("network cancelled"), 1u);
     EXPECT_EQ(Journal::shared().count("login"), 0u);
 
@@ -256,7 +257,8 @@ TEST_F(QRNInternalLoggerTest, SecondStartStopsTheRunningControllerFirst) {
     EXPECT_NE(firstSession, liveSession());
     std::vector<std::string> road;
     for (const auto& entry : Journal::shared().entries())
-        if (entry == "login" || entry == "network cancelled" || entry == "memory indicator cleared") road.push_back(entry);
+        if (entry == "login" || entry == "network cancelled" || entry == "memory indicator cleared")
+            road.push_back(entry);
     EXPECT_EQ(road, (std::vector<std::string>{"login", "network cancelled", "memory indicator cleared", "login"}));
 }
 
@@ -383,9 +385,9 @@ TEST_F(QRNInternalLoggerTest, ObjectsRegisteredForLoggingAreProxiedOnlyWhileRunn
     static bool registered = [] {
         const std::string name = base::demangledClassName(typeid(LoggedGreeter));
         QRNMethodTable::shared().registerClass(name, std::nullopt);
-        QRNMethodTable::shared().addMethod(name, "greet", QRNMakeMethod<LoggedGreeting>([](LoggedGreeter& g, const std::string& n) {
-                                               return g.greet(n);
-                                           }));
+        QRNMethodTable::shared().addMethod(
+            name, "greet",
+            QRNMakeMethod<LoggedGreeting>([](LoggedGreeter& g, const std::string& n) { return g.greet(n); }));
         return true;
     }();
     (void)registered;
@@ -485,7 +487,8 @@ TEST_F(QRNInternalLoggerTest, FeedbackByMode) {
         ADD_FAILURE() << "no exception";
     } catch (const base::Exception& e) {
         EXPECT_EQ(e.name(), "W2R: session not started");
-        EXPECT_EQ(e.reason(), "You tried to use [W2RLogger feedback] before [W2RLogger startNewSessionWithApplicationKey]");
+        EXPECT_EQ(e.reason(),
+                  "You tried to use [W2RLogger feedback] before [W2RLogger startNewSessionWithApplicationKey]");
     }
 
     // QA mode keeps the silent handler: nothing shown, nothing logged, nothing raised.
@@ -602,7 +605,8 @@ TEST(QRNInternalLoggerFirstUse, TurnsTheConsoleLinesOff) {
         auto value = base::environmentVariable("QRN_DEBUG");
         std::string failures;
         if (value != "NO") failures += "QRN_DEBUG is " + value.value_or("unset") + " after first use\n";
-        if (!TQDLogger::settings() || std::dynamic_pointer_cast<base::Object>(TQDLogger::settings())->className() != "TQDSettings")
+        if (!TQDLogger::settings() ||
+            std::dynamic_pointer_cast<base::Object>(TQDLogger::settings())->className() != "TQDSettings")
             failures += "no TQDSettings after first use\n";
         return failures;
     });

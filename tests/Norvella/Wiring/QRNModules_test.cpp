@@ -89,7 +89,8 @@ TEST(QRNModules, BindingTablePerInjector) {
         std::array<const char*, 4> classes;  // default, market, QA, testing-service QA
     };
     const std::vector<Row> rows = {
-        {di::key<QRNSessionHandling>(), {none, "QRNSilentSessionHandler", "QRNQASessionHandler", "QRNQASessionHandler"}},
+        {di::key<QRNSessionHandling>(),
+         {none, "QRNSilentSessionHandler", "QRNQASessionHandler", "QRNQASessionHandler"}},
         {di::key<QRNUIHandling>(), {none, "QRNHeadlessUIHandler", "QRNUIHandler", "QRNRovikUIHandler"}},
         {di::key<QRNFeedbackHandling>(),
          {"QRNSilentFeedbackHandler", "QRNFeedbackHandler", "QRNSilentFeedbackHandler", "QRNSilentFeedbackHandler"}},
@@ -126,8 +127,8 @@ TEST(QRNModules, BindingTablePerInjector) {
     Injectors injectors;
     for (const auto& row : rows)
         for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(answerClass(*injectors.all[i], row.key), row.classes[i]) << row.key.name() << " in the "
-                                                                                << injectorNames[i] << " injector";
+            EXPECT_EQ(answerClass(*injectors.all[i], row.key), row.classes[i])
+                << row.key.name() << " in the " << injectorNames[i] << " injector";
 }
 
 TEST(QRNModules, ScopesPerInjector) {
@@ -160,7 +161,8 @@ TEST(QRNModules, ScopesPerInjector) {
             auto second = injector.getObject(row.key);
             if (i == 0 && !first) continue;  // nothing bound there
             ASSERT_TRUE(first && second) << row.key.name() << " in the " << injectorNames[i] << " injector";
-            EXPECT_EQ(first == second, row.oneObject[i]) << row.key.name() << " in the " << injectorNames[i] << " injector";
+            EXPECT_EQ(first == second, row.oneObject[i])
+                << row.key.name() << " in the " << injectorNames[i] << " injector";
         }
     }
 }
@@ -173,7 +175,8 @@ TEST(QRNModules, EachInjectorHasItsOwnSingletons) {
     EXPECT_NE(defaultSession, marketSession);
 
     // Objects of one injector that ask for the session share it.
-    auto exceptionHandler = std::dynamic_pointer_cast<QRNExceptionHandler>(injectors.all[1]->getObject<QRNExceptionHandling>());
+    auto exceptionHandler =
+        std::dynamic_pointer_cast<QRNExceptionHandler>(injectors.all[1]->getObject<QRNExceptionHandling>());
     ASSERT_TRUE(exceptionHandler);
     EXPECT_EQ(exceptionHandler->currentSession, marketSession);
 }
@@ -182,7 +185,8 @@ TEST(QRNModules, StartInjectorsShareTheStartSettings) {
     Injectors injectors;
     for (size_t i = 1; i < 4; ++i) {
         auto& injector = *injectors.all[i];
-        EXPECT_EQ(std::dynamic_pointer_cast<QRNInternalSettings>(injector.getObject<QRNPrivateSetting>()), injectors.settings)
+        EXPECT_EQ(std::dynamic_pointer_cast<QRNInternalSettings>(injector.getObject<QRNPrivateSetting>()),
+                  injectors.settings)
             << injectorNames[i];
         EXPECT_EQ(injector.getObject<QRNInternalSettings>(), injectors.settings) << injectorNames[i];
     }
@@ -214,8 +218,9 @@ TEST(QRNModules, TheSDKsOwnScreensAreKnownToTheConditions) {
 class PlatformClient : public base::Object {
 public:
     static di::Requirements injectionRequires() {
-        return {di::property("reachability", &PlatformClient::reachability), di::property("device", &PlatformClient::device),
-                di::property("screen", &PlatformClient::screen), di::property("application", &PlatformClient::application)};
+        return {di::property("reachability", &PlatformClient::reachability),
+                di::property("device", &PlatformClient::device), di::property("screen", &PlatformClient::screen),
+                di::property("application", &PlatformClient::application)};
     }
     std::shared_ptr<sys::Reachability> reachability;
     std::shared_ptr<sys::Device> device;

@@ -107,7 +107,8 @@ TEST_F(BundleTest, LocalizedStringsComeFromTheTableElseTheValueElseTheKey) {
         {"Done", "", "../Localizable", "Done"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(bundle.localizedStringForKey(c.key, c.value, c.table), c.want) << c.key << " " << c.table.value_or("-");
+        EXPECT_EQ(bundle.localizedStringForKey(c.key, c.value, c.table), c.want)
+            << c.key << " " << c.table.value_or("-");
     make("Localizable.json", "{\"Done");
     EXPECT_EQ(bundle.localizedStringForKey("Done"), "Done") << "a damaged table reads as empty";
 }

@@ -55,9 +55,9 @@ TEST(Date, DatesBeyondTheCalendarDescribeAsTheirNumberAndFormatAsNothing) {
         {1e-300, "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00"},
         {-1e-300, "1969-12-31 23:59:59 +0000", "1969-12-31 23:59:59"},
         {1e12, "33658-09-27 01:46:40 +0000", "33658-09-27 01:46:40"},
-        {1e17, "1e+17", ""},                  // a time_t, but past the calendar's int year
-        {-0x1p63, "-9.22337e+18", ""},        // the earliest time_t
-        {0x1p63, "9.22337e+18", ""},          // the first second past the latest
+        {1e17, "1e+17", ""},            // a time_t, but past the calendar's int year
+        {-0x1p63, "-9.22337e+18", ""},  // the earliest time_t
+        {0x1p63, "9.22337e+18", ""},    // the first second past the latest
         {1e300, "1e+300", ""},
         {-1e300, "-1e+300", ""},
         {std::numeric_limits<double>::max(), "1.79769e+308", ""},
@@ -98,8 +98,10 @@ TEST_F(DateNow, ProviderMayBeReplacedWhileOtherThreadsReadTheTime) {
         });
     }
     for (int i = 0; i < 2000; ++i) {
-        if (i % 3 == 2) base::setNowProvider(nullptr);
-        else base::setNowProvider([i] { return i % 3 == 0 ? 1.0 : 2.0; });
+        if (i % 3 == 2)
+            base::setNowProvider(nullptr);
+        else
+            base::setNowProvider([i] { return i % 3 == 0 ? 1.0 : 2.0; });
     }
     while (reads < 1000) std::this_thread::yield();
     stop = true;

@@ -42,8 +42,10 @@ TEST(FifoQueue, OneThreadFillsWhileAnotherDrainsInOrder) {
     });
     std::vector<base::ObjectPtr> taken;
     while (taken.size() < objects.size()) {
-        if (auto object = queue.takeFirst()) taken.push_back(object);
-        else std::this_thread::yield();
+        if (auto object = queue.takeFirst())
+            taken.push_back(object);
+        else
+            std::this_thread::yield();
     }
     producer.join();
     EXPECT_EQ(taken, objects);

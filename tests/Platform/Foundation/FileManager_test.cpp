@@ -214,7 +214,7 @@ TEST_F(FileManagerTest, AtomicWriteWithPermissionsHasExactlyThemWhateverTheUmask
     std::string path = home.pathFor("secret");
     unsigned asideMode = 0;
     base::FileManager::setRenameHookForTesting([&](const std::string& aside, const std::string&) {
-        struct stat info{};
+        struct stat info {};
         ::stat(aside.c_str(), &info);
         asideMode = info.st_mode & 0777;
         return true;
@@ -250,7 +250,8 @@ TEST_F(FileManagerTest, ProcessDyingBeforeTheRenameLeavesTheOldFileWhole) {
     std::string path = make("dir/data", "the old contents");
     EXPECT_EXIT(
         {
-            base::FileManager::setRenameHookForTesting([](const std::string&, const std::string&) -> bool { _exit(0); });
+            base::FileManager::setRenameHookForTesting(
+                [](const std::string&, const std::string&) -> bool { _exit(0); });
             base::FileManager::defaultManager()->writeAtomically(path, "the new contents, never renamed");
         },
         ::testing::ExitedWithCode(0), "");

@@ -38,9 +38,7 @@ TEST(Format, NumericConversions) {
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
-TEST(Format, MissingArgumentsPrintNullAndDoNotCrash) {
-    EXPECT_EQ(base::format("%@ %d"), "(null) 0");
-}
+TEST(Format, MissingArgumentsPrintNullAndDoNotCrash) { EXPECT_EQ(base::format("%@ %d"), "(null) 0"); }
 
 TEST(Format, ValueArgumentsPrintAsTextOrJSON) {
     base::Value v = {{"a", 1}};

@@ -106,7 +106,9 @@ protected:
         root->children[1]->address->city = "Bern";
         return root;
     }
-    void write(const std::string& bytes) { ASSERT_TRUE(base::FileManager::defaultManager()->createFileAtPath(path, bytes)); }
+    void write(const std::string& bytes) {
+        ASSERT_TRUE(base::FileManager::defaultManager()->createFileAtPath(path, bytes));
+    }
 };
 
 TEST_F(KeyedArchiverTest, NestedObjectsRoundTripThroughAFile) {

@@ -21,7 +21,8 @@ protected:
     // Registers an observer of `owner` that records `label` when it runs.
     void observe(const std::shared_ptr<Owner>& owner, std::string label, std::string name = {},
                  const base::ObjectPtr& sender = nullptr) {
-        center.addObserver(owner, [this, label](const Notification&) { seen.push_back(label); }, std::move(name), sender);
+        center.addObserver(
+            owner, [this, label](const Notification&) { seen.push_back(label); }, std::move(name), sender);
     }
     std::vector<std::string> post(const std::string& name, const base::ObjectPtr& sender) {
         seen.clear();

@@ -15,9 +15,8 @@ class Sender : public base::Object {};
 class NotificationQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        center.addObserver(observer, [this](const Notification& n) {
-            delivered.push_back(n.userInfo().value("n", -1));
-        });
+        center.addObserver(observer,
+                           [this](const Notification& n) { delivered.push_back(n.userInfo().value("n", -1)); });
     }
     base::NotificationPtr note(const std::string& name, const base::ObjectPtr& sender, int n) {
         return Notification::make(name, sender, base::Value{{"n", n}});
@@ -50,7 +49,8 @@ TEST_F(NotificationQueueTest, PostWhenIdleWaitsForTheRunLoopAndCoalesces) {
     for (const auto& c : cases) {
         delivered.clear();
         for (size_t i = 0; i < c.posts.size(); ++i) {
-            queue.enqueue(note(c.posts[i].first, c.posts[i].second, static_cast<int>(i)), PostingStyle::WhenIdle, c.mask);
+            queue.enqueue(note(c.posts[i].first, c.posts[i].second, static_cast<int>(i)), PostingStyle::WhenIdle,
+                          c.mask);
         }
         EXPECT_TRUE(delivered.empty()) << c.title;
         clock.advance(0);

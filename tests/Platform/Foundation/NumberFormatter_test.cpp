@@ -13,15 +13,9 @@ TEST(NumberFormatter, ReadsTheWholeTextInTheLocalesDecimalStyle) {
         std::optional<base::Value> number;
     };
     const Case cases[] = {
-        {"en_US", "1234", base::Value(1234)},
-        {"en_US", "1,234", base::Value(1234)},
-        {"en_US", "-7", base::Value(-7)},
-        {"en_US", "12.5", base::Value(12.5)},
-        {"de_DE", "12,5", base::Value(12.5)},
-        {"en_US", "", std::nullopt},
-        {"en_US", "abc", std::nullopt},
-        {"en_US", "12abc", std::nullopt},
-        {"en_US", " 12", std::nullopt},
+        {"en_US", "1234", base::Value(1234)}, {"en_US", "1,234", base::Value(1234)}, {"en_US", "-7", base::Value(-7)},
+        {"en_US", "12.5", base::Value(12.5)}, {"de_DE", "12,5", base::Value(12.5)},  {"en_US", "", std::nullopt},
+        {"en_US", "abc", std::nullopt},       {"en_US", "12abc", std::nullopt},      {"en_US", " 12", std::nullopt},
     };
     for (const auto& c : cases) {
         base::NumberFormatter formatter;

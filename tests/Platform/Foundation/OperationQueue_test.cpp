@@ -30,8 +30,7 @@ TEST(OperationQueue, WithOneAtATimeRunsOperationsInTheOrderAdded) {
         queue.addOperation([&, i] {
             int now = ++running;
             int seen = mostAtOnce.load();
-            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {}
             std::this_thread::yield();
             {
                 std::lock_guard lock(mutex);

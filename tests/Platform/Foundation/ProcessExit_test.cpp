@@ -84,7 +84,9 @@ TEST(ProcessExit, AStepRunsOnceUnlessItsHandleWentFirst) {
     EXPECT_EXIT(
         {
             int ran = 0;
-            { base::ExitStep gone(base::ExitStage::Storage, [&] { ran += 100; }); }
+            {
+                base::ExitStep gone(base::ExitStage::Storage, [&] { ran += 100; });
+            }
             base::ExitStep kept(base::ExitStage::Storage, [&] { ++ran; });
             base::runExitSteps();
             base::runExitSteps();

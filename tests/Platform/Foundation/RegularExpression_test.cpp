@@ -26,7 +26,7 @@ TEST(RegularExpression, ServerAddressPatternAcceptsAndRefusesAddresses) {
 
     struct Case {
         std::string address;
-        bool accepted;          // case-sensitive, as the SDK compiles it
+        bool accepted;  // case-sensitive, as the SDK compiles it
         bool acceptedIgnoringCase;
     } cases[] = {
         {"http://example.com", true, true},
@@ -38,7 +38,9 @@ TEST(RegularExpression, ServerAddressPatternAcceptsAndRefusesAddresses) {
         {"http://10.0.0.1:8080/api", true, true},
         {"http://1.2.3.254", true, true},
         {"http://223.255.255.1", true, true},
-        {"https://b\xC3\xBC" "cher.de", true, true},                                      // IDN label
+        {"https://b\xC3\xBC"
+         "cher.de",
+         true, true},                                                                           // IDN label
         {"https://\xE4\xBE\x8B\xE3\x81\x88.\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", true, true},  // IDN top level
         {"HTTPS://EXAMPLE.COM", false, true},
         {"https://Example.com", false, true},
@@ -47,10 +49,10 @@ TEST(RegularExpression, ServerAddressPatternAcceptsAndRefusesAddresses) {
         {"//example.com", false, false},
         {"https://", false, false},
         {"", false, false},
-        {"http://localhost", false, false},        // no dot
-        {"http://example.c", false, false},        // one-letter top level
-        {"http://example.123", false, false},      // digits in the top level
-        {"http://-example.com", false, false},     // label starting with a hyphen
+        {"http://localhost", false, false},     // no dot
+        {"http://example.c", false, false},     // one-letter top level
+        {"http://example.123", false, false},   // digits in the top level
+        {"http://-example.com", false, false},  // label starting with a hyphen
         {"http://0.1.2.3", false, false},
         {"http://224.0.0.1", false, false},
         {"http://1.2.3.255", false, false},

@@ -41,7 +41,8 @@ TEST_F(RunLoopTest, TimersDelayedPerformsAndDelayedBlocksFireInDueOrderAcrossAJu
     auto ticker = Timer::scheduled(1.0, true, [&](Timer&) { note("tick"); });
     Timer::scheduled(2.5, false, [&](Timer&) { note("once"); });
     auto target = std::make_shared<Target>();
-    base::performAfterDelay(target, "show", [&] { note("perform"); }, 1.5);
+    base::performAfterDelay(
+        target, "show", [&] { note("perform"); }, 1.5);
     base::dispatch::after(0.5, base::dispatch::mainQueue(), [&] { note("after"); });
     RunLoop::main().perform([&] { note("posted"); });
     EXPECT_TRUE(fired.empty()) << "nothing runs before the loop does";
@@ -50,8 +51,7 @@ TEST_F(RunLoopTest, TimersDelayedPerformsAndDelayedBlocksFireInDueOrderAcrossAJu
     ticker->invalidate();
 
     std::vector<std::pair<std::string, double>> expected = {
-        {"posted", 0.0}, {"after", 0.5}, {"tick", 1.0}, {"perform", 1.5},
-        {"tick", 2.0},   {"once", 2.5},  {"tick", 3.0},
+        {"posted", 0.0}, {"after", 0.5}, {"tick", 1.0}, {"perform", 1.5}, {"tick", 2.0}, {"once", 2.5}, {"tick", 3.0},
     };
     ASSERT_EQ(fired.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -90,11 +90,14 @@ TEST_F(RunLoopTest, CancellingByTargetSelectorAndObjectRemovesOnlyMatchingReques
         std::function<void()> cancel;
         std::vector<std::string> fired;
     } cases[] = {
-        {"target, selector, no object", [&] { base::cancelPreviousPerformRequests(a.get(), "hide", nullptr); },
+        {"target, selector, no object",
+         [&] { base::cancelPreviousPerformRequests(a.get(), "hide", nullptr); },
          {"a.hide(argument)", "a.show", "b.hide"}},
-        {"target, selector, object", [&] { base::cancelPreviousPerformRequests(a.get(), "hide", argument.get()); },
+        {"target, selector, object",
+         [&] { base::cancelPreviousPerformRequests(a.get(), "hide", argument.get()); },
          {"a.hide", "a.show", "b.hide"}},
-        {"another object matches nothing", [&] { base::cancelPreviousPerformRequests(a.get(), "hide", other.get()); },
+        {"another object matches nothing",
+         [&] { base::cancelPreviousPerformRequests(a.get(), "hide", other.get()); },
          {"a.hide", "a.hide(argument)", "a.show", "b.hide"}},
         {"target only", [&] { base::cancelPreviousPerformRequests(a.get()); }, {"b.hide"}},
     };
@@ -119,8 +122,10 @@ TEST_F(RunLoopTest, DelayedPerformHoldsItsTargetUntilItRunsOrIsCancelled) {
         auto second = std::make_shared<Target>();
         performed = first;
         cancelled = second;
-        base::performAfterDelay(first, "hide", [] {}, 2.0);
-        base::performAfterDelay(second, "hide", [] {}, 2.0);
+        base::performAfterDelay(
+            first, "hide", [] {}, 2.0);
+        base::performAfterDelay(
+            second, "hide", [] {}, 2.0);
     }
     EXPECT_FALSE(performed.expired());
     base::cancelPreviousPerformRequests(cancelled.lock().get());
@@ -207,10 +212,12 @@ TEST(PerformOnMainThread, WaitingFromAHelperReturnsAfterTheBlockRanOnTheMainThre
     int value = 0;
     int seenAfterReturn = -1;
     auto helper = base::Thread::make("helper", [&] {
-        base::performOnMainThread([&] {
-            ranOnMain = base::Thread::isMainThread();
-            value = 42;
-        }, true);
+        base::performOnMainThread(
+            [&] {
+                ranOnMain = base::Thread::isMainThread();
+                value = 42;
+            },
+            true);
         seenAfterReturn = value;
         RunLoop::main().stop();
     });

@@ -98,8 +98,13 @@ TEST(Text, CaseMappingIsLocaleIndependent) {
     DefaultLocale turkish("tr_TR");  // where "i" would upper-case to a dotted capital
     EXPECT_EQ(base::uppercase("istanbul"), "ISTANBUL");
     EXPECT_EQ(base::lowercase("ISTANBUL"), "istanbul");
-    EXPECT_EQ(base::uppercase("stra\xC3\x9F" "e"), "STRASSE");
-    EXPECT_EQ(base::lowercase("\xC3\x80" "BC"), "\xC3\xA0" "bc");
+    EXPECT_EQ(base::uppercase("stra\xC3\x9F"
+                              "e"),
+              "STRASSE");
+    EXPECT_EQ(base::lowercase("\xC3\x80"
+                              "BC"),
+              "\xC3\xA0"
+              "bc");
     EXPECT_EQ(base::capitalized("hello wORLD-wide it's"), "Hello World-Wide It's");
     EXPECT_EQ(base::uppercase(kGrin + "x"), kGrin + "X");
 }
@@ -108,10 +113,8 @@ TEST(Text, TrimsUnicodeWhitespaceAndNewlines) {
     struct Case {
         std::string text, trimmed;
     } cases[] = {
-        {"  a b \n\t", "a b"},
-        {"\xC2\xA0x\xE2\x80\xA8", "x"},  // no-break space, line separator
-        {"\r\n", ""},
-        {"", ""},
+        {"  a b \n\t", "a b"}, {"\xC2\xA0x\xE2\x80\xA8", "x"},  // no-break space, line separator
+        {"\r\n", ""},          {"", ""},
         {kGrin, kGrin},
     };
     for (const auto& c : cases) EXPECT_EQ(base::trimWhitespaceAndNewlines(c.text), c.trimmed) << c.text;
@@ -128,7 +131,10 @@ TEST(Text, PrefixSuffixAndContainsWithThePlatformsEmptyRule) {
     EXPECT_TRUE(base::contains("Processing did not happen.", "did not"));
     EXPECT_FALSE(base::contains("Processing", "PROCESS"));
     EXPECT_TRUE(base::contains("Processing", "PROCESS", base::CaseSensitivity::Insensitive));
-    EXPECT_TRUE(base::contains("STRASSE", "stra\xC3\x9F" "e", base::CaseSensitivity::Insensitive));
+    EXPECT_TRUE(base::contains("STRASSE",
+                               "stra\xC3\x9F"
+                               "e",
+                               base::CaseSensitivity::Insensitive));
     EXPECT_FALSE(base::contains("lpar01", "lpar02", base::CaseSensitivity::Insensitive));
 }
 
@@ -154,10 +160,11 @@ TEST(Text, NumericCompareOrdersVersionTexts) {
         const char *a, *b;
         R result;
     } cases[] = {
-        {"8.0", "7.1.2", R::Descending}, {"7.1.2", "8.0", R::Ascending}, {"8.0", "8.0", R::Same},
-        {"1.10", "1.9", R::Descending},  {"10.3.1", "10.3", R::Descending}, {"8", "8.0", R::Ascending},
-        {"a2", "a10", R::Ascending},     {"007", "7", R::Same},           {"abc", "abd", R::Ascending},
-        {"", "1", R::Ascending},
+        {"8.0", "7.1.2", R::Descending},   {"7.1.2", "8.0", R::Ascending},
+        {"8.0", "8.0", R::Same},           {"1.10", "1.9", R::Descending},
+        {"10.3.1", "10.3", R::Descending}, {"8", "8.0", R::Ascending},
+        {"a2", "a10", R::Ascending},       {"007", "7", R::Same},
+        {"abc", "abd", R::Ascending},      {"", "1", R::Ascending},
     };
     for (const auto& c : cases) EXPECT_EQ(base::compareNumeric(c.a, c.b), c.result) << c.a << " vs " << c.b;
 }
@@ -186,12 +193,14 @@ TEST(Text, OnlyWellFormedUTF8IsValid) {
         {"", true},
         {"plain", true},
         {kEAcute + "\xE2\x82\xAC\xF0\x9F\x98\x80", true},  // two, three and four bytes
-        {"\xC3", false},                                        // cut short
+        {"\xC3", false},                                   // cut short
         {"\xE2\x82", false},
-        {"\xC0\xAF", false},             // overlong
-        {"\xED\xA0\x80", false},        // a surrogate
-        {"\xF4\x90\x80\x80", false},    // beyond U+10FFFF
-        {"a\x80" "b", false},            // a lone continuation byte
+        {"\xC0\xAF", false},          // overlong
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"a\x80"
+         "b",
+         false},  // a lone continuation byte
         {"\xFF", false},
     };
     for (const auto& c : cases) EXPECT_EQ(base::isValidUTF8(c.text), c.valid) << testing::PrintToString(c.text);
@@ -202,9 +211,20 @@ TEST(Text, IntegerValuesReadAsThePlatformReadsThem) {
         std::string text;
         long long value;
     } cases[] = {
-        {"42", 42},   {"  42abc", 42}, {"\t\n-7", -7}, {"+5", 5},          {"abc", 0},
-        {"", 0},      {"-", 0},        {"3.9", 3},     {"\xC2\xA0" "12", 12},  {"1 2", 1},
-        {"99999999999999999999", LLONG_MAX}, {"-99999999999999999999", LLONG_MIN},
+        {"42", 42},
+        {"  42abc", 42},
+        {"\t\n-7", -7},
+        {"+5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"3.9", 3},
+        {"\xC2\xA0"
+         "12",
+         12},
+        {"1 2", 1},
+        {"99999999999999999999", LLONG_MAX},
+        {"-99999999999999999999", LLONG_MIN},
         {"-9223372036854775808", LLONG_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(base::integerValue(c.text), c.value) << c.text;

@@ -7,7 +7,7 @@
 namespace {
 
 // The checks are compiled into the test build (Check) only; other builds skip these.
-#define SKIP_WITHOUT_THREAD_CHECKS()                                                       \
+#define SKIP_WITHOUT_THREAD_CHECKS() \
     if (!base::threadChecksEnabled()) GTEST_SKIP() << "thread checks are off in this build"
 
 TEST(ThreadChecks, AreOnInTheTestBuild) {

@@ -16,7 +16,8 @@ namespace {
 TEST(Thread, DescriptionNamesNumberAndName) {
     auto main = base::Thread::current();
     EXPECT_EQ(main, base::Thread::mainThread());
-    EXPECT_TRUE(std::regex_match(main->description(), std::regex(R"(<Thread: 0x[0-9a-f]+>\{number = 1, name = main\})")))
+    EXPECT_TRUE(
+        std::regex_match(main->description(), std::regex(R"(<Thread: 0x[0-9a-f]+>\{number = 1, name = main\})")))
         << main->description();
 
     auto named = base::Thread::make("network", [] {});

@@ -138,7 +138,8 @@ TEST(URLConnection, TrustIsTheSystemStorePlusTheExtraAnchorsOnly) {
     base::unsetEnvironmentVariable(base::URLSession::ExtraTrustAnchorsEnvironmentVariable);
 
     // Without them the test authority is a stranger as well.
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))), base::URLErrorServerCertificateUntrusted);
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))),
+              base::URLErrorServerCertificateUntrusted);
 
     // A named file that cannot be read fails closed.
     base::URLSession::setExtraTrustAnchorsFile("/nonexistent/anchors.pem");
@@ -164,12 +165,14 @@ TEST(URLConnection, AnAnchorsFileRewrittenAndSetAgainIsReadAgain) {
 
     writeAnchors(strangerCertificate->authorityPath());
     EXPECT_FALSE(send(*base::URLRequest::make(stranger.baseURL() + "/")).error);
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))), base::URLErrorServerCertificateUntrusted);
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))),
+              base::URLErrorServerCertificateUntrusted);
 
     // Same name, other content: what was trusted before is not any more.
     writeAnchors(*anchors);
     EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(stranger.baseURL() + "/"))), base::URLErrorServerCertificateUntrusted);
+    EXPECT_EQ(errorCode(send(*base::URLRequest::make(stranger.baseURL() + "/"))),
+              base::URLErrorServerCertificateUntrusted);
     base::URLSession::setExtraTrustAnchorsFile(anchors);
 }
 
@@ -215,7 +218,8 @@ TEST(URLConnection, FailedExchangesMapToThePlatformCodes) {
 TEST(URLConnection, NothingLeavesLoopbackInTestProcesses) {
     LoopbackServer server(echoPath);  // a peer's presence confines the process to loopback
     ASSERT_TRUE(base::URLSession::isRestrictedToLoopback());
-    for (const std::string url : {"https://192.0.2.1/", "https://qa.norvella.example/device/login", "http://[2001:db8::1]/"}) {
+    for (const std::string url :
+         {"https://192.0.2.1/", "https://qa.norvella.example/device/login", "http://[2001:db8::1]/"}) {
         Exchange exchange = send(*base::URLRequest::make(url));
         EXPECT_EQ(errorCode(exchange), base::URLErrorCannotFindHost) << url;
     }
@@ -327,14 +331,14 @@ TEST(URLConnection, IdleTimeOutFollowsTheClock) {
     bool done = false;
     base::ErrorPtr error;
     std::optional<std::string> data;
-    base::URLConnection::sendAsynchronousRequest(*request, nullptr, [&](const base::HTTPURLResponsePtr&,
-                                                                         const std::optional<std::string>& body,
-                                                                         const base::ErrorPtr& failure) {
-        EXPECT_TRUE(base::Thread::isMainThread());
-        done = true;
-        error = failure;
-        data = body;
-    });
+    base::URLConnection::sendAsynchronousRequest(
+        *request, nullptr,
+        [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>& body, const base::ErrorPtr& failure) {
+            EXPECT_TRUE(base::Thread::isMainThread());
+            done = true;
+            error = failure;
+            data = body;
+        });
     ASSERT_TRUE(server.waitForHeld(1));
     ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(1));
     clock.advance(29);
@@ -357,14 +361,14 @@ TEST(URLConnection, BlockFormCompletesOnTheGivenQueue) {
     bool onQueue = false;
     std::optional<std::string> data;
     base::dispatch::Semaphore finished;
-    base::URLConnection::sendAsynchronousRequest(*base::URLRequest::make(server.baseURL() + "/queued"), queue,
-                                                 [&](const base::HTTPURLResponsePtr& response,
-                                                     const std::optional<std::string>& body, const base::ErrorPtr&) {
-                                                     std::lock_guard lock(mutex);
-                                                     onQueue = queue->isCurrent() && response && response->statusCode() == 200;
-                                                     data = body;
-                                                     finished.signal();
-                                                 });
+    base::URLConnection::sendAsynchronousRequest(
+        *base::URLRequest::make(server.baseURL() + "/queued"), queue,
+        [&](const base::HTTPURLResponsePtr& response, const std::optional<std::string>& body, const base::ErrorPtr&) {
+            std::lock_guard lock(mutex);
+            onQueue = queue->isCurrent() && response && response->statusCode() == 200;
+            data = body;
+            finished.signal();
+        });
     ASSERT_TRUE(finished.wait(10));
     std::lock_guard lock(mutex);
     EXPECT_TRUE(onQueue);
@@ -398,8 +402,8 @@ public:
         error = failure;
         ended = true;
     }
-    void willSendRequestForAuthenticationChallenge(base::URLConnection&,
-                                                   const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
+    void willSendRequestForAuthenticationChallenge(
+        base::URLConnection&, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
         note("challenge");
         challenges.push_back(challenge->serverTrust());
         if (pin && challenge->serverTrust().publicKeySHA256() != *pin) {
@@ -685,7 +689,8 @@ private:
             std::lock_guard lock(mutex_);  // before the client can see the answer
             answered_.push_back(bodyLength);
         }
-        static constexpr std::string_view reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
+        static constexpr std::string_view reply =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
         send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
 
@@ -749,7 +754,8 @@ TEST(URLConnection, AKeptConnectionTheServerClosedIsRetriedOnceOnANewOne) {
         EXPECT_EQ(second.response->statusCode(), 200);
         EXPECT_EQ(second.data, "ok");
         EXPECT_EQ(peer.connections(), 2u);
-        EXPECT_EQ(peer.answeredBodies(), (std::vector<size_t>{0, c.bodyLength})) << "the whole body came on the new connection";
+        EXPECT_EQ(peer.answeredBodies(), (std::vector<size_t>{0, c.bodyLength}))
+            << "the whole body came on the new connection";
     }
 }
 
@@ -773,7 +779,8 @@ TEST(URLConnection, OnlyExchangesTheServerCannotHaveActedOnAreRetried) {
         {"GET", CURLE_COULDNT_CONNECT, true, false, false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(base::detail::retriesOnFreshConnection(c.method, c.code, c.reused, c.answerArrived, c.requestSent), c.retried)
+        EXPECT_EQ(base::detail::retriesOnFreshConnection(c.method, c.code, c.reused, c.answerArrived, c.requestSent),
+                  c.retried)
             << c.method << " " << curl_easy_strerror(c.code) << " reused " << c.reused << " answer " << c.answerArrived
             << " sent " << c.requestSent;
     }
@@ -814,7 +821,8 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
             for (int i = 0; i < 2; ++i) {
                 base::URLConnection::sendAsynchronousRequest(
                     *base::URLRequest::make(host->baseURL() + "/" + std::to_string(i)), nullptr,
-                    [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
+                    [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&,
+                        const base::ErrorPtr& error) {
                         if (error) ++failed;
                         ++answered;
                     });

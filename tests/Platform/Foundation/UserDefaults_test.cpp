@@ -146,8 +146,8 @@ TEST_F(UserDefaultsTest, ADamagedOrHalfCutFileReadsAsEmpty) {
     defaults->setInteger(7, "number");
     std::string path = base::UserDefaults::pathForSuite("cut");
     std::string whole = *base::FileManager::defaultManager()->contentsAtPath(path);
-    for (std::string damaged : {whole.substr(0, whole.size() / 2), std::string(), std::string("[1,2]"),
-                                std::string("\xff\xfe\x00", 3)}) {
+    for (std::string damaged :
+         {whole.substr(0, whole.size() / 2), std::string(), std::string("[1,2]"), std::string("\xff\xfe\x00", 3)}) {
         SCOPED_TRACE(damaged);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
         EXPECT_TRUE(defaults->synchronize());
@@ -174,8 +174,8 @@ TEST_F(UserDefaultsTest, AnInterruptedWriteLeavesTheOldFileWholeAndSynchronizeRe
 TEST_F(UserDefaultsTest, SynchronizeReadsWhatOthersWrote) {
     auto defaults = base::UserDefaults::suite("shared");
     defaults->setInteger(1, "n");
-    ASSERT_TRUE(base::FileManager::defaultManager()->writeAtomically(base::UserDefaults::pathForSuite("shared"),
-                                                                     R"({"n":2})"));
+    ASSERT_TRUE(
+        base::FileManager::defaultManager()->writeAtomically(base::UserDefaults::pathForSuite("shared"), R"({"n":2})"));
     EXPECT_EQ(defaults->integerForKey("n"), 1);
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_EQ(defaults->integerForKey("n"), 2);

@@ -13,7 +13,8 @@ namespace {
 using base::Value;
 
 TEST(Value, JSONRoundTripKeepsKeyOrderAndNumberKinds) {
-    const std::string text = R"({"zeta":1,"alpha":1.0,"mid":true,"n":null,"list":[3,2.5,false,"é😀"],"big":18446744073709551615})";
+    const std::string text =
+        R"({"zeta":1,"alpha":1.0,"mid":true,"n":null,"list":[3,2.5,false,"é😀"],"big":18446744073709551615})";
     auto parsed = base::parseJSON(text);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(base::toJSONString(*parsed), text);
@@ -57,8 +58,11 @@ TEST(Value, InvalidJSONAnswersNoneWithAReason) {
 }
 
 TEST(Value, WritingInvalidUTF8ReplacesInsteadOfThrowing) {
-    Value v = {{"k", std::string("a\xff" "b")}};
-    EXPECT_EQ(base::toJSONString(v), "{\"k\":\"a\xEF\xBF\xBD" "b\"}");
+    Value v = {{"k", std::string("a\xff"
+                                 "b")}};
+    EXPECT_EQ(base::toJSONString(v),
+              "{\"k\":\"a\xEF\xBF\xBD"
+              "b\"}");
 }
 
 // Strings and numbers written piece by piece are the bytes a compact strict dump writes.
@@ -66,8 +70,13 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
     auto dump = [](const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::strict); };
     std::string all;
     for (unsigned c = 0; c < 0x80; ++c) all += static_cast<char>(c);
-    const std::string strings[] = {"", "plain", all, "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
-                                   "tab\tend\\", std::string("nul\0inside", 10)};
+    const std::string strings[] = {"",
+                                   "plain",
+                                   all,
+                                   "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                   "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+                                   "tab\tend\\",
+                                   std::string("nul\0inside", 10)};
     for (const auto& text : strings) {
         std::string out = "<";
         ASSERT_TRUE(base::appendJSONString(out, text)) << text;
@@ -88,15 +97,15 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
             EXPECT_FALSE(base::appendJSONString(out, text)) << at;
         }
     }
-    for (const char* broken : {"\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
-                               "\xF5\x80\x80\x80", "ok\xE2\x82", "\xFE"}) {
+    for (const char* broken : {"\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "ok\xE2\x82", "\xFE"}) {
         std::string out = "<";
         EXPECT_FALSE(base::appendJSONString(out, broken)) << broken;
         EXPECT_EQ(out, "<");
         EXPECT_THROW(dump(Value(std::string(broken))), Value::exception);
     }
-    for (double number : {0.0, -0.0, 1.0, 1.5, -2.25, 1700000000.123456, 1765876543.000001, 1e21, 1e-7, 0.1,
-                          5e-324, 1.7976931348623157e308, 123456789012345678.0}) {
+    for (double number : {0.0, -0.0, 1.0, 1.5, -2.25, 1700000000.123456, 1765876543.000001, 1e21, 1e-7, 0.1, 5e-324,
+                          1.7976931348623157e308, 123456789012345678.0}) {
         std::string out;
         ASSERT_TRUE(base::appendJSONNumber(out, number)) << number;
         EXPECT_EQ(out, dump(Value(number)));
@@ -130,8 +139,10 @@ TEST(Value, EqualityIgnoringKeyOrderMindsKeysValuesAndArrayOrder) {
         {R"({})", R"([])", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(base::equalIgnoringKeyOrder(*base::parseJSON(c.a), *base::parseJSON(c.b)), c.equal) << c.a << " ~ " << c.b;
-        EXPECT_EQ(base::equalIgnoringKeyOrder(*base::parseJSON(c.b), *base::parseJSON(c.a)), c.equal) << c.b << " ~ " << c.a;
+        EXPECT_EQ(base::equalIgnoringKeyOrder(*base::parseJSON(c.a), *base::parseJSON(c.b)), c.equal)
+            << c.a << " ~ " << c.b;
+        EXPECT_EQ(base::equalIgnoringKeyOrder(*base::parseJSON(c.b), *base::parseJSON(c.a)), c.equal)
+            << c.b << " ~ " << c.a;
     }
 }
 

@@ -43,7 +43,9 @@ std::vector<RunShape> shapeOf(const AttributedString& s) {
     return shape;
 }
 
-void PrintTo(const RunShape& r, std::ostream* os) { *os << "[" << r.range.location << "+" << r.range.length << " " << r.tags << "]"; }
+void PrintTo(const RunShape& r, std::ostream* os) {
+    *os << "[" << r.range.location << "+" << r.range.length << " " << r.tags << "]";
+}
 
 TEST(GfxAttributedString, AttributeRunsSplitAndMergeOverTheirRanges) {
     struct Case {
@@ -79,13 +81,19 @@ TEST(GfxAttributedString, AttributeRunsSplitAndMergeOverTheirRanges) {
          },
          {{{0, 11}, "C"}}},
         {"a range past the end is cut to the text",
-         [&](AttributedString& s) { s.addAttribute(gfx::ForegroundColorAttributeName, red, {8, 100}); },
+         [&](AttributedString& s) {
+             s.addAttribute(gfx::ForegroundColorAttributeName, red, {8, 100});
+         },
          {{{0, 8}, ""}, {{8, 3}, "C"}}},
         {"a range starting past the end changes nothing",
-         [&](AttributedString& s) { s.addAttribute(gfx::ForegroundColorAttributeName, red, {11, 2}); },
+         [&](AttributedString& s) {
+             s.addAttribute(gfx::ForegroundColorAttributeName, red, {11, 2});
+         },
          {{{0, 11}, ""}}},
         {"a missing font adds nothing",
-         [&](AttributedString& s) { s.addAttribute(gfx::FontAttributeName, gfx::FontPtr(), {0, 3}); },
+         [&](AttributedString& s) {
+             s.addAttribute(gfx::FontAttributeName, gfx::FontPtr(), {0, 3});
+         },
          {{{0, 11}, ""}}},
     };
     for (const auto& c : cases) {
@@ -185,7 +193,9 @@ protected:
         ASSERT_TRUE(f);
         line = f->lineHeight();
     }
-    AttributedString inFont(const std::string& text) const { return AttributedString(text, {{gfx::FontAttributeName, f}}); }
+    AttributedString inFont(const std::string& text) const {
+        return AttributedString(text, {{gfx::FontAttributeName, f}});
+    }
     gfx::FontPtr f;
     double line = 0;
 };
@@ -194,7 +204,8 @@ TEST_F(GfxAttributedLayout, MeasuresAsPlainTextInTheSameFont) {
     gfx::TextStyle plain;
     plain.font = f;
     for (Size constraint : {Size{}, Size{120, 0}, Size{120, 2.5 * 19}, Size{40, 0}}) {
-        Rect rect = inFont(kSentence).boundingRectWithSize(constraint, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
+        Rect rect =
+            inFont(kSentence).boundingRectWithSize(constraint, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
         Size expected = gfx::boundingSizeOfText(kSentence, plain, constraint);
         EXPECT_EQ(rect.origin, (gfx::Point{0, 0}));
         EXPECT_NEAR(rect.size.width, expected.width, 0.01) << constraint.width << " x " << constraint.height;
@@ -213,7 +224,8 @@ TEST_F(GfxAttributedLayout, MeasuresAsPlainTextInTheSameFont) {
     EXPECT_EQ(inFont(kSentence).size(), single.size);
 
     // Unattributed ranges fall back to 12-point Helvetica.
-    EXPECT_NEAR(AttributedString("Hello").size().width, gfx::sizeOfText("Hello", gfx::Font::named("Helvetica", 12)).width, 0.01);
+    EXPECT_NEAR(AttributedString("Hello").size().width,
+                gfx::sizeOfText("Hello", gfx::Font::named("Helvetica", 12)).width, 0.01);
 }
 
 TEST_F(GfxAttributedLayout, FontsAndParagraphStylesShapeTheLines) {
@@ -239,7 +251,8 @@ TEST_F(GfxAttributedLayout, FontsAndParagraphStylesShapeTheLines) {
         AttributedString s = inFont(kSentence);
         s.addAttribute(gfx::ParagraphStyleAttributeName, c.style, s.fullRange());
         Rect rect = s.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
-        Rect natural = inFont(kSentence).boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
+        Rect natural =
+            inFont(kSentence).boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
         double lines = std::round(natural.size.height / line);
         ASSERT_GE(lines, 3) << c.name;
         double expected = c.lineHeight > 0 ? c.lineHeight : 2 * line;
@@ -295,7 +308,8 @@ protected:
 TEST_F(GfxAttributedDrawing, EachRunDrawsInItsOwnColourThroughTheContextsState) {
     auto bold = gfx::Font::named("HelveticaNeue-Bold", 24);
     ASSERT_TRUE(bold);
-    AttributedString s("MMMWWW", {{gfx::FontAttributeName, bold}, {gfx::ForegroundColorAttributeName, Color::redColor()}});
+    AttributedString s("MMMWWW",
+                       {{gfx::FontAttributeName, bold}, {gfx::ForegroundColorAttributeName, Color::redColor()}});
     s.addAttribute(gfx::ForegroundColorAttributeName, Color::blueColor(), {3, 3});
     double split = AttributedString("MMM", {{gfx::FontAttributeName, bold}}).size().width;
     s.drawInRect(Rect(0, 0, 160, 40));

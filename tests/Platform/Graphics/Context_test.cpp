@@ -198,8 +198,8 @@ TEST(GfxShadow, OffsetIsInPointsAndAShapeOutsideTheClipStillCastsIntoIt) {
     ctx->fillRect(Rect(0, 0, 8, 20));
     auto img = ctx->makeImage();
     EXPECT_TRUE(pixelIs(img, 22, 10, Color::blackColor()));  // 11 points: inside the shadow and the clip
-    EXPECT_TRUE(pixelIs(img, 26, 10, kClear));                // 13 points: beyond the shadow
-    EXPECT_TRUE(pixelIs(img, 10, 10, kClear));                // the shape itself is clipped away
+    EXPECT_TRUE(pixelIs(img, 26, 10, kClear));               // 13 points: beyond the shadow
+    EXPECT_TRUE(pixelIs(img, 10, 10, kClear));               // the shape itself is clipped away
 }
 
 TEST_F(GfxCanvas, TransformsMoveDrawingAndASingularOneDrawsNothing) {

@@ -70,7 +70,8 @@ TEST(GfxAffineTransform, SizesIgnoreTheTranslationAndRectsGiveTheBoundsOfTheirCo
     expectNear(AffineTransform::makeRotation(kPi / 2).apply(Rect(0, 0, 10, 20)), Rect(-20, 0, 20, 10));
     // An eighth turn: the bounding box of the diamond.
     double half = 10 * std::sqrt(2.0) / 2;
-    expectNear(AffineTransform::makeRotation(kPi / 4).apply(Rect(-5, -5, 10, 10)), Rect(-half, -half, 2 * half, 2 * half));
+    expectNear(AffineTransform::makeRotation(kPi / 4).apply(Rect(-5, -5, 10, 10)),
+               Rect(-half, -half, 2 * half, 2 * half));
     EXPECT_TRUE(t.apply(Rect::null()).isNull());
 }
 

@@ -16,12 +16,12 @@ inline std::string describe(const gfx::Color& c) { return c.description(); }
 
 // Colours match when every component is within the tolerance; fully transparent colours match
 // whatever their (meaningless) components.
-inline ::testing::AssertionResult colorNear(const gfx::Color& actual, const gfx::Color& expected, double tolerance = 0.02) {
+inline ::testing::AssertionResult colorNear(const gfx::Color& actual, const gfx::Color& expected,
+                                            double tolerance = 0.02) {
     if (expected.alpha == 0 && actual.alpha <= tolerance) return ::testing::AssertionSuccess();
-    bool near = std::fabs(actual.alpha - expected.alpha) <= tolerance &&
-                std::fabs(actual.red - expected.red) <= tolerance &&
-                std::fabs(actual.green - expected.green) <= tolerance &&
-                std::fabs(actual.blue - expected.blue) <= tolerance;
+    bool near =
+        std::fabs(actual.alpha - expected.alpha) <= tolerance && std::fabs(actual.red - expected.red) <= tolerance &&
+        std::fabs(actual.green - expected.green) <= tolerance && std::fabs(actual.blue - expected.blue) <= tolerance;
     if (near) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour " << describe(actual) << ", expected " << describe(expected);
 }

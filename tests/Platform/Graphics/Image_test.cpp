@@ -232,7 +232,8 @@ std::vector<std::uint8_t> progressiveJPEG(std::uint16_t width, std::uint16_t hei
     std::vector<std::uint8_t> jpeg = {0xFF, 0xD8};
     auto segment = [&jpeg](std::uint8_t marker, const std::vector<std::uint8_t>& body) {
         auto length = static_cast<std::uint16_t>(body.size() + 2);
-        jpeg.insert(jpeg.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        jpeg.insert(jpeg.end(),
+                    {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
         jpeg.insert(jpeg.end(), body.begin(), body.end());
     };
     std::vector<std::uint8_t> quantisation(65, 1);

@@ -48,8 +48,9 @@ TEST_F(GfxTextLayout, WrapsWithinTheWidthAndHonoursTheLimits) {
     // Only whole lines that fit the height count; the first always does.
     EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, 2.5 * line}).height, 2 * line, 1);
     EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, 3}).height, line, 0.5);
-    EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, std::numeric_limits<double>::infinity()}).height,
-                wrapped.height, 1e-9);
+    EXPECT_NEAR(
+        gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, std::numeric_limits<double>::infinity()}).height,
+        wrapped.height, 1e-9);
 
     TextStyle two = style;
     two.numberOfLines = 2;
@@ -67,7 +68,7 @@ TEST_F(GfxTextLayout, LineBreakModes) {
         bool oneLine;
     };
     const Case cases[] = {
-        {LineBreakMode::WordWrap, 0, false},    {LineBreakMode::CharWrap, 0, false},
+        {LineBreakMode::WordWrap, 0, false},     {LineBreakMode::CharWrap, 0, false},
         {LineBreakMode::TruncateTail, 0, false}, {LineBreakMode::TruncateTail, 1, true},
         {LineBreakMode::TruncateHead, 1, true},  {LineBreakMode::TruncateMiddle, 1, true},
         {LineBreakMode::Clip, 1, true},          {LineBreakMode::Clip, 0, false},
@@ -103,7 +104,10 @@ TEST_F(GfxTextLayout, LineBreakModes) {
 }
 
 TEST_F(GfxTextLayout, InvalidUTF8IsMeasuredNotRejected) {
-    Size size = gfx::sizeOfText(std::string_view("ab\xff\xfe" "cd", 6), style.font);
+    Size size = gfx::sizeOfText(std::string_view("ab\xff\xfe"
+                                                 "cd",
+                                                 6),
+                                style.font);
     EXPECT_GT(size.width, gfx::sizeOfText("abcd", style.font).width);
 }
 

@@ -26,7 +26,8 @@ public:
         window_->setBackgroundColor(gfx::Color::whiteColor());
         button = std::make_shared<ui::Control>(gfx::Rect(0, 0, 160, 100));
         button->setBackgroundColor(gfx::Color::redColor());
-        button->addTarget(nullptr, [this](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+        button->addTarget(
+            nullptr, [this](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
         window_->addSubview(button);
         window_->makeKeyAndVisible();
         return true;
@@ -203,7 +204,8 @@ public:
         controller->view()->setBackgroundColor(gfx::Color::whiteColor());
         button = std::make_shared<ui::Control>(gfx::Rect(0, 0, 100, 100));
         button->setBackgroundColor(gfx::Color::redColor());
-        button->addTarget(nullptr, [this](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+        button->addTarget(
+            nullptr, [this](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
         controller->view()->addSubview(button);
         window_->makeKeyAndVisible();
         return true;
@@ -251,7 +253,10 @@ TEST(HostDesktop, APadTurnedSidewaysGetsALandscapeWindow) {
     const struct {
         const char* turn;
         const char* size;
-    } turns[] = {{"landscape left", "1024x768"}, {"upside down", "768x1024"}, {"landscape right", "1024x768"}, {"portrait", "768x1024"}};
+    } turns[] = {{"landscape left", "1024x768"},
+                 {"upside down", "768x1024"},
+                 {"landscape right", "1024x768"},
+                 {"portrait", "768x1024"}};
     int presses = 0;
     for (const auto& turn : turns) {
         SDL_Event key{};

@@ -100,9 +100,7 @@ TEST_F(HostHeadless, SwipesDragsAndLongPresses) {
 
 TEST_F(HostHeadless, ShakeReachesTheControllerWithAccelerometerSamples) {
     std::vector<std::array<double, 4>> samples;
-    host.setAccelerometerSink([&](double x, double y, double z) {
-        samples.push_back({base::Clock::now(), x, y, z});
-    });
+    host.setAccelerometerSink([&](double x, double y, double z) { samples.push_back({base::Clock::now(), x, y, z}); });
     double start = base::Clock::now();
     host.shake();
     EXPECT_EQ(app->screen->shakes, 1) << "the key window passed it to its root controller";

@@ -19,9 +19,8 @@ namespace {
 
 TEST(HostRunOptions, ReadsTheCommandLine) {
     std::string error;
-    auto options = host::parseRunOptions({"--headless", "--device=pad", "--run-for=2.5", "--tap=10,20", "--tap=3.5,4",
-                                          "--snapshot=/tmp/x.png"},
-                                         &error);
+    auto options = host::parseRunOptions(
+        {"--headless", "--device=pad", "--run-for=2.5", "--tap=10,20", "--tap=3.5,4", "--snapshot=/tmp/x.png"}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->profile.idiom, sys::UserInterfaceIdiom::Pad);
@@ -47,7 +46,8 @@ TEST(HostRunOptions, ReadsTheCommandLine) {
     EXPECT_EQ(host::deviceProfileNamed("phone")->screenHeight, 480);
 
     // A value after "=" or as the next argument; a tour means headless.
-    auto tour = host::parseRunOptions({"--script", "t.txt", "--snapshot-dir=shots", "--home", "/tmp/h", "--help"}, &error);
+    auto tour =
+        host::parseRunOptions({"--script", "t.txt", "--snapshot-dir=shots", "--home", "/tmp/h", "--help"}, &error);
     ASSERT_TRUE(tour) << error;
     EXPECT_EQ(tour->scriptPath, "t.txt");
     EXPECT_EQ(tour->snapshotDir, "shots");
@@ -140,16 +140,25 @@ TEST(HostRunApplication, FailuresSayWhyAndEndWithACodeThatIsNotZero) {
         long lines = 1;
     } cases[] = {
         {"an unknown option", {"--nonsense"}, 2, "app: unknown option: --nonsense", 2},
-        {"a home whose parent is missing", {"--headless", "--home", home.pathFor("gone/home")}, 2,
+        {"a home whose parent is missing",
+         {"--headless", "--home", home.pathFor("gone/home")},
+         2,
          "app: cannot use " + home.pathFor("gone/home") + " as the home folder: its parent folder " +
              home.pathFor("gone") + " does not exist"},
-        {"a home that is a file", {"--headless", "--home", home.pathFor("a-file")}, 2,
+        {"a home that is a file",
+         {"--headless", "--home", home.pathFor("a-file")},
+         2,
          "app: cannot use " + home.pathFor("a-file") + " as the home folder: it is not a folder"},
-        {"a home nothing can be written in", {"--headless", "--home", "/proc"}, 2,
+        {"a home nothing can be written in",
+         {"--headless", "--home", "/proc"},
+         2,
          "app: cannot use /proc as the home folder: nothing can be written in it"},
-        {"a window without a display", {"--home", home.pathFor("windowed")}, 1,
-         "app: no display to open a window on"},
-        {"a new home in a folder that is there", {"--headless", "--run-for=0", "--home", home.pathFor("new")}, 0, "", 0},
+        {"a window without a display", {"--home", home.pathFor("windowed")}, 1, "app: no display to open a window on"},
+        {"a new home in a folder that is there",
+         {"--headless", "--run-for=0", "--home", home.pathFor("new")},
+         0,
+         "",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +193,8 @@ TEST(HostRunApplication, HelpAndVersionNameTheProgramOfTheBundle) {
     for (const char* part : {"--home DIR", "--version", "~/.local/share/orvenda/", "ORVENDA_HOME", "XDG_DATA_HOME",
                              "DISPLAY", "SAMPLE_COLOUR", "the panel's colour", "F8", "F9"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
-    for (const char* source : {".h)", ".h ", ".cpp", "Platform/"}) EXPECT_EQ(help.find(source), std::string::npos) << source;
+    for (const char* source : {".h)", ".h ", ".cpp", "Platform/"})
+        EXPECT_EQ(help.find(source), std::string::npos) << source;
     base::Bundle::setMainBundlePath({});
     EXPECT_EQ(host::productName("app"), "app") << "without a bundle, the program's name";
 }
@@ -197,8 +207,8 @@ TEST(HostRunApplication, HelpListsTheOptionsAndRunsNothing) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(host::runApplication(2, argv.data(), app), 0);
     std::string out = testing::internal::GetCapturedStdout();
-    for (const char* option : {"--headless", "--device", "--home DIR", "--script FILE", "--snapshot-dir DIR", "--run-for",
-                               "--tap", "--snapshot=", "--zoom", "--help"}) {
+    for (const char* option : {"--headless", "--device", "--home DIR", "--script FILE", "--snapshot-dir DIR",
+                               "--run-for", "--tap", "--snapshot=", "--zoom", "--help"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(ui::Application::shared().windows().empty());

@@ -103,8 +103,8 @@ TEST_F(HostTour, PlaysStepsByLabelAndByPointAndWritesASnapshotAfterEach) {
     auto names = base::FileManager::defaultManager()->contentsOfDirectoryAtPath(dir);
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());
-    EXPECT_EQ(*names, std::vector<std::string>({"001-tap.png", "002-tap.png", "003-tap.png", "004-type.png",
-                                                "005-swipe.png"}));
+    EXPECT_EQ(*names,
+              std::vector<std::string>({"001-tap.png", "002-tap.png", "003-tap.png", "004-type.png", "005-swipe.png"}));
     // The first shot already shows the counted panel (green) at scale 2.
     auto data = base::FileManager::defaultManager()->contentsAtPath(dir + "/001-tap.png");
     ASSERT_TRUE(data);
@@ -123,7 +123,8 @@ TEST_F(HostTour, PlaysStepsByLabelAndByPointAndWritesASnapshotAfterEach) {
 
 TEST_F(HostTour, SendsTheAppToTheBackgroundAndBackAndExpectsViewsOnScreen) {
     std::vector<std::string> seen;
-    for (const char* name : {base::ApplicationDidEnterBackgroundNotification, base::ApplicationDidBecomeActiveNotification}) {
+    for (const char* name :
+         {base::ApplicationDidEnterBackgroundNotification, base::ApplicationDidBecomeActiveNotification}) {
         base::NotificationCenter::defaultCenter().addObserver(
             app->screen, [&seen, name](const base::Notification&) { seen.push_back(name); }, name);
     }

@@ -19,8 +19,12 @@ namespace {
 std::string toneWAV() {
     const uint32_t rate = 22050, count = rate;
     std::string data;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>(v >> (8 * i))); };
-    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) data.push_back(static_cast<char>(v >> (8 * i))); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) data.push_back(static_cast<char>(v >> (8 * i)));
+    };
     data += "RIFF";
     put32(36 + count * 2);
     data += "WAVEfmt ";
@@ -33,7 +37,8 @@ std::string toneWAV() {
     put16(16);
     data += "data";
     put32(count * 2);
-    for (uint32_t i = 0; i < count; ++i) put16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1254))));
+    for (uint32_t i = 0; i < count; ++i)
+        put16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.1254))));
     return data;
 }
 

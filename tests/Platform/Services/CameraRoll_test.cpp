@@ -26,15 +26,18 @@ std::string pngChunk(const std::string& type, const std::string& body) {
 }
 std::string jpegSegment(unsigned char marker, const std::string& body) {
     std::size_t length = body.size() + 2;
-    return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)} + body;
+    return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length)} +
+           body;
 }
 const std::string JpegStart("\xFF\xD8", 2);
 const std::string Jfif = jpegSegment(0xE0, std::string("JFIF\0\x01\x02", 7));
 const std::string ExifApp1 = jpegSegment(0xE1, std::string("Exif\0\0MM", 8));
 const std::string Scan = jpegSegment(0xDA, "scan") + "\xFF\xD9";
 
-const std::string screenshotPng = PngSignature + pngChunk("IHDR", std::string(13, '\1')) + pngChunk("IDAT", "px") + pngChunk("IEND", "");
-const std::string cameraPng = PngSignature + pngChunk("IHDR", std::string(13, '\1')) + pngChunk("eXIf", "MM") + pngChunk("IDAT", "px");
+const std::string screenshotPng =
+    PngSignature + pngChunk("IHDR", std::string(13, '\1')) + pngChunk("IDAT", "px") + pngChunk("IEND", "");
+const std::string cameraPng =
+    PngSignature + pngChunk("IHDR", std::string(13, '\1')) + pngChunk("eXIf", "MM") + pngChunk("IDAT", "px");
 const std::string screenshotJpeg = JpegStart + Jfif + Scan;
 const std::string cameraJpeg = JpegStart + Jfif + ExifApp1 + Scan;
 
@@ -79,7 +82,9 @@ protected:
         std::ofstream(path, std::ios::binary) << data;
         fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
     }
-    void useFolder() { sys::setCameraRollProvider(std::make_shared<sys::SystemCameraRollProvider>(root + "/Pictures")); }
+    void useFolder() {
+        sys::setCameraRollProvider(std::make_shared<sys::SystemCameraRollProvider>(root + "/Pictures"));
+    }
 
     std::string root;
 };
@@ -94,7 +99,8 @@ TEST_F(CameraRollTest, ListsThePicturesNewestFirstAndAnswersTheNewestScreenshot)
     auto photos = provider.savedPhotos();
     ASSERT_TRUE(photos);
     std::vector<std::string> names;
-    for (const auto& photo : *photos) names.push_back(fs::path(photo.path).filename().string() + (photo.hasExifMetadata ? "*" : ""));
+    for (const auto& photo : *photos)
+        names.push_back(fs::path(photo.path).filename().string() + (photo.hasExifMetadata ? "*" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"camera.JPG*", "camera-too.png*", "new-screen.jpeg", "old-screen.png"}));
 
     useFolder();
@@ -120,7 +126,8 @@ TEST_F(CameraRollTest, ThePicturesFolderFollowsTheUsersFolderSettings) {
                                                        "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     EXPECT_EQ(sys::SystemCameraRollProvider::userPicturesFolder(), root + "/Bilder");
     std::ofstream(root + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/\"\n";
-    EXPECT_EQ(sys::SystemCameraRollProvider::userPicturesFolder(), root + "/Pictures") << "the home itself is no choice";
+    EXPECT_EQ(sys::SystemCameraRollProvider::userPicturesFolder(), root + "/Pictures")
+        << "the home itself is no choice";
 
     if (home) base::setEnvironmentVariable("HOME", *home);
     if (config) base::setEnvironmentVariable("XDG_CONFIG_HOME", *config);

@@ -29,16 +29,17 @@ protected:
     void SetUp() override {
         sys::setBatteryProvider(battery);
         recorder = std::make_shared<Recorder>();
-        for (const char* name : {sys::DeviceBatteryStateDidChangeNotification, sys::DeviceBatteryLevelDidChangeNotification,
-                                 sys::DeviceOrientationDidChangeNotification,
-                                 sys::ContentSizeCategoryDidChangeNotification}) {
+        for (const char* name :
+             {sys::DeviceBatteryStateDidChangeNotification, sys::DeviceBatteryLevelDidChangeNotification,
+              sys::DeviceOrientationDidChangeNotification, sys::ContentSizeCategoryDidChangeNotification}) {
             base::NotificationCenter::defaultCenter().addObserver(
                 recorder, [r = recorder.get()](const base::Notification& n) { r->names.push_back(n.name()); }, name);
         }
     }
     void TearDown() override {
         device->setBatteryMonitoringEnabled(false);
-        while (device->isGeneratingDeviceOrientationNotifications()) device->endGeneratingDeviceOrientationNotifications();
+        while (device->isGeneratingDeviceOrientationNotifications())
+            device->endGeneratingDeviceOrientationNotifications();
         base::NotificationCenter::defaultCenter().removeObserver(recorder.get());
         sys::setBatteryProvider(nullptr);
         sys::resetCurrentDeviceProfile();

@@ -27,7 +27,8 @@ TEST(ViewControllerHooks, OneHookPerSlotForTheProcess) {
 
     ViewControllerHooks::runAppearanceHook({ViewControllerAppearance::WillAppear, controller, false, true});
     ViewControllerHooks::runAppearanceHook({ViewControllerAppearance::DidAppear, controller, false, true});
-    EXPECT_EQ(seen, (std::vector<std::pair<ViewControllerAppearance, bool>>{{ViewControllerAppearance::DidAppear, true}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<ViewControllerAppearance, bool>>{{ViewControllerAppearance::DidAppear, true}}));
 
     ViewControllerHooks::removeHook(ViewControllerAppearance::DidAppear);
     ViewControllerHooks::runAppearanceHook({ViewControllerAppearance::DidAppear, controller, false, false});
@@ -39,7 +40,8 @@ TEST(FakeReachability, PostsChangesOnlyOnceItsNotifierRuns) {
     auto owner = std::make_shared<base::Object>();
     int posts = 0;
     base::NotificationCenter::defaultCenter().addObserver(
-        owner, [&](const base::Notification& n) { posts += n.object() == monitor; }, sys::ReachabilityChangedNotification);
+        owner, [&](const base::Notification& n) { posts += n.object() == monitor; },
+        sys::ReachabilityChangedNotification);
 
     monitor->setStatus(sys::ReachableViaWiFi);
     EXPECT_EQ(posts, 0);

@@ -28,7 +28,7 @@ protected:
         return bytes && bytes->find(text) != std::string::npos;
     }
     static unsigned modeOf(const std::string& path) {
-        struct stat info{};
+        struct stat info {};
         if (::stat(path.c_str(), &info) != 0) return 0;
         return info.st_mode & 07777;
     }
@@ -74,7 +74,7 @@ TEST_F(KeychainTest, TheFileIsTheUsersAloneFromItsFirstByte) {
     mode_t old = ::umask(0);  // the store must not rely on the umask
     std::vector<std::pair<unsigned, size_t>> asides;
     base::FileManager::setRenameHookForTesting([&](const std::string& aside, const std::string&) {
-        struct stat info{};
+        struct stat info {};
         ::stat(aside.c_str(), &info);
         asides.emplace_back(info.st_mode & 07777, static_cast<size_t>(info.st_size));
         return true;
@@ -149,7 +149,8 @@ TEST_F(KeychainTest, SetsFromManyThreadsAllLand) {
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(Keychain::passwordForService("AppliancePassword", std::to_string(t) + "." + std::to_string(i)), "p");
+            EXPECT_EQ(Keychain::passwordForService("AppliancePassword", std::to_string(t) + "." + std::to_string(i)),
+                      "p");
 }
 
 TEST_F(KeychainTest, SetsMadeDuringAWriteGoTogetherInTheNextAndShareItsOutcome) {
@@ -182,7 +183,8 @@ TEST_F(KeychainTest, SetsMadeDuringAWriteGoTogetherInTheNextAndShareItsOutcome) 
         std::vector<std::thread> others;
         std::vector<int> results(Others, -1);
         for (int i = 0; i < Others; ++i)
-            others.emplace_back([&, i] { results[i] = Keychain::setPassword("p", service, std::to_string(i)) ? 1 : 0; });
+            others.emplace_back(
+                [&, i] { results[i] = Keychain::setPassword("p", service, std::to_string(i)) ? 1 : 0; });
         first.join();
         for (auto& thread : others) thread.join();
         base::FileManager::setRenameHookForTesting(nullptr);

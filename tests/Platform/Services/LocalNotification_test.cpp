@@ -141,7 +141,9 @@ TEST_F(LocalNotifications, ADamagedListReadsAsEmpty) {
     struct Case {
         const char* text;
         bool movedAside;
-    } cases[] = {{"not json", true}, {R"({"a":1})", true}, {"[{\"fireDate\":", true},
+    } cases[] = {{"not json", true},
+                 {R"({"a":1})", true},
+                 {"[{\"fireDate\":", true},
                  {R"([1, "x", {"alertBody":"no date"}])", false}};
     for (const auto& c : cases) {
         files->removeItemAtPath(sys::damagedNotificationsPath(path));
@@ -151,8 +153,7 @@ TEST_F(LocalNotifications, ADamagedListReadsAsEmpty) {
         EXPECT_TRUE(sys::readPendingNotifications(path, &dropped).empty()) << c.text;
         EXPECT_EQ(dropped, !c.movedAside) << c.text;
         EXPECT_EQ(files->fileExistsAtPath(path), !c.movedAside) << c.text;
-        EXPECT_EQ(files->contentsAtPath(sys::damagedNotificationsPath(path)).value_or(""),
-                  c.movedAside ? c.text : "")
+        EXPECT_EQ(files->contentsAtPath(sys::damagedNotificationsPath(path)).value_or(""), c.movedAside ? c.text : "")
             << c.text;
         if (c.movedAside) {
             ASSERT_EQ(logged.size(), 1u) << c.text;

@@ -15,7 +15,9 @@ using sys::LocationManager;
 class ListDelegate : public sys::LocationManagerDelegate {
 public:
     bool implementsDidUpdateLocations() const override { return true; }
-    void didUpdateLocations(LocationManager&, const std::vector<Location>& locations) override { batches.push_back(locations); }
+    void didUpdateLocations(LocationManager&, const std::vector<Location>& locations) override {
+        batches.push_back(locations);
+    }
     bool implementsDidUpdateToLocation() const override { return true; }
     void didUpdateToLocation(LocationManager&, const Location&, const std::optional<Location>&) override { ++singles; }
     std::vector<std::vector<Location>> batches;

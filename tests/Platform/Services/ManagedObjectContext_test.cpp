@@ -38,10 +38,12 @@ std::shared_ptr<const ManagedObjectModel> model(bool withVersion = true, std::st
         {"name", AttributeType::String}, {"demo", AttributeType::Integer}, {"secret", AttributeType::String}};
     if (withVersion) attributes.push_back({"version", AttributeType::String});
     return std::make_shared<ManagedObjectModel>(
-        std::move(name), std::vector<sys::EntityDescription>{
-                             {"VKO", attributes, [] { return std::make_shared<Appliance>(); }},
-                             {"Note", {{"text", AttributeType::String}, {"weight", AttributeType::Double},
-                                       {"done", AttributeType::Boolean}}, nullptr}});
+        std::move(name),
+        std::vector<sys::EntityDescription>{
+            {"VKO", attributes, [] { return std::make_shared<Appliance>(); }},
+            {"Note",
+             {{"text", AttributeType::String}, {"weight", AttributeType::Double}, {"done", AttributeType::Boolean}},
+             nullptr}});
 }
 
 std::vector<std::string> names(const std::vector<ManagedObjectPtr>& objects) {
@@ -200,18 +202,22 @@ TEST_F(ManagedObjectContextTest, AnUnopenableStoreIsMovedAsideAndAFreshOneStarte
         std::function<void(const std::string&)> spoil;
     };
     const Case cases[] = {
-        {"not a database", [](const std::string& p) {
+        {"not a database",
+         [](const std::string& p) {
              base::FileManager::defaultManager()->createFileAtPath(p, std::string(4096, 'x'));
          }},
-        {"a store of another model", [](const std::string& p) {
+        {"a store of another model",
+         [](const std::string& p) {
              auto other = ManagedObjectContext::open(model(true, "Elsewhere"), p);
              other->insertNewObject("VKO")->setValueForKey("Foreign", "name");
              other->save();
          }},
-        {"a damaged store", [](const std::string& p) {
+        {"a damaged store",
+         [](const std::string& p) {
              {
                  auto context = ManagedObjectContext::open(model(), p);
-                 for (int i = 0; i < 200; ++i) context->insertNewObject("Note")->setValueForKey(std::string(300, 'n'), "text");
+                 for (int i = 0; i < 200; ++i)
+                     context->insertNewObject("Note")->setValueForKey(std::string(300, 'n'), "text");
                  context->save();
              }
              // Keep the header, scribble over the pages behind it.

@@ -9,8 +9,7 @@
 
 namespace {
 
-const std::string IPv4Header =
-    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const std::string IPv4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 const std::string IPv6Default = std::string(32, '0') + " 00 " + std::string(32, '0') + " 00 ";
 
 std::string ipv4(const std::string& iface, const std::string& destination, const std::string& flags,
@@ -19,8 +18,10 @@ std::string ipv4(const std::string& iface, const std::string& destination, const
 }
 std::string ipv6(const std::string& destination, const std::string& prefix, const std::string& flags,
                  const std::string& iface) {
-    return destination + " " + prefix + " " + std::string(32, '0') + " 00 fe800000000000000000000000000001 00000400 "
-           "00000001 00000000 " + flags + " " + iface + "\n";
+    return destination + " " + prefix + " " + std::string(32, '0') +
+           " 00 fe800000000000000000000000000001 00000400 "
+           "00000001 00000000 " +
+           flags + " " + iface + "\n";
 }
 
 sys::NetworkStatus kindByName(const std::string& name) {

@@ -39,9 +39,9 @@ using sys::LocalNotification;
 
 constexpr double AgentStart = 1'800'000'000;
 
+using testsupport::connectTo;
 using testsupport::PrivateBus;
 using testsupport::RecordingNotificationService;
-using testsupport::connectTo;
 
 bool agentEventually(const std::function<bool()>& condition) { return testsupport::eventually(condition); }
 
@@ -72,7 +72,9 @@ protected:
         agent->start();
         return agent;
     }
-    void schedule(const std::vector<LocalNotification>& list) { ASSERT_TRUE(sys::writePendingNotifications(listPath, list)); }
+    void schedule(const std::vector<LocalNotification>& list) {
+        ASSERT_TRUE(sys::writePendingNotifications(listPath, list));
+    }
     std::string launchEntry() const {
         std::ifstream in(launchedPath);
         std::stringstream text;
@@ -227,7 +229,8 @@ TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     EXPECT_NE(waitpid(pid, nullptr, WNOHANG), 0) << "not this process's child";
 
     EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::AlreadyRunning);
-    auto agent = sys::NotificationAgent::make(sys::NotificationAgentOptions{listPath, {"true"}, home.path(), bus.address});
+    auto agent =
+        sys::NotificationAgent::make(sys::NotificationAgentOptions{listPath, {"true"}, home.path(), bus.address});
     EXPECT_FALSE(agent->start()) << "one agent per list";
     kill(pid, SIGTERM);
     ASSERT_TRUE(testsupport::eventually([&] { return !sys::agentServesNotificationList(listPath); }));

@@ -66,9 +66,9 @@ TEST(SystemBatteryProvider, StatusTexts) {
         const char* status;
         sys::BatteryState state;
     } cases[] = {
-        {"Charging", sys::BatteryState::Charging},   {"Discharging", sys::BatteryState::Unplugged},
-        {"Full", sys::BatteryState::Full},           {"Not charging", sys::BatteryState::Full},
-        {"Unknown", sys::BatteryState::Unknown},     {"", sys::BatteryState::Unknown},
+        {"Charging", sys::BatteryState::Charging}, {"Discharging", sys::BatteryState::Unplugged},
+        {"Full", sys::BatteryState::Full},         {"Not charging", sys::BatteryState::Full},
+        {"Unknown", sys::BatteryState::Unknown},   {"", sys::BatteryState::Unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sys::SystemBatteryProvider::stateFromStatusText(c.status), c.state) << c.status;

@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(UIAlerts, AlertViewButtonsReachTheDelegateAroundTheDismissal) {
-    auto alert = ui::AlertView::make("Orvenda", "Your version 1.0 is out of date.", listener, "No, thanks", {"Install"});
+    auto alert =
+        ui::AlertView::make("Orvenda", "Your version 1.0 is out of date.", listener, "No, thanks", {"Install"});
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "Install");
@@ -106,7 +107,8 @@ TEST_F(UIAlertsOnPad, ActionSheetIsAnAnchoredPanelAndATapOutsideCancels) {
 TEST_F(UIAlerts, AlertControllerRunsTheHandlerAfterItHasGone) {
     auto root = std::make_shared<ui::ViewController>();
     windows.front()->setRootViewController(root);
-    auto alert = ui::AlertController::make("Reset Application?", "Resetting clears all data", ui::AlertControllerStyle::Alert);
+    auto alert =
+        ui::AlertController::make("Reset Application?", "Resetting clears all data", ui::AlertControllerStyle::Alert);
     Log log;
     auto record = [&](ui::AlertAction& a) {
         log.push_back(a.title() + (root->presentedViewController() ? " while shown" : " after dismissal"));

@@ -11,11 +11,11 @@
 
 namespace {
 
-using uikit_testing::AnimationRecorder;
-using uikit_testing::UIKitTest;
 using ui::AnimationValue;
 using ui::BasicAnimation;
 using ui::FillMode;
+using uikit_testing::AnimationRecorder;
+using uikit_testing::UIKitTest;
 
 class UILayerAnimation : public UIKitTest {
 protected:
@@ -160,11 +160,9 @@ TEST_F(UILayerAnimation, GroupPresentationValuesAtChosenTimes) {
         double scale;
     };
     const Sample samples[] = {
-        {0.1, 1.0, 0.5},   // the member has not begun: its from-value shows
-        {0.2, 1.0, 1.0},
-        {0.45, 0.5, 1.0},  // half-way through the member; the scale ended at 0.4
-        {0.55, 1.0 / 6.0, 1.0},
-        {0.7, 0.0, 1.0},   // the group is over and gone
+        {0.1, 1.0, 0.5},                           // the member has not begun: its from-value shows
+        {0.2, 1.0, 1.0},        {0.45, 0.5, 1.0},  // half-way through the member; the scale ended at 0.4
+        {0.55, 1.0 / 6.0, 1.0}, {0.7, 0.0, 1.0},   // the group is over and gone
     };
     double t = 0;
     for (const Sample& s : samples) {
@@ -214,7 +212,8 @@ TEST_F(UILayerAnimation, TransformsTurnRatherThanShrinkWhenInterpolated) {
     auto b = ui::Transform3D::makeRotation(-3 * std::numbers::pi / 4 - 0.1, 0, 0, 1);
     EXPECT_NEAR(std::fabs(ui::decompose(ui::interpolate(a, b, 0.5).affine()).rotation), std::numbers::pi, 1e-6);
     // Decomposing and recomposing gives the transform back, mirrored ones included.
-    for (gfx::AffineTransform m : {gfx::AffineTransform{2, 0.5, -0.3, 1.5, 4, 5}, gfx::AffineTransform{-1, 0, 0, 1, 0, 0}}) {
+    for (gfx::AffineTransform m :
+         {gfx::AffineTransform{2, 0.5, -0.3, 1.5, 4, 5}, gfx::AffineTransform{-1, 0, 0, 1, 0, 0}}) {
         gfx::AffineTransform r = ui::recompose(ui::decompose(m));
         EXPECT_NEAR(r.a, m.a, 1e-6);
         EXPECT_NEAR(r.b, m.b, 1e-6);

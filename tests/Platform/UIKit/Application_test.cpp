@@ -10,8 +10,8 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::InterfaceOrientation;
+using uikit_testing::UIKitTest;
 
 class Launching : public ui::ApplicationDelegate {
 public:
@@ -44,8 +44,8 @@ TEST_F(UIApplication, LaunchTellsTheDelegateThenBecomesActive) {
     EXPECT_EQ(host.application().applicationState(), base::ApplicationState::Active);
     host.enterBackground();
     host.enterForeground();
-    EXPECT_EQ(delegate->log, std::vector<std::string>({"launched test", "active", "resign", "background",
-                                                       "foreground", "active"}));
+    EXPECT_EQ(delegate->log,
+              std::vector<std::string>({"launched test", "active", "resign", "background", "foreground", "active"}));
     base::NotificationCenter::defaultCenter().removeObserver(observer.get());
 
     // A delegate that refuses the launch never becomes active.
@@ -95,8 +95,8 @@ struct ScreenCase {
     sys::DeviceProfile profile;
     InterfaceOrientation orientation;
     gfx::Rect bounds;
-    gfx::Rect keyboard;     // shown, in screen coordinates
-    gfx::Rect topStrip;     // an 85-point strip along the interface's top, in fixed coordinates
+    gfx::Rect keyboard;  // shown, in screen coordinates
+    gfx::Rect topStrip;  // an 85-point strip along the interface's top, in fixed coordinates
 };
 
 sys::DeviceProfile profile(double w, double h, double scale, const char* version, bool pad = false) {
@@ -146,27 +146,45 @@ TEST_P(UIScreens, BoundsKeyboardAndFixedSpaceFollowDeviceVersionAndOrientation) 
     EXPECT_EQ(snapshot->pixelHeight(), static_cast<int>(c.bounds.size.height * c.profile.screenScale));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UIDevices, UIScreens,
-    ::testing::Values(
-        ScreenCase{"tall phone", profile(320, 568, 2, "7.1"), InterfaceOrientation::Portrait, {0, 0, 320, 568},
-                   {0, 352, 320, 216}, {0, 0, 320, 85}},
-        // Before 8.0 the screen stays portrait; the keyboard lies along the interface's bottom,
-        // the device's left edge.
-        ScreenCase{"phone, landscape, 7", profile(320, 480, 1, "7.1"), InterfaceOrientation::LandscapeRight,
-                   {0, 0, 320, 480}, {0, 0, 162, 480}, {235, 0, 85, 480}},
-        ScreenCase{"tall phone, landscape, 8", profile(320, 568, 2, "8.0"), InterfaceOrientation::LandscapeLeft,
-                   {0, 0, 568, 320}, {0, 158, 568, 162}, {0, 0, 85, 568}},
-        ScreenCase{"pad", profile(768, 1024, 1, "7.1", true), InterfaceOrientation::Portrait, {0, 0, 768, 1024},
-                   {0, 760, 768, 264}, {0, 0, 768, 85}},
-        ScreenCase{"pad, landscape, 8", profile(768, 1024, 2, "8.1", true), InterfaceOrientation::LandscapeRight,
-                   {0, 0, 1024, 768}, {0, 416, 1024, 352}, {683, 0, 85, 1024}}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(UIDevices, UIScreens,
+                         ::testing::Values(ScreenCase{"tall phone",
+                                                      profile(320, 568, 2, "7.1"),
+                                                      InterfaceOrientation::Portrait,
+                                                      {0, 0, 320, 568},
+                                                      {0, 352, 320, 216},
+                                                      {0, 0, 320, 85}},
+                                           // Before 8.0 the screen stays portrait; the keyboard lies along the
+                                           // interface's bottom, the device's left edge.
+                                           ScreenCase{"phone, landscape, 7",
+                                                      profile(320, 480, 1, "7.1"),
+                                                      InterfaceOrientation::LandscapeRight,
+                                                      {0, 0, 320, 480},
+                                                      {0, 0, 162, 480},
+                                                      {235, 0, 85, 480}},
+                                           ScreenCase{"tall phone, landscape, 8",
+                                                      profile(320, 568, 2, "8.0"),
+                                                      InterfaceOrientation::LandscapeLeft,
+                                                      {0, 0, 568, 320},
+                                                      {0, 158, 568, 162},
+                                                      {0, 0, 85, 568}},
+                                           ScreenCase{"pad",
+                                                      profile(768, 1024, 1, "7.1", true),
+                                                      InterfaceOrientation::Portrait,
+                                                      {0, 0, 768, 1024},
+                                                      {0, 760, 768, 264},
+                                                      {0, 0, 768, 85}},
+                                           ScreenCase{"pad, landscape, 8",
+                                                      profile(768, 1024, 2, "8.1", true),
+                                                      InterfaceOrientation::LandscapeRight,
+                                                      {0, 0, 1024, 768},
+                                                      {0, 416, 1024, 352},
+                                                      {683, 0, 85, 1024}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
+                             }
+                             return name;
+                         });
 
 }  // namespace

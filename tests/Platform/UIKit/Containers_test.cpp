@@ -76,7 +76,8 @@ TEST_F(UITabs, ItemImagesShowTheColourOfTheirState) {
         {"first selected", [] {}, gfx::Color::redColor(), unselected},
         {"drawn again", [&] { bar->setNeedsDisplay(); }, gfx::Color::redColor(), unselected},
         {"second selected", [&] { bar->setSelectedItem(second); }, unselected, gfx::Color::redColor()},
-        {"a new tint", [&] { bar->setSelectedImageTintColor(gfx::Color::blueColor()); }, unselected, gfx::Color::blueColor()},
+        {"a new tint", [&] { bar->setSelectedImageTintColor(gfx::Color::blueColor()); }, unselected,
+         gfx::Color::blueColor()},
     };
     for (const auto& step : steps) {
         step.apply();
@@ -93,7 +94,8 @@ public:
 };
 
 TEST_F(UITabs, TheDelegateMayRefuseATab) {
-    auto tabs = ui::TabBarController::make({std::make_shared<ui::ViewController>(), std::make_shared<ui::ViewController>()});
+    auto tabs =
+        ui::TabBarController::make({std::make_shared<ui::ViewController>(), std::make_shared<ui::ViewController>()});
     auto delegate = std::make_shared<Refusing>();
     tabs->setDelegate(delegate);
     makeWindow()->setRootViewController(tabs);
@@ -109,14 +111,16 @@ TEST_F(UITabs, TheDelegateMayRefuseATab) {
 // The detail screen as the list app has it: the master's button on its bar while hidden.
 class Detail : public ui::ViewController, public ui::SplitViewControllerDelegate {
 public:
-    void willHideViewController(ui::SplitViewController&, ui::ViewController&, const std::shared_ptr<ui::BarButtonItem>& item,
+    void willHideViewController(ui::SplitViewController&, ui::ViewController&,
+                                const std::shared_ptr<ui::BarButtonItem>& item,
                                 const std::shared_ptr<ui::PopoverController>& popover) override {
         item->setTitle("Master");
         navigationItem()->setLeftBarButtonItem(item, true);
         masterPopover = popover;
         log.push_back("hide");
     }
-    void willShowViewController(ui::SplitViewController&, ui::ViewController&, const std::shared_ptr<ui::BarButtonItem>&) override {
+    void willShowViewController(ui::SplitViewController&, ui::ViewController&,
+                                const std::shared_ptr<ui::BarButtonItem>&) override {
         navigationItem()->setLeftBarButtonItem(nullptr, true);
         masterPopover.reset();
         log.push_back("show");

@@ -12,9 +12,9 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::Button;
 using ui::Control;
+using uikit_testing::UIKitTest;
 
 std::string eventName(unsigned e) {
     switch (e) {
@@ -60,7 +60,8 @@ TEST_F(UIControls, TouchSequencesSendTheirEvents) {
     const Case cases[] = {
         {"tap", {{150, 125}}, {"down (lit)", "up inside"}},
         {"drag out and release", {{150, 125}, {300, 300}}, {"down (lit)", "drag outside", "exit", "up outside"}},
-        {"drag out and back", {{150, 125}, {300, 300}, {120, 110}},
+        {"drag out and back",
+         {{150, 125}, {300, 300}, {120, 110}},
          {"down (lit)", "drag outside", "exit", "drag inside (lit)", "enter (lit)", "up inside"}},
     };
     for (const Case& c : cases) {
@@ -84,7 +85,8 @@ TEST_F(UIControls, DisabledControlsIgnoreTouchesAndTargetsAreWeak) {
     int calls = 0;
     {
         auto target = std::make_shared<base::Object>();
-        control->addTarget(target, [&](Control&, const ui::Event*) { ++calls; }, ui::ControlEventTouchUpInside);
+        control->addTarget(
+            target, [&](Control&, const ui::Event*) { ++calls; }, ui::ControlEventTouchUpInside);
         control->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         EXPECT_EQ(calls, 1);
     }
@@ -179,7 +181,8 @@ TEST_F(UIControls, ADisabledButtonShowsItsDisabledLookElseADimmedNormalOne) {
     selected->setTitleColor(gfx::Color::redColor(), ui::ControlStateSelected);
     selected->setSelected(true);
     selected->setEnabled(false);
-    EXPECT_EQ(selected->titleLabel()->textColor(), gfx::Color::redColor().withAlpha(selected->titleLabel()->textColor().alpha));
+    EXPECT_EQ(selected->titleLabel()->textColor(),
+              gfx::Color::redColor().withAlpha(selected->titleLabel()->textColor().alpha));
     EXPECT_LT(selected->titleLabel()->textColor().alpha, 0.75);
 
     // A system button dims its tint.

@@ -11,9 +11,9 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::EventSubtype;
 using ui::TouchPhase;
+using uikit_testing::UIKitTest;
 
 // Records the touches and motions it gets; passes them on when told to.
 class Recorder : public ui::View {
@@ -162,10 +162,13 @@ TEST_F(UIEvents, FirstResponderTakesTextAndBringsTheKeyboard) {
     auto& center = base::NotificationCenter::defaultCenter();
     for (const char* name : {ui::KeyboardWillShowNotification, ui::KeyboardDidShowNotification,
                              ui::KeyboardWillHideNotification, ui::KeyboardDidHideNotification}) {
-        center.addObserver(observer, [&notes, name](const base::Notification& n) {
-            auto end = ui::rectFromValue(n.userInfo()[ui::KeyboardFrameEndUserInfoKey]);
-            notes.push_back(std::string(name) + (end ? " " + std::to_string(static_cast<int>(end->origin.y)) : ""));
-        }, name);
+        center.addObserver(
+            observer,
+            [&notes, name](const base::Notification& n) {
+                auto end = ui::rectFromValue(n.userInfo()[ui::KeyboardFrameEndUserInfoKey]);
+                notes.push_back(std::string(name) + (end ? " " + std::to_string(static_cast<int>(end->origin.y)) : ""));
+            },
+            name);
     }
     auto first = std::make_shared<TextField>(gfx::Rect(0, 0, 10, 10));
     auto second = std::make_shared<TextField>(gfx::Rect(0, 20, 10, 10));

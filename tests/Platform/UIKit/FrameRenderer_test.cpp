@@ -24,8 +24,10 @@ std::string firstDifference(const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
     cairo_surface_flush(sa);
     cairo_surface_flush(sb);
     for (int y = 0; y < a->pixelHeight(); ++y) {
-        auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sa) + y * cairo_image_surface_get_stride(sa));
-        auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sb) + y * cairo_image_surface_get_stride(sb));
+        auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sa) +
+                                                          y * cairo_image_surface_get_stride(sa));
+        auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sb) +
+                                                          y * cairo_image_surface_get_stride(sb));
         for (int x = 0; x < a->pixelWidth(); ++x) {
             // An opaque image's unused byte carries nothing.
             if ((ra[x] ^ rb[x]) & 0xFFFFFF) return std::to_string(x) + "," + std::to_string(y);
@@ -104,9 +106,15 @@ TEST_F(UIFrameRenderer, RedrawsOnlyWhatChangedAndMatchesAFullSnapshot) {
         {"a label's text", [&] { label->setText("12:01"); }},
         {"the same text again", [&] { label->setText("12:01"); }},
         {"a child reaching out of a shadowed card", [&] { badge->setBackgroundColor(Color::yellowColor()); }},
-        {"a moved child of a shadowed card", [&] { badge->setFrame({110, 50, 40, 40}); }},
+        {"a moved child of a shadowed card",
+         [&] {
+             badge->setFrame({110, 50, 40, 40});
+         }},
         {"a card's shadow", [&] { card->layer()->setShadowRadius(10); }},
-        {"a moved card", [&] { card->setCenter({150, 180}); }},
+        {"a moved card",
+         [&] {
+             card->setCenter({150, 180});
+         }},
         {"a child in a faded group", [&] { fadedChild->setBackgroundColor(Color::blueColor()); }},
         {"a group's opacity", [&] { faded->setAlpha(0.8); }},
         {"a turned square", [&] { turned->setTransform(gfx::AffineTransform::makeRotation(1.0)); }},

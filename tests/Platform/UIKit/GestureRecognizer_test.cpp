@@ -7,9 +7,9 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::GestureRecognizer;
 using ui::GestureRecognizerState;
+using uikit_testing::UIKitTest;
 using State = GestureRecognizerState;
 
 // Notes the touch calls a view gets.
@@ -111,7 +111,7 @@ TEST_F(UIGestures, SwipesAreRecognisedOnlyInTheirDirections) {
         {ui::SwipeGestureRecognizerDirectionLeft, {60, 310}, true},
         {ui::SwipeGestureRecognizerDirectionUp, {160, 200}, true},
         {ui::SwipeGestureRecognizerDirectionDown, {160, 400}, true},
-        {ui::SwipeGestureRecognizerDirectionDown, {260, 400}, false},  // too much sideways
+        {ui::SwipeGestureRecognizerDirectionDown, {260, 400}, false},   // too much sideways
         {ui::SwipeGestureRecognizerDirectionRight, {190, 300}, false},  // too short
         {ui::SwipeGestureRecognizerDirectionUp | ui::SwipeGestureRecognizerDirectionDown, {160, 400}, true},
     };
@@ -240,7 +240,8 @@ TEST_F(UIGestures, ControlsKeepTheirTapsFromRecognisersAbove) {
     button->setFrame({10, 10, 80, 40});
     view->addSubview(button);
     int presses = 0;
-    button->addTarget(nullptr, [&](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+    button->addTarget(
+        nullptr, [&](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
     host.tap({50, 30});
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(states.empty());

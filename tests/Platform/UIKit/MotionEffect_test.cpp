@@ -16,8 +16,8 @@ TEST(UIMotionEffect, ClassesAreMadeFromTheirNames) {
 
 TEST(UIMotionEffect, AViewKeepsEachEffectOnceInOrder) {
     auto view = ui::View::make();
-    auto tilt = std::make_shared<ui::InterpolatingMotionEffect>("center.x",
-                                                                ui::InterpolatingMotionEffectType::TiltAlongHorizontalAxis);
+    auto tilt = std::make_shared<ui::InterpolatingMotionEffect>(
+        "center.x", ui::InterpolatingMotionEffectType::TiltAlongHorizontalAxis);
     auto group = std::make_shared<ui::MotionEffectGroup>();
     view->addMotionEffect(tilt);
     view->addMotionEffect(group);

@@ -120,8 +120,8 @@ TEST_F(UINavigation, BarButtonItemsRunTheirActionsAndNameTheSystemItems) {
     auto nav = shown(a);
     int added = 0;
     int refreshed = 0;
-    auto add = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Add, a,
-                                                     [&](ui::BarButtonItem&) { ++added; });
+    auto add =
+        ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Add, a, [&](ui::BarButtonItem&) { ++added; });
     auto refresh = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Refresh, nullptr,
                                                          [&](ui::BarButtonItem&) { ++refreshed; });
     a->navigationItem()->setRightBarButtonItems({add, refresh});

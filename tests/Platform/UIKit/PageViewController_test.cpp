@@ -20,15 +20,18 @@ public:
             pages.push_back(page);
         }
     }
-    ui::ViewControllerPtr viewControllerBeforeViewController(ui::PageViewController&, ui::ViewController& page) override {
+    ui::ViewControllerPtr viewControllerBeforeViewController(ui::PageViewController&,
+                                                             ui::ViewController& page) override {
         long i = index(page);
         return i > 0 ? pages[static_cast<size_t>(i - 1)] : nullptr;
     }
-    ui::ViewControllerPtr viewControllerAfterViewController(ui::PageViewController&, ui::ViewController& page) override {
+    ui::ViewControllerPtr viewControllerAfterViewController(ui::PageViewController&,
+                                                            ui::ViewController& page) override {
         long i = index(page);
         return i >= 0 && i + 1 < static_cast<long>(pages.size()) ? pages[static_cast<size_t>(i + 1)] : nullptr;
     }
-    void willTransitionToViewControllers(ui::PageViewController&, const std::vector<ui::ViewControllerPtr>& pending) override {
+    void willTransitionToViewControllers(ui::PageViewController&,
+                                         const std::vector<ui::ViewControllerPtr>& pending) override {
         log.push_back("will " + pending.front()->title());
     }
     void didFinishAnimating(ui::PageViewController&, bool, const std::vector<ui::ViewControllerPtr>& previous,

@@ -242,12 +242,13 @@ TEST(UIContentRect, PlacesContentByMode) {
     const gfx::Rect bounds(0, 0, 100, 50);
     const gfx::Size content{20, 10};
     const Case cases[] = {
-        {ui::ContentMode::ScaleToFill, {0, 0, 100, 50}},    {ui::ContentMode::ScaleAspectFit, {0, 0, 100, 50}},
-        {ui::ContentMode::Center, {40, 20, 20, 10}},        {ui::ContentMode::TopLeft, {0, 0, 20, 10}},
-        {ui::ContentMode::BottomRight, {80, 40, 20, 10}},   {ui::ContentMode::Top, {40, 0, 20, 10}},
+        {ui::ContentMode::ScaleToFill, {0, 0, 100, 50}},  {ui::ContentMode::ScaleAspectFit, {0, 0, 100, 50}},
+        {ui::ContentMode::Center, {40, 20, 20, 10}},      {ui::ContentMode::TopLeft, {0, 0, 20, 10}},
+        {ui::ContentMode::BottomRight, {80, 40, 20, 10}}, {ui::ContentMode::Top, {40, 0, 20, 10}},
         {ui::ContentMode::Right, {80, 20, 20, 10}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ui::contentRect(c.mode, content, bounds), c.expected) << static_cast<int>(c.mode);
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::contentRect(c.mode, content, bounds), c.expected) << static_cast<int>(c.mode);
     EXPECT_EQ(ui::contentRect(ui::ContentMode::ScaleAspectFill, {10, 10}, bounds), gfx::Rect(0, -25, 100, 100));
     EXPECT_EQ(ui::contentRect(ui::ContentMode::ScaleAspectFit, {10, 10}, bounds), gfx::Rect(25, 0, 50, 50));
 }

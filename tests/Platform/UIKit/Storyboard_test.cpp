@@ -167,7 +167,8 @@ TEST_F(UIStoryboard, UnknownNamesRaiseAnExceptionNamingThem) {
     auto board = ui::Storyboard::storyboardWithName("Main");
     EXPECT_EQ(reasonOf([&] { board->instantiateViewControllerWithIdentifier("loginViewController"); }),
               "Storyboard (Main) doesn't contain a view controller with identifier 'loginViewController'");
-    EXPECT_EQ(reasonOf([] { ui::Storyboard::storyboardWithName("Other"); }), "Could not find a storyboard named 'Other'");
+    EXPECT_EQ(reasonOf([] { ui::Storyboard::storyboardWithName("Other"); }),
+              "Could not find a storyboard named 'Other'");
     auto master = board->instantiateViewControllerWithIdentifier("master");
     EXPECT_NE(reasonOf([&] { master->performSegueWithIdentifier("showMainView", nullptr); }).find("'showMainView'"),
               std::string::npos);

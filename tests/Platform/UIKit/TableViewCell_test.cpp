@@ -91,7 +91,7 @@ TEST_F(UITableViewCell, AccessoriesSitAtTheRightAndNarrowTheContent) {
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->layoutIfNeeded();
     auto chevron = cell->subviews().back() == cell->separatorView() ? cell->subviews()[cell->subviews().size() - 2]
-                                                                     : cell->subviews().back();
+                                                                    : cell->subviews().back();
     EXPECT_EQ(chevron->frame(), gfx::Rect(297, 24, 8, 13));
     EXPECT_DOUBLE_EQ(laidOut(cell, cell->detailTextLabel()).maxX(), 287) << "10 points before the chevron";
 

@@ -8,17 +8,15 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::IndexPath;
+using uikit_testing::UIKitTest;
 using Texts = std::vector<std::string>;
 
 // A master list: one section of objects, rows from the "Cell" prototype, every row editable,
 // deletion removes the object and fades its row out.
 class Master : public ui::TableViewController {
 public:
-    void viewDidLoad() override {
-        tableView()->registerClass<ui::TableViewCell>("Cell");
-    }
+    void viewDidLoad() override { tableView()->registerClass<ui::TableViewCell>("Cell"); }
     long numberOfSectionsInTableView(ui::TableView&) override { return 1; }
     long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(objects.size()); }
     ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const IndexPath& path) override {
@@ -106,7 +104,8 @@ TEST_F(UITableController, PullingPastTheThresholdRefreshesUntilToldToEnd) {
     master->objects = {"a", "b"};
     auto refresh = ui::RefreshControl::make();
     int changes = 0;
-    refresh->addTarget(nullptr, [&](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
+    refresh->addTarget(
+        nullptr, [&](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
     master->setRefreshControl(refresh);
     show(master);
     auto table = master->tableView();

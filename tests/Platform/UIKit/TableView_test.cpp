@@ -201,12 +201,10 @@ TEST_F(UITableView, HeightsHeadersAndTableViewsPlaceTheRows) {
         gfx::Rect rect;
     };
     const Case cases[] = {
-        {{0, 0}, {0, 40, 320, 0}},     // below the table header
-        {{0, 1}, {0, 40, 320, 44}},
-        {{0, 3}, {0, 128, 320, 30}},
-        {{0, 4}, {0, 158, 320, 44}},
-        {{1, 0}, {0, 224, 320, 44}},   // after the 22-point band of "Second"
-        {{2, 0}, {0, 268, 320, 44}},   // an empty title makes no band
+        {{0, 0}, {0, 40, 320, 0}},  // below the table header
+        {{0, 1}, {0, 40, 320, 44}},  {{0, 3}, {0, 128, 320, 30}},
+        {{0, 4}, {0, 158, 320, 44}}, {{1, 0}, {0, 224, 320, 44}},  // after the 22-point band of "Second"
+        {{2, 0}, {0, 268, 320, 44}},                               // an empty title makes no band
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.description());

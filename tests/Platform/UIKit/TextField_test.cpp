@@ -106,7 +106,8 @@ TEST_F(UITextFields, TappingBeginsEditingAndTypedKeysEditTheText) {
     std::vector<std::string> notes;
     auto observer = std::make_shared<base::Object>();
     base::NotificationCenter::defaultCenter().addObserver(
-        observer, [&notes](const base::Notification& n) { notes.push_back(n.name()); }, ui::KeyboardWillShowNotification);
+        observer, [&notes](const base::Notification& n) { notes.push_back(n.name()); },
+        ui::KeyboardWillShowNotification);
 
     EXPECT_EQ(field->text(), "");
     EXPECT_FALSE(host.typeText("x")) << "nothing takes text before the tap";
@@ -145,23 +146,36 @@ TEST_F(UITextFields, TheDelegateCanRefuseEachStep) {
         Strings eventsAfterBegin;
     };
     const std::vector<Case> cases = {
-        {"begin", [](RecordingDelegate& d) { d.allowBegin = false; },
-         [](host::HeadlessHost& h, const std::shared_ptr<ui::TextField>& f) { h.tap(f); }, false,
-         "old", {}},
-        {"change", [](RecordingDelegate& d) { d.allowChange = false; },
+        {"begin",
+         [](RecordingDelegate& d) { d.allowBegin = false; },
+         [](host::HeadlessHost& h, const std::shared_ptr<ui::TextField>& f) { h.tap(f); },
+         false,
+         "old",
+         {}},
+        {"change",
+         [](RecordingDelegate& d) { d.allowChange = false; },
          [](host::HeadlessHost& h, const std::shared_ptr<ui::TextField>&) {
              h.typeText("new");
              h.deleteBackward();
          },
-         true, "old", {}},
-        {"return", [](RecordingDelegate& d) { d.allowReturn = false; },
-         [](host::HeadlessHost& h, const std::shared_ptr<ui::TextField>&) { h.typeText("\n"); }, true, "old", {}},
-        {"end", [](RecordingDelegate& d) { d.allowEnd = false; },
+         true,
+         "old",
+         {}},
+        {"return",
+         [](RecordingDelegate& d) { d.allowReturn = false; },
+         [](host::HeadlessHost& h, const std::shared_ptr<ui::TextField>&) { h.typeText("\n"); },
+         true,
+         "old",
+         {}},
+        {"end",
+         [](RecordingDelegate& d) { d.allowEnd = false; },
          [](host::HeadlessHost& h, const std::shared_ptr<ui::TextField>& f) {
              EXPECT_FALSE(f->resignFirstResponder());
              h.typeText("\n");
          },
-         true, "old", {"EditingDidEndOnExit"}},
+         true,
+         "old",
+         {"EditingDidEndOnExit"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +323,12 @@ TEST_F(UITextFields, PaddedSubclassMovesTextPlaceholderAndEditing) {
     const std::vector<Step> steps = {
         {"placeholder", [] {}, kPlaceholderGrey},
         {"text", [&] { padded->setText("WWWWWWWWWWWW"); }, kRed},
-        {"editing", [&] { padded->becomeFirstResponder(); host.typeText("WW"); }, kRed},
+        {"editing",
+         [&] {
+             padded->becomeFirstResponder();
+             host.typeText("WW");
+         },
+         kRed},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);

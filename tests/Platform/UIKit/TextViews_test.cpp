@@ -102,7 +102,8 @@ TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
     std::vector<std::string> notes;
     auto observer = std::make_shared<base::Object>();
     base::NotificationCenter::defaultCenter().addObserver(
-        observer, [&notes](const base::Notification& n) { notes.push_back(n.name()); }, ui::KeyboardWillShowNotification);
+        observer, [&notes](const base::Notification& n) { notes.push_back(n.name()); },
+        ui::KeyboardWillShowNotification);
 
     auto view = ui::TextView::make({20, 40, 200, 100});
     window->addSubview(view);

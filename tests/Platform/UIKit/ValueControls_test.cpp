@@ -14,7 +14,8 @@ class UIValueControls : public UIKitTest {
 protected:
     // Counts the value-changed actions of the control.
     int* counting(ui::Control& control) {
-        control.addTarget(nullptr, [this](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
+        control.addTarget(
+            nullptr, [this](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
         return &changes;
     }
     ui::ViewPtr root = [this] { return makeWindow(); }();

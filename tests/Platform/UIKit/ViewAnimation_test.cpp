@@ -6,8 +6,8 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::View;
+using uikit_testing::UIKitTest;
 
 class UIViewAnimation : public UIKitTest {
 protected:
@@ -26,7 +26,10 @@ protected:
 TEST_F(UIViewAnimation, BlockAnimatesFromOldToNewAndCompletesFinished) {
     std::vector<bool> completions;
     View::animateWithDuration(
-        1.0, 0, ui::ViewAnimationOptionCurveLinear, [&] { view->setCenter({150, 50}); },
+        1.0, 0, ui::ViewAnimationOptionCurveLinear,
+        [&] {
+            view->setCenter({150, 50});
+        },
         [&](bool finished) { completions.push_back(finished); });
     EXPECT_EQ(view->center().x, 150) << "the model takes the new value at once";
     EXPECT_EQ(presentedCenter().x, 50);
@@ -52,7 +55,11 @@ TEST_F(UIViewAnimation, InterruptedAnimationCompletesWithFinishedNo) {
 
     // Removing the layer's animations cuts them off as well.
     View::animateWithDuration(
-        1.0, [&] { view->setFrame({10, 10, 50, 50}); }, [&](bool finished) { log.push_back(finished ? "third YES" : "third NO"); });
+        1.0,
+        [&] {
+            view->setFrame({10, 10, 50, 50});
+        },
+        [&](bool finished) { log.push_back(finished ? "third YES" : "third NO"); });
     view->layer()->removeAllAnimations();
     advance(0);
     EXPECT_EQ(log.back(), "third NO");
@@ -67,8 +74,9 @@ TEST_F(UIViewAnimation, BeginFromCurrentStateStartsWhereTheScreenIs) {
     };
     // Half-way through a move from x 50 to 150, a move back to 50 starts from 150 (the old
     // animation's target, the model) or from 100 (what is on screen).
-    for (const Case& c : {Case{ui::ViewAnimationOptionCurveLinear, 150},
-                          Case{ui::ViewAnimationOptionCurveLinear | ui::ViewAnimationOptionBeginFromCurrentState, 100}}) {
+    for (const Case& c :
+         {Case{ui::ViewAnimationOptionCurveLinear, 150},
+          Case{ui::ViewAnimationOptionCurveLinear | ui::ViewAnimationOptionBeginFromCurrentState, 100}}) {
         view->setCenter({50, 50});
         View::animateWithDuration(1.0, 0, ui::ViewAnimationOptionCurveLinear, [&] { view->setCenter({150, 50}); }, {});
         advance(0.5);
@@ -82,7 +90,8 @@ TEST_F(UIViewAnimation, BeginFromCurrentStateStartsWhereTheScreenIs) {
 TEST_F(UIViewAnimation, DelayHoldsTheOldValueUntilTheStart) {
     bool done = false;
     View::animateWithDuration(
-        0.4, 0.6, ui::ViewAnimationOptionCurveLinear, [&] { view->setAlpha(0); }, [&](bool finished) { done = finished; });
+        0.4, 0.6, ui::ViewAnimationOptionCurveLinear, [&] { view->setAlpha(0); },
+        [&](bool finished) { done = finished; });
     advance(0.5);
     EXPECT_DOUBLE_EQ(presentedAlpha(), 1.0);
     advance(0.3);
@@ -102,7 +111,10 @@ TEST_F(UIViewAnimation, NothingToAnimateCompletesOnTheNextPass) {
         int calls = 0;
         bool finished = false;
         View::animateWithDuration(
-            c.duration, [&] { if (c.changes) view->setAlpha(0.25); },
+            c.duration,
+            [&] {
+                if (c.changes) view->setAlpha(0.25);
+            },
             [&](bool f) {
                 ++calls;
                 finished = f;
@@ -174,7 +186,10 @@ TEST_F(UIViewAnimation, AnimatingViewTakesNoTouchesUnlessAllowed) {
 TEST_F(UIViewAnimation, FrameChangesAnimateBoundsAndPositionTogether) {
     int completions = 0;
     View::animateWithDuration(
-        1.0, 0, ui::ViewAnimationOptionCurveLinear, [&] { view->setFrame({100, 100, 200, 50}); },
+        1.0, 0, ui::ViewAnimationOptionCurveLinear,
+        [&] {
+            view->setFrame({100, 100, 200, 50});
+        },
         [&](bool) { ++completions; });
     advance(0.5);
     gfx::Rect mid = view->layer()->presentationState().frame();

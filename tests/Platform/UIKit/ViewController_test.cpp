@@ -10,9 +10,9 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::InterfaceOrientation;
 using ui::ViewController;
+using uikit_testing::UIKitTest;
 
 class Loading : public ViewController {
 public:
@@ -135,13 +135,12 @@ TEST_P(UIRotation, TurningTheDeviceTurnsTheInterfaceTheAppAllows) {
     EXPECT_EQ(root->view()->frame(), gfx::Rect(0, 0, 320, 568));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UIVersions, UIRotation,
-    ::testing::Values(
-        // Before 8.0 the window keeps the portrait frame and the root view turns inside it.
-        RotationCase{"7.1", {0, 0, 320, 568}, {568, 320}, std::numbers::pi / 2},
-        // From 8.0 the screen turns and the window with it.
-        RotationCase{"8.0", {0, 0, 568, 320}, {568, 320}, 0}));
+INSTANTIATE_TEST_SUITE_P(UIVersions, UIRotation,
+                         ::testing::Values(
+                             // Before 8.0 the window keeps the portrait frame and the root view turns inside it.
+                             RotationCase{"7.1", {0, 0, 320, 568}, {568, 320}, std::numbers::pi / 2},
+                             // From 8.0 the screen turns and the window with it.
+                             RotationCase{"8.0", {0, 0, 568, 320}, {568, 320}, 0}));
 
 TEST_F(UIControllers, AutorotationCanBeRefused) {
     struct Fixed : Rotating {

@@ -9,9 +9,9 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::View;
 using ui::ViewPtr;
+using uikit_testing::UIKitTest;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -131,9 +131,8 @@ TEST_F(UITransformedViews, HitTestingFindsTheDeepestViewThroughTransforms) {
         {{190, 125}, "child"},   // the child's centre
         {{199, 101}, "child"},   // near the child's far corner (the scaled child covers x 180..200)
         {{150, 150}, "parent"},  // the parent's centre, away from the child
-        {{110, 190}, "parent"},
-        {{250, 150}, "window"},  // outside the parent
-        {{205, 125}, "window"},  // inside the child, but outside its parent's bounds
+        {{110, 190}, "parent"}, {{250, 150}, "window"},  // outside the parent
+        {{205, 125}, "window"},                          // inside the child, but outside its parent's bounds
     };
     for (const Case& c : cases) {
         ViewPtr hit = window->hitTest(c.point, nullptr);
@@ -177,10 +176,12 @@ TEST_F(UIViews, AutoresizingSharesTheChangeAmongFlexibleParts) {
         {"flexible width", ui::ViewAutoresizingFlexibleWidth, {10, 20, 130, 40}},
         {"flexible left margin", ui::ViewAutoresizingFlexibleLeftMargin, {110, 20, 30, 40}},
         // Top margin 20 and height 40 share the 50 points in proportion: a third and two thirds.
-        {"flexible height and top", ui::ViewAutoresizingFlexibleHeight | ui::ViewAutoresizingFlexibleTopMargin,
+        {"flexible height and top",
+         ui::ViewAutoresizingFlexibleHeight | ui::ViewAutoresizingFlexibleTopMargin,
          {10, 20 + 50.0 / 3, 30, 40 + 100.0 / 3}},
         // Width 30 and right margin 60 share the 100 points: a third and two thirds.
-        {"flexible width and right margin", ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleRightMargin,
+        {"flexible width and right margin",
+         ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleRightMargin,
          {10, 20, 30 + 100.0 / 3, 40}},
     };
     for (const Case& c : cases) {
@@ -285,9 +286,9 @@ TEST_F(UIViews, MovesAreToldBeforeAndAfter) {
     auto view = std::make_shared<HookedView>();
     window->addSubview(view);
     view->removeFromSuperview();
-    EXPECT_EQ(view->log, std::vector<std::string>({"will superview", "will window", "did window", "did superview",
-                                                   "will no superview", "will no window", "did window",
-                                                   "did superview"}));
+    EXPECT_EQ(view->log,
+              std::vector<std::string>({"will superview", "will window", "did window", "did superview",
+                                        "will no superview", "will no window", "did window", "did superview"}));
 }
 
 }  // namespace

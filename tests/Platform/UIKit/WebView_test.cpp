@@ -16,7 +16,8 @@ using Log = std::vector<std::string>;
 
 class Navigator : public ui::WebViewDelegate {
 public:
-    bool shouldStartLoadWithRequest(ui::WebView&, const base::URLRequest& request, ui::WebViewNavigationType type) override {
+    bool shouldStartLoadWithRequest(ui::WebView&, const base::URLRequest& request,
+                                    ui::WebViewNavigationType type) override {
         log.push_back("ask " + request.URL() + " " + std::to_string(static_cast<int>(type)));
         // Links leave for the outside world, never inside the view.
         return type != ui::WebViewNavigationType::LinkClicked;
@@ -56,8 +57,9 @@ TEST_F(UIWebView, FilesLoadByTheirKindAndAMissingOneFails) {
     web->setDelegate(navigator);
     std::string rtf = home.pathFor("Notes.rtf");
     base::FileManager::defaultManager()->createFileAtPath(
-        rtf, "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\b Version 2.0\\b0\\par "
-             "Fixes caf\\'e9 \\{braces\\}.}");
+        rtf,
+        "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\b Version 2.0\\b0\\par "
+        "Fixes caf\\'e9 \\{braces\\}.}");
     web->loadRequest(base::URLRequest("file://" + rtf));
     EXPECT_EQ(web->text(), "Version 2.0\nFixes caf\u00e9 {braces}.");
     std::string plain = home.pathFor("LICENSE");
@@ -76,8 +78,9 @@ TEST_F(UIWebView, EntitiesDecodeAndBrokenOnesStay) {
         const char* html;
         const char* text;
     };
-    for (const Case& c : {Case{"a&lt;b&gt;c", "a<b>c"}, Case{"&#169; &#x41;", "\u00a9 A"}, Case{"&bogus; & x", "&bogus; & x"},
-                          Case{"line<br>break", "line\nbreak"}, Case{"<!-- hidden -->shown", "shown"}}) {
+    for (const Case& c :
+         {Case{"a&lt;b&gt;c", "a<b>c"}, Case{"&#169; &#x41;", "\u00a9 A"}, Case{"&bogus; & x", "&bogus; & x"},
+          Case{"line<br>break", "line\nbreak"}, Case{"<!-- hidden -->shown", "shown"}}) {
         EXPECT_EQ(ui::WebView::textFromHTML(c.html, nullptr), c.text) << c.html;
     }
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
-using uikit_testing::UIKitTest;
 using ui::Window;
 using ui::WindowPtr;
+using uikit_testing::UIKitTest;
 
 class UIWindows : public UIKitTest {};
 
@@ -70,7 +70,8 @@ TEST_F(UIWindows, KeyWindowChangesAreToldAndCanBeTakenBack) {
     auto observer = std::make_shared<base::Object>();
     auto& center = base::NotificationCenter::defaultCenter();
     for (const char* name : {ui::WindowDidBecomeKeyNotification, ui::WindowDidResignKeyNotification}) {
-        center.addObserver(observer, [&notes, name](const base::Notification&) { notes.push_back(name); }, name);
+        center.addObserver(
+            observer, [&notes, name](const base::Notification&) { notes.push_back(name); }, name);
     }
     other->makeKeyWindow();
     EXPECT_TRUE(sticky->isKeyWindow()) << "it took key status back while resigning";
@@ -135,8 +136,8 @@ TEST_F(UIWindowRoots, RootControllerFillsTheWindowAndAppearsWithIt) {
 
     log.clear();
     window->makeKeyAndVisible();
-    EXPECT_EQ(log, std::vector<std::string>({"hook will appear", "first will appear", "hook did appear",
-                                             "first did appear"}));
+    EXPECT_EQ(log, std::vector<std::string>(
+                       {"hook will appear", "first will appear", "hook did appear", "first did appear"}));
     EXPECT_TRUE(first->isViewVisible());
 
     log.clear();
@@ -150,8 +151,8 @@ TEST_F(UIWindowRoots, RootControllerFillsTheWindowAndAppearsWithIt) {
     log.clear();
     window->setHidden(true);
     window->setHidden(true);  // once only
-    EXPECT_EQ(log, std::vector<std::string>({"hook will disappear", "second will disappear", "hook did disappear",
-                                             "second did disappear"}));
+    EXPECT_EQ(log, std::vector<std::string>(
+                       {"hook will disappear", "second will disappear", "hook did disappear", "second did disappear"}));
     // The window follows its frame; the root view follows the window.
     window->setFrame({0, 0, 200, 300});
     EXPECT_EQ(second->view()->frame(), gfx::Rect(0, 0, 200, 300));
@@ -166,14 +167,14 @@ TEST_F(UIWindowRoots, ChildControllersAppearWithTheirViews) {
     log.clear();
     parent->view()->addSubview(child->view());
     child->didMoveToParentViewController(parent.get());
-    EXPECT_EQ(log, std::vector<std::string>({"child loaded", "hook will appear", "child will appear",
-                                             "hook did appear", "child did appear"}));
+    EXPECT_EQ(log, std::vector<std::string>({"child loaded", "hook will appear", "child will appear", "hook did appear",
+                                             "child did appear"}));
     EXPECT_EQ(parent->childViewControllers(), std::vector<ui::ViewControllerPtr>({child}));
     log.clear();
     child->view()->removeFromSuperview();
     child->removeFromParentViewController();
-    EXPECT_EQ(log, std::vector<std::string>({"hook will disappear", "child will disappear", "hook did disappear",
-                                             "child did disappear"}));
+    EXPECT_EQ(log, std::vector<std::string>(
+                       {"hook will disappear", "child will disappear", "hook did disappear", "child did disappear"}));
     EXPECT_FALSE(child->parentViewController());
 }
 
@@ -191,7 +192,7 @@ TEST_F(UIWindows, TouchesGoToTheTopmostWindowThatTakesThem) {
     o->addTarget(nullptr, [&](ui::GestureRecognizer&) { ++overlayTouches; });
     overlay->addGestureRecognizer(o);
 
-    host.tap({30, 30});  // under the overlay
+    host.tap({30, 30});   // under the overlay
     host.tap({30, 300});  // below it
     EXPECT_EQ(overlayTouches, 1);
     EXPECT_EQ(appTouches, 1);

@@ -72,8 +72,10 @@ public:
         card->setShouldDrawBottomSeparator(true);
         auto container = QLYNavigationBarContainerView::make(card, false);
         auto item = navigationItem();
-        item->setRightBarButtonItem(ui::BarButtonItem::makeWithTitle("Send", ui::BarButtonItemStyle::Done, nullptr, nullptr));
-        item->setLeftBarButtonItem(ui::BarButtonItem::makeWithTitle("Cancel", ui::BarButtonItemStyle::Bordered, nullptr, nullptr));
+        item->setRightBarButtonItem(
+            ui::BarButtonItem::makeWithTitle("Send", ui::BarButtonItemStyle::Done, nullptr, nullptr));
+        item->setLeftBarButtonItem(
+            ui::BarButtonItem::makeWithTitle("Cancel", ui::BarButtonItemStyle::Bordered, nullptr, nullptr));
         container->navigationBar()->pushNavigationItem(item, false);
         setView(container);
     }

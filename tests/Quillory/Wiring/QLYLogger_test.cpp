@@ -26,7 +26,8 @@ using namespace qly;
 using namespace qlyqamodetest;
 
 bool containsLine(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 std::string exceptionNameOf(const std::function<void()>& call) {
@@ -84,7 +85,8 @@ TEST_F(QLYLoggerTest, BeforeAnyStartLogsArePrintedOnlyAndFeedbackRaises) {
         ADD_FAILURE() << "no exception";
     } catch (const base::Exception& e) {
         EXPECT_EQ(e.name(), "Quillory: session not started");
-        EXPECT_EQ(e.reason(), "You tried to use [QLYLogger feedback] before [QLYLogger startNewSessionWithApplicationKey]");
+        EXPECT_EQ(e.reason(),
+                  "You tried to use [QLYLogger feedback] before [QLYLogger startNewSessionWithApplicationKey]");
     }
     EXPECT_TRUE(posted.named(QLYFeedbackNotification).empty());
 
@@ -231,7 +233,8 @@ public:
 
 TEST_F(QLYLoggerTest, ReportedAndUncaughtExceptionsReachTheirNotificationsWhileOn) {
     QLYLogger::startNewSessionWithApplicationKey(std::string("app-key-5678"));
-    base::ClassRegistry::shared().registerClass(QLYAnalyticsClassName, [] { return std::make_shared<QLYTestAnalytics>(); });
+    base::ClassRegistry::shared().registerClass(QLYAnalyticsClassName,
+                                                [] { return std::make_shared<QLYTestAnalytics>(); });
     QLYTestAnalytics::logged.clear();
     posted.clear();
 

@@ -57,7 +57,8 @@ TEST(QLYQuitAtOnceHost, StartsThenQuits) {
     QLYLogger::startNewSessionWithSettings(settings);
     // Queue work that will still be queued or running at the exit.
     for (int i = 0; i < 64; ++i)
-        base::dispatch::async(base::dispatch::globalQueue(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); });
+        base::dispatch::async(base::dispatch::globalQueue(),
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); });
     for (int i = 0; i < RecordCount; ++i)
         QLYLogger::logWithLevel(QLYLogLevelInfo, std::string("quit"), 1, std::string("Host.cpp"), std::string("main"),
                                 {}, "%@", recordText(i));
@@ -133,7 +134,8 @@ TEST_F(QLYQuitAtOnce, EndsCleanlyAndKeepsEveryRecord) {
             const std::string stored = everythingStored(home.pathFor("run-" + std::to_string(run)), &crashRecords);
             ASSERT_TRUE(crashRecords.empty()) << "run " << run << ": " << crashRecords.front();
             for (int i = 0; i < RecordCount; ++i)
-                ASSERT_NE(stored.find(recordText(i)), std::string::npos) << "run " << run << ": record " << i << " is lost";
+                ASSERT_NE(stored.find(recordText(i)), std::string::npos)
+                    << "run " << run << ": record " << i << " is lost";
         }
         qa.releaseHeld();
     }

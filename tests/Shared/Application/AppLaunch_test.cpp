@@ -87,7 +87,10 @@ TEST_F(AppTest, ThePasscodeGateShowsANewPasscodeScreenAtEveryActivationWhileOneI
         defaults()->setBool(true, vko::InitialLoadKey);
         defaults()->setBool(true, vko::ShowedPreviewKey);
         vko::setStoredPasscode("4711");
-        if (c.require) vko::setRequirePassword(*c.require); else defaults()->removeObjectForKey(vko::RequirePasswordKey);
+        if (c.require)
+            vko::setRequirePassword(*c.require);
+        else
+            defaults()->removeObjectForKey(vko::RequirePasswordKey);
         launch();
         auto gate = rootAs<vko::LoginViewController>();
         EXPECT_EQ(gate != nullptr, c.gated);
@@ -141,8 +144,10 @@ TEST_F(AppTest, EverySystemFontRequestAnswersTheAppFontAtItsSize) {
         gfx::FontPtr font;
         double size;
     };
-    const Case cases[] = {{gfx::Font::systemFont(17), 17}, {gfx::Font::boldSystemFont(13), 13},
-                          {vko::systemFontOfSize(20), 20}, {vko::boldSystemFontOfSize(9.5), 9.5}};
+    const Case cases[] = {{gfx::Font::systemFont(17), 17},
+                          {gfx::Font::boldSystemFont(13), 13},
+                          {vko::systemFontOfSize(20), 20},
+                          {vko::boldSystemFontOfSize(9.5), 9.5}};
     for (const auto& c : cases) {
         ASSERT_TRUE(c.font);
         EXPECT_EQ(c.font->fontName(), "Avenir Book");
@@ -158,10 +163,10 @@ TEST(AppPalette, ColoursAreTheirEightBitValues) {
         std::uint32_t rgb;
     };
     const Case cases[] = {
-        {vko::tarnoLightBlue(), 0x71C7F4}, {vko::tarnoLightGreen(), 0x7BBE31}, {vko::tarnoBlue(), 0x133C5B},
-        {vko::selectedBlue(), 0x009EEB},   {vko::zevBlue(), 0x00308B},         {vko::successGreen(), 0x008B11},
-        {vko::errorRed(), 0x8B0A00},       {vko::failedRed(), 0x8E8E93},       {vko::dashboardBlue(), 0x4274B9},
-        {vko::dashboardRed(), 0xE32226},   {vko::dashboardGreen(), 0x50B048},  {vko::dashboardGrey(), 0x919191},
+        {vko::tarnoLightBlue(), 0x71C7F4},  {vko::tarnoLightGreen(), 0x7BBE31}, {vko::tarnoBlue(), 0x133C5B},
+        {vko::selectedBlue(), 0x009EEB},    {vko::zevBlue(), 0x00308B},         {vko::successGreen(), 0x008B11},
+        {vko::errorRed(), 0x8B0A00},        {vko::failedRed(), 0x8E8E93},       {vko::dashboardBlue(), 0x4274B9},
+        {vko::dashboardRed(), 0xE32226},    {vko::dashboardGreen(), 0x50B048},  {vko::dashboardGrey(), 0x919191},
         {vko::dashboardYellow(), 0xFFC81D}, {vko::dashboardOrange(), 0xF39C12},
     };
     for (const auto& c : cases) EXPECT_EQ(c.colour, gfx::Color::rgb(c.rgb)) << std::hex << c.rgb;

@@ -88,8 +88,8 @@ protected:
         // The old host restores the default device when it goes: it goes first.
         host.reset();
         host = std::make_unique<host::HeadlessHost>(options);
-        vko::RESTHandler::sharedInstance()->setVkoList(vko::RESTHandler::sharedInstance()->fetchVKOs().value_or(
-            std::vector<vko::VKOPtr>{}));
+        vko::RESTHandler::sharedInstance()->setVkoList(
+            vko::RESTHandler::sharedInstance()->fetchVKOs().value_or(std::vector<vko::VKOPtr>{}));
         ASSERT_TRUE(host->launch(delegate));
         host->advance(2);
     }
@@ -106,10 +106,12 @@ protected:
     }
     // The names of the records in the store file, as a new launch would read them.
     std::vector<std::string> namesOnDisk() const {
-        auto context = sys::ManagedObjectContext::open(vko::managedObjectModel(), home.pathFor("Documents/Orvenda.sqlite"));
+        auto context =
+            sys::ManagedObjectContext::open(vko::managedObjectModel(), home.pathFor("Documents/Orvenda.sqlite"));
         std::vector<std::string> names;
         if (!context) return names;
-        for (const auto& object : context->fetchAll(vko::VKO::EntityName).value_or(std::vector<sys::ManagedObjectPtr>{})) {
+        for (const auto& object :
+             context->fetchAll(vko::VKO::EntityName).value_or(std::vector<sys::ManagedObjectPtr>{})) {
             names.push_back(object->stringForKey("name").value_or(""));
         }
         return names;

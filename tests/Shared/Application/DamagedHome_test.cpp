@@ -38,7 +38,9 @@ protected:
         vko::setRequirePassword(required);
         ASSERT_TRUE(defaults()->synchronize());
     }
-    static std::string defaultsPath() { return base::UserDefaults::pathForSuite(base::UserDefaults::standardSuiteName()); }
+    static std::string defaultsPath() {
+        return base::UserDefaults::pathForSuite(base::UserDefaults::standardSuiteName());
+    }
     static void damage(const std::string& path, const std::string& bytes = HalfDocument) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -60,7 +62,8 @@ protected:
     }
     std::vector<std::string> listedNames() const {
         std::vector<std::string> names;
-        for (const auto& record : vko::RESTHandler::sharedInstance()->vkoList()) names.push_back(record->name().value_or(""));
+        for (const auto& record : vko::RESTHandler::sharedInstance()->vkoList())
+            names.push_back(record->name().value_or(""));
         return names;
     }
 };
@@ -74,7 +77,8 @@ TEST_F(DamagedHome, DamagedSettingsKeepThePasscodeAndItsGateAndAddNoSecondDemo) 
     EXPECT_TRUE(vko::requirePassword()) << "lost settings do not say the gate was off";
     auto gate = rootAs<vko::LoginViewController>();
     ASSERT_TRUE(gate);
-    auto alert = expectAlert(gate, vko::LaunchProblemsTitle, std::string("The settings were damaged and start afresh.\n") + Kept, {"OK"});
+    auto alert = expectAlert(gate, vko::LaunchProblemsTitle,
+                             std::string("The settings were damaged and start afresh.\n") + Kept, {"OK"});
     ASSERT_TRUE(alert);
     host->advance(1);
     saveGalleryPicture("damaged-settings-gate-phone");
@@ -97,9 +101,11 @@ TEST_F(DamagedHome, ADamagedKeychainIsSetAsideNotOverwrittenAndTheGateStaysUntil
     launch();
     auto gate = rootAs<vko::LoginViewController>();
     ASSERT_TRUE(gate) << "a passcode may be in the damaged file";
-    expectAlert(gate, vko::LaunchProblemsTitle,
-                std::string("The saved passwords and the passcode were damaged: enter the appliances' passwords again.\n") + Kept,
-                {"OK"});
+    expectAlert(
+        gate, vko::LaunchProblemsTitle,
+        std::string("The saved passwords and the passcode were damaged: enter the appliances' passwords again.\n") +
+            Kept,
+        {"OK"});
     gate->dismissViewControllerAnimated(false, nullptr);
     EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "127.255.0.7"));
     ASSERT_TRUE(sys::Keychain::setPassword("new", "Other"));
@@ -137,8 +143,10 @@ TEST_F(DamagedHome, ADamagedStoreIsSetAsideAndSaidOnce) {
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), vko::LaunchProblemsTitle);
-    EXPECT_EQ(alert->message(), std::string("The list of appliances was damaged and starts empty: add the appliances again.\n") + Kept);
-    EXPECT_TRUE(std::find(sdk->lines.begin(), sdk->lines.end(), std::string(vko::LaunchProblemsTitle) + ": " + alert->message().value_or("")) !=
+    EXPECT_EQ(alert->message(),
+              std::string("The list of appliances was damaged and starts empty: add the appliances again.\n") + Kept);
+    EXPECT_TRUE(std::find(sdk->lines.begin(), sdk->lines.end(),
+                          std::string(vko::LaunchProblemsTitle) + ": " + alert->message().value_or("")) !=
                 sdk->lines.end())
         << "logged once the log is the SDK's";
     saveGalleryPicture("damaged-store-pad");
@@ -162,11 +170,13 @@ TEST_F(DamagedHome, ABusyStoreIsWaitedForThenNothingIsOpenedAndTheUserIsTold) {
     EXPECT_TRUE(listedNames().empty());
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "The list of appliances is in use by another program and was not opened, so that no change is "
-                                "lost: quit that program and start myVKO again.");
+    EXPECT_EQ(alert->message(),
+              "The list of appliances is in use by another program and was not opened, so that no change is "
+              "lost: quit that program and start myVKO again.");
     // The list's own deletion or the demo's addition cannot reach a store that is not open.
     auto list = std::static_pointer_cast<vko::VKOListViewController>(
-        std::static_pointer_cast<ui::NavigationController>(rootAs<ui::TabBarController>()->viewControllers()[0])->viewControllers()[0]);
+        std::static_pointer_cast<ui::NavigationController>(rootAs<ui::TabBarController>()->viewControllers()[0])
+            ->viewControllers()[0]);
     list->addTestVKO();
     EXPECT_TRUE(listedNames().empty());
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -40,7 +40,8 @@ protected:
         // The program's bundle with the local service as the SDK's server.
         bundle = home.pathFor("myvko.bundle");
         fs::copy(MYVKO_BUNDLE, bundle, fs::copy_options::recursive);
-        auto info = base::parseJSON(base::FileManager::defaultManager()->contentsAtPath(bundle + "/Info.json").value_or(""));
+        auto info =
+            base::parseJSON(base::FileManager::defaultManager()->contentsAtPath(bundle + "/Info.json").value_or(""));
         ASSERT_TRUE(info);
         (*info)["W2RServerURL"] = service.serverURL();
         std::ofstream(bundle + "/Info.json") << base::toJSONString(*info);
@@ -54,15 +55,15 @@ protected:
     }
 
     // Plays the tour on the program (with `environment`, "NAME=value ...", before it); its exit code.
-    int play(const std::string& name, const std::string& tour, std::string anchors = {}, const std::string& environment = {}) {
+    int play(const std::string& name, const std::string& tour, std::string anchors = {},
+             const std::string& environment = {}) {
         if (anchors.empty()) anchors = peers::TestCertificate::shared()->authorityPath();
         std::string script = home.pathFor(name + ".txt");
         std::ofstream(script) << tour;
         shots = home.pathFor(name);
         std::string command = environment + " ORVENDA_BUNDLE='" + bundle + "' ORVENDA_EXTRA_CA_FILE='" + anchors +
-                              "' QRN_DEBUG=NO '" MYVKO_PROGRAM
-                              "' --script '" + script + "' --snapshot-dir '" + shots + "' --home '" + appHome +
-                              "' > '" + home.pathFor(name + ".log") + "' 2>&1";
+                              "' QRN_DEBUG=NO '" MYVKO_PROGRAM "' --script '" + script + "' --snapshot-dir '" + shots +
+                              "' --home '" + appHome + "' > '" + home.pathFor(name + ".log") + "' 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -208,10 +209,12 @@ expect "Demo VKO"
 
 TEST_F(MyvkoTour, TheListShowsEachOutcomeTheEditorAddsOnlyWhatAnswersAndTheDashboardSumsThemUp) {
     peers::LocalAppliance lab, spare, refusing;
-    auto allOperating = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
+    auto allOperating =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
     std::string feed = allOperating.value_or("");
     for (const char* state : {">error<", ">incomplete<"}) {
-        for (size_t at = feed.find(state); at != std::string::npos; at = feed.find(state)) feed.replace(at, std::string(state).size(), ">operating<");
+        for (size_t at = feed.find(state); at != std::string::npos; at = feed.find(state))
+            feed.replace(at, std::string(state).size(), ">operating<");
     }
     lab.setFeedBody("ManagedSystem", feed);
     const std::string accepted = peers::LocalAppliance::Options().password;
@@ -294,7 +297,9 @@ wait 3
 expect "VKOs online 3 / 3"
 expect "Serviceable events 9"
 )";
-    auto put = [&tour](const std::string& key, const std::string& value) { tour.replace(tour.find(key), key.size(), value); };
+    auto put = [&tour](const std::string& key, const std::string& value) {
+        tour.replace(tour.find(key), key.size(), value);
+    };
     put("LAB", lab.address());
     put("SPARE", spare.address());
     put("PASSWORD", accepted);
@@ -314,9 +319,11 @@ expect "Serviceable events 9"
 // shows the period they span.
 TEST_F(MyvkoTour, ThePlotOfAnApplianceShowsTheTimesOfItsMetrics) {
     peers::LocalAppliance lab;
-    auto document = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.json");
+    auto document =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.json");
     ASSERT_TRUE(document);
-    lab.setMetricsDocument(std::regex_replace(*document, std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
+    lab.setMetricsDocument(
+        std::regex_replace(*document, std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
     std::string anchors = home.pathFor("anchors.pem");
     {
         std::ofstream out(anchors);
@@ -338,7 +345,8 @@ TEST_F(MyvkoTour, ThePlotOfAnApplianceShowsTheTimesOfItsMetrics) {
         return context->save();
     }));
     // The times as the program's locale writes them, with a narrow space before "AM".
-    ASSERT_EQ(play("plot", R"(wait 2
+    ASSERT_EQ(play("plot",
+                   R"(wait 2
 tap "Lab VKO"
 wait 1
 tap "Managed Systems"
@@ -347,7 +355,11 @@ tap "Halden-01"
 wait 1
 tap 160,425
 wait 2
-expect "Mar 5, 2024, 8:03)" "\u202F" R"(AM - Mar 5, 2024, 8:15)" "\u202F" R"(AM"
+expect "Mar 5, 2024, 8:03)"
+                   "\u202F"
+                   R"(AM - Mar 5, 2024, 8:15)"
+                   "\u202F"
+                   R"(AM"
 )",
                    anchors, "TZ=UTC LANG=en_US.UTF-8"),
               0)
@@ -444,7 +456,6 @@ expect "ID"
     EXPECT_TRUE(fs::exists(shots + "/023-wait.png")) << "the plots' snapshot";
 }
 
-
 // Quitting while the list refreshes its appliances: the queue's workers, the transfer threads and
 // the SDK's network thread are all busy as the process ends. Thirty quits, from 0 to 50 ms after
 // the refresh began (a slow logon keeps one exchange in flight whenever the quit comes), three at
@@ -522,7 +533,8 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
     const auto began = std::chrono::steady_clock::now();
     for (int first = 0; first < Quits; first += Lanes) {
         std::vector<Run> runs;
-        for (int lane = 0; lane < Lanes && first + lane < Quits; ++lane) runs.push_back(start(first + lane, homes[lane]));
+        for (int lane = 0; lane < Lanes && first + lane < Quits; ++lane)
+            runs.push_back(start(first + lane, homes[lane]));
         for (auto& run : runs) {
             ASSERT_GT(run.pid, 0) << "myvko did not start";
             int status = 0;
@@ -536,7 +548,8 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
             std::vector<std::string> records;
             for (const auto& entry : fs::recursive_directory_iterator(run.home)) {
                 const std::string name = entry.path().filename().string();
-                if (name.starts_with("crash.report") || name.starts_with("crash.record")) records.push_back(entry.path().string());
+                if (name.starts_with("crash.report") || name.starts_with("crash.record"))
+                    records.push_back(entry.path().string());
             }
             EXPECT_TRUE(records.empty()) << records.front();
         }

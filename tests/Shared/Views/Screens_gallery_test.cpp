@@ -24,8 +24,8 @@ protected:
     // The scene pushed onto the list's navigation, given its inputs, once its pushing has ended.
     template <typename T>
     std::shared_ptr<T> pushOnList(const std::string& scene, const vko::SceneInputs& inputs) {
-        auto screen = std::dynamic_pointer_cast<T>(
-            ui::Storyboard::storyboardWithName(vko::MainStoryboardName)->instantiateViewControllerWithIdentifier(scene));
+        auto screen = std::dynamic_pointer_cast<T>(ui::Storyboard::storyboardWithName(vko::MainStoryboardName)
+                                                       ->instantiateViewControllerWithIdentifier(scene));
         EXPECT_TRUE(screen) << scene;
         if (!screen) return nullptr;
         screen->receiveSceneInputs(inputs);
@@ -110,11 +110,14 @@ TEST_F(ScreensGallery, BrokenAnswersOnAPhoneAndAPad) {
         maintenance.setFeedBody(kind.type, "<html><body><p>Back soon<br></body></html>", "text/html");
     }
     auto read = [](const std::string& file) {
-        return base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/" + file).value_or("");
+        return base::FileManager::defaultManager()
+            ->contentsAtPath(peers::demoResourcesFolder() + "/" + file)
+            .value_or("");
     };
-    lab.setMetricsDocument(std::regex_replace(read("ManagedSystem.json"), std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"),
-                                              "$1.GMT+01:00"));
-    lab.setFeedBody("Group", std::regex_replace(read("Group.xml"), std::regex(">(Green|Purple)</GroupColor>"), ">Black</GroupColor>"));
+    lab.setMetricsDocument(
+        std::regex_replace(read("ManagedSystem.json"), std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
+    lab.setFeedBody("Group", std::regex_replace(read("Group.xml"), std::regex(">(Green|Purple)</GroupColor>"),
+                                                ">Black</GroupColor>"));
     storeVKO(failing, "Failing VKO");
     storeVKO(maintenance, "Maintenance VKO");
     storeVKO(lab, "Lab VKO");
@@ -128,21 +131,24 @@ TEST_F(ScreensGallery, BrokenAnswersOnAPhoneAndAPad) {
         ASSERT_EQ(rowNamed("Maintenance VKO")->statusLabel->text(), "Error");
         shoot(prefix + "list");
 
-        auto console = pushOnList<vko::MCViewController>(vko::MCViewController::SceneIdentifier, {.vko = listed("Failing VKO")});
+        auto console =
+            pushOnList<vko::MCViewController>(vko::MCViewController::SceneIdentifier, {.vko = listed("Failing VKO")});
         ASSERT_TRUE(console);
         ASSERT_FALSE(console->contentLabel.lock()->isHidden());
         shoot(prefix + "console");
         listNavigation()->popViewControllerAnimated(false);
 
         auto plot = pushOnList<vko::KPXViewController>(
-            "kpxDataView", {.vko = listed("Lab VKO"), .sysName = "Halden-01", .systemID = "6018366c-f658-47a7-9ed3-4fe53a096533"});
+            "kpxDataView",
+            {.vko = listed("Lab VKO"), .sysName = "Halden-01", .systemID = "6018366c-f658-47a7-9ed3-4fe53a096533"});
         ASSERT_TRUE(plot);
         ASSERT_TRUE(peers::runMainLoopUntil([&] { return !plot->chartView.lock()->data().dataSets.empty(); }));
         host->advance(4);
         shoot(prefix + "plot");
         listNavigation()->popViewControllerAnimated(false);
 
-        auto groups = pushOnList<vko::RGListViewController>(vko::RGListViewController::SceneIdentifier, {.vko = listed("Lab VKO")});
+        auto groups = pushOnList<vko::RGListViewController>(vko::RGListViewController::SceneIdentifier,
+                                                            {.vko = listed("Lab VKO")});
         ASSERT_TRUE(groups);
         ASSERT_TRUE(peers::runMainLoopUntil([&] {
             auto cells = groups->tableView->visibleCells();

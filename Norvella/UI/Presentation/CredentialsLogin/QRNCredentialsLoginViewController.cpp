@@ -46,8 +46,7 @@ di::Requirements QRNCredentialsLoginViewController::injectionRequires() {
 }
 
 void QRNCredentialsLoginViewController::awakeFromInjection() {
-    if (factory)
-        presenter = factory->getObject<QRNDefaultViewControllerPresenter>(sharedAs<ui::ViewController>());
+    if (factory) presenter = factory->getObject<QRNDefaultViewControllerPresenter>(sharedAs<ui::ViewController>());
 }
 
 std::shared_ptr<QRNBaseCredentialsView> QRNCredentialsLoginViewController::loginView() {
@@ -130,7 +129,8 @@ void QRNCredentialsLoginViewController::loginButtonPressed() {
 
 void QRNCredentialsLoginViewController::anonymusLoginButtonPressed() {
     activityIndicator->showInView(view(), QRNLocalizedString("Logging in..."));
-    if (auto target = delegate.lock()) target->credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(shared_from_this());
+    if (auto target = delegate.lock())
+        target->credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(shared_from_this());
 }
 
 void QRNCredentialsLoginViewController::passcodeRecoveryButtonPressed() {
@@ -180,13 +180,15 @@ bool QRNCredentialsLoginViewController::shouldHidePasscodeRecoveryButton() const
 }
 
 void QRNCredentialsLoginViewController::showCredentialsErrorPopupWithMessage(const std::string& message) {
-    QRNErrorPopupView::showInView(view(), QRNLocalizedString("Credentials needed"), message, QRNCredentialsPopupDuration);
+    QRNErrorPopupView::showInView(view(), QRNLocalizedString("Credentials needed"), message,
+                                  QRNCredentialsPopupDuration);
 }
 
 void QRNCredentialsLoginViewController::showLoginErrorPopupWithErrorMessage(const std::optional<std::string>& key) {
     auto text = QRNErrorMessageProvider::loginErrorMessageForKey(key);
     if (!text) return;
-    auto popup = QRNErrorPopupView::showInView(view(), QRNLocalizedString("Login Failed:"), text, QRNLoginErrorPopupDuration);
+    auto popup =
+        QRNErrorPopupView::showInView(view(), QRNLocalizedString("Login Failed:"), text, QRNLoginErrorPopupDuration);
     if (popup) qrn_configureAccessibilityLabel(*popup, key);
     if (auto view = loginView()) view->setNeedsLayout();
 }
@@ -196,8 +198,10 @@ void QRNCredentialsLoginViewController::sessionHandlerDidLoginSuccessfully(QRNSe
     activityIndicator->hideWithCallback([weak] {
         auto self = weak.lock();
         if (!self) return;
-        if (self->shouldShowTutorial()) self->showTutorial();
-        else if (self->windowManager) self->windowManager->dismissWindow();
+        if (self->shouldShowTutorial())
+            self->showTutorial();
+        else if (self->windowManager)
+            self->windowManager->dismissWindow();
     });
 }
 
@@ -258,8 +262,10 @@ void QRNCredentialsLoginViewController::requestToResetPasscodeForEmail(QRNForgot
     // The completion keeps both screens until it has run.
     resetPasscodeService->requestResetPasscodeForEmail(email, [self, shown](bool success) {
         self->activityIndicator->hide();
-        if (success) self->handleSuccessfulPasscodeReset(shown);
-        else self->handleFailedPasscodeReset(shown);
+        if (success)
+            self->handleSuccessfulPasscodeReset(shown);
+        else
+            self->handleFailedPasscodeReset(shown);
     });
 }
 
@@ -277,7 +283,8 @@ void QRNCredentialsLoginViewController::handleSuccessfulPasscodeReset(
 void QRNCredentialsLoginViewController::handleFailedPasscodeReset(
     const std::shared_ptr<QRNForgotPasscodeViewController>& screen) {
     QRNErrorPopupView::showInView(screen->view(), QRNLocalizedString("Invalid email address"),
-                                  QRNLocalizedString("Please provide a valid email address"), QRNCredentialsPopupDuration);
+                                  QRNLocalizedString("Please provide a valid email address"),
+                                  QRNCredentialsPopupDuration);
 }
 
 }  // namespace qrn

@@ -34,10 +34,10 @@ std::shared_ptr<QRNBaseCredentialsView> QRNCredentialsLoginViewFactory::createLo
     auto name = theme->loginViewClass();
     auto found = loginViewClasses().find(name);
     if (found == loginViewClasses().end()) {
-        std::string reason =
-            base::format("Login view class: %@ provided by theme: %@ does not conforms to the protocols: "
-                         "QRNViewWithLayout, QRNViewWithLogging, QRNKeyboardManaging",
-                         name, std::dynamic_pointer_cast<base::Object>(theme));
+        std::string reason = base::format(
+            "Login view class: %@ provided by theme: %@ does not conforms to the protocols: "
+            "QRNViewWithLayout, QRNViewWithLogging, QRNKeyboardManaging",
+            name, std::dynamic_pointer_cast<base::Object>(theme));
         // As the platform's assertion handler reports a failure: logged, then raised.
         std::fprintf(stderr, "*** Assertion failure in -[%s %s], %s:%d\n", className().c_str(), FailureMethod,
                      FailureFile, FailureLine);

@@ -37,8 +37,10 @@ std::shared_ptr<QRNLoginCredentialsRowView> QRNLoginCredentialsRowView::make(con
 
 std::shared_ptr<QRNLoginCredentialsRowView> QRNLoginCredentialsRowView::credentialsRowViewWithType(int type) {
     auto row = make();
-    if (type == QRNLoginCredentialsRowEmail) setupRowViewForEmailInput(*row);
-    else if (type == QRNLoginCredentialsRowPassword) setupRowViewForPasswordInput(*row);
+    if (type == QRNLoginCredentialsRowEmail)
+        setupRowViewForEmailInput(*row);
+    else if (type == QRNLoginCredentialsRowPassword)
+        setupRowViewForPasswordInput(*row);
     return row;
 }
 
@@ -80,7 +82,8 @@ void QRNLoginCredentialsRowView::layoutSubviews() {
     imageView_->setFrame({12, std::trunc(size.height / 2 - icon.height / 2), icon.width, icon.height});
     double x = imageView_->frame().maxX() + 12;
     double fieldHeight = textField_->bounds().size.height;
-    textField_->setFrame({x, std::trunc(size.height / 2 - fieldHeight / 2), std::trunc(size.width - x - 12), fieldHeight});
+    textField_->setFrame(
+        {x, std::trunc(size.height / 2 - fieldHeight / 2), std::trunc(size.width - x - 12), fieldHeight});
 }
 
 std::shared_ptr<QRNLoginCredentialsView> QRNLoginCredentialsView::make(const gfx::Rect& frame) {

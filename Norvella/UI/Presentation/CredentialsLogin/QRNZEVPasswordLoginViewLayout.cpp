@@ -78,8 +78,8 @@ void QRNZEVPasswordLoginViewLayout::layoutSubviewsWithSeparator(bool separator, 
         version.setTextAlignment(gfx::TextAlignment::Right);
         // Centred on a hidden logo the collapsed label would sit above the top edge and pull the
         // form out of sight with it.
-        double versionTop = hidden ? logo.frame().minY()
-                                   : std::round(logo.frame().minY() + logo.bounds().size.height / 2 - vh / 2);
+        double versionTop =
+            hidden ? logo.frame().minY() : std::round(logo.frame().minY() + logo.bounds().size.height / 2 - vh / 2);
         version.setFrame({W - M - vw, versionTop, vw, versionHeight});
     }
 

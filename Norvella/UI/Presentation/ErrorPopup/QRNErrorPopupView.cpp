@@ -32,8 +32,8 @@ double popupFadeDuration() {
 std::shared_ptr<QRNErrorPopupView> QRNErrorPopupView::make(const gfx::Rect& frame) {
     auto popup = std::make_shared<QRNErrorPopupView>(Private{}, frame);
     popup->addParts();
-    base::NotificationCenter::defaultCenter().addObserver(popup, &QRNErrorPopupView::deviceOrientationDidChangeNotification,
-                                                          ui::DeviceOrientationDidChangeNotification);
+    base::NotificationCenter::defaultCenter().addObserver(
+        popup, &QRNErrorPopupView::deviceOrientationDidChangeNotification, ui::DeviceOrientationDidChangeNotification);
     return popup;
 }
 
@@ -141,7 +141,8 @@ gfx::Size QRNErrorPopupView::descriptionSizeForWidth(double popupWidth) const {
     double textX = insets.left + exclamationMark_->frame().size.width + MarkGap;
     double limit = std::trunc(popupWidth - insets.right - textX);
     const auto& text = descriptionLabel_->text();
-    return qrn_SizeWithFont(text.value_or(""), descriptionLabel_->font(), {limit, 0}, descriptionLabel_->lineBreakMode());
+    return qrn_SizeWithFont(text.value_or(""), descriptionLabel_->font(), {limit, 0},
+                            descriptionLabel_->lineBreakMode());
 }
 
 gfx::Size QRNErrorPopupView::sizeThatFits(gfx::Size size) const {
@@ -151,8 +152,8 @@ gfx::Size QRNErrorPopupView::sizeThatFits(gfx::Size size) const {
     // Measured at the width the layout gives the description, so that it never needs more lines
     // than the height leaves room for.
     double descriptionHeight = descriptionSizeForWidth(width).height;
-    double height = std::trunc(std::trunc(insets.top) + std::trunc(titleLabel_->frame().size.height) + LineGap +
-                               descriptionHeight);
+    double height =
+        std::trunc(std::trunc(insets.top) + std::trunc(titleLabel_->frame().size.height) + LineGap + descriptionHeight);
     return {width, std::trunc(height + insets.bottom)};
 }
 
@@ -173,8 +174,10 @@ void QRNErrorPopupView::layoutSubviews() {
 void QRNErrorPopupView::didMoveToWindow() {
     ui::View::didMoveToWindow();
     // The toasts slide in over the SDK's overlay window, where the login screens show.
-    if (!dynamic_cast<QRNWindow*>(window().get())) toastHold_.reset();
-    else if (!toastHold_) toastHold_ = QRNToastController::holdPresentation();
+    if (!dynamic_cast<QRNWindow*>(window().get()))
+        toastHold_.reset();
+    else if (!toastHold_)
+        toastHold_ = QRNToastController::holdPresentation();
 }
 
 void QRNErrorPopupView::positionInSuperview() {

@@ -32,10 +32,12 @@ public:
     ~QRNErrorPopupView() override;
 
     // Stays until hidden.
-    static std::shared_ptr<QRNErrorPopupView> showInView(const ui::ViewPtr& view, const std::optional<std::string>& title,
+    static std::shared_ptr<QRNErrorPopupView> showInView(const ui::ViewPtr& view,
+                                                         const std::optional<std::string>& title,
                                                          const std::optional<std::string>& info);
     // Hides itself after `duration` seconds when that is above 0 (-1: stays).
-    static std::shared_ptr<QRNErrorPopupView> showInView(const ui::ViewPtr& view, const std::optional<std::string>& title,
+    static std::shared_ptr<QRNErrorPopupView> showInView(const ui::ViewPtr& view,
+                                                         const std::optional<std::string>& title,
                                                          const std::optional<std::string>& info, double duration);
     static void showErrorPopupView(const std::shared_ptr<QRNErrorPopupView>& popup);
     // Fades out every popup of the view; cancels every pending hide for that view.

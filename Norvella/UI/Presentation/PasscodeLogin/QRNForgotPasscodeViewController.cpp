@@ -86,12 +86,12 @@ void QRNForgotPasscodeViewLayout::layoutWithSeparatorOffset(double offset, doubl
     auto& button = *view->requestPasscodeButton();
     double buttonBottomBefore = button.frame().maxY();
     for (ui::View* subview : {static_cast<ui::View*>(view->emailTextField().get()), static_cast<ui::View*>(&button)}) {
-        subview->setFrame({std::round((size.width - control.width) / 2), subview->frame().minY(), control.width,
-                           control.height});
+        subview->setFrame(
+            {std::round((size.width - control.width) / 2), subview->frame().minY(), control.width, control.height});
     }
     auto& info = *view->infoText();
-    auto text = qrn_SizeWithFont(info.text().value_or(""), info.font(), {control.width, size.height - buttonBottomBefore},
-                                 info.lineBreakMode());
+    auto text = qrn_SizeWithFont(info.text().value_or(""), info.font(),
+                                 {control.width, size.height - buttonBottomBefore}, info.lineBreakMode());
     info.setFrame({info.frame().minX(), info.frame().minY(), text.width, text.height});
     layoutInputControlsWithSpacing(*view, spacing);
     info.setFrame({button.frame().minX(), info.frame().minY(), text.width, text.height});
@@ -99,9 +99,10 @@ void QRNForgotPasscodeViewLayout::layoutWithSeparatorOffset(double offset, doubl
 
 void QRNForgotPasscodeViewLayout::layoutInputControlsWithSpacing(QRNForgotPasscodeView& view, double spacing) {
     double height = view.bounds().size.height;
-    double start = std::round(static_cast<double>(static_cast<float>(height - view.separatorView()->frame().maxY()) *
-                                                  (1.0f / 6.0f)));
-    std::vector<ui::View*> column{view.infoText().get(), view.emailTextField().get(), view.requestPasscodeButton().get()};
+    double start = std::round(
+        static_cast<double>(static_cast<float>(height - view.separatorView()->frame().maxY()) * (1.0f / 6.0f)));
+    std::vector<ui::View*> column{view.infoText().get(), view.emailTextField().get(),
+                                  view.requestPasscodeButton().get()};
     auto stack = [&](double y) {
         for (auto* subview : column) {
             auto frame = subview->frame();
@@ -135,12 +136,18 @@ void QRNForgotPasscodeViewController::loadView() {
 void QRNForgotPasscodeViewController::registerButtonActions() {
     auto view = forgotPasscodeView();
     std::weak_ptr<QRNForgotPasscodeViewController> weak = sharedAs<QRNForgotPasscodeViewController>();
-    view->closeButton()->addTarget(shared_from_this(), [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->cancelButtonPressed();
-    }, ui::ControlEventTouchUpInside);
-    view->requestPasscodeButton()->addTarget(shared_from_this(), [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->requestPasscodeButtonPressed();
-    }, ui::ControlEventTouchUpInside);
+    view->closeButton()->addTarget(
+        shared_from_this(),
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto self = weak.lock()) self->cancelButtonPressed();
+        },
+        ui::ControlEventTouchUpInside);
+    view->requestPasscodeButton()->addTarget(
+        shared_from_this(),
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto self = weak.lock()) self->requestPasscodeButtonPressed();
+        },
+        ui::ControlEventTouchUpInside);
 }
 
 void QRNForgotPasscodeViewController::viewWillAppear(bool animated) {

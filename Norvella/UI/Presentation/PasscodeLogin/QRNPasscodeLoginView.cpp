@@ -28,8 +28,9 @@ void QRNPasscodeLoginView::initWithLayout(std::shared_ptr<QRNViewLayout> layout)
     titleLabel_->setBackgroundColor(backgroundColor());
     addSubview(titleLabel_);
     subtitleLabel_ = ui::Label::make();
-    subtitleLabel_->setText(QRNLocalizedString("Please enter the email address used to register for the BETA and the "
-                                               "passcode that was emailed to you."));
+    subtitleLabel_->setText(
+        QRNLocalizedString("Please enter the email address used to register for the BETA and the "
+                           "passcode that was emailed to you."));
     subtitleLabel_->setNumberOfLines(0);
     if (theme) subtitleLabel_->setFont(theme->hintRegularFontWithSize(12));
     subtitleLabel_->setTextColor(norvella_darkGrey());
@@ -87,9 +88,9 @@ void QRNPasscodeLoginViewLayout::updateSubviewsSizesForInsets(QRNPasscodeLoginVi
 
 double QRNPasscodeLoginViewLayout::initialOffset(QRNPasscodeLoginView& view, const gfx::EdgeInsets& insets,
                                                  double spacing) const {
-    double content = view.titleLabel()->bounds().size.height + insets.top + spacing +
-                     view.subtitleLabel()->bounds().size.height + spacing + view.credentialsView()->bounds().size.height +
-                     spacing + view.loginButton()->bounds().size.height + 5;
+    double content =
+        view.titleLabel()->bounds().size.height + insets.top + spacing + view.subtitleLabel()->bounds().size.height +
+        spacing + view.credentialsView()->bounds().size.height + spacing + view.loginButton()->bounds().size.height + 5;
     double room = view.bounds().size.height - view.keyboardHeight() - content;
     return room > 0 ? 0 : room;
 }

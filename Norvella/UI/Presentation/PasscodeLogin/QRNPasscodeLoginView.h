@@ -32,7 +32,8 @@ private:
 
 // The insets of a view's size by fractions of it (top and bottom of its height, left and right of
 // its width), each worked out in single precision and rounded to whole points.
-gfx::EdgeInsets QRNInsetsForViewSizeFromRelativeInsets(gfx::Size size, float top, float left, float bottom, float right);
+gfx::EdgeInsets QRNInsetsForViewSizeFromRelativeInsets(gfx::Size size, float top, float left, float bottom,
+                                                       float right);
 
 class QRNPasscodeLoginViewLayout : public QRNViewLayout {
 public:

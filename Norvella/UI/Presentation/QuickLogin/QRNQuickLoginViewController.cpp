@@ -54,7 +54,8 @@ void QRNQuickLoginViewController::configureUsersDataModel(const Users& given) {
         if (user) sorted.push_back(user);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a->compareUserNames(*b) < 0; });
-    auto anonymous = std::find_if(given.begin(), given.end(), [](const auto& user) { return user && isAnonymousUser(*user); });
+    auto anonymous =
+        std::find_if(given.begin(), given.end(), [](const auto& user) { return user && isAnonymousUser(*user); });
     if (anonymous != given.end()) {
         sorted.erase(std::find(sorted.begin(), sorted.end(), *anonymous));
         sorted.push_back(*anonymous);
@@ -161,8 +162,10 @@ void QRNQuickLoginViewController::lockUsersTableView() {
 void QRNQuickLoginViewController::loginAsUser(const std::shared_ptr<QRNUserDataModel>& user) {
     auto target = delegate.lock();
     if (!target || !user) return;
-    if (isAnonymousUser(*user)) target->credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(shared_from_this());
-    else target->attemptToLoginWithEmail(shared_from_this(), user->userEmail, std::string());
+    if (isAnonymousUser(*user))
+        target->credentialsLoginViewControllerAttemptToLoginAsAnonymousUser(shared_from_this());
+    else
+        target->attemptToLoginWithEmail(shared_from_this(), user->userEmail, std::string());
 }
 
 void QRNQuickLoginViewController::didDownloadPhoto(const base::ObjectPtr& image, unsigned long index) {
@@ -170,14 +173,16 @@ void QRNQuickLoginViewController::didDownloadPhoto(const base::ObjectPtr& image,
     users_[index]->userPhoto = image;
     if (isViewLoaded())
         quickLoginView()->tableView()->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<long>(index), 0)},
-                                                             ui::TableViewRowAnimation::None);
+                                                              ui::TableViewRowAnimation::None);
 }
 
-std::shared_ptr<QRNUserDataModel> QRNQuickLoginViewController::userModelForIndexPath(const ui::IndexPath& indexPath) const {
+std::shared_ptr<QRNUserDataModel> QRNQuickLoginViewController::userModelForIndexPath(
+    const ui::IndexPath& indexPath) const {
     if (indexPath.section < 0 || indexPath.section >= static_cast<long>(sections_.size()) || indexPath.row < 0)
         return nullptr;
     std::size_t index = static_cast<std::size_t>(indexPath.row);
-    for (long section = 0; section < indexPath.section; ++section) index += sections_[static_cast<std::size_t>(section)]->count;
+    for (long section = 0; section < indexPath.section; ++section)
+        index += sections_[static_cast<std::size_t>(section)]->count;
     return index < users_.size() ? users_[index] : nullptr;
 }
 

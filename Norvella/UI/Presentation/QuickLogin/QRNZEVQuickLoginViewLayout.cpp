@@ -49,7 +49,8 @@ std::shared_ptr<QRNQuickLoginView> QRNQuickLoginView::make(std::shared_ptr<QRNVi
     view->headerView_ = QRNQuickLoginHeaderView::make();
     view->addSubview(view->headerView_);
     view->descriptionLabel_ = ui::Label::make();
-    if (auto theme = QRNThemeManager::currentTheme()) view->descriptionLabel_->setFont(theme->hintRegularFontWithSize(12));
+    if (auto theme = QRNThemeManager::currentTheme())
+        view->descriptionLabel_->setFont(theme->hintRegularFontWithSize(12));
     view->descriptionLabel_->setTextColor(norvella_steel());
     view->descriptionLabel_->setBackgroundColor(view->backgroundColor());
     view->descriptionLabel_->setText(QRNLocalizedString("Select your name from the list below"));
@@ -124,8 +125,10 @@ void QRNZEVQuickLoginViewLayout::layoutSubviews() {
     header.setEdgeInsets(landscape ? gfx::EdgeInsets{0, 19, 0, 17} : gfx::EdgeInsets{25, 19, 0, 17});
     header.sizeToFit();
     auto headerSize = header.bounds().size;
-    if (landscape) header.setFrame({0, barBottom + 12, headerSize.width, headerSize.height});
-    else header.setFrame({0, barBottom, w, headerSize.height});
+    if (landscape)
+        header.setFrame({0, barBottom + 12, headerSize.width, headerSize.height});
+    else
+        header.setFrame({0, barBottom, w, headerSize.height});
 
     auto& version = *view->appVersionLabel();
     auto text = qrn_textSizeConstrainedToSize(version, {std::trunc(w - 19 - 17), 0});
@@ -145,7 +148,8 @@ void QRNZEVQuickLoginViewLayout::layoutSubviews() {
 
     auto footer = footerLabel_->bounds().size;
     double bottom = landscape ? 8 : 17;
-    footerLabel_->setFrame({std::trunc(w / 2 - footer.width / 2), h - bottom - footer.height, footer.width, footer.height});
+    footerLabel_->setFrame(
+        {std::trunc(w / 2 - footer.width / 2), h - bottom - footer.height, footer.width, footer.height});
 
     double y = description.frame().maxY() + (landscape ? 12 : 10);
     view->tableView()->setFrame({0, y, w, std::trunc(footerLabel_->frame().minY() - bottom - y)});
@@ -177,8 +181,8 @@ void QRNQuickLoginViewLayout::layoutSubviews() {
     description.setFrame({19, header.frame().maxY() + 10, descriptionSize.width, descriptionSize.height});
     auto& version = *view->appVersionLabel();
     auto versionSize = version.bounds().size;
-    version.setFrame({std::trunc(w / 2 - versionSize.width / 2), h - b - versionSize.height, versionSize.width,
-                      versionSize.height});
+    version.setFrame(
+        {std::trunc(w / 2 - versionSize.width / 2), h - b - versionSize.height, versionSize.width, versionSize.height});
     double y = description.frame().maxY() + 10;
     view->tableView()->setFrame({0, y, w, std::trunc(version.frame().minY() - b - y)});
 }

@@ -34,7 +34,8 @@ std::shared_ptr<QRNTestCyclesView> QRNTestCyclesView::make(const gfx::Rect& fram
     view->setBackgroundColor(norvella_lightSteel());
     view->descriptionLabel_ = ui::Label::make();
     view->descriptionLabel_->setText(QRNLocalizedString("Select your Test Cycle from the list below."));
-    if (auto theme = QRNThemeManager::currentTheme()) view->descriptionLabel_->setFont(theme->hintRegularFontWithSize(12));
+    if (auto theme = QRNThemeManager::currentTheme())
+        view->descriptionLabel_->setFont(theme->hintRegularFontWithSize(12));
     view->descriptionLabel_->setTextColor(norvella_steel());
     view->descriptionLabel_->setBackgroundColor(view->backgroundColor());
     view->descriptionLabel_->sizeToFit();
@@ -165,9 +166,12 @@ std::shared_ptr<QRNOfflineTestCycleView> QRNOfflineTestCycleViewController::offl
 void QRNOfflineTestCycleViewController::loadView() {
     auto content = QRNOfflineTestCycleView::make();
     std::weak_ptr<QRNOfflineTestCycleViewController> weak = sharedAs<QRNOfflineTestCycleViewController>();
-    content->testCycleTextField->addTarget(shared_from_this(), [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->didChangeTestCycleText();
-    }, ui::ControlEventEditingChanged);
+    content->testCycleTextField->addTarget(
+        shared_from_this(),
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto self = weak.lock()) self->didChangeTestCycleText();
+        },
+        ui::ControlEventEditingChanged);
     auto container = QRNNavigationBarContainerView::make(content);
     configureNavigationBar(*container->navigationBar());
     setView(container);

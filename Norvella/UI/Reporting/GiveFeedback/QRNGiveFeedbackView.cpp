@@ -176,9 +176,13 @@ void QRNRatingView::accessibilityDecrement() {
     if (rating_ > 0) setRating(rating_ - 1);
 }
 
-void QRNRatingView::didTapOnRating(ui::TapGestureRecognizer& recognizer) { updateRatingForPoint(recognizer.locationInView(this)); }
+void QRNRatingView::didTapOnRating(ui::TapGestureRecognizer& recognizer) {
+    updateRatingForPoint(recognizer.locationInView(this));
+}
 
-void QRNRatingView::didPanOnRating(ui::PanGestureRecognizer& recognizer) { updateRatingForPoint(recognizer.locationInView(this)); }
+void QRNRatingView::didPanOnRating(ui::PanGestureRecognizer& recognizer) {
+    updateRatingForPoint(recognizer.locationInView(this));
+}
 
 void QRNRatingView::updateRatingForPoint(gfx::Point point) {
     setRating(ratingForLocation(point.x, bounds().size.width, ratingScale_));
@@ -206,8 +210,8 @@ gfx::Size QRNRatingView::sizeThatFits(gfx::Size) const {
 std::shared_ptr<QRNRatingRowView> QRNRatingRowView::make() {
     auto row = std::make_shared<QRNRatingRowView>();
     row->setBackgroundColor(norvella_lightSteel());
-    row->titleLabel_ = qrnFeedbackRowLabel("Rate this App", qrnFeedbackFont(true, 16), norvella_paleBlack(),
-                                           row->backgroundColor());
+    row->titleLabel_ =
+        qrnFeedbackRowLabel("Rate this App", qrnFeedbackFont(true, 16), norvella_paleBlack(), row->backgroundColor());
     row->titleLabel_->sizeToFit();
     row->addSubview(row->titleLabel_);
     row->ratingView_ = QRNRatingView::make(5);
@@ -228,8 +232,10 @@ void QRNRatingRowView::setStyle(int style) {
 
 void QRNRatingRowView::layoutSubviews() {
     ui::View::layoutSubviews();
-    if (style_ == 0) layoutSubviewsHorizontally();
-    else layoutSubviewsVertically();
+    if (style_ == 0)
+        layoutSubviewsHorizontally();
+    else
+        layoutSubviewsVertically();
 }
 
 void QRNRatingRowView::layoutSubviewsHorizontally() {
@@ -266,7 +272,8 @@ gfx::Size QRNRatingRowView::sizeThatFits(gfx::Size size) const {
     const double width = std::trunc(size.width - qrn_width(*ratingView_) - in.left - in.right - 30.0);
     const gfx::Size title = qrnFeedbackTextSize(*titleLabel_, {width, QRNFeedbackUnboundedHeight});
     const gfx::Size rating = ratingView_->sizeThatFits(size);
-    return {rating.width + title.width + in.left + in.right, std::max(title.height, rating.height) + in.top + in.bottom};
+    return {rating.width + title.width + in.left + in.right,
+            std::max(title.height, rating.height) + in.top + in.bottom};
 }
 
 // ---- include-screenshot row ----
@@ -316,7 +323,8 @@ gfx::Size QRNIncludeScreenShotRowView::calculateScreenshotSize() const {
     if (size.width == 0 || size.height == 0) return {};
     const double aspect = size.width / size.height;
     const double height = qrn_height(*this) - qrn_bottomEdge(*horizontalSeparatorView_) - 2 * edgeInsets_.bottom;
-    const float maximal = std::round(static_cast<float>((qrn_width(*this) - edgeInsets_.left - edgeInsets_.right) * 0.5));
+    const float maximal =
+        std::round(static_cast<float>((qrn_width(*this) - edgeInsets_.left - edgeInsets_.right) * 0.5));
     const float width = std::round(static_cast<float>(aspect * height));
     if (width > maximal) return {maximal, std::round(static_cast<float>(maximal / aspect))};
     return {width, height};
@@ -351,8 +359,8 @@ void QRNIncludeScreenShotRowView::layoutSubviews() {
 
 gfx::Size QRNIncludeScreenShotRowView::sizeThatFits(gfx::Size size) const {
     const auto& in = edgeInsets_;
-    return {size.width,
-            in.top + qrn_height(*switch_) + in.top + qrn_height(*horizontalSeparatorView_) + in.bottom + 73.0 + in.bottom};
+    return {size.width, in.top + qrn_height(*switch_) + in.top + qrn_height(*horizontalSeparatorView_) + in.bottom +
+                            73.0 + in.bottom};
 }
 
 // ---- the whole view ----

@@ -158,7 +158,9 @@ public:
     std::shared_ptr<QRNViewLayout> layout() const override { return layout_; }
     void setLayout(std::shared_ptr<QRNViewLayout> layout) override;
 
-    const std::shared_ptr<QRNDescriptionContainerView>& descriptionContainerView() const { return descriptionContainerView_; }
+    const std::shared_ptr<QRNDescriptionContainerView>& descriptionContainerView() const {
+        return descriptionContainerView_;
+    }
     const std::shared_ptr<QRNRatingRowView>& ratingRowView() const { return ratingRowView_; }
     const std::shared_ptr<QRNIncludeScreenShotRowView>& includeScreenShotRowView() const { return includeRowView_; }
     const ui::ViewPtr& firstSeparatorView() const { return firstSeparatorView_; }

@@ -19,7 +19,8 @@ void QRNGiveFeedbackViewController::awakeFromInjection() {
 }
 
 void QRNGiveFeedbackViewController::provideMissingCollaborators() {
-    if (!notificationCenter) notificationCenter = base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
+    if (!notificationCenter)
+        notificationCenter = base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
     if (!keyboardManager) keyboardManager = std::make_shared<QRNKeyboardManager>();
     if (!fullScreenAnimation) {
         fullScreenAnimation = std::make_shared<QRNScreenshotAnimation>();
@@ -67,10 +68,12 @@ void QRNGiveFeedbackViewController::configureNavigationBar(ui::NavigationBar& na
     auto self = sharedAs<QRNGiveFeedbackViewController>();
     auto theme = QRNThemeManager::currentTheme();
     auto item = ui::NavigationItem::make(QRNLocalizedString("Give Feedback"));
-    auto cancel = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered, self,
-                                                   ui::BarButtonItem::method(self, &QRNGiveFeedbackViewController::didTapCancelButton));
-    auto send = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Send"), ui::BarButtonItemStyle::Done, self,
-                                                 ui::BarButtonItem::method(self, &QRNGiveFeedbackViewController::didTapSendButton));
+    auto cancel = ui::BarButtonItem::makeWithTitle(
+        QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered, self,
+        ui::BarButtonItem::method(self, &QRNGiveFeedbackViewController::didTapCancelButton));
+    auto send = ui::BarButtonItem::makeWithTitle(
+        QRNLocalizedString("Send"), ui::BarButtonItemStyle::Done, self,
+        ui::BarButtonItem::method(self, &QRNGiveFeedbackViewController::didTapSendButton));
     if (theme) {
         theme->themeCancelBarButtonItem(*cancel, ui::BarButtonItemStyle::Plain);
         theme->themeConfirmBarButtonItem(*send, ui::BarButtonItemStyle::Plain);
@@ -168,9 +171,9 @@ void QRNGiveFeedbackViewController::didTapSendButton(ui::BarButtonItem&) {
         return;
     }
     if (length >= 1 && length < MinimumDescriptionLength)
-        showSimpleToastWithMessage(
-            base::format(QRNLocalizedString("Description must have at least %i chars.").c_str(), MinimumDescriptionLength),
-            QRNLocalizedString("Need Description Toast"));
+        showSimpleToastWithMessage(base::format(QRNLocalizedString("Description must have at least %i chars.").c_str(),
+                                                MinimumDescriptionLength),
+                                   QRNLocalizedString("Need Description Toast"));
     else
         showSimpleToastWithMessage(QRNLocalizedString("In order to send you must fill description and rating."),
                                    QRNLocalizedString("Need Description or Rating Toast"));
@@ -223,8 +226,9 @@ void QRNGiveFeedbackViewController::startViewKeyboardAnimationWithDuration(doubl
                                                                            double keyboardHeight) {
     auto view = giveFeedbackView();
     if (!view) return;
-    ui::View::animateWithDuration(duration, 0, animationOptions,
-                                  [view, keyboardHeight] { view->setContainerBottomMargin(keyboardHeight); }, nullptr);
+    ui::View::animateWithDuration(
+        duration, 0, animationOptions, [view, keyboardHeight] { view->setContainerBottomMargin(keyboardHeight); },
+        nullptr);
 }
 
 // ---- full-screen preview ----
@@ -248,15 +252,16 @@ void QRNGiveFeedbackViewController::screenShotAnimationDidShow(QRNScreenshotAnim
     view()->setUserInteractionEnabled(true);
 }
 
-void QRNGiveFeedbackViewController::screenShotFullScreenViewControllerWantsDismiss(QRNScreenShotFullScreenViewController&) {
+void QRNGiveFeedbackViewController::screenShotFullScreenViewControllerWantsDismiss(
+    QRNScreenShotFullScreenViewController&) {
     auto preview = fullScreenController_;
     if (!preview) return;
     qrn_dismissViewController(*this, preview, false);
     fullScreenController_ = nullptr;
     view()->setUserInteractionEnabled(false);
     auto view = giveFeedbackView();
-    fullScreenAnimation->hideScreenshotAnimationWithSourceView(animationView_, view ? view->includedScreenShotImageView() : nullptr,
-                                                               this->view());
+    fullScreenAnimation->hideScreenshotAnimationWithSourceView(
+        animationView_, view ? view->includedScreenShotImageView() : nullptr, this->view());
 }
 
 void QRNGiveFeedbackViewController::screenShotAnimationDidHide(QRNScreenshotAnimation&) {

@@ -55,7 +55,9 @@ public:
 
     const std::shared_ptr<QRNNavigationBarContainerView>& containerView() const { return containerView_; }
     std::shared_ptr<QRNGiveFeedbackView> giveFeedbackView() const;
-    const std::shared_ptr<QRNScreenShotFullScreenViewController>& fullScreenController() const { return fullScreenController_; }
+    const std::shared_ptr<QRNScreenShotFullScreenViewController>& fullScreenController() const {
+        return fullScreenController_;
+    }
     const std::shared_ptr<QRNScreenShotFullScreenView>& animationView() const { return animationView_; }
     // The left button of the bar: "Cancel", or "Back" on a phone while the keyboard is up.
     ui::BarButtonItemPtr cancelButton() const;

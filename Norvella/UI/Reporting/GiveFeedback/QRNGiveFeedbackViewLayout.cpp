@@ -53,7 +53,8 @@ void QRNGiveFeedbackViewLayout::layoutSubviewsVertically() {
     qrn_setY(include, qrn_bottomEdge(rating));
     baseLayoutSubview();
     auto& description = *view->descriptionContainerView();
-    qrn_setSize(description, {qrn_width(*view), std::max(0.0, qrn_height(*view) - view->keyboardHeight() - qrn_bottomEdge(include))});
+    qrn_setSize(description, {qrn_width(*view),
+                              std::max(0.0, qrn_height(*view) - view->keyboardHeight() - qrn_bottomEdge(include))});
     qrn_setOrigin(description, {0, qrn_bottomEdge(include)});
 }
 

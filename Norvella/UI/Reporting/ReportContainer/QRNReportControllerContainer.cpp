@@ -32,9 +32,12 @@ bool QRNReportControllerContainer::shouldTransitionGiveFeedbackController() cons
 }
 
 void QRNReportControllerContainer::displayReportViewController() {
-    if (shouldTransitionToReportProblemController()) displayReportProblemViewControllerWithAnimation(false);
-    else if (shouldTransitionGiveFeedbackController()) displayGiveFeedbackViewControllerWithAnimation(false);
-    else displayReportTypeChooserViewController();
+    if (shouldTransitionToReportProblemController())
+        displayReportProblemViewControllerWithAnimation(false);
+    else if (shouldTransitionGiveFeedbackController())
+        displayGiveFeedbackViewControllerWithAnimation(false);
+    else
+        displayReportTypeChooserViewController();
 }
 
 void QRNReportControllerContainer::displayReportTypeChooserViewController() {
@@ -69,7 +72,8 @@ void QRNReportControllerContainer::displayReportScreen(const ui::ViewControllerP
         dismissWithCancel();
         return;
     }
-    if (screenShotImage) composer->addScreenshot(QRNScreenshot::screenshotWithImage(screenShotImage, nullptr, QRNRect{}));
+    if (screenShotImage)
+        composer->addScreenshot(QRNScreenshot::screenshotWithImage(screenShotImage, nullptr, QRNRect{}));
     cycleToViewController(screen, animated);
     composer->setActive(true);
 }
@@ -133,7 +137,8 @@ void QRNReportControllerContainer::reportingViewControllerDidCancel(QRNReportTyp
     dismissWithCancel();
 }
 
-void QRNReportControllerContainer::reportingViewControllerDidTapInfoButton(QRNReportTypeChooserViewController& chooser) {
+void QRNReportControllerContainer::reportingViewControllerDidTapInfoButton(
+    QRNReportTypeChooserViewController& chooser) {
     auto tutorial = factory ? factory->getObject<QRNTutorialViewController>() : nullptr;
     if (!tutorial) {
         chooser.tutorialDismissed();

@@ -82,8 +82,8 @@ public:
 private:
     // The screenshot goes into the composer, the screen (given the composer just before) is shown,
     // and the composer is active.
-    void displayReportScreen(const ui::ViewControllerPtr& screen,
-                             const std::shared_ptr<QRNIssueComposer>& composer, bool animated);
+    void displayReportScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<QRNIssueComposer>& composer,
+                             bool animated);
     void dismissWithCancel();
 
     ui::ViewControllerPtr currentViewController_;

@@ -90,7 +90,8 @@ void QRNReportTypeChooserView::showButtonsWithAnimation(bool animated) {
         button->setHidden(false);
         std::weak_ptr<QRNReportTypeButton> weak = button;
         ui::View::animateWithDuration(
-            0.2, delay, 0, [weak] {
+            0.2, delay, 0,
+            [weak] {
                 if (auto shown = weak.lock()) shown->setTransform(gfx::AffineTransform::makeScale(1.1, 1.1));
             },
             [weak](bool) {
@@ -115,8 +116,6 @@ void QRNReportTypeChooserView::layoutSubviews() {
     qrn_centerHorizontallyInParent(*cancelButton_);
 }
 
-gfx::Size QRNReportTypeChooserView::cancelButtonSize() const {
-    return {std::min(bounds().size.width - 40, 470.0), 44};
-}
+gfx::Size QRNReportTypeChooserView::cancelButtonSize() const { return {std::min(bounds().size.width - 40, 470.0), 44}; }
 
 }  // namespace qrn

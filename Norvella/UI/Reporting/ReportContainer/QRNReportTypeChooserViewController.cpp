@@ -7,9 +7,7 @@
 
 namespace qrn {
 
-void QRNReportTypeChooserViewController::loadView() {
-    setView(QRNReportTypeChooserView::make({}, backgroundImage));
-}
+void QRNReportTypeChooserViewController::loadView() { setView(QRNReportTypeChooserView::make({}, backgroundImage)); }
 
 std::shared_ptr<QRNReportTypeChooserView> QRNReportTypeChooserViewController::reportTypeChooserView() {
     return std::dynamic_pointer_cast<QRNReportTypeChooserView>(view());

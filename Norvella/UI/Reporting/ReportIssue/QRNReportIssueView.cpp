@@ -50,8 +50,10 @@ void QRNIssueDescriptionView::setDescriptionActive(bool active) {
         }
         return;
     }
-    if (descriptionInputView_->text().empty()) setupInputPrompt();
-    else setupInput();
+    if (descriptionInputView_->text().empty())
+        setupInputPrompt();
+    else
+        setupInput();
 }
 
 std::string QRNIssueDescriptionView::descriptionText() const {

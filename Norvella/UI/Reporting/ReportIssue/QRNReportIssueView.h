@@ -83,7 +83,9 @@ public:
     void setLayout(std::shared_ptr<QRNViewLayout> layout) override { layout_ = std::move(layout); }
 
     const std::shared_ptr<QRNScreenshotListView>& screenshotList() const { return screenshotList_; }
-    const std::shared_ptr<ui::TextView>& descriptionTextView() const { return issueDescription_->descriptionInputView(); }
+    const std::shared_ptr<ui::TextView>& descriptionTextView() const {
+        return issueDescription_->descriptionInputView();
+    }
     const std::shared_ptr<QRNIssueDescriptionView>& issueDescription() const { return issueDescription_; }
     const std::shared_ptr<QRNIssueInfoView>& issueInfoView() const { return issueInfoView_; }
     const ui::ViewPtr& separatorView() const { return separatorView_; }

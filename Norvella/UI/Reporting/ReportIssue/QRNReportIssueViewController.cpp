@@ -26,7 +26,8 @@ std::shared_ptr<QRNReportIssueView> QRNReportIssueViewController::contentView() 
     return container ? std::dynamic_pointer_cast<QRNReportIssueView>(container->contentView()) : nullptr;
 }
 
-void QRNReportIssueViewController::setSketchController(std::shared_ptr<QRNSketchingScreenshotViewController> controller) {
+void QRNReportIssueViewController::setSketchController(
+    std::shared_ptr<QRNSketchingScreenshotViewController> controller) {
     if (controller == sketchController_) return;
     if (sketchController_) sketchController_->delegate.reset();
     sketchController_ = std::move(controller);
@@ -43,7 +44,10 @@ void QRNReportIssueViewController::loadView() {
     list->setScreenshotsDelegate(weakAs<QRNScreenshotListViewDelegate>());
     std::weak_ptr<QRNReportIssueViewController> weak = sharedAs<QRNReportIssueViewController>();
     list->addScreenshotView()->addTarget(
-        shared_from_this(), [weak](ui::Control&, const ui::Event*) { if (auto s = weak.lock()) s->addScreenshotPressed(); },
+        shared_from_this(),
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto s = weak.lock()) s->addScreenshotPressed();
+        },
         ui::ControlEventTouchUpInside);
     setupInfoMessages(*content);
     auto container = QRNNavigationBarContainerView::make(content);
@@ -58,10 +62,12 @@ void QRNReportIssueViewController::setupInfoMessages(QRNReportIssueView& view) {
 void QRNReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar) {
     auto self = sharedAs<QRNReportIssueViewController>();
     auto item = ui::NavigationItem::make(QRNLocalizedString("Report Problem"));
-    auto cancel = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered, self,
-                                                   ui::BarButtonItem::method(self, &QRNReportIssueViewController::didTapCancelButton));
-    auto send = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Send"), ui::BarButtonItemStyle::Done, self,
-                                                 ui::BarButtonItem::method(self, &QRNReportIssueViewController::reportButtonPressed));
+    auto cancel = ui::BarButtonItem::makeWithTitle(
+        QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered, self,
+        ui::BarButtonItem::method(self, &QRNReportIssueViewController::didTapCancelButton));
+    auto send = ui::BarButtonItem::makeWithTitle(
+        QRNLocalizedString("Send"), ui::BarButtonItemStyle::Done, self,
+        ui::BarButtonItem::method(self, &QRNReportIssueViewController::reportButtonPressed));
     if (auto theme = QRNThemeManager::currentTheme()) {
         theme->themeCancelBarButtonItem(*cancel, ui::BarButtonItemStyle::Bordered);
         theme->themeConfirmBarButtonItem(*send, ui::BarButtonItemStyle::Bordered);
@@ -107,7 +113,8 @@ void QRNReportIssueViewController::viewDidDisappear(bool animated) {
 
 void QRNReportIssueViewController::viewDidLayoutSubviews() {
     QRNBaseViewController::viewDidLayoutSubviews();
-    if (sketchController_ && sketchController_->parentViewController().get() == this && sketchController_->isViewLoaded())
+    if (sketchController_ && sketchController_->parentViewController().get() == this &&
+        sketchController_->isViewLoaded())
         sketchController_->view()->setFrame(view()->bounds());
     // A turn lays the strip out anew, for another width: its end is shown again.
     if (stripScrolledAtWidth_ && *stripScrolledAtWidth_ != view()->bounds().size.width) scrollToLastScreenshot();
@@ -129,9 +136,9 @@ void QRNReportIssueViewController::loadScreenshots() {
         const auto attachment = issueComposer_->attachments()[i];
         const QRNSize size = attachment->screenshotSize();
         auto item = list->addScreenshotPlaceholderOfSize({size.width, size.height});
-        qrn_configureAccessibilityLabel(*item,
-                                        base::format(QRNLocalizedString("Screenshot Thumbnail %i").c_str(), static_cast<int>(i)),
-                                        QRNLocalizedString("Tap her to edit screenshot"));
+        qrn_configureAccessibilityLabel(
+            *item, base::format(QRNLocalizedString("Screenshot Thumbnail %i").c_str(), static_cast<int>(i)),
+            QRNLocalizedString("Tap her to edit screenshot"));
         item->setIsAccessibilityElement(true);
         item->imageView()->setImage(issueComposer_->thumbnailForAttachment(*attachment));
         item->setNeedsLayout();
@@ -143,7 +150,8 @@ void QRNReportIssueViewController::saveReportState() {
     if (content && issueComposer_) issueComposer_->setMessage(content->descriptionText());
 }
 
-std::optional<std::size_t> QRNReportIssueViewController::attachmentIndexForScreenshotId(const std::string& screenshotId) const {
+std::optional<std::size_t> QRNReportIssueViewController::attachmentIndexForScreenshotId(
+    const std::string& screenshotId) const {
     if (!issueComposer_) return std::nullopt;
     const auto& attachments = issueComposer_->attachments();
     for (std::size_t i = 0; i < attachments.size(); ++i)
@@ -191,7 +199,8 @@ void QRNReportIssueViewController::onScreenshotPressedAtIndex(std::int32_t index
         static_cast<std::size_t>(index) >= issueComposer_->attachments().size())
         return;
     content->descriptionTextView()->resignFirstResponder();
-    auto screenshot = issueComposer_->screenshotForAttachment(*issueComposer_->attachments()[static_cast<std::size_t>(index)]);
+    auto screenshot =
+        issueComposer_->screenshotForAttachment(*issueComposer_->attachments()[static_cast<std::size_t>(index)]);
     // A screenshot whose files cannot be read back has nothing to edit.
     if (!screenshot) return;
     auto editor = factory ? factory->getObject<QRNSketchingScreenshotViewController>() : nullptr;
@@ -205,8 +214,10 @@ void QRNReportIssueViewController::onScreenshotPressedAtIndex(std::int32_t index
     view()->setUserInteractionEnabled(false);
     auto zooming = QRNSketchingScreenshotView::make({}, screenshot->baseImage(), screenshot->overlayImage());
     auto item = screenshotItemViewWithAttachmentIndex(static_cast<std::size_t>(index));
-    if (screenshotAnimation && item) screenshotAnimation->showScreenshotAnimationWithSourceView(item, zooming, view());
-    else showSketchController();
+    if (screenshotAnimation && item)
+        screenshotAnimation->showScreenshotAnimationWithSourceView(item, zooming, view());
+    else
+        showSketchController();
 }
 
 void QRNReportIssueViewController::addScreenshotPressed() {
@@ -287,7 +298,8 @@ void QRNReportIssueViewController::sketchingScreenShotViewControllerDidSave(QRNS
     dismissSketchController();
 }
 
-void QRNReportIssueViewController::sketchingScreenshotViewControllerDidCancel(QRNSketchingScreenshotViewController& editor) {
+void QRNReportIssueViewController::sketchingScreenshotViewControllerDidCancel(
+    QRNSketchingScreenshotViewController& editor) {
     if (editor.isEditMode) {
         dismissSketchController();
         return;
@@ -318,14 +330,14 @@ void QRNReportIssueViewController::dismissSketchController() {
 
 void QRNRovikReportIssueViewController::setupInfoMessages(QRNReportIssueView& view) {
     view.setTestCycleText(testCycleName());
-    view.setInfoText(QRNLocalizedString("The problem will be reported to Norvella.\nThis report will also include device logs."));
+    view.setInfoText(
+        QRNLocalizedString("The problem will be reported to Norvella.\nThis report will also include device logs."));
 }
 
 std::string QRNRovikReportIssueViewController::testCycleName() const {
     auto composer = issueComposer();
     auto cycle = composer ? composer->selectedTestCycle() : nullptr;
-    if (cycle && cycle->name)
-        return base::format(QRNLocalizedString("Test cycle: %@").c_str(), *cycle->name);
+    if (cycle && cycle->name) return base::format(QRNLocalizedString("Test cycle: %@").c_str(), *cycle->name);
     return QRNLocalizedString("Test Cycle: None");
 }
 

@@ -27,8 +27,10 @@ void QRNReportIssueViewLayout::configureView(ui::View& view) {
 void QRNReportIssueViewLayout::layoutSubviewsVertically() { verticalLayout(); }
 
 void QRNReportIssueViewLayout::layoutSubviewsHorizontally() {
-    if (QRNDeviceIsIPad()) verticalLayout();
-    else doubleSidedLayout();
+    if (QRNDeviceIsIPad())
+        verticalLayout();
+    else
+        doubleSidedLayout();
 }
 
 double QRNReportIssueViewLayout::availableContainerHeight() const {

@@ -121,7 +121,8 @@ void QRNScreenshotListItemView::adjustToSize(std::int32_t n) {
     if (longer <= 0) return;
     const double scale = static_cast<float>(static_cast<double>(n) / longer);
     const gfx::Rect frame = this->frame();
-    setFrame({frame.origin.x, frame.origin.y, listRound(scale * imageSize_.width), listRound(scale * imageSize_.height)});
+    setFrame(
+        {frame.origin.x, frame.origin.y, listRound(scale * imageSize_.width), listRound(scale * imageSize_.height)});
 }
 
 void QRNScreenshotListItemView::layoutSubviews() {
@@ -164,7 +165,8 @@ void QRNScreenshotListView::buildParts() {
 void QRNScreenshotListView::addScreenshotView(const std::shared_ptr<QRNScreenshotListItemView>& item) {
     if (!item) return;
     auto self = sharedAs<QRNScreenshotListView>();
-    item->removeButton()->addTarget(self, &QRNScreenshotListView::removeScreenshotPressed, ui::ControlEventTouchUpInside);
+    item->removeButton()->addTarget(self, &QRNScreenshotListView::removeScreenshotPressed,
+                                    ui::ControlEventTouchUpInside);
     item->addTarget(self, &QRNScreenshotListView::screenshotPressed, ui::ControlEventTouchUpInside);
     auto separator = screenshotSeparatorView();
     scrollView_->addSubview(item);
@@ -190,8 +192,9 @@ void QRNScreenshotListView::screenshotPressed(ui::Control& item) {
 }
 
 void QRNScreenshotListView::removeScreenshotPressed(ui::Control& removeButton) {
-    auto found = std::find_if(items_.begin(), items_.end(),
-                              [&removeButton](const auto& each) { return each->removeButton().get() == &removeButton; });
+    auto found = std::find_if(items_.begin(), items_.end(), [&removeButton](const auto& each) {
+        return each->removeButton().get() == &removeButton;
+    });
     if (found == items_.end()) return;
     const auto index = static_cast<std::int32_t>(found - items_.begin());
     removeScreenshotAtIndex(index);
@@ -256,8 +259,10 @@ void QRNScreenshotListView::layoutScreenshots() {
         const double x = i == 0 ? 0 : listMaxX(*separators_[i - 1]);
         item.adjustToSize(static_cast<std::int32_t>(H));
         const gfx::Size size = item.bounds().size;
-        if (size.width < size.height) item.setFrame({x, 20, size.width, H});
-        else item.setFrame({x, (H - size.height) * 0.5 + 20, H, size.height});
+        if (size.width < size.height)
+            item.setFrame({x, 20, size.width, H});
+        else
+            item.setFrame({x, (H - size.height) * 0.5 + 20, H, size.height});
         auto& separator = *separators_[i];
         const gfx::Size own = separator.bounds().size;
         separator.setFrame({listMaxX(item), (h - own.height) * 0.5, own.width, own.height});

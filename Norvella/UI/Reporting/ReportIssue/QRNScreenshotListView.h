@@ -95,7 +95,9 @@ public:
     static constexpr double RemoveAnimationDuration = 0.3;
 
     std::shared_ptr<QRNScreenshotListViewDelegate> screenshotsDelegate() const { return delegate_.lock(); }
-    void setScreenshotsDelegate(std::weak_ptr<QRNScreenshotListViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setScreenshotsDelegate(std::weak_ptr<QRNScreenshotListViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
     const std::vector<std::shared_ptr<QRNScreenshotListItemView>>& screenshotViews() const { return items_; }
     const std::vector<std::shared_ptr<QRNScreenshotListSeparatorView>>& separators() const { return separators_; }
     const std::shared_ptr<QRNAddScreenshotView>& addScreenshotView() const { return addScreenshotView_; }

@@ -15,15 +15,16 @@ void QRNScreenShotFullScreenViewController::loadView() { setView(QRNScreenShotFu
 void QRNScreenShotFullScreenViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto tap = ui::TapGestureRecognizer::make();
-    tap->addTarget(sharedAs<QRNScreenShotFullScreenViewController>(), &QRNScreenShotFullScreenViewController::didTapContentView);
+    tap->addTarget(sharedAs<QRNScreenShotFullScreenViewController>(),
+                   &QRNScreenShotFullScreenViewController::didTapContentView);
     view()->addGestureRecognizer(tap);
     showInAnimation();
 }
 
 void QRNScreenShotFullScreenViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    auto toast = QRNSimpleToastView::make(QRNLocalizedString("Tap to close full screen view"),
-                                          QRNSimpleToastViewPositionCenter);
+    auto toast =
+        QRNSimpleToastView::make(QRNLocalizedString("Tap to close full screen view"), QRNSimpleToastViewPositionCenter);
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeSimpleToastView(*toast);
     toast->setAccessibilityLabel(QRNLocalizedString("Tap To Close Full Screen View"));
     toast->setShadowVisible(false);

@@ -26,7 +26,8 @@ std::shared_ptr<QRNFeedbackPlaceHolderTextView> QRNFeedbackPlaceHolderTextView::
     view->sendSubviewToBack(view->placeHolderLabel_);
     // Any text view's change: the handler looks at this view's own text only.
     base::NotificationCenter::defaultCenter().addObserver(
-        view, [weak = std::weak_ptr(view)](const base::Notification& notification) {
+        view,
+        [weak = std::weak_ptr(view)](const base::Notification& notification) {
             if (auto self = weak.lock()) self->textChanged(&notification);
         },
         ui::TextViewTextDidChangeNotification);

@@ -15,9 +15,12 @@ void QRNFeedbackViewController::viewDidLoad() {
     auto view = feedbackView();
     if (!view) return;
     std::weak_ptr<QRNFeedbackPlaceHolderTextView> textView = view->feedbackTextView();
-    base::performAfterDelay(view->feedbackTextView(), "becomeFirstResponder", [textView] {
-        if (auto shown = textView.lock()) shown->becomeFirstResponder();
-    }, 0.5);
+    base::performAfterDelay(
+        view->feedbackTextView(), "becomeFirstResponder",
+        [textView] {
+            if (auto shown = textView.lock()) shown->becomeFirstResponder();
+        },
+        0.5);
     view->navigationBar()->setItems({createNavigationItem()});
 }
 
@@ -72,8 +75,8 @@ void QRNFeedbackViewController::didTapSendButton(ui::BarButtonItem&) {
         if (windowManager) windowManager->dismissWindow();
         return;
     }
-    const std::string message = QRNLocalizedString(length < MinimumLength ? "Your feedback is too short"
-                                                                          : "Your feedback is too long");
+    const std::string message =
+        QRNLocalizedString(length < MinimumLength ? "Your feedback is too short" : "Your feedback is too long");
     if (QRNDeviceIsIPad()) {
         view->showError(message);
         return;

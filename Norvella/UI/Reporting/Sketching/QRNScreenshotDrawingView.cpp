@@ -25,8 +25,10 @@ std::shared_ptr<QRNScreenshotDrawingView> QRNScreenshotDrawingView::make(gfx::Im
 }
 
 void QRNScreenshotDrawingView::switchToType(int type) {
-    if (type == QRNSketchingToolTypePencil) currentTool_ = pencil_;
-    else if (type == QRNSketchingToolTypeSpray) currentTool_ = spray_;
+    if (type == QRNSketchingToolTypePencil)
+        currentTool_ = pencil_;
+    else if (type == QRNSketchingToolTypeSpray)
+        currentTool_ = spray_;
 }
 
 void QRNScreenshotDrawingView::clearSketches() {
@@ -74,7 +76,8 @@ void QRNScreenshotDrawingView::prepareTouchDrawingContext() {
     const gfx::Size size{std::round(bounds().size.width), std::round(bounds().size.height)};
     touchDrawingContext_ = gfx::Context::makeBitmap(size, screenShot_ ? screenShot_->scale() : 0, false);
     if (!touchDrawingContext_) return;
-    if (drawingImage_) touchDrawingContext_->drawImage(*drawingImage_, {0, 0, bounds().size.width, bounds().size.height});
+    if (drawingImage_)
+        touchDrawingContext_->drawImage(*drawingImage_, {0, 0, bounds().size.width, bounds().size.height});
     drawingImage_ = touchDrawingContext_->makeImage();
     pencil_->prepare(touchDrawingContext_.get());
     spray_->prepare(touchDrawingContext_.get());

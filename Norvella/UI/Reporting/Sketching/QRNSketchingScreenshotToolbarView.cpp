@@ -61,7 +61,8 @@ void QRNSketchingScreenshotToolbarView::buildParts() {
     clearButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     clearButton_->setTitleColor(norvella_blue(), ui::ControlStateNormal);
     clearButton_->setTitleColor(norvella_white(), ui::ControlStateHighlighted);
-    if (auto theme = QRNThemeManager::currentTheme()) clearButton_->titleLabel()->setFont(theme->hintRegularFontWithSize(14));
+    if (auto theme = QRNThemeManager::currentTheme())
+        clearButton_->titleLabel()->setFont(theme->hintRegularFontWithSize(14));
     clearButton_->setTitle(base::uppercase(QRNLocalizedString("Clear")), ui::ControlStateNormal);
     clearButton_->setAccessibilityLabel(QRNLocalizedString("Clear"));
     clearButton_->setAccessibilityHint(QRNLocalizedString("Clear"));

@@ -47,8 +47,9 @@ void QRNSketchingScreenshotView::setOverlayVisible(bool visible, bool animated) 
     }
     auto theme = QRNThemeManager::currentTheme();
     auto keep = sharedAs<QRNSketchingScreenshotView>();
-    ui::View::animateWithDuration(theme ? theme->overlayVisibilityAnimationDuration() : 0.2, 0, 0,
-                                  [keep, visible] { keep->setIsOverlayVisible(visible); }, nullptr);
+    ui::View::animateWithDuration(
+        theme ? theme->overlayVisibilityAnimationDuration() : 0.2, 0, 0,
+        [keep, visible] { keep->setIsOverlayVisible(visible); }, nullptr);
 }
 
 void QRNSketchingScreenshotView::setIsOverlayVisible(bool visible) {

@@ -38,7 +38,10 @@ void QRNSketchingScreenshotViewController::loadView() {
     auto self = sharedAs<QRNSketchingScreenshotViewController>();
     std::weak_ptr<QRNSketchingScreenshotViewController> weak = self;
     sketching->clearButton()->addTarget(
-        self, [weak](ui::Control&, const ui::Event*) { if (auto s = weak.lock()) s->clearButtonPressed(); },
+        self,
+        [weak](ui::Control&, const ui::Event*) {
+            if (auto s = weak.lock()) s->clearButtonPressed();
+        },
         ui::ControlEventTouchUpInside);
     sketching->pencilButton()->addTarget(self, &QRNSketchingScreenshotViewController::pencilButtonPressed,
                                          ui::ControlEventTouchUpInside);
@@ -100,8 +103,8 @@ void QRNSketchingScreenshotViewController::viewDidAppear(bool animated) {
             if (auto sketching = weakView.lock()) sketching->showInterface();
         },
         SketchShowInterfaceDelay);
-    auto toast = QRNSimpleToastView::make(QRNLocalizedString("Double tap to show/hide menu"),
-                                          QRNSimpleToastViewPositionCenter);
+    auto toast =
+        QRNSimpleToastView::make(QRNLocalizedString("Double tap to show/hide menu"), QRNSimpleToastViewPositionCenter);
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeSimpleToastView(*toast);
     qrn_configureAccessibilityLabel(*toast, QRNLocalizedString("Double Tap Info Toast"), std::string());
     toast->showInView(view());

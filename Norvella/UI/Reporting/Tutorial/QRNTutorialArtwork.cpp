@@ -94,11 +94,14 @@ gfx::ImagePtr tutorialNote(const std::string& text, gfx::Point anchor) {
     // A note pointing down stands above a row of controls: narrow, so that it stays beside what it
     // points at rather than being pushed back over it at the page's edge, with a pointer long
     // enough to clear the row.
-    gfx::Size size = side == Side::Left ? gfx::Size{150, 52} : side == Side::Top ? gfx::Size{150, 60} : gfx::Size{120, 66};
+    gfx::Size size = side == Side::Left  ? gfx::Size{150, 52}
+                     : side == Side::Top ? gfx::Size{150, 60}
+                                         : gfx::Size{120, 66};
     gfx::Point tip{anchor.x * size.width, anchor.y * size.height};
     return tutorialDrawing(size, [text, side, size, tip](gfx::Context& c) {
         const double reach = side == Side::Bottom ? 24 : 12;
-        gfx::Rect body = side == Side::Left  ? gfx::Rect(tip.x + reach, 2, size.width - tip.x - reach - 2, size.height - 4)
+        gfx::Rect body = side == Side::Left
+                             ? gfx::Rect(tip.x + reach, 2, size.width - tip.x - reach - 2, size.height - 4)
                          : side == Side::Top ? gfx::Rect(2, reach, size.width - 4, size.height - reach - 2)
                                              : gfx::Rect(2, 2, size.width - 4, tip.y - reach - 2);
         c.setFillColor(TutorialAccent);
@@ -124,7 +127,8 @@ gfx::ImagePtr tutorialNote(const std::string& text, gfx::Point anchor) {
         style.alignment = gfx::TextAlignment::Center;
         style.numberOfLines = 2;
         gfx::Size drawn = gfx::boundingSizeOfText(text, style, {body.size.width - 12, body.size.height - 8});
-        c.drawText(text, gfx::Rect(body.origin.x + 6, body.midY() - drawn.height / 2, body.size.width - 12, drawn.height),
+        c.drawText(text,
+                   gfx::Rect(body.origin.x + 6, body.midY() - drawn.height / 2, body.size.width - 12, drawn.height),
                    style);
     });
 }

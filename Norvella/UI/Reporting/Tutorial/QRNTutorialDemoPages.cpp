@@ -43,13 +43,14 @@ void QRNReportTypeChooserTutorialPageViewController::viewDidLoad() {
         if (chooserView->infoButton()) chooserView->infoButton()->setHidden(true);
     }
     tutorialPageView()->titleLabel()->setText(tutorialPageText(stringsManager, "Then choose an option"));
-    if (transitionHandler) transitionHandler->reportTypeChooserViewController =
-        std::static_pointer_cast<QRNReportTypeChooserTutorialPageViewController>(shared_from_this());
+    if (transitionHandler)
+        transitionHandler->reportTypeChooserViewController =
+            std::static_pointer_cast<QRNReportTypeChooserTutorialPageViewController>(shared_from_this());
     if (childViewController) childViewController->view()->setUserInteractionEnabled(true);
 }
 
-void QRNReportTypeChooserTutorialPageViewController::prepareForTransitionWithType(std::int32_t type,
-                                                                                  QRNTutorialPageTransitionContext& context) {
+void QRNReportTypeChooserTutorialPageViewController::prepareForTransitionWithType(
+    std::int32_t type, QRNTutorialPageTransitionContext& context) {
     if (transitionHandler) transitionHandler->prepareForTransitionWithType(type, context);
 }
 
@@ -58,13 +59,13 @@ void QRNReportTypeChooserTutorialPageViewController::transitionInProgress(double
     if (transitionHandler) transitionHandler->transitionInProgress(progress, type, context);
 }
 
-void QRNReportTypeChooserTutorialPageViewController::transitionFinishedWithType(std::int32_t type,
-                                                                                QRNTutorialPageTransitionContext& context) {
+void QRNReportTypeChooserTutorialPageViewController::transitionFinishedWithType(
+    std::int32_t type, QRNTutorialPageTransitionContext& context) {
     if (transitionHandler) transitionHandler->transitionFinishedWithType(type, context);
 }
 
-void QRNReportTypeChooserTutorialPageViewController::transitionCancelledWithType(std::int32_t type,
-                                                                                 QRNTutorialPageTransitionContext& context) {
+void QRNReportTypeChooserTutorialPageViewController::transitionCancelledWithType(
+    std::int32_t type, QRNTutorialPageTransitionContext& context) {
     if (transitionHandler) transitionHandler->transitionCancelledWithType(type, context);
 }
 
@@ -74,7 +75,8 @@ void QRNReportTypeChooserTutorialPageViewController::choose(const std::weak_ptr<
     if (auto listener = delegate.lock()) listener->reportTypeChooserShouldPerformAutomaticTransition(*self);
 }
 
-void QRNReportTypeChooserTutorialPageViewController::reportingViewControllerDidSelectBug(QRNReportTypeChooserViewController&) {
+void QRNReportTypeChooserTutorialPageViewController::reportingViewControllerDidSelectBug(
+    QRNReportTypeChooserViewController&) {
     choose(bugTutorialViewController);
 }
 
@@ -83,7 +85,8 @@ void QRNReportTypeChooserTutorialPageViewController::reportingViewControllerDidS
     choose(feedbackTutorialViewController);
 }
 
-ui::ViewControllerPtr QRNReportTypeChooserTutorialPageViewController::viewControllerToTransitionAutomaticallyFromViewControllers(
+ui::ViewControllerPtr
+QRNReportTypeChooserTutorialPageViewController::viewControllerToTransitionAutomaticallyFromViewControllers(
     const std::vector<ui::ViewControllerPtr>&) {
     return nextTutorialViewController.lock();
 }

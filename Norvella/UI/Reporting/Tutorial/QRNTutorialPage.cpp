@@ -21,9 +21,9 @@ double tutorialPageRound(double value) { return static_cast<double>(std::round(s
 }  // namespace
 
 gfx::EdgeInsets qrn_insetsForViewSizeFromRelativeInsets(const ui::View& view, const gfx::EdgeInsets& relative) {
-    return QRNInsetsForViewSizeFromRelativeInsets(view.bounds().size, static_cast<float>(relative.top),
-                                                  static_cast<float>(relative.left), static_cast<float>(relative.bottom),
-                                                  static_cast<float>(relative.right));
+    return QRNInsetsForViewSizeFromRelativeInsets(
+        view.bounds().size, static_cast<float>(relative.top), static_cast<float>(relative.left),
+        static_cast<float>(relative.bottom), static_cast<float>(relative.right));
 }
 
 // ---- orientation-aware layout ----
@@ -86,7 +86,8 @@ void QRNTutorialPageView::layoutSubviews() {
 
 QRNTutorialPageViewBaseLayout::QRNTutorialPageViewBaseLayout()
     : decorationViewInsets{98, 27, 95, 24},
-      pageDotsHeight(QRNTutorialSubviewsLayout::PageControlSize.height + QRNTutorialSubviewsLayout::PageControlBottomMargin) {}
+      pageDotsHeight(QRNTutorialSubviewsLayout::PageControlSize.height +
+                     QRNTutorialSubviewsLayout::PageControlBottomMargin) {}
 
 void QRNTutorialPageViewBaseLayout::configureView(ui::View& view) {
     auto page = std::dynamic_pointer_cast<QRNTutorialPageView>(view.shared_from_this());
@@ -122,11 +123,12 @@ void QRNTutorialPageViewBaseLayout::fitCenterViewInRoom(gfx::Size box, gfx::Rect
     center.setTransform(gfx::AffineTransform::makeScale(scale, scale));
     double left = room.origin.x + (room.size.width - whole.width * scale) / 2 + borders.left * border * scale;
     double top = room.origin.y + (room.size.height - whole.height * scale) / 2 + borders.top * border * scale;
-    center.setCenter({tutorialPageRound(left) + box.width * scale / 2, tutorialPageRound(top) + box.height * scale / 2});
+    center.setCenter(
+        {tutorialPageRound(left) + box.width * scale / 2, tutorialPageRound(top) + box.height * scale / 2});
 }
 
 double QRNTutorialPageViewBaseLayout::calculateScaleRatioForDecorationView(const ui::ImageView& decorationView,
-                                                                         const ui::View& centerView) const {
+                                                                           const ui::View& centerView) const {
     double imageWidth = decorationView.image() ? decorationView.image()->size().width : 0;
     double screenWidth = imageWidth - (decorationViewInsets.left + decorationViewInsets.right);
     if (screenWidth <= 0) return 0;
@@ -138,7 +140,7 @@ gfx::Size QRNTutorialPageViewBaseLayout::scaleSizeOfDecorationImageSize(gfx::Siz
 }
 
 gfx::Point QRNTutorialPageViewBaseLayout::calculateDecorationViewOriginForScaleRatio(double ratio,
-                                                                                   const ui::View& centerView) const {
+                                                                                     const ui::View& centerView) const {
     gfx::Rect visible = centerView.frame();
     gfx::Point c = centerView.center();
     return {tutorialPageRound(c.x - visible.size.width / 2 - tutorialPageRound(decorationViewInsets.left * ratio)),
@@ -166,9 +168,7 @@ gfx::Size QRNTutorialPageViewBaseLayout::titleSizeWithin(gfx::Size room) const {
     return qrn_textSizeConstrainedToSize(*view->titleLabel(), room);
 }
 
-QRNTutorialPageViewPortraitLayout::QRNTutorialPageViewPortraitLayout() {
-    titleRelativeInsets = {0.15, 0.05, 0, 0.05};
-}
+QRNTutorialPageViewPortraitLayout::QRNTutorialPageViewPortraitLayout() { titleRelativeInsets = {0.15, 0.05, 0, 0.05}; }
 
 void QRNTutorialPageViewPortraitLayout::layoutCenterView() {
     auto view = tutorialView();
@@ -191,9 +191,7 @@ void QRNTutorialPageViewPortraitLayout::layoutTitleLabel() {
     qrn_centerHorizontallyInParent(title);
 }
 
-QRNTutorialPageViewLandscapeLayout::QRNTutorialPageViewLandscapeLayout() {
-    titleRelativeInsets = {0, 0, 0, 0.05};
-}
+QRNTutorialPageViewLandscapeLayout::QRNTutorialPageViewLandscapeLayout() { titleRelativeInsets = {0, 0, 0, 0.05}; }
 
 void QRNTutorialPageViewLandscapeLayout::layoutCenterView() {
     auto view = tutorialView();
@@ -201,7 +199,7 @@ void QRNTutorialPageViewLandscapeLayout::layoutCenterView() {
     gfx::Size size = view->bounds().size;
     // An upright phone screen left of the caption, above the dots.
     fitCenterViewInRoom({size.height, size.width}, {mockUpSpacing, mockUpSpacing, size.height - 2 * mockUpSpacing,
-                                                   size.height - pageDotsHeight - mockUpSpacing});
+                                                    size.height - pageDotsHeight - mockUpSpacing});
 }
 
 void QRNTutorialPageViewLandscapeLayout::layoutTitleLabel() {
@@ -245,8 +243,9 @@ const base::Value& QRNTutorialAnnotationsTable::annotationsData() {
             return e;
         };
         table = base::Value::object();
-        table["1"] = base::Value::array({entry("tutorialBugScreenshotsAnnotation", 0.0, 0.7, "Add Screenshot", 1.2, 0.6),
-                                         entry("tutorialBugDescriptionAnnotation", 0.756, 0.0, "Problem Description", 0.52, 0.1)});
+        table["1"] = base::Value::array(
+            {entry("tutorialBugScreenshotsAnnotation", 0.0, 0.7, "Add Screenshot", 1.2, 0.6),
+             entry("tutorialBugDescriptionAnnotation", 0.756, 0.0, "Problem Description", 0.52, 0.1)});
         table["2"] = base::Value::array(
             {entry("tutorialFeedbackRatingAnnotation", 0.22, 0.825, "Rate App View", 1.03, 0.8),
              entry("tutorialFeedbackDescriptionAnnotation", 0.013, 0.62, "Problem Description", 0.52, 0.03)});
@@ -254,7 +253,8 @@ const base::Value& QRNTutorialAnnotationsTable::annotationsData() {
     return table;
 }
 
-std::shared_ptr<QRNTutorialPageAnnotation> QRNTutorialPageAnnotationParser::annotationWithData(const base::Value& entry) const {
+std::shared_ptr<QRNTutorialPageAnnotation> QRNTutorialPageAnnotationParser::annotationWithData(
+    const base::Value& entry) const {
     auto annotation = factory ? factory->getObject<QRNTutorialPageAnnotation>() : nullptr;
     if (!annotation) annotation = std::make_shared<QRNTutorialPageAnnotation>();
     auto point = [&entry](const char* key) {
@@ -310,19 +310,21 @@ std::shared_ptr<QRNTutorialPageView> QRNTutorialPageViewController::tutorialPage
     return std::dynamic_pointer_cast<QRNTutorialPageView>(view());
 }
 
-void QRNTutorialPageViewController::addAnnotations(const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
+void QRNTutorialPageViewController::addAnnotations(
+    const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
     auto page = view();
     for (const auto& annotation : annotations)
         if (annotation && annotation->annotationView) page->addSubview(annotation->annotationView);
 }
 
 gfx::Point QRNTutorialPageViewController::annotatedViewAnchorPointCoordinates(const ui::View& annotatedView,
-                                                                             gfx::Point anchorPoint) const {
+                                                                              gfx::Point anchorPoint) const {
     gfx::Size size = annotatedView.frame().size;
     return {std::round(size.width * anchorPoint.x), std::round(size.height * anchorPoint.y)};
 }
 
-void QRNTutorialPageViewController::layoutAnnotations(const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
+void QRNTutorialPageViewController::layoutAnnotations(
+    const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
     auto page = view();
     for (const auto& annotation : annotations) {
         if (!annotation || !annotation->annotationView) continue;

@@ -29,7 +29,8 @@ public:
 class QRNReportTypeChooserTutorialPageDelegate {
 public:
     virtual ~QRNReportTypeChooserTutorialPageDelegate() = default;
-    virtual void reportTypeChooserShouldPerformAutomaticTransition(QRNReportTypeChooserTutorialPageViewController& page) = 0;
+    virtual void reportTypeChooserShouldPerformAutomaticTransition(
+        QRNReportTypeChooserTutorialPageViewController& page) = 0;
 };
 
 class QRNAutomaticTutorialTransitionCoordinatorDelegate {

@@ -90,7 +90,8 @@ void QRNTutorialShakePageShakeAnimation::setupAnimations() {
     };
 }
 
-void QRNTutorialShakePageShakeAnimation::animateViewsToRotation(double angle, double scale, std::function<void()> completion) {
+void QRNTutorialShakePageShakeAnimation::animateViewsToRotation(double angle, double scale,
+                                                                std::function<void()> completion) {
     auto device = deviceView.lock();
     auto shadow = shadowView.lock();
     if (!device && !shadow) {
@@ -200,7 +201,8 @@ void QRNTutorialShakePageView::layoutSubviews() {
 // ---- layouts ----
 
 void QRNTutorialShakePageBaseLayout::configureView(ui::View& view) {
-    if (auto page = std::dynamic_pointer_cast<QRNTutorialShakePageView>(view.shared_from_this())) shakeTutorialView_ = page;
+    if (auto page = std::dynamic_pointer_cast<QRNTutorialShakePageView>(view.shared_from_this()))
+        shakeTutorialView_ = page;
 }
 
 gfx::Size QRNTutorialShakePageBaseLayout::calculateDeviceImageSizeForContainerSize(gfx::Size containerSize) const {
@@ -237,7 +239,8 @@ void QRNTutorialShakePageBaseLayout::layoutDeviceImageDecorationViews() {
     view->annotationsImageView->setFrame(container.frame());
     gfx::Size shadow = calculateShadowSize();
     qrn_setSize(*view->deviceShadowImageView, shadow);
-    qrn_setOrigin(*view->deviceShadowImageView, {shakePageRound((qrn_width(container) - shadow.width) / 2), qrn_height(container)});
+    qrn_setOrigin(*view->deviceShadowImageView,
+                  {shakePageRound((qrn_width(container) - shadow.width) / 2), qrn_height(container)});
 }
 
 void QRNTutorialShakePagePortraitLayout::layoutSubviews() {
@@ -255,7 +258,8 @@ void QRNTutorialShakePagePortraitLayout::layoutSubviews() {
     qrn_setSize(*view->topLabel, top);
     qrn_setSize(*view->deviceImageContainerView, {D, D});
     qrn_setSize(*view->bottomLabel, bottom);
-    for (const ui::ViewPtr& v : {ui::ViewPtr(view->topLabel), view->deviceImageContainerView, ui::ViewPtr(view->bottomLabel)})
+    for (const ui::ViewPtr& v :
+         {ui::ViewPtr(view->topLabel), view->deviceImageContainerView, ui::ViewPtr(view->bottomLabel)})
         qrn_centerHorizontallyInParent(*v);
     qrn_linearVerticalLayoutForViews(*view, {view->topLabel, view->deviceImageContainerView, view->bottomLabel}, T, S);
     layoutDeviceImageView();

@@ -32,7 +32,8 @@ class QRNTutorialPageTransitioning {
 public:
     virtual ~QRNTutorialPageTransitioning() = default;
     virtual void prepareForTransitionWithType(std::int32_t type, QRNTutorialPageTransitionContext& context) = 0;
-    virtual void transitionInProgress(double progress, std::int32_t type, QRNTutorialPageTransitionContext& context) = 0;
+    virtual void transitionInProgress(double progress, std::int32_t type,
+                                      QRNTutorialPageTransitionContext& context) = 0;
     virtual void transitionFinishedWithType(std::int32_t type, QRNTutorialPageTransitionContext& context) = 0;
     virtual void transitionCancelledWithType(std::int32_t type, QRNTutorialPageTransitionContext& context) = 0;
 };

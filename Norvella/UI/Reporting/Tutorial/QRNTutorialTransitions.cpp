@@ -21,9 +21,12 @@ void roundLikeThePhone(ui::View& frame) {
 
 // ---- transition coordinator ----
 
-QRNTutorialPageTransitionCoordinator::~QRNTutorialPageTransitionCoordinator() { unregisterObserverForPresentedViewBounds(); }
+QRNTutorialPageTransitionCoordinator::~QRNTutorialPageTransitionCoordinator() {
+    unregisterObserverForPresentedViewBounds();
+}
 
-void QRNTutorialPageTransitionCoordinator::registerForScrollEventsInPageViewController(ui::PageViewController& pageViewController) {
+void QRNTutorialPageTransitionCoordinator::registerForScrollEventsInPageViewController(
+    ui::PageViewController& pageViewController) {
     containerView_ = pageViewController.view();
     if (auto scroll = qrn_scrollView(pageViewController)) {
         scrollView_ = scroll;
@@ -31,15 +34,17 @@ void QRNTutorialPageTransitionCoordinator::registerForScrollEventsInPageViewCont
     }
 }
 
-void QRNTutorialPageTransitionCoordinator::willTransitionToViewControllers(ui::PageViewController& pageViewController,
-                                                                           const std::vector<ui::ViewControllerPtr>& pending) {
+void QRNTutorialPageTransitionCoordinator::willTransitionToViewControllers(
+    ui::PageViewController& pageViewController, const std::vector<ui::ViewControllerPtr>& pending) {
     captureStateOfPageViewController(pageViewController, pending);
-    if (shouldStartTransition()) startTransition();
-    else registerObserverForPresentedViewBounds();
+    if (shouldStartTransition())
+        startTransition();
+    else
+        registerObserverForPresentedViewBounds();
 }
 
-void QRNTutorialPageTransitionCoordinator::captureStateOfPageViewController(ui::PageViewController& pageViewController,
-                                                                            const std::vector<ui::ViewControllerPtr>& pages) {
+void QRNTutorialPageTransitionCoordinator::captureStateOfPageViewController(
+    ui::PageViewController& pageViewController, const std::vector<ui::ViewControllerPtr>& pages) {
     cancelOngoingTransitions();
     presented_ = pages.empty() ? nullptr : pages.front();
     const auto& current = pageViewController.viewControllers();
@@ -57,8 +62,10 @@ bool QRNTutorialPageTransitionCoordinator::shouldStartTransition() const {
 
 void QRNTutorialPageTransitionCoordinator::startTransition() {
     started_ = true;
-    if (auto page = presentedViewControllerWithTransitioning()) page->prepareForTransitionWithType(QRNTutorialTransitionPresented, *this);
-    if (auto page = dismissedViewControllerWithTransitioning()) page->prepareForTransitionWithType(QRNTutorialTransitionDismissed, *this);
+    if (auto page = presentedViewControllerWithTransitioning())
+        page->prepareForTransitionWithType(QRNTutorialTransitionPresented, *this);
+    if (auto page = dismissedViewControllerWithTransitioning())
+        page->prepareForTransitionWithType(QRNTutorialTransitionDismissed, *this);
 }
 
 void QRNTutorialPageTransitionCoordinator::registerObserverForPresentedViewBounds() {
@@ -104,20 +111,26 @@ void QRNTutorialPageTransitionCoordinator::didTransitionFromViewControllers(ui::
     const auto& pages = pageViewController.viewControllers();
     auto current = pages.empty() ? nullptr : pages.front();
     if (auto page = presentedViewControllerWithTransitioning()) {
-        if (current && current == presentedViewController()) page->transitionFinishedWithType(QRNTutorialTransitionPresented, *this);
-        else page->transitionCancelledWithType(QRNTutorialTransitionPresented, *this);
+        if (current && current == presentedViewController())
+            page->transitionFinishedWithType(QRNTutorialTransitionPresented, *this);
+        else
+            page->transitionCancelledWithType(QRNTutorialTransitionPresented, *this);
     }
     if (auto page = dismissedViewControllerWithTransitioning()) {
-        if (current && current == dismissedViewController()) page->transitionCancelledWithType(QRNTutorialTransitionDismissed, *this);
-        else page->transitionFinishedWithType(QRNTutorialTransitionDismissed, *this);
+        if (current && current == dismissedViewController())
+            page->transitionCancelledWithType(QRNTutorialTransitionDismissed, *this);
+        else
+            page->transitionFinishedWithType(QRNTutorialTransitionDismissed, *this);
     }
     clearCapturedState();
 }
 
 void QRNTutorialPageTransitionCoordinator::cancelOngoingTransitions() {
     unregisterObserverForPresentedViewBounds();
-    if (auto page = presentedViewControllerWithTransitioning()) page->transitionCancelledWithType(QRNTutorialTransitionPresented, *this);
-    if (auto page = dismissedViewControllerWithTransitioning()) page->transitionCancelledWithType(QRNTutorialTransitionDismissed, *this);
+    if (auto page = presentedViewControllerWithTransitioning())
+        page->transitionCancelledWithType(QRNTutorialTransitionPresented, *this);
+    if (auto page = dismissedViewControllerWithTransitioning())
+        page->transitionCancelledWithType(QRNTutorialTransitionDismissed, *this);
     started_ = false;
 }
 
@@ -128,21 +141,25 @@ void QRNTutorialPageTransitionCoordinator::clearCapturedState() {
     started_ = false;
 }
 
-std::shared_ptr<QRNTutorialPageTransitioning> QRNTutorialPageTransitionCoordinator::presentedViewControllerWithTransitioning() const {
+std::shared_ptr<QRNTutorialPageTransitioning>
+QRNTutorialPageTransitionCoordinator::presentedViewControllerWithTransitioning() const {
     return std::dynamic_pointer_cast<QRNTutorialPageTransitioning>(presentedViewController());
 }
 
-std::shared_ptr<QRNTutorialPageTransitioning> QRNTutorialPageTransitionCoordinator::dismissedViewControllerWithTransitioning() const {
+std::shared_ptr<QRNTutorialPageTransitioning>
+QRNTutorialPageTransitionCoordinator::dismissedViewControllerWithTransitioning() const {
     return std::dynamic_pointer_cast<QRNTutorialPageTransitioning>(dismissedViewController());
 }
 
-ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerBeforeViewController(const ui::ViewControllerPtr& page) const {
+ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerBeforeViewController(
+    const ui::ViewControllerPtr& page) const {
     auto container = pageViewController();
     auto source = container ? container->dataSource() : nullptr;
     return source && page ? source->viewControllerBeforeViewController(*container, *page) : nullptr;
 }
 
-ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerAfterViewController(const ui::ViewControllerPtr& page) const {
+ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerAfterViewController(
+    const ui::ViewControllerPtr& page) const {
     auto container = pageViewController();
     auto source = container ? container->dataSource() : nullptr;
     return source && page ? source->viewControllerAfterViewController(*container, *page) : nullptr;
@@ -155,8 +172,8 @@ std::shared_ptr<QRNTutorialPageView> QRNReportTypeChooserTutorialPageTransition:
     return page ? page->tutorialPageView() : nullptr;
 }
 
-void QRNReportTypeChooserTutorialPageTransition::prepareForTransitionWithType(std::int32_t type,
-                                                                              QRNTutorialPageTransitionContext& context) {
+void QRNReportTypeChooserTutorialPageTransition::prepareForTransitionWithType(
+    std::int32_t type, QRNTutorialPageTransitionContext& context) {
     transitionType = type;
     auto* object = dynamic_cast<base::Object*>(&context);
     transitionContext = object ? object->weakAs<base::Object>() : std::weak_ptr<base::Object>();
@@ -282,11 +299,13 @@ void QRNReportTypeChooserTutorialPageTransition::transitionInProgress(double pro
     });
 }
 
-void QRNReportTypeChooserTutorialPageTransition::transitionFinishedWithType(std::int32_t, QRNTutorialPageTransitionContext&) {
+void QRNReportTypeChooserTutorialPageTransition::transitionFinishedWithType(std::int32_t,
+                                                                            QRNTutorialPageTransitionContext&) {
     cleanAfterTransition();
 }
 
-void QRNReportTypeChooserTutorialPageTransition::transitionCancelledWithType(std::int32_t, QRNTutorialPageTransitionContext&) {
+void QRNReportTypeChooserTutorialPageTransition::transitionCancelledWithType(std::int32_t,
+                                                                             QRNTutorialPageTransitionContext&) {
     cleanAfterTransition();
 }
 
@@ -342,7 +361,8 @@ void QRNAutomaticTutorialTransitionCoordinator::performAutomaticTransitionForPag
     ui::PageViewController& pageViewController) {
     const auto& pages = pageViewController.viewControllers();
     auto from = pages.empty() ? nullptr : pages.front();
-    performAutomaticTransitionForPageViewController(pageViewController, viewControllerToTransitionFromViewController(from));
+    performAutomaticTransitionForPageViewController(pageViewController,
+                                                    viewControllerToTransitionFromViewController(from));
 }
 
 ui::ViewControllerPtr QRNAutomaticTutorialTransitionCoordinator::viewControllerToTransitionFromViewController(
@@ -358,39 +378,46 @@ void QRNAutomaticTutorialTransitionCoordinator::performAutomaticTransitionForPag
     ui::PageViewController& pageViewController, const ui::ViewControllerPtr& target) {
     const auto& pages = pageViewController.viewControllers();
     auto from = pages.empty() ? nullptr : pages.front();
-    if (canPerformTransitionToViewController(target, from)) automaticTransitionForPageViewController(pageViewController, from, target);
+    if (canPerformTransitionToViewController(target, from))
+        automaticTransitionForPageViewController(pageViewController, from, target);
 }
 
-bool QRNAutomaticTutorialTransitionCoordinator::canPerformTransitionToViewController(const ui::ViewControllerPtr& target,
-                                                                                    const ui::ViewControllerPtr& source) const {
+bool QRNAutomaticTutorialTransitionCoordinator::canPerformTransitionToViewController(
+    const ui::ViewControllerPtr& target, const ui::ViewControllerPtr& source) const {
     if (!target || target == source || !tutorialDataSource) return false;
     return tutorialDataSource->indexOfViewController(target.get()) != QRNTutorialDataSource::NotFound;
 }
 
-ui::PageViewControllerNavigationDirection QRNAutomaticTutorialTransitionCoordinator::transitionDirectionFromViewController(
+ui::PageViewControllerNavigationDirection
+QRNAutomaticTutorialTransitionCoordinator::transitionDirectionFromViewController(
     const ui::ViewControllerPtr& source, const ui::ViewControllerPtr& target) const {
     if (!tutorialDataSource) return ui::PageViewControllerNavigationDirection::Forward;
     std::size_t from = tutorialDataSource->indexOfViewController(source.get());
     std::size_t to = tutorialDataSource->indexOfViewController(target.get());
     bool after = from != QRNTutorialDataSource::NotFound && to != QRNTutorialDataSource::NotFound && to > from;
-    return after ? ui::PageViewControllerNavigationDirection::Forward : ui::PageViewControllerNavigationDirection::Reverse;
+    return after ? ui::PageViewControllerNavigationDirection::Forward
+                 : ui::PageViewControllerNavigationDirection::Reverse;
 }
 
 void QRNAutomaticTutorialTransitionCoordinator::automaticTransitionForPageViewController(
-    ui::PageViewController& pageViewController, const ui::ViewControllerPtr& source, const ui::ViewControllerPtr& target) {
+    ui::PageViewController& pageViewController, const ui::ViewControllerPtr& source,
+    const ui::ViewControllerPtr& target) {
     if (transitionCoordinator) transitionCoordinator->willTransitionToViewControllers(pageViewController, {target});
     auto direction = transitionDirectionFromViewController(source, target);
     pageViewController.view()->setUserInteractionEnabled(false);
-    std::weak_ptr<QRNAutomaticTutorialTransitionCoordinator> weakSelf = sharedAs<QRNAutomaticTutorialTransitionCoordinator>();
+    std::weak_ptr<QRNAutomaticTutorialTransitionCoordinator> weakSelf =
+        sharedAs<QRNAutomaticTutorialTransitionCoordinator>();
     std::weak_ptr<ui::PageViewController> weakContainer =
         std::static_pointer_cast<ui::PageViewController>(pageViewController.shared_from_this());
     pageViewController.setViewControllers({target}, direction, true, [weakSelf, weakContainer, source](bool) {
         auto self = weakSelf.lock();
         auto container = weakContainer.lock();
         if (!container) return;
-        if (self && self->transitionCoordinator) self->transitionCoordinator->didTransitionFromViewControllers(*container, {source});
+        if (self && self->transitionCoordinator)
+            self->transitionCoordinator->didTransitionFromViewControllers(*container, {source});
         if (self) {
-            if (auto listener = self->delegate.lock()) listener->automaticTutorialTransitionCoordinatorDidFinishTransition(*self);
+            if (auto listener = self->delegate.lock())
+                listener->automaticTutorialTransitionCoordinatorDidFinishTransition(*self);
         }
         container->view()->setUserInteractionEnabled(true);
     });

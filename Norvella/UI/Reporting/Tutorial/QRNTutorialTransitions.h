@@ -119,11 +119,13 @@ public:
     ui::ViewControllerPtr viewControllerToTransitionFromViewController(const ui::ViewControllerPtr& page) const;
     void performAutomaticTransitionForPageViewController(ui::PageViewController& pageViewController,
                                                          const ui::ViewControllerPtr& target);
-    bool canPerformTransitionToViewController(const ui::ViewControllerPtr& target, const ui::ViewControllerPtr& source) const;
-    ui::PageViewControllerNavigationDirection transitionDirectionFromViewController(const ui::ViewControllerPtr& source,
-                                                                                  const ui::ViewControllerPtr& target) const;
+    bool canPerformTransitionToViewController(const ui::ViewControllerPtr& target,
+                                              const ui::ViewControllerPtr& source) const;
+    ui::PageViewControllerNavigationDirection transitionDirectionFromViewController(
+        const ui::ViewControllerPtr& source, const ui::ViewControllerPtr& target) const;
     void automaticTransitionForPageViewController(ui::PageViewController& pageViewController,
-                                                  const ui::ViewControllerPtr& source, const ui::ViewControllerPtr& target);
+                                                  const ui::ViewControllerPtr& source,
+                                                  const ui::ViewControllerPtr& target);
 
     std::weak_ptr<QRNAutomaticTutorialTransitionCoordinatorDelegate> delegate;
     std::shared_ptr<QRNTutorialPageTransitionCoordinator> transitionCoordinator;

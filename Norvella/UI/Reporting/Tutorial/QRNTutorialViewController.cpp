@@ -96,7 +96,8 @@ std::shared_ptr<Page> tutorialMakePage(const std::shared_ptr<di::ObjectFactory>&
 std::vector<ui::ViewControllerPtr> QRNTutorialBuilder::buildViewControllersWithTutorialViewController(
     QRNTutorialViewController& tutorial) {
     std::vector<ui::ViewControllerPtr> pages;
-    if (welcomeMessage && welcomeMessage->presentableURL()) pages.push_back(tutorialMakePage<QRNWelcomeMessageViewController>(factory));
+    if (welcomeMessage && welcomeMessage->presentableURL())
+        pages.push_back(tutorialMakePage<QRNWelcomeMessageViewController>(factory));
 
     auto tutorialPtr = std::static_pointer_cast<QRNTutorialViewController>(tutorial.shared_from_this());
     auto shake = tutorialMakePage<QRNTutorialShakePageViewController>(factory);
@@ -120,8 +121,10 @@ std::vector<ui::ViewControllerPtr> QRNTutorialBuilder::buildViewControllersWithT
 ui::ViewControllerPtr QRNTutorialBuilder::viewControllerForIssueType(std::uint32_t issueType,
                                                                      const gfx::ImagePtr& screenshotImage) {
     std::shared_ptr<QRNReportingTutorialPageViewController> page;
-    if (issueType == 1) page = tutorialMakePage<QRNBugReportTutorialPageViewController>(factory);
-    else if (issueType == 2) page = tutorialMakePage<QRNFeedbackReportTutorialPageViewController>(factory);
+    if (issueType == 1)
+        page = tutorialMakePage<QRNBugReportTutorialPageViewController>(factory);
+    else if (issueType == 2)
+        page = tutorialMakePage<QRNFeedbackReportTutorialPageViewController>(factory);
     if (!page) return nullptr;
     page->setIssueComposer(issueComposerWithType(issueType, issueType == 1 ? 5 : 1, screenshotImage));
     return page;
@@ -207,7 +210,8 @@ void QRNTutorialViewController::ensureParts() {
     if (!configurator) configurator = std::make_shared<QRNTutorialConfigurator>();
     if (!viewLayout) viewLayout = std::make_shared<QRNTutorialSubviewsLayout>();
     if (!transitionCoordinator) transitionCoordinator = std::make_shared<QRNTutorialPageTransitionCoordinator>();
-    if (!automaticTransitionCoordinator) automaticTransitionCoordinator = std::make_shared<QRNAutomaticTutorialTransitionCoordinator>();
+    if (!automaticTransitionCoordinator)
+        automaticTransitionCoordinator = std::make_shared<QRNAutomaticTutorialTransitionCoordinator>();
     if (!closeButton) closeButton = std::make_shared<QRNTutorialCloseButton>();
     setDelegate(weakAs<ui::PageViewControllerDelegate>());
     setDataSource(tutorialDataSource);
@@ -256,7 +260,8 @@ unsigned QRNTutorialViewController::supportedInterfaceOrientations() const {
                          : ui::PageViewController::supportedInterfaceOrientations();
 }
 
-void QRNTutorialViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) {
+void QRNTutorialViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation,
+                                                                 double duration) {
     ui::PageViewController::willRotateToInterfaceOrientation(orientation, duration);
     // Ends a swipe in progress.
     if (auto scroll = qrn_scrollView(*this); scroll && scroll->panGestureRecognizer()) {
@@ -295,13 +300,16 @@ void QRNTutorialViewController::didFinishAnimating(ui::PageViewController& pageV
     if (transitionCoordinator) transitionCoordinator->didTransitionFromViewControllers(pageViewController, previous);
 }
 
-void QRNTutorialViewController::tutorialShakePageViewControllerDidReceiveShakeGesture(QRNTutorialShakePageViewController&) {
-    if (automaticTransitionCoordinator) automaticTransitionCoordinator->performAutomaticTransitionForPageViewController(*this);
+void QRNTutorialViewController::tutorialShakePageViewControllerDidReceiveShakeGesture(
+    QRNTutorialShakePageViewController&) {
+    if (automaticTransitionCoordinator)
+        automaticTransitionCoordinator->performAutomaticTransitionForPageViewController(*this);
 }
 
 void QRNTutorialViewController::reportTypeChooserShouldPerformAutomaticTransition(
     QRNReportTypeChooserTutorialPageViewController&) {
-    if (automaticTransitionCoordinator) automaticTransitionCoordinator->performAutomaticTransitionForPageViewController(*this);
+    if (automaticTransitionCoordinator)
+        automaticTransitionCoordinator->performAutomaticTransitionForPageViewController(*this);
 }
 
 void QRNTutorialViewController::automaticTutorialTransitionCoordinatorDidFinishTransition(

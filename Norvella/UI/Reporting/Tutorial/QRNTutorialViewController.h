@@ -64,7 +64,8 @@ public:
                 di::property("welcomeMessage", &QRNTutorialBuilder::welcomeMessage)};
     }
 
-    std::vector<ui::ViewControllerPtr> buildViewControllersWithTutorialViewController(QRNTutorialViewController& tutorial);
+    std::vector<ui::ViewControllerPtr> buildViewControllersWithTutorialViewController(
+        QRNTutorialViewController& tutorial);
     // A bug (1) or feedback (2) demo page holding a demo composer; none for another type.
     ui::ViewControllerPtr viewControllerForIssueType(std::uint32_t issueType, const gfx::ImagePtr& screenshotImage);
     std::shared_ptr<QRNIssueComposer> issueComposerWithType(std::uint32_t issueType, std::uint32_t numberOfScreenshots,
@@ -128,8 +129,10 @@ public:
     void didFinishAnimating(ui::PageViewController& pageViewController, bool finished,
                             const std::vector<ui::ViewControllerPtr>& previousViewControllers, bool completed) override;
     void tutorialShakePageViewControllerDidReceiveShakeGesture(QRNTutorialShakePageViewController& page) override;
-    void reportTypeChooserShouldPerformAutomaticTransition(QRNReportTypeChooserTutorialPageViewController& page) override;
-    void automaticTutorialTransitionCoordinatorDidFinishTransition(QRNAutomaticTutorialTransitionCoordinator& coordinator) override;
+    void reportTypeChooserShouldPerformAutomaticTransition(
+        QRNReportTypeChooserTutorialPageViewController& page) override;
+    void automaticTutorialTransitionCoordinatorDidFinishTransition(
+        QRNAutomaticTutorialTransitionCoordinator& coordinator) override;
 
     std::weak_ptr<QRNTutorialViewControllerDelegate> tutorialDelegate;
     std::shared_ptr<QRNTutorialDataSource> tutorialDataSource;

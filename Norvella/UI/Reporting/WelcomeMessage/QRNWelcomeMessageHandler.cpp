@@ -26,8 +26,10 @@ std::optional<std::string> QRNWelcomeMessageHandler::lastWelcomeMessageHash() co
 
 void QRNWelcomeMessageHandler::setLastWelcomeMessageHash(const std::optional<std::string>& hash) {
     if (!userDefaults) userDefaults = qrn_userDefaultsForUser(std::nullopt);
-    if (hash) userDefaults->setString(*hash, DefaultsKey);
-    else userDefaults->removeObjectForKey(DefaultsKey);
+    if (hash)
+        userDefaults->setString(*hash, DefaultsKey);
+    else
+        userDefaults->removeObjectForKey(DefaultsKey);
     userDefaults->synchronize();
 }
 

@@ -15,7 +15,8 @@ namespace qly {
 class QLYAbstractConditionDataGroup : public base::Object {
 public:
     // initWithShouldSendPrivateData:
-    explicit QLYAbstractConditionDataGroup(bool shouldSendPrivateData) : shouldSendPrivateData_(shouldSendPrivateData) {}
+    explicit QLYAbstractConditionDataGroup(bool shouldSendPrivateData)
+        : shouldSendPrivateData_(shouldSendPrivateData) {}
 
     // The conditions to send at login; none for the base.
     static std::optional<base::Value> initialConditionData() { return std::nullopt; }

@@ -33,14 +33,18 @@ std::shared_ptr<QLYApplicationStateConditionGroup> QLYApplicationStateConditionG
     using Handler = void (QLYApplicationStateConditionGroup::*)();
     const std::pair<const char*, Handler> observations[] = {
         {base::ApplicationDidBecomeActiveNotification, &QLYApplicationStateConditionGroup::applicationBecameActive},
-        {base::ApplicationWillResignActiveNotification, &QLYApplicationStateConditionGroup::applicationWillResignActive},
+        {base::ApplicationWillResignActiveNotification,
+         &QLYApplicationStateConditionGroup::applicationWillResignActive},
         {base::ApplicationWillTerminateNotification, &QLYApplicationStateConditionGroup::applicationWillTerminate},
-        {base::ApplicationDidEnterBackgroundNotification, &QLYApplicationStateConditionGroup::applicationDidEnterBackround},
-        {base::ApplicationWillEnterForegroundNotification, &QLYApplicationStateConditionGroup::applicationWillEnterForeground},
+        {base::ApplicationDidEnterBackgroundNotification,
+         &QLYApplicationStateConditionGroup::applicationDidEnterBackround},
+        {base::ApplicationWillEnterForegroundNotification,
+         &QLYApplicationStateConditionGroup::applicationWillEnterForeground},
     };
     for (const auto& [name, handler] : observations) {
         base::NotificationCenter::defaultCenter().addObserver(
-            group, [weak, handler = handler](const base::Notification&) {
+            group,
+            [weak, handler = handler](const base::Notification&) {
                 if (auto self = weak.lock()) ((*self).*handler)();
             },
             name);

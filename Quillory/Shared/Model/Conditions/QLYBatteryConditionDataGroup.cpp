@@ -20,9 +20,11 @@ std::shared_ptr<QLYBatteryConditionDataGroup> QLYBatteryConditionDataGroup::make
     group->device_->setBatteryMonitoringEnabled(true);
     group->device_->beginGeneratingDeviceOrientationNotifications();
     std::weak_ptr<QLYBatteryConditionDataGroup> weak = group;
-    for (const char* name : {sys::DeviceBatteryStateDidChangeNotification, sys::DeviceBatteryLevelDidChangeNotification}) {
+    for (const char* name :
+         {sys::DeviceBatteryStateDidChangeNotification, sys::DeviceBatteryLevelDidChangeNotification}) {
         base::NotificationCenter::defaultCenter().addObserver(
-            group, [weak](const base::Notification&) {
+            group,
+            [weak](const base::Notification&) {
                 if (auto self = weak.lock()) self->batteryValueDidChange();
             },
             name, group->device_);
@@ -44,7 +46,9 @@ std::string QLYBatteryConditionDataGroup::serverStringFromBatteryState(sys::Batt
     }
 }
 
-double QLYBatteryConditionDataGroup::percentFromBatteryLevel(float level) { return static_cast<double>(level * 100.0f); }
+double QLYBatteryConditionDataGroup::percentFromBatteryLevel(float level) {
+    return static_cast<double>(level * 100.0f);
+}
 
 std::optional<base::Value> QLYBatteryConditionDataGroup::initialConditionData() {
     auto device = sys::Device::currentDevice();

@@ -20,7 +20,8 @@ class QLYBatteryConditionDataGroup : public QLYAbstractConditionDataGroup {
 public:
     // initWithShouldSendPrivateData: — the group starts watching the current device.
     static std::shared_ptr<QLYBatteryConditionDataGroup> make(bool shouldSendPrivateData);
-    explicit QLYBatteryConditionDataGroup(bool shouldSendPrivateData) : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
+    explicit QLYBatteryConditionDataGroup(bool shouldSendPrivateData)
+        : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
     ~QLYBatteryConditionDataGroup() override;
 
     // {"power": the battery conditions of this moment}.

@@ -9,7 +9,8 @@ QLYInterfaceDataFetcher::QLYInterfaceDataFetcher(const std::string& interfaceNam
     auto provider = sys::networkInterfaceProvider();
     std::string systemName = interfaceName;
     if (interfaceName == WiFiInterfaceName || interfaceName == CellularInterfaceName) {
-        const auto kind = interfaceName == WiFiInterfaceName ? provider->wirelessInterfaces() : provider->wwanInterfaces();
+        const auto kind =
+            interfaceName == WiFiInterfaceName ? provider->wirelessInterfaces() : provider->wwanInterfaces();
         if (kind.empty()) return;
         systemName = kind.front();
     }

@@ -27,8 +27,8 @@ std::shared_ptr<QLYLocationDelegateProxy> QLYLocationDelegateProxy::proxyWithLoc
 }
 
 void QLYLocationDelegateProxy::locationManagerDidUpdateToLocation(sys::LocationManager& manager,
-                                                                   const std::optional<sys::Location>& newLocation,
-                                                                   const std::optional<sys::Location>& oldLocation) {
+                                                                  const std::optional<sys::Location>& newLocation,
+                                                                  const std::optional<sys::Location>& oldLocation) {
     auto contained = containedLocationDelegate();
     // The platform's delegate message always carries a new location: without one there is nothing
     // to pass on.
@@ -38,8 +38,7 @@ void QLYLocationDelegateProxy::locationManagerDidUpdateToLocation(sys::LocationM
     currentSavedLocation_ = newLocation;
     base::NotificationCenter::defaultCenter().post(
         QLYLocationConditionDataGroupLocationDidChangeNotification, shared_from_this(),
-        base::Value{{QLYLocationConditionDataGroupLocationDidChangeLocationKey,
-                     newLocation->valueRepresentation()}});
+        base::Value{{QLYLocationConditionDataGroupLocationDidChangeLocationKey, newLocation->valueRepresentation()}});
 }
 
 bool QLYLocationDelegateProxy::distanceFilter(const std::optional<sys::Location>& location) const {
@@ -62,12 +61,14 @@ bool QLYLocationDelegateProxy::implementsDidUpdateLocations() const {
     return contained && contained->implementsDidUpdateLocations();
 }
 
-void QLYLocationDelegateProxy::didUpdateLocations(sys::LocationManager& manager, const std::vector<sys::Location>& locations) {
+void QLYLocationDelegateProxy::didUpdateLocations(sys::LocationManager& manager,
+                                                  const std::vector<sys::Location>& locations) {
     if (auto contained = containedLocationDelegate()) contained->didUpdateLocations(manager, locations);
 }
 
 std::string QLYLocationDelegateProxy::description() const {
-    if (auto object = std::dynamic_pointer_cast<base::Object>(containedLocationDelegate())) return object->description();
+    if (auto object = std::dynamic_pointer_cast<base::Object>(containedLocationDelegate()))
+        return object->description();
     return "(null)";
 }
 
@@ -75,7 +76,8 @@ std::string QLYLocationDelegateProxy::description() const {
 
 void QLYLocationConditionDataGroup::load() {
     static std::once_flag once;
-    std::call_once(once, [] { sys::LocationManager::setDelegateSetterHook(&QLYLocationConditionDataGroup::setDelegate); });
+    std::call_once(once,
+                   [] { sys::LocationManager::setDelegateSetterHook(&QLYLocationConditionDataGroup::setDelegate); });
 }
 
 void QLYLocationConditionDataGroup::setDelegate(sys::LocationManager& manager,
@@ -90,7 +92,8 @@ std::shared_ptr<QLYLocationConditionDataGroup> QLYLocationConditionDataGroup::ma
     auto group = std::make_shared<QLYLocationConditionDataGroup>(shouldSendPrivateData);
     std::weak_ptr<QLYLocationConditionDataGroup> weak = group;
     base::NotificationCenter::defaultCenter().addObserver(
-        group, [weak](const base::Notification& notification) {
+        group,
+        [weak](const base::Notification& notification) {
             if (auto self = weak.lock()) self->locationDidChange(notification);
         },
         QLYLocationConditionDataGroupLocationDidChangeNotification);
@@ -102,7 +105,8 @@ QLYLocationConditionDataGroup::~QLYLocationConditionDataGroup() {
 }
 
 void QLYLocationConditionDataGroup::locationDidChange(const base::Notification& notification) {
-    const base::Value* value = base::find(notification.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey);
+    const base::Value* value =
+        base::find(notification.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey);
     auto location = value ? sys::Location::fromValue(*value) : std::nullopt;
     if (location) checkIfShouldPostNotificationAfterConditionsUpdate(conditionsForLocation(*location));
 }
@@ -112,7 +116,8 @@ base::Value QLYLocationConditionDataGroup::conditionsForLocation(const sys::Loca
     base::Value conditions = base::Value::object();
     conditions["longitude"] = exact ? location.longitude : qlyRoundedToThreeDecimals(location.longitude);
     conditions["latitude"] = exact ? location.latitude : qlyRoundedToThreeDecimals(location.latitude);
-    conditions["accuracy"] = base::Value{{"horizontal", location.horizontalAccuracy}, {"vertical", location.verticalAccuracy}};
+    conditions["accuracy"] =
+        base::Value{{"horizontal", location.horizontalAccuracy}, {"vertical", location.verticalAccuracy}};
     conditions["altitude"] = location.altitude;
     return conditions;
 }

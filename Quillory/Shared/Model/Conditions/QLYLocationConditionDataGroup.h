@@ -32,7 +32,8 @@ public:
 
     // locationManager:didUpdateToLocation:fromLocation: — passed on to the host's delegate when it
     // takes it, then a new location far enough away is saved and announced.
-    void locationManagerDidUpdateToLocation(sys::LocationManager& manager, const std::optional<sys::Location>& newLocation,
+    void locationManagerDidUpdateToLocation(sys::LocationManager& manager,
+                                            const std::optional<sys::Location>& newLocation,
                                             const std::optional<sys::Location>& oldLocation);
     // True for none, for the first location, and for one more than 200.0 m from the saved one.
     bool distanceFilter(const std::optional<sys::Location>& location) const;
@@ -71,7 +72,8 @@ public:
     // Installs the location managers' delegate-setter hook, once for the process.
     static void load();
     // The hook: wraps the delegate in a proxy the manager keeps, and makes the proxy its delegate.
-    static void setDelegate(sys::LocationManager& manager, const std::shared_ptr<sys::LocationManagerDelegate>& delegate);
+    static void setDelegate(sys::LocationManager& manager,
+                            const std::shared_ptr<sys::LocationManagerDelegate>& delegate);
     // Without the location service there is no group (none).
     static std::shared_ptr<QLYLocationConditionDataGroup> make(bool shouldSendPrivateData);
     using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;

@@ -61,7 +61,8 @@ void QLYNetworkInterfaceConditionGroup::setReachabilityMaker(ReachabilityMaker m
     qlyReachabilityMaker() = std::move(maker);
 }
 
-std::shared_ptr<sys::Reachability> QLYNetworkInterfaceConditionGroup::reachabilityWithHostName(const std::string& host) {
+std::shared_ptr<sys::Reachability> QLYNetworkInterfaceConditionGroup::reachabilityWithHostName(
+    const std::string& host) {
     ReachabilityMaker maker;
     {
         std::lock_guard lock(qlyReachabilityMakerMutex());
@@ -122,14 +123,16 @@ std::shared_ptr<QLYNetworkInterfaceConditionGroup> QLYNetworkInterfaceConditionG
     if (group->reachability_) {
         group->reachability_->startNotifier();
         base::NotificationCenter::defaultCenter().addObserver(
-            group, [weak](const base::Notification& notification) {
+            group,
+            [weak](const base::Notification& notification) {
                 if (auto self = weak.lock()) self->reachabilityDidChange(notification);
             },
             sys::ReachabilityChangedNotification, group->reachability_);
     }
     // The timer holds the group weakly, so dropping the group also ends the probe.
     group->probeTimer_ = base::Timer::scheduledWithWeakTarget(
-        ProbeInterval, true, group, [](QLYNetworkInterfaceConditionGroup& self, base::Timer&) { self.probeNetworkActivity(); });
+        ProbeInterval, true, group,
+        [](QLYNetworkInterfaceConditionGroup& self, base::Timer&) { self.probeNetworkActivity(); });
     return group;
 }
 
@@ -145,7 +148,8 @@ base::Value QLYNetworkInterfaceConditionGroup::getNetworkDataFromReachability(co
     const QLYInterfaceDataFetcher cellular(QLYInterfaceDataFetcher::CellularInterfaceName);
     cellularDataSentReceived_ = qlyTrafficTotal(cellular);
     base::Value networking = qlyNetworkingConditions(wifi, cellular, shouldSendPrivateData());
-    if (reachability) networking["active-interface"] = stringFromNetworkStatus(reachability->currentReachabilityStatus());
+    if (reachability)
+        networking["active-interface"] = stringFromNetworkStatus(reachability->currentReachabilityStatus());
     return networking;
 }
 

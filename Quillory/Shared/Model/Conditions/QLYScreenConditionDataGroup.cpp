@@ -19,14 +19,17 @@ std::shared_ptr<QLYScreenConditionDataGroup> QLYScreenConditionDataGroup::make(b
     auto group = std::make_shared<QLYScreenConditionDataGroup>(shouldSendPrivateData);
     std::weak_ptr<QLYScreenConditionDataGroup> weak = group;
     base::NotificationCenter::defaultCenter().addObserver(
-        group, [weak](const base::Notification&) {
+        group,
+        [weak](const base::Notification&) {
             if (auto self = weak.lock()) self->updateScreenInformation();
         },
         sys::DeviceOrientationDidChangeNotification);
     return group;
 }
 
-QLYScreenConditionDataGroup::~QLYScreenConditionDataGroup() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+QLYScreenConditionDataGroup::~QLYScreenConditionDataGroup() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 std::string QLYScreenConditionDataGroup::serverStringFromDeviceOrientation(int orientation) {
     return sys::deviceOrientationName(orientation);

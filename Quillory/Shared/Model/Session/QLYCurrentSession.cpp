@@ -31,7 +31,8 @@ void QLYCurrentSession::didCreate() {
     std::weak_ptr<QLYCurrentSession> weak = self;
     auto observe = [&](const char* name, std::function<void(QLYCurrentSession&, const base::Notification&)> action) {
         center.addObserver(
-            self, [weak, action](const base::Notification& notification) {
+            self,
+            [weak, action](const base::Notification& notification) {
                 if (auto session = weak.lock()) action(*session, notification);
             },
             name);
@@ -82,7 +83,8 @@ void QLYCurrentSession::sendLogin() {
     auto runSettings = settings();
     if (!runSettings) runSettings = std::make_shared<QLYSettings>();
     auto conditions = fileManager()->unarchiveValueFromFile(QLYApplicationInitialConditionsFileName);
-    authenticationService()->loginWithInfo(*runSettings, conditions, timestampId(), lastLogin_->first, lastLogin_->second);
+    authenticationService()->loginWithInfo(*runSettings, conditions, timestampId(), lastLogin_->first,
+                                           lastLogin_->second);
 }
 
 void QLYCurrentSession::stopLoginRetry() {
@@ -148,7 +150,8 @@ void QLYCurrentSession::flushData() {
     if (fileManager()->isLogEmpty()) return;
     // The marker must not tip the weight into a cut of its own: the flush's packet is the forced one.
     flushing_ = true;
-    const QLYCustomConditionDataGroup marker(base::Value{{"quillory", "flush"}}, QLYSettings::sendPrivateDataInConditions());
+    const QLYCustomConditionDataGroup marker(base::Value{{"quillory", "flush"}},
+                                             QLYSettings::sendPrivateDataInConditions());
     QLYPostNotificationNow(QLYLogDataObjectNotification,
                            std::make_shared<QLYConditionObject>(*marker.dictionaryRepresentation(), std::nullopt));
     flushing_ = false;
@@ -217,7 +220,8 @@ void QLYCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSess
         return;
     }
     sessionDescriptor_ = descriptor;
-    base::NotificationCenter::defaultCenter().post(QLYApplicationUpdateAvailableNotification, sharedAs<QLYCurrentSession>());
+    base::NotificationCenter::defaultCenter().post(QLYApplicationUpdateAvailableNotification,
+                                                   sharedAs<QLYCurrentSession>());
 }
 
 void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& error) {

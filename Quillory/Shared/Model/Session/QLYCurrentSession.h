@@ -34,7 +34,7 @@ public:
 
     // Archives the settings and the initial conditions into the folder.
     void initializeSessionWithRegistrationInfo(const std::shared_ptr<QLYSettings>& settings,
-                                              const base::Value& initialConditions);
+                                               const base::Value& initialConditions);
     // Logs in with the folder's settings and initial conditions, the folder name as timestamp. A
     // login that reaches no service is sent again after a growing wait until one answers.
     void runSessionWithUserEmail(const std::string& userEmail, const std::string& password);

@@ -30,10 +30,11 @@ void QLYOldSession::checkIfApplicationExitedAbruptly() {
     }
     if (store.memoryWarningIndicatorExists()) {
         QLYLog("%@", "Quillory detected memory warning indicator. Logging memory kill issue...");
-        const double died = store.memoryIndicatorLastModificationDate().value_or(base::Date::now().timeIntervalSince1970());
-        auto issue = std::make_shared<QLYIssue>(nullptr, std::string("Application was probably terminated by memory warning."),
-                                                QLYIssueTypeCrash, QLYIssue::Attachments{},
-                                                QLYUtilities::getUTCTimestamp(base::Date(died)));
+        const double died =
+            store.memoryIndicatorLastModificationDate().value_or(base::Date::now().timeIntervalSince1970());
+        auto issue = std::make_shared<QLYIssue>(
+            nullptr, std::string("Application was probably terminated by memory warning."), QLYIssueTypeCrash,
+            QLYIssue::Attachments{}, QLYUtilities::getUTCTimestamp(base::Date(died)));
         logObject(issue);
         store.removeMemoryWarningIndicator();
         store.createForceSendIndicator();
@@ -52,7 +53,8 @@ void QLYOldSession::attemptToResumeSession() {
         notifySessionNoLongerValid();
         return;
     }
-    if (auto saved = QLYFileManagerService::unarchiveLoginDescriptor(); saved && saved->userEmail() && saved->password()) {
+    if (auto saved = QLYFileManagerService::unarchiveLoginDescriptor();
+        saved && saved->userEmail() && saved->password()) {
         savedLoginEmail_ = saved->userEmail();
         authenticationService()->loginWithInfo(*runSettings, conditions, timestampId(), *saved->userEmail(),
                                                *saved->password());
@@ -75,7 +77,8 @@ void QLYOldSession::loginFailedWithError(const std::optional<std::string>& error
     if (error == QLYErrorBadApplication) notifySessionNoLongerValid();
 }
 
-std::shared_ptr<QLYOldSessionsHandler> QLYOldSessionsHandler::make(std::shared_ptr<QLYNetworkServiceProtocol> networkService) {
+std::shared_ptr<QLYOldSessionsHandler> QLYOldSessionsHandler::make(
+    std::shared_ptr<QLYNetworkServiceProtocol> networkService) {
     auto handler = std::shared_ptr<QLYOldSessionsHandler>(new QLYOldSessionsHandler());
     if (!networkService)
         networkService = QLYServiceFactory::sharedInstance().service<QLYNetworkService>(QLYNetworkServiceProtocolName);

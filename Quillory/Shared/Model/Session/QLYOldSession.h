@@ -48,7 +48,8 @@ private:
 class QLYOldSessionsHandler : public base::Object {
 public:
     // init: the resume sequence; the shared network service of the service locator unless given.
-    static std::shared_ptr<QLYOldSessionsHandler> make(std::shared_ptr<QLYNetworkServiceProtocol> networkService = nullptr);
+    static std::shared_ptr<QLYOldSessionsHandler> make(
+        std::shared_ptr<QLYNetworkServiceProtocol> networkService = nullptr);
     ~QLYOldSessionsHandler() override;
 
     const std::vector<std::shared_ptr<QLYOldSession>>& oldSessionHandlers() const { return oldSessionHandlers_; }

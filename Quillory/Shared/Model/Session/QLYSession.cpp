@@ -28,9 +28,7 @@ public:
     std::string path;
 };
 
-std::string qlyLastPathComponent(const std::string& path) {
-    return std::string(base::lastPathComponent(path));
-}
+std::string qlyLastPathComponent(const std::string& path) { return std::string(base::lastPathComponent(path)); }
 
 std::mutex& qlyCrashSettingsMutex() {
     static std::mutex mutex;
@@ -65,7 +63,8 @@ QLYSession::~QLYSession() {
 
 void QLYSession::didCreate() {
     fileManager_ = std::make_shared<QLYFileManagerService>(QLYFileManagerService::basePathForTimestamp(timestampId_));
-    if (auto archived = settings()) fileManager_->setPacketStorageBudget(static_cast<std::uint64_t>(archived->packetStorageBudget()));
+    if (auto archived = settings())
+        fileManager_->setPacketStorageBudget(static_cast<std::uint64_t>(archived->packetStorageBudget()));
     authenticationService_ = std::make_shared<QLYAuthenticationService>();
     authenticationService_->setDelegate(sharedAs<QLYSession>());
     crashController_ = std::make_shared<QLYCrashController>(basePath(), QLYSessionCrashSettings());
@@ -76,7 +75,8 @@ std::string QLYSession::basePath() const { return fileManager_ ? fileManager_->b
 
 std::shared_ptr<QLYSettings> QLYSession::settings() const {
     auto archived = fileManager_->unarchiveObjectFromFile(QLYApplicationInfoFileName);
-    if (auto info = std::dynamic_pointer_cast<QLYApplicationInfo>(archived)) return std::make_shared<QLYSettings>(*info);
+    if (auto info = std::dynamic_pointer_cast<QLYApplicationInfo>(archived))
+        return std::make_shared<QLYSettings>(*info);
     return std::dynamic_pointer_cast<QLYSettings>(archived);
 }
 
@@ -85,8 +85,8 @@ void QLYSession::logObject(const std::shared_ptr<QLYDataObject>& record) {
     base::Value dictionary = record->dictionaryRepresentation();
     if (auto issue = std::dynamic_pointer_cast<QLYIssue>(record); issue && !issue->attachments().empty()) {
         moveAttachmentsToPersistentStorage(issue->attachments());
-        fileManager_->archiveObjects(std::vector<base::ObjectPtr>(issue->attachments().begin(), issue->attachments().end()),
-                                     issue->issueId());
+        fileManager_->archiveObjects(
+            std::vector<base::ObjectPtr>(issue->attachments().begin(), issue->attachments().end()), issue->issueId());
     }
     QLYLog("Logging object:\n %@", dictionary);
     const std::string text = base::toJSONString(dictionary);
@@ -120,8 +120,8 @@ void QLYSession::stopAutosendingTimer() {
 
 void QLYSession::schedulePush(double seconds) {
     stopAutosendingTimer();
-    autosendingTimer_ = base::Timer::scheduledWithWeakTarget(seconds, false, sharedAs<QLYSession>(),
-                                                             [](QLYSession& session, base::Timer&) { session.pushData(); });
+    autosendingTimer_ = base::Timer::scheduledWithWeakTarget(
+        seconds, false, sharedAs<QLYSession>(), [](QLYSession& session, base::Timer&) { session.pushData(); });
 }
 
 void QLYSession::pushDataForced(bool forced) {
@@ -214,8 +214,10 @@ void QLYSession::sendAttachmentsWithServerResponse(const base::Value& answer) {
 }
 
 void QLYSession::setTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) {
-    if (testCycle) fileManager_->archiveObject(testCycle, QLYTestCycleFileName);
-    else fileManager_->deleteFile(QLYTestCycleFileName);
+    if (testCycle)
+        fileManager_->archiveObject(testCycle, QLYTestCycleFileName);
+    else
+        fileManager_->deleteFile(QLYTestCycleFileName);
 }
 
 std::shared_ptr<QLYTestCycle> QLYSession::testCycle() const {

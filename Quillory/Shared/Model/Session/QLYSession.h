@@ -33,9 +33,7 @@ inline constexpr const char* QLYErrorBadSession = "BAD_SESSION";
 inline constexpr const char* QLYErrorBadCredentials = "BAD_CREDENTIALS";
 inline constexpr const char* QLYErrorBadApplication = "BAD_APPLICATION";
 
-class QLYSession : public base::Object,
-                   public QLYMAPIRequestObserver,
-                   public QLYAuthenticationServiceCallbackProtocol {
+class QLYSession : public base::Object, public QLYMAPIRequestObserver, public QLYAuthenticationServiceCallbackProtocol {
 public:
     static constexpr double PushInterval = 60.0;
 

@@ -42,13 +42,13 @@ const std::vector<QLYConditionSlot>& qlyConditionSlots() {
         {"power", "powerInfo", typeid(QLYBatteryConditionDataGroup), &qlyMakeGroup<QLYBatteryConditionDataGroup>, true},
         {"networking", "networkingInfo", typeid(QLYNetworkInterfaceConditionGroup),
          &qlyMakeGroup<QLYNetworkInterfaceConditionGroup>, true},
-        {"telephony", "telephonyInfo", typeid(QLYTelephonyConditionDataGroup), &qlyMakeGroup<QLYTelephonyConditionDataGroup>,
-         true},
+        {"telephony", "telephonyInfo", typeid(QLYTelephonyConditionDataGroup),
+         &qlyMakeGroup<QLYTelephonyConditionDataGroup>, true},
         {"system", "systemInfo", typeid(QLYSystemConditionDataGroup), &qlyMakeGroup<QLYSystemConditionDataGroup>, true},
         {"application", "applicationState", typeid(QLYApplicationStateConditionGroup),
          &qlyMakeGroup<QLYApplicationStateConditionGroup>, false},
-        {"location", "locationInfo", typeid(QLYLocationConditionDataGroup), &qlyMakeGroup<QLYLocationConditionDataGroup>,
-         true},
+        {"location", "locationInfo", typeid(QLYLocationConditionDataGroup),
+         &qlyMakeGroup<QLYLocationConditionDataGroup>, true},
     };
     return slots;
 }
@@ -80,12 +80,14 @@ std::shared_ptr<QLYConditionHandler> QLYConditionHandler::make(bool shouldSendPr
     auto& center = base::NotificationCenter::defaultCenter();
     std::weak_ptr<QLYConditionHandler> weak = handler;
     center.addObserver(
-        handler, [weak](const base::Notification& n) {
+        handler,
+        [weak](const base::Notification& n) {
             if (auto self = weak.lock()) self->receivedLowMemoryWarning(n);
         },
         base::ApplicationDidReceiveMemoryWarningNotification);
     center.addObserver(
-        handler, [weak](const base::Notification& n) {
+        handler,
+        [weak](const base::Notification& n) {
             if (auto self = weak.lock()) self->conditionDataDidChange(n);
         },
         QLYConditionDidChangeNotification);
@@ -98,14 +100,15 @@ QLYConditionHandler::~QLYConditionHandler() {
     // good: it goes with the handler that made it.
     auto helper = QLYSwizzleHelper::swizzleHelper();
     auto it = slots_.find("applicationState");
-    if (it != slots_.end() && helper->applicationStateConditionGroup() == it->second) helper->setApplicationStateConditionGroup(nullptr);
+    if (it != slots_.end() && helper->applicationStateConditionGroup() == it->second)
+        helper->setApplicationStateConditionGroup(nullptr);
 }
 
 base::Value QLYConditionHandler::initialConditions() const {
     using Sampler = std::optional<base::Value> (*)();
     const Sampler samplers[] = {
-        &QLYScreenConditionDataGroup::initialConditionData,      &QLYSystemConditionDataGroup::initialConditionData,
-        &QLYBatteryConditionDataGroup::initialConditionData,     &QLYLocationConditionDataGroup::initialConditionData,
+        &QLYScreenConditionDataGroup::initialConditionData,       &QLYSystemConditionDataGroup::initialConditionData,
+        &QLYBatteryConditionDataGroup::initialConditionData,      &QLYLocationConditionDataGroup::initialConditionData,
         &QLYNetworkInterfaceConditionGroup::initialConditionData, &QLYTelephonyConditionDataGroup::initialConditionData,
         &QLYApplicationStateConditionGroup::initialConditionData, &QLYBuildConditionDataGroup::initialConditionData,
     };
@@ -153,19 +156,21 @@ void QLYConditionHandler::conditionDataDidChange(const base::Notification& notif
     }
     auto conditions = group->dictionaryRepresentation();
     if (!conditions || !conditions->is_object()) return;
-    QLYPostNotificationNow(QLYLogDataObjectNotification, std::make_shared<QLYConditionObject>(*conditions, std::nullopt));
+    QLYPostNotificationNow(QLYLogDataObjectNotification,
+                           std::make_shared<QLYConditionObject>(*conditions, std::nullopt));
 }
 
 void QLYConditionHandler::receivedLowMemoryWarning(const base::Notification&) {
-    QLYPostNotificationWhenIdle(QLYLogDataObjectNotification,
-                                std::make_shared<QLYLogObject>(QLYLogLevelWarning, QLYLogTypeDebug,
-                                                               std::string("Memory warning was thrown."), std::nullopt,
-                                                               nullptr));
+    QLYPostNotificationWhenIdle(
+        QLYLogDataObjectNotification,
+        std::make_shared<QLYLogObject>(QLYLogLevelWarning, QLYLogTypeDebug, std::string("Memory warning was thrown."),
+                                       std::nullopt, nullptr));
 }
 
 base::Value QLYConditionHandler::dictionaryRepresentation() const {
     base::Value dictionary = base::Value::object();
-    for (const char* key : {"screenInfo", "powerInfo", "locationInfo", "networkingInfo", "telephonyInfo", "systemInfo"}) {
+    for (const char* key :
+         {"screenInfo", "powerInfo", "locationInfo", "networkingInfo", "telephonyInfo", "systemInfo"}) {
         auto group = valueForKey(key);
         auto part = group ? group->dictionaryRepresentation() : std::nullopt;
         if (!part || !part->is_object()) continue;
@@ -203,6 +208,8 @@ std::shared_ptr<QLYApplicationStateConditionGroup> QLYConditionHandler::applicat
     return qlySlotAs<QLYApplicationStateConditionGroup>(*this, "applicationState");
 }
 
-std::string QLYConditionHandler::stringOrNoneWhenNil(const std::optional<std::string>& text) { return text.value_or("none"); }
+std::string QLYConditionHandler::stringOrNoneWhenNil(const std::optional<std::string>& text) {
+    return text.value_or("none");
+}
 
 }  // namespace qly

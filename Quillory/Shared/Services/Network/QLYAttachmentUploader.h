@@ -31,7 +31,8 @@ public:
     // two strings, pairs by position for two arrays, none for anything else.
     base::Value dictionaryByMergingUploadAndDownloadDictionaries() const;
     // The issue's archived attachments; none when there is no such archive.
-    std::optional<std::vector<std::shared_ptr<class QLYAttachment>>> attachmentsForIssueId(const std::string& issueId) const;
+    std::optional<std::vector<std::shared_ptr<class QLYAttachment>>> attachmentsForIssueId(
+        const std::string& issueId) const;
     // Per issue: reads the archive, deletes it, and uploads screenshot i to pair i.
     void sendPackageMultipartRequestsUsingDict(const base::Value& merged);
     void sendScreenshotAttachment(const QLYScreenshotAttachment& attachment, const base::Value& pair);

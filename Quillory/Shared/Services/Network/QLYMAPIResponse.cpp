@@ -43,7 +43,8 @@ std::string QLYMAPIResponse::description() const {
     if (responseContent_) content = base::toJSONString(QLYMaskedForLog(*responseContent_));
     std::optional<std::string> request;
     if (requestContent_) request = QLYMaskedJSONText(*requestContent_);
-    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content, request);
+    return base::format("[RESPONSE] error: %@, responseContent: %@, requestContent: %@", errorMessage_, content,
+                        request);
 }
 
 }  // namespace qly

@@ -20,7 +20,8 @@
 namespace qly {
 
 inline constexpr const char* QLYConnectionErrorMessage =
-    "Quillory SDK was unable to contact the server, please make sure that the hostname of the Quillory Server is valid.";
+    "Quillory SDK was unable to contact the server, please make sure that the hostname of the Quillory Server is "
+    "valid.";
 inline constexpr const char* QLYInternalServerError = "INTERNAL_SERVER_ERROR";
 
 class QLYMAPIResponse : public base::Object {

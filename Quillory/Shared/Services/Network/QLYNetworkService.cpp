@@ -90,8 +90,8 @@ void QLYNetworkService::sendAllRequestsToServer() {
 
 void QLYNetworkService::handleResponsePackage(const std::shared_ptr<RequestResponsePackage>& package) {
     if (!base::Thread::isMainThread())
-        networkAssertionFailure(base::format("Classes(%@) method(%s) is not going in main thread!", className(),
-                                             "handleResponsePackage:"));
+        networkAssertionFailure(
+            base::format("Classes(%@) method(%s) is not going in main thread!", className(), "handleResponsePackage:"));
     if (package && package->request()) package->request()->notifyObserversAboutReceivedResponse(package->response());
 }
 

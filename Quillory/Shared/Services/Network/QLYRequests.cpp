@@ -29,8 +29,8 @@ base::Value applicationFields(const QLYSettings& settings, const std::optional<s
 }  // namespace
 
 QLYDataPackage::QLYDataPackage(const std::string& messageData, const std::optional<std::string>& sessionKey,
-                               const std::optional<std::string>& packetId, const std::optional<base::Value>& testCycleId,
-                               bool forceProcessing)
+                               const std::optional<std::string>& packetId,
+                               const std::optional<base::Value>& testCycleId, bool forceProcessing)
     : QLYMAPIRequest(Deferred{}) {
     base::Value parameters = base::Value::object();
     auto messages = base::parseJSON(messageData);
@@ -54,9 +54,8 @@ QLYIdentifyRequest::QLYIdentifyRequest(const QLYSettings& settings) : QLYMAPIReq
     buildJSONRequest(applicationFields(settings, mode));
 }
 
-QLYLoginRequest::QLYLoginRequest(const std::string& userEmail, const std::string& password,
-                                 const QLYSettings& settings, const std::optional<base::Value>& deviceInfo,
-                                 const std::string& sessionTimestamp)
+QLYLoginRequest::QLYLoginRequest(const std::string& userEmail, const std::string& password, const QLYSettings& settings,
+                                 const std::optional<base::Value>& deviceInfo, const std::string& sessionTimestamp)
     : QLYMAPIRequest(Deferred{}) {
     base::Value application = applicationFields(settings, QLYSettings::requestQuilloryMode());
     base::Value parameters = base::Value::object();
@@ -68,7 +67,8 @@ QLYLoginRequest::QLYLoginRequest(const std::string& userEmail, const std::string
     buildJSONRequest(std::move(parameters));
 
     if (!base::isConfidentialURL(urlRequest()->URL())) {
-        QLYLog("Login refused: credentials are sent over https only (%@)", base::URLWithoutCredentials(urlRequest()->URL()));
+        QLYLog("Login refused: credentials are sent over https only (%@)",
+               base::URLWithoutCredentials(urlRequest()->URL()));
         refuseToSend(QLYConnectionErrorMessage);
         return;
     }

@@ -74,7 +74,8 @@ public:
         bindToProtocol<qrn::QRNPrivateSetting>(settings);
         bindToClass<qrn::QRNInternalSettings>(settings);
         bindToClass<qrn::QRNCurrentSession>(session);
-        bindToClass<base::NotificationCenter>(base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
+        bindToClass<base::NotificationCenter>(
+            base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
         bindToClass<sys::Device>(sys::Device::currentDevice());
         bindToClass<sys::Reachability>(reachability);
     }
@@ -180,7 +181,8 @@ protected:
     std::shared_ptr<sys::FakeMemoryStatisticsProvider> memory = std::make_shared<sys::FakeMemoryStatisticsProvider>();
     std::shared_ptr<sys::FakeStorageProvider> storage = std::make_shared<sys::FakeStorageProvider>();
     std::shared_ptr<sys::FakeMachineProvider> machine = std::make_shared<sys::FakeMachineProvider>();
-    std::shared_ptr<sys::FakeNetworkInterfaceProvider> interfaces = std::make_shared<sys::FakeNetworkInterfaceProvider>();
+    std::shared_ptr<sys::FakeNetworkInterfaceProvider> interfaces =
+        std::make_shared<sys::FakeNetworkInterfaceProvider>();
     std::shared_ptr<sys::FakeWiFiProvider> wifi = std::make_shared<sys::FakeWiFiProvider>();
     std::shared_ptr<sys::FakeTelephonyProvider> telephony = std::make_shared<sys::FakeTelephonyProvider>();
     std::shared_ptr<sys::FakeLocationProvider> location = std::make_shared<sys::FakeLocationProvider>();

@@ -230,7 +230,8 @@ TEST(QRNConditionObject, JSONForm) {
     EXPECT_EQ(qrn::QRNConditionObject::groupType(), "CONDITION");
 
     qrn::QRNConditionObject flush(json(R"({"custom": {"norvella": "flush"}})"), json(R"({"by": "test"})"));
-    EXPECT_EQ(flush.dictionaryRepresentation()["data"], json(R"({"custom": {"norvella": "flush"}, "user": {"by": "test"}})"));
+    EXPECT_EQ(flush.dictionaryRepresentation()["data"],
+              json(R"({"custom": {"norvella": "flush"}, "user": {"by": "test"}})"));
 }
 
 }  // namespace

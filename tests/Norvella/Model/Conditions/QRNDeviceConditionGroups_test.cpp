@@ -37,8 +37,9 @@ protected:
 // Screen ---------------------------------------------------------------------------------------
 
 TEST(QRNScreenConditionDataGroup, OrientationTexts) {
-    const char* texts[] = {"Unknown", "Portrait", "Portrait upside down", "Landscape left",
-                           "Landscape right", "Face up", "Face Down", "Unknown"};
+    const char* texts[] = {"Unknown",        "Portrait",        "Portrait upside down",
+                           "Landscape left", "Landscape right", "Face up",
+                           "Face Down",      "Unknown"};
     for (int orientation = 0; orientation <= 7; ++orientation)
         EXPECT_EQ(QRNScreenConditionDataGroup::serverStringFromDeviceOrientation(orientation), texts[orientation]);
     EXPECT_EQ(QRNScreenConditionDataGroup::serverStringFromDeviceOrientation(-1), "Unknown");
@@ -124,7 +125,8 @@ TEST_F(DeviceGroupsTest, BatteryReportsEachNewStateOrLevelOnce) {
                                         json(R"({"state": "charged", "battery": {"level": "100"}})")}));
     EXPECT_EQ(group->currentBatteryState(), "charged");
     EXPECT_DOUBLE_EQ(group->currentBatteryLevel(), 100);
-    EXPECT_EQ(group->dictionaryRepresentation(), json(R"({"power": {"state": "charged", "battery": {"level": "100"}}})"));
+    EXPECT_EQ(group->dictionaryRepresentation(),
+              json(R"({"power": {"state": "charged", "battery": {"level": "100"}}})"));
 }
 
 // Custom ---------------------------------------------------------------------------------------
@@ -138,8 +140,9 @@ TEST_F(DeviceGroupsTest, CustomReportsTheApplicationState) {
     app.enterForeground();
     app.terminate();
     std::vector<base::Value> expected;
-    for (const char* text : {"application-became-active", "application-will-resing-active", "application-did-enter-background",
-                             "application-will-enter-foreground", "application-will-terminate"}) {
+    for (const char* text :
+         {"application-became-active", "application-will-resing-active", "application-did-enter-background",
+          "application-will-enter-foreground", "application-will-terminate"}) {
         base::Value state = base::Value::object();
         state["application-state"] = text;
         expected.push_back(state);
@@ -194,7 +197,8 @@ TEST_F(DeviceGroupsTest, SystemInitialConditions) {
     ASSERT_TRUE(initial);
     const base::Value& system = (*initial)["system"];
     std::string identifier = *keychain->item(QRNAppSpecificUDID::KeychainServiceIdentifier);
-    EXPECT_EQ(system["device"], json(("{\"id\": \"I" + identifier + R"(", "model": "Board 9000", "name": "test-device"})").c_str()));
+    EXPECT_EQ(system["device"],
+              json(("{\"id\": \"I" + identifier + R"(", "model": "Board 9000", "name": "test-device"})").c_str()));
     EXPECT_EQ(system["os"], json(R"({"name": "Linux", "version": "7.1"})"));
     EXPECT_EQ(system["locale"], icu::Locale::getDefault().getName());
     EXPECT_EQ(system["storage"], json(R"({"internal": {"free": "25.00%", "total": 64.0}})"));
@@ -260,7 +264,8 @@ TEST_F(DeviceGroupsTest, TelephonyCarrierAndTechnology) {
         std::optional<std::string> carrier, technology;
         const char* initial;
     } cases[] = {
-        {"Carrier One", "CTRadioAccessTechnologyLTE", R"({"telephony": {"carrier": "Carrier One", "network-type": "LTE"}})"},
+        {"Carrier One", "CTRadioAccessTechnologyLTE",
+         R"({"telephony": {"carrier": "Carrier One", "network-type": "LTE"}})"},
         {"", "CTRadioAccessTechnologyEdge", R"({"telephony": {"network-type": "Edge"}})"},
         {"Carrier One", std::nullopt, R"({"telephony": {"carrier": "Carrier One"}})"},
         {"", std::nullopt, R"({})"},
@@ -268,16 +273,18 @@ TEST_F(DeviceGroupsTest, TelephonyCarrierAndTechnology) {
     for (const auto& c : cases) {
         telephony->setCarrierName(c.carrier);
         telephony->setRadioAccessTechnology(c.technology);
-        EXPECT_EQ(QRNTelephonyConditionDataGroup::initialConditionDataWithSettings(settings), json(c.initial)) << c.initial;
+        EXPECT_EQ(QRNTelephonyConditionDataGroup::initialConditionDataWithSettings(settings), json(c.initial))
+            << c.initial;
     }
 
     keepOnly(R"({"telephony": true})");
     telephony->setRadioAccessTechnology("CTRadioAccessTechnologyHSDPA");
     telephony->setRadioAccessTechnology(std::nullopt);
     telephony->setRadioAccessTechnology("CTRadioAccessTechnologyWCDMA");
-    EXPECT_EQ(session->conditionData(), (std::vector<base::Value>{json(R"({"network-type": "HSDPA"})"),
-                                                                  json(R"({"network-type": "WCDMA"})")}));
-    EXPECT_EQ(QRNTelephonyConditionDataGroup::serverStringForAccessTechnology("CTRadioAccessTechnologyCTRadioAccessTechnologyX"),
+    EXPECT_EQ(session->conditionData(),
+              (std::vector<base::Value>{json(R"({"network-type": "HSDPA"})"), json(R"({"network-type": "WCDMA"})")}));
+    EXPECT_EQ(QRNTelephonyConditionDataGroup::serverStringForAccessTechnology(
+                  "CTRadioAccessTechnologyCTRadioAccessTechnologyX"),
               "X");
 }
 
@@ -319,9 +326,9 @@ TEST_F(DeviceGroupsTest, LocationDelegatesAreProxiedAndSeeEveryUpdate) {
     const double lat = 52.520008, lon = 13.404954;
     std::vector<std::vector<sys::Location>> sent = {
         {at(lat, lon)},
-        {at(lat + 150 * DegreesPerMetre, lon)},                                  // 150 m: not far enough
+        {at(lat + 150 * DegreesPerMetre, lon)},                                        // 150 m: not far enough
         {at(lat + 100 * DegreesPerMetre, lon), at(lat + 201 * DegreesPerMetre, lon)},  // the last one counts
-        {at(lat + 300 * DegreesPerMetre, lon)},                                  // 99 m from the last one posted
+        {at(lat + 300 * DegreesPerMetre, lon)},                                        // 99 m from the last one posted
     };
     for (const auto& batch : sent) location->deliver(batch);
     EXPECT_EQ(host->received, sent);
@@ -332,7 +339,8 @@ TEST_F(DeviceGroupsTest, LocationDelegatesAreProxiedAndSeeEveryUpdate) {
     EXPECT_EQ(data[0]["accuracy"], json(R"({"horizontal": 5.0, "vertical": 8.0})"));
     EXPECT_EQ(data[0]["altitude"], 35.0);
     EXPECT_DOUBLE_EQ(data[1]["latitude"].get<double>(), lat + 201 * DegreesPerMetre);
-    EXPECT_EQ(handler()->locationInfo()->dictionaryRepresentation(), json(("{\"location\": {\"geo\": " + data[1].dump() + "}}").c_str()));
+    EXPECT_EQ(handler()->locationInfo()->dictionaryRepresentation(),
+              json(("{\"location\": {\"geo\": " + data[1].dump() + "}}").c_str()));
     manager->stopUpdatingLocation();
 }
 

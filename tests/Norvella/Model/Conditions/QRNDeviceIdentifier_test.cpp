@@ -14,7 +14,8 @@ namespace {
 using qrn::QRNAppSpecificUDID;
 
 constexpr const char* Vendor = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
-constexpr const char* Entitlement = "[WARNING][W2R] Cannot find application-identifier entitlement, access to keychain is denied";
+constexpr const char* Entitlement =
+    "[WARNING][W2R] Cannot find application-identifier entitlement, access to keychain is denied";
 
 using DeviceIdentifierTest = conditionstest::ConditionsTest;
 

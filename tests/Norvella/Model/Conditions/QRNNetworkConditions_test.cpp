@@ -23,7 +23,8 @@ sys::InterfaceAddress address(const char* name, sys::InterfaceAddressFamily fami
     return entry;
 }
 
-sys::InterfaceAddress link(const char* name, std::vector<std::uint8_t> hardware, std::uint64_t sent, std::uint64_t received) {
+sys::InterfaceAddress link(const char* name, std::vector<std::uint8_t> hardware, std::uint64_t sent,
+                           std::uint64_t received) {
     sys::InterfaceAddress entry;
     entry.name = name;
     entry.family = sys::InterfaceAddressFamily::Link;
@@ -176,8 +177,8 @@ TEST_F(NetworkConditionsTest, GroupWithAFakeAnalyzer) {
     EXPECT_EQ(fake->wifiDataSentReceived(), 0.0);
 
     reachability->setStatus(sys::ReachableViaWiFi);
-    EXPECT_EQ(QRNNetworkInterfaceConditionGroup::initialConditionDataWithSettings(settings, std::make_shared<FakeFactory>(),
-                                                                                   reachability),
+    EXPECT_EQ(QRNNetworkInterfaceConditionGroup::initialConditionDataWithSettings(
+                  settings, std::make_shared<FakeFactory>(), reachability),
               json(R"({"networking": {"wifi": {"type": "wifi"}, "active-interface": "wifi"}})"));
 }
 
@@ -202,7 +203,8 @@ TEST_F(NetworkConditionsTest, FetcherReadsTheInterfaceItStandsFor) {
 }
 
 TEST_F(NetworkConditionsTest, HardwareAddressesOfOtherLengthsHaveNoSixByteForm) {
-    for (std::vector<std::uint8_t> bytes : {std::vector<std::uint8_t>{1, 2, 3, 4}, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}}) {
+    for (std::vector<std::uint8_t> bytes :
+         {std::vector<std::uint8_t>{1, 2, 3, 4}, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}}) {
         interfaces->setInterfaceAddresses(std::vector<sys::InterfaceAddress>{link("wlp2s0", bytes, 0, 0)});
         EXPECT_EQ(QRNInterfaceDataFetcher("en0").macAddress(), std::nullopt) << bytes.size();
     }

@@ -50,7 +50,8 @@ TEST(ConditionsOnThisMachine, InitialConditionsAndLiveGroupsAnswer) {
         auto handler = injector->getObject<qrn::QRNConditionHandler>();
         ASSERT_TRUE(handler);
         base::Value initial = handler->initialConditions();
-        for (const char* key : {"screen", "system", "power", "networking", "build"}) EXPECT_TRUE(initial.contains(key)) << key;
+        for (const char* key : {"screen", "system", "power", "networking", "build"})
+            EXPECT_TRUE(initial.contains(key)) << key;
         EXPECT_EQ(initial["system"]["device"]["id"].get<std::string>().size(), 37u);
         EXPECT_TRUE(initial["system"]["memory"].contains("total"));
         EXPECT_TRUE(initial["system"]["storage"]["internal"]["free"].get<std::string>().ends_with("%"));

@@ -121,17 +121,21 @@ TEST_F(QRNConnectivityManagerTest, OfflineLoginRetriesOnReturnAndThenAnnouncesEv
              reachability().setConnectionRequired(true);
              reachability().setStatus(sys::ReachableViaWiFi);
          },
-         0, {}},
+         0,
+         {}},
         {"back: each retry sends, one announcement",
          [&] {
              reachability().setConnectionRequired(false);
              reachability().setStatus(sys::NotReachable);
              reachability().setStatus(sys::ReachableViaWiFi);
          },
-         2, {Reconnected}},
+         2,
+         {Reconnected}},
         {"lost", [&] { reachability().setStatus(sys::NotReachable); }, 2, {ConnectionLost}},
         {"back, without a new login", [&] { reachability().setStatus(sys::ReachableViaWWAN); }, 2, {Reconnected}},
-        {"another change while connected announces nothing", [&] { reachability().setStatus(sys::ReachableViaWiFi); }, 2,
+        {"another change while connected announces nothing",
+         [&] { reachability().setStatus(sys::ReachableViaWiFi); },
+         2,
          {}},
         {"lost again", [&] { reachability().setStatus(sys::NotReachable); }, 2, {ConnectionLost}},
     };
@@ -189,7 +193,6 @@ TEST_F(QRNConnectivityManagerTest, AReleasedManagerNoLongerListens) {
     EXPECT_TRUE(takeEvents().empty());
 }
 
-
 // An identify that failed for a passing reason is sent again on the login's growing delay (60 s,
 // doubling up to 10 min), until the service answers; then no more.
 TEST_F(QRNConnectivityManagerTest, AFailedIdentifyIsTriedAgainOnAGrowingDelayUntilTheServiceAnswers) {
@@ -212,7 +215,8 @@ TEST_F(QRNConnectivityManagerTest, AFailedIdentifyIsTriedAgainOnAGrowingDelayUnt
             SCOPED_TRACE(i);
             ASSERT_EQ(identifies().size(), i + 1);
             logroadtest::answer(identifies().back(), c.failure);
-            EXPECT_EQ(takeEvents(), std::vector<std::string>{"failed: " + c.error}) << "the delegate hears each failure";
+            EXPECT_EQ(takeEvents(), std::vector<std::string>{"failed: " + c.error})
+                << "the delegate hears each failure";
             ASSERT_EQ(manager->identifyRetryDelay(), delays[i]);
             clock.advance(delays[i] - 1);
             EXPECT_EQ(identifies().size(), i + 1) << "nothing before the delay";

@@ -130,7 +130,8 @@ TEST_F(QRNCrashControllerTest, ARecordedExceptionBecomesACrashIssueOnce) {
 // A controller whose report is given, for the kinds of report a crash leaves.
 class GivenReportController : public QRNCrashController {
 public:
-    explicit GivenReportController(crash::CrashReportPtr report) : QRNCrashController("/nonexistent"), report_(std::move(report)) {}
+    explicit GivenReportController(crash::CrashReportPtr report)
+        : QRNCrashController("/nonexistent"), report_(std::move(report)) {}
     crash::CrashReportPtr crashReport() override { return report_; }
 
 private:
@@ -138,11 +139,11 @@ private:
 };
 
 TEST_F(QRNCrashControllerTest, ASignalOrAnUnreadableReportGivesTheSignalMessage) {
-    auto signalReport = std::make_shared<crash::CrashReport>(
-        crash::CrashReport::SystemInfo{}, crash::CrashReport::ProcessInfo{},
-        crash::CrashReport::SignalInfo{SIGBUS, "SIGBUS", 2, "BUS_ADRERR", 0x10}, std::nullopt,
-        std::vector<crash::CrashReport::Thread>{{0, true, {}}}, std::vector<crash::CrashReport::BinaryImage>{},
-        crash::SymbolicationNone);
+    auto signalReport =
+        std::make_shared<crash::CrashReport>(crash::CrashReport::SystemInfo{}, crash::CrashReport::ProcessInfo{},
+                                             crash::CrashReport::SignalInfo{SIGBUS, "SIGBUS", 2, "BUS_ADRERR", 0x10},
+                                             std::nullopt, std::vector<crash::CrashReport::Thread>{{0, true, {}}},
+                                             std::vector<crash::CrashReport::BinaryImage>{}, crash::SymbolicationNone);
     struct Case {
         const char* label;
         crash::CrashReportPtr report;
@@ -169,7 +170,8 @@ TEST_F(QRNCrashControllerTest, ADamagedReportIsPurgedAndReadsAsNone) {
     auto controller = controllerFor(session);
     ASSERT_TRUE(controller->crashReporter()->recordException(base::Exception("Probe", "damaged next")));
     // Whatever files the reporter keeps, their contents are garbage now.
-    for (const auto& entry : std::filesystem::directory_iterator(session)) std::ofstream(entry.path()) << "\xff\xff\x0f";
+    for (const auto& entry : std::filesystem::directory_iterator(session))
+        std::ofstream(entry.path()) << "\xff\xff\x0f";
     ASSERT_TRUE(controller->hasPendingCrashReport());
     EXPECT_EQ(controller->crashReport(), nullptr);
     EXPECT_FALSE(controller->hasPendingCrashReport());
@@ -202,7 +204,9 @@ void startMarketMode(const std::string& serverURL) {
 }
 
 [[noreturn]] void startThenDie(Death death) {
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+        0, 0
+    };
     ::setrlimit(RLIMIT_CORE, &noCore);
     // The parent's home, never a folder of the user's.
     const char* home = std::getenv(HomeVariable);
@@ -218,7 +222,8 @@ void startMarketMode(const std::string& serverURL) {
         case Death::Abort: std::abort();
         case Death::UncaughtException:
             // Escaping a task of the main run loop, as a host's exception would.
-            base::RunLoop::main().perform([] { throw base::Exception("NSInternalInconsistencyException", "the child gave up"); });
+            base::RunLoop::main().perform(
+                [] { throw base::Exception("NSInternalInconsistencyException", "the child gave up"); });
             base::RunLoop::main().runForSlice(1.0);
             break;
         case Death::StackOverflow: {
@@ -289,7 +294,8 @@ TEST_P(CrashedRunTest, TheNextStartSendsOneCrashIssueAndDeletesTheEarlierFolder)
 
     startMarketMode(qa->serverURL());
     const bool done = peers::runMainLoopUntil(
-        [&] { return !crashIssues().empty() && !base::FileManager::defaultManager()->fileExistsAtPath(earlier[0]); }, 20);
+        [&] { return !crashIssues().empty() && !base::FileManager::defaultManager()->fileExistsAtPath(earlier[0]); },
+        20);
     ASSERT_TRUE(done) << "packets received: " << qa->requests(peers::LocalQAService::Endpoint::Messages).size();
 
     const auto issues = crashIssues();

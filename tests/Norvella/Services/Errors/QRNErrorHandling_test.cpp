@@ -175,7 +175,8 @@ TEST_F(QRNExceptionHandlersTest, QAModeAddsExactlyOneScreenshotWithoutSketch) {
         std::string name;
         std::string signature;
         int width, height;
-    } expected[] = {{id, "\xFF\xD8", 80, 120}, {id + "_merged", "\xFF\xD8", 80, 120}, {id + "_thumbnail", "\x89PNG", 20, 30}};
+    } expected[] = {
+        {id, "\xFF\xD8", 80, 120}, {id + "_merged", "\xFF\xD8", 80, 120}, {id + "_thumbnail", "\x89PNG", 20, 30}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
         auto bytes = read(e.name);

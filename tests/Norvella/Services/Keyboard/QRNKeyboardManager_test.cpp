@@ -133,10 +133,9 @@ TEST_F(QRNKeyboardManagerTest, LandscapeKeyboardBeforeEightTakesTheFrameWidth) {
     };
     using O = ui::InterfaceOrientation;
     const std::vector<Case> cases = {
-        {"7.1", O::LandscapeRight, 1024}, {"7.1", O::LandscapeLeft, 1024}, {"7.1.2", O::LandscapeLeft, 1024},
-        {"7.1", O::Portrait, 352},        {"7.1", O::PortraitUpsideDown, 352},
-        {"8.0", O::LandscapeRight, 352},  {"8.1", O::LandscapeLeft, 352},
-        {"10.0", O::LandscapeLeft, 352},  // compared as numbers, not as text
+        {"7.1", O::LandscapeRight, 1024}, {"7.1", O::LandscapeLeft, 1024},     {"7.1.2", O::LandscapeLeft, 1024},
+        {"7.1", O::Portrait, 352},        {"7.1", O::PortraitUpsideDown, 352}, {"8.0", O::LandscapeRight, 352},
+        {"8.1", O::LandscapeLeft, 352},   {"10.0", O::LandscapeLeft, 352},  // compared as numbers, not as text
     };
     manager->enableOnView(view);
     for (const Case& c : cases) {

@@ -55,8 +55,10 @@ public:
         base::setEnvironmentVariable("QRN_DEBUG", value);
     }
     ~DebugLines() {
-        if (previous_) base::setEnvironmentVariable("QRN_DEBUG", *previous_);
-        else base::unsetEnvironmentVariable("QRN_DEBUG");
+        if (previous_)
+            base::setEnvironmentVariable("QRN_DEBUG", *previous_);
+        else
+            base::unsetEnvironmentVariable("QRN_DEBUG");
     }
 
 private:
@@ -151,7 +153,9 @@ TEST_F(QRNLoggerControllerTest, ShakeOpensTheReportScreenOnlyWithALiveSession) {
         Journal::shared().clear();
         auto controller = makeController();
         controller->start();
-        if (!withSession) std::dynamic_pointer_cast<QRNBaseSessionHandler>(controller->sessionHandler)->setCurrentSessionHandle(nullptr);
+        if (!withSession)
+            std::dynamic_pointer_cast<QRNBaseSessionHandler>(controller->sessionHandler)
+                ->setCurrentSessionHandle(nullptr);
         auto accelerometer = std::dynamic_pointer_cast<RecordingAccelerometer>(controller->accelerometerHandler);
         ASSERT_TRUE(accelerometer);
         accelerometer->shake();

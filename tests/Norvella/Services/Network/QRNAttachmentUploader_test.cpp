@@ -50,8 +50,8 @@ protected:
     // A screenshot attachment whose four files exist; its merged image holds "image <tag>".
     std::shared_ptr<QRNScreenshotAttachment> screenshot(const std::string& tag) {
         auto shot = std::make_shared<QRNScreenshotAttachment>(
-            store->basePath(), "base-" + tag + ".png", "overlay-" + tag + ".png", QRNRect{},
-            "thumb-" + tag + ".png", "merged-" + tag + ".png", "shot-" + tag, QRNSize{320, 568});
+            store->basePath(), "base-" + tag + ".png", "overlay-" + tag + ".png", QRNRect{}, "thumb-" + tag + ".png",
+            "merged-" + tag + ".png", "shot-" + tag, QRNSize{320, 568});
         for (const auto& name : shot->files()) writeFile(pathFor(name), "image " + tag);
         return shot;
     }
@@ -87,8 +87,9 @@ protected:
             const std::string body = upload->urlRequest()->HTTPBody().value_or("");
             const auto start = body.find("\r\n\r\n");
             const auto end = body.rfind("\r\n--");
-            std::string image = start == std::string::npos || end == std::string::npos ? std::string()
-                                                                                      : body.substr(start + 4, end - start - 4);
+            std::string image = start == std::string::npos || end == std::string::npos
+                                    ? std::string()
+                                    : body.substr(start + 4, end - start - 4);
             pairs.emplace_back(upload->urlRequest()->URL(), image);
         }
         return pairs;
@@ -165,7 +166,8 @@ TEST_F(QRNAttachmentUploaderTest, AnUploaderIsMadeOnlyForAnswersThatNameURLs) {
     EXPECT_FALSE(factory->createUploaderForResponseDictionary(std::nullopt));
 
     // Overlay URLs alone: an uploader with nothing to send, done at once.
-    auto uploader = start({{"upload_urls", base::Value::object()}, {"overlay_urls", {{issueA, "https://127.0.0.1:9/o"}}}});
+    auto uploader =
+        start({{"upload_urls", base::Value::object()}, {"overlay_urls", {{issueA, "https://127.0.0.1:9/o"}}}});
     ASSERT_TRUE(uploader);
     EXPECT_TRUE(uploads().empty());
     EXPECT_EQ(delegate->finished, 1);
@@ -221,13 +223,12 @@ TEST_F(QRNAttachmentUploaderTest, PassingFailuresAreRepeatedAMinuteApartAtMostTh
         std::vector<QRNMAPIResponsePtr> answers;
     } cases[] = {
         {"server error, then accepted", {bytesAnswer(503), bytesAnswer(200)}},
-        {"no connection four times", {failedExchange(base::URLErrorNotConnectedToInternet),
-                                      failedExchange(base::URLErrorNotConnectedToInternet),
-                                      failedExchange(base::URLErrorNotConnectedToInternet),
-                                      failedExchange(base::URLErrorNotConnectedToInternet)}},
+        {"no connection four times",
+         {failedExchange(base::URLErrorNotConnectedToInternet), failedExchange(base::URLErrorNotConnectedToInternet),
+          failedExchange(base::URLErrorNotConnectedToInternet), failedExchange(base::URLErrorNotConnectedToInternet)}},
         {"time-out, then refused", {failedExchange(base::URLErrorTimedOut), bytesAnswer(400)}},
-        {"connection refused, then server error", {failedExchange(base::URLErrorCannotConnectToHost), bytesAnswer(500),
-                                                   bytesAnswer(200)}},
+        {"connection refused, then server error",
+         {failedExchange(base::URLErrorCannotConnectToHost), bytesAnswer(500), bytesAnswer(200)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,7 +80,8 @@ protected:
     std::shared_ptr<di::Injector> injector;
 };
 
-class LoginListener : public qrn::QRNAuthenticationServiceCallbackProtocol, public qrn::QRNUsersServiceCallbackProtocol {
+class LoginListener : public qrn::QRNAuthenticationServiceCallbackProtocol,
+                      public qrn::QRNUsersServiceCallbackProtocol {
 public:
     std::vector<std::string> events;
     std::shared_ptr<qrn::QRNSessionDescriptor> descriptor;
@@ -99,7 +100,9 @@ public:
         events.push_back(list ? "users " + std::to_string(list->size()) : "users none");
         users = list;
     }
-    bool waitFor(size_t count) { return peers::runMainLoopUntil([&] { return events.size() >= count; }); }
+    bool waitFor(size_t count) {
+        return peers::runMainLoopUntil([&] { return events.size() >= count; });
+    }
 };
 
 TEST_F(LoginServicesTest, LoginAsAUserYieldsTheSessionDescriptor) {
@@ -109,7 +112,7 @@ TEST_F(LoginServicesTest, LoginAsAUserYieldsTheSessionDescriptor) {
     service->setDelegate(listener);
     const Value conditions = {{"battery", 77}};
     service->loginWithSettingsDeviceConditionsDateTimestampUserEmailPassword(settings, conditions, "1700000000.000000",
-                                                                           "tester@example.com", "secret");
+                                                                             "tester@example.com", "secret");
     ASSERT_TRUE(listener->waitFor(1));
 
     ASSERT_EQ(listener->events, std::vector<std::string>{"descriptor"});
@@ -121,7 +124,8 @@ TEST_F(LoginServicesTest, LoginAsAUserYieldsTheSessionDescriptor) {
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].method, "POST");
     EXPECT_EQ(logins[0].path, "/api/device/login");
-    EXPECT_EQ(logins[0].header("Authorization"), "Basic " + qrn::QRNBASE64Coder::encodeString("tester@example.com:secret"));
+    EXPECT_EQ(logins[0].header("Authorization"),
+              "Basic " + qrn::QRNBASE64Coder::encodeString("tester@example.com:secret"));
     EXPECT_TRUE(logins[0].hasHeaderSpelled("Content-type"));
     EXPECT_TRUE(logins[0].hasHeaderSpelled("Content-length"));
     auto body = logins[0].json();
@@ -183,7 +187,8 @@ TEST_F(LoginServicesTest, EveryFailedLoginReachesTheDelegateWithItsNameAndUserTe
         EXPECT_EQ(qrn::QRNErrorMessageProvider::loginErrorMessageForKey(qrn::qrn_errorMessage(listener->error)),
                   cases[i].text);
         // Only a server error may pass by itself: every answered name is a refusal to keep.
-        EXPECT_EQ(qrn::qrn_isTransientFailure(listener->error), cases[i].name == "INTERNAL_SERVER_ERROR") << cases[i].name;
+        EXPECT_EQ(qrn::qrn_isTransientFailure(listener->error), cases[i].name == "INTERNAL_SERVER_ERROR")
+            << cases[i].name;
     }
 
     // Values of the wrong JSON types read as absent: a success without a session key.
@@ -260,7 +265,9 @@ public:
         unsigned long index;
     };
     std::vector<Delivery> deliveries;
-    void didDownloadPhoto(const base::ObjectPtr& image, unsigned long index) override { deliveries.push_back({image, index}); }
+    void didDownloadPhoto(const base::ObjectPtr& image, unsigned long index) override {
+        deliveries.push_back({image, index});
+    }
 };
 
 std::string imageBytes(const base::ObjectPtr& image) {
@@ -312,7 +319,8 @@ TEST_F(LoginServicesTest, AvatarAnswersThatAreNoImageOrFailedCacheNothing) {
     service->downloadUserPhotoFrom(qa.photoURL("text.png"), 0);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return !listener->deliveries.empty(); }));
     EXPECT_FALSE(listener->deliveries[0].image);
-    EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(service->cachePathForURL(qa.photoURL("text.png"))));
+    EXPECT_FALSE(
+        base::FileManager::defaultManager()->fileExistsAtPath(service->cachePathForURL(qa.photoURL("text.png"))));
 
     service->downloadUserPhotoFrom(qa.photoURL("missing.png"), 1);  // 404: dropped without a call
     // Answers come in request order: the next download's delivery follows with nothing before it.
@@ -321,7 +329,8 @@ TEST_F(LoginServicesTest, AvatarAnswersThatAreNoImageOrFailedCacheNothing) {
     ASSERT_EQ(listener->deliveries.size(), 2u);
     EXPECT_EQ(listener->deliveries[1].index, 2u);
     EXPECT_EQ(qa.requests(Endpoint::Photo).size(), 3u);
-    EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(service->cachePathForURL(qa.photoURL("missing.png"))));
+    EXPECT_FALSE(
+        base::FileManager::defaultManager()->fileExistsAtPath(service->cachePathForURL(qa.photoURL("missing.png"))));
 }
 
 std::shared_ptr<qrn::QRNSessionDescriptor> descriptorWithEndpoints(base::Value endpoints) {
@@ -363,8 +372,12 @@ TEST_F(LoginServicesTest, ResetRequestsEachGetTheirOwnAnswer) {
     qa.enqueue(Endpoint::Reset, LocalQAService::errorAnswer("OK"));
     qa.enqueue(Endpoint::Reset, LocalQAService::errorAnswer("BAD_APPLICATION"));
     std::vector<std::pair<std::string, bool>> results;
-    service->requestResetPasscodeForEmail(std::string("first@example.com"), [&](bool ok) { results.push_back({"first", ok}); });
-    service->requestResetPasscodeForEmail(std::string("second@example.com"), [&](bool ok) { results.push_back({"second", ok}); });
+    service->requestResetPasscodeForEmail(std::string("first@example.com"), [&](bool ok) {
+        results.push_back({"first", ok});
+    });
+    service->requestResetPasscodeForEmail(std::string("second@example.com"), [&](bool ok) {
+        results.push_back({"second", ok});
+    });
     EXPECT_EQ(service->pendingRequestCount(), 2u);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results, (std::vector<std::pair<std::string, bool>>{{"first", true}, {"second", false}}));

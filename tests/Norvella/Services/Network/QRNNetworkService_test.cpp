@@ -47,7 +47,8 @@ protected:
 
     // A JSON request to the service's messages path whose body names it.
     qrn::QRNMAPIRequestPtr packet(const std::string& name) {
-        auto request = std::make_shared<qrn::QRNDataPackage>("[]", std::string("key"), name, std::nullopt, qa.serverURL());
+        auto request =
+            std::make_shared<qrn::QRNDataPackage>("[]", std::string("key"), name, std::nullopt, qa.serverURL());
         request->setDelegate(answers);
         return request;
     }
@@ -243,9 +244,9 @@ TEST_F(NetworkServiceTest, ConsoleLinesNeverShowTheSessionKeyPasswordOrAuthoriza
     EXPECT_NE(console.find("[NET][SENT][GOT RESPONSE] [RESPONSE]"), std::string::npos) << console;
     EXPECT_NE(console.find("/device/login"), std::string::npos) << console;
     EXPECT_NE(console.find("****9876"), std::string::npos) << console;
-    for (const std::string& secret : {LocalQAService::sessionKeyNumber(1), password, std::string("app-key-secret"),
-                                      qrn::QRNBASE64Coder::encodeString("tester@example.com:" + password),
-                                      std::string("Authorization")})
+    for (const std::string& secret :
+         {LocalQAService::sessionKeyNumber(1), password, std::string("app-key-secret"),
+          qrn::QRNBASE64Coder::encodeString("tester@example.com:" + password), std::string("Authorization")})
         EXPECT_EQ(console.find(secret), std::string::npos) << secret << " in:\n" << console;
 }
 

@@ -75,7 +75,8 @@ TEST(QRNWireProtocol, LoginCarriesTheApplicationTheSessionAndBasicCredentials) {
     // Without conditions there is no "initial_condition"; an empty password still sends the colon.
     qrn::QRNLoginRequest anonymous("anonymous@norvella.invalid", "", settings, std::nullopt, "1.000000");
     EXPECT_FALSE(bodyOf(anonymous).contains("initial_condition"));
-    EXPECT_EQ(header(anonymous, "Authorization"), "Basic " + qrn::QRNBASE64Coder::encodeString("anonymous@norvella.invalid:"));
+    EXPECT_EQ(header(anonymous, "Authorization"),
+              "Basic " + qrn::QRNBASE64Coder::encodeString("anonymous@norvella.invalid:"));
 }
 
 TEST(QRNWireProtocol, IdentifyIsTheLoginWithoutTimestampOrCredentials) {
@@ -118,10 +119,10 @@ TEST(QRNWireProtocol, CredentialsTravelOnlyOverHttpsOrToLoopback) {
         std::string server;
         bool sendsCredentials;
     };
-    for (const Case& c : {Case{"https://qa.example.test", true}, Case{"http://127.0.0.1:8080", true},
-                          Case{"http://localhost:8080", true}, Case{"http://[::1]:8080", true},
-                          Case{"http://qa.example.test", false}, Case{"http://10.0.0.8", false},
-                          Case{"qa.example.test", false}, Case{"", false}}) {
+    for (const Case& c :
+         {Case{"https://qa.example.test", true}, Case{"http://127.0.0.1:8080", true},
+          Case{"http://localhost:8080", true}, Case{"http://[::1]:8080", true}, Case{"http://qa.example.test", false},
+          Case{"http://10.0.0.8", false}, Case{"qa.example.test", false}, Case{"", false}}) {
         qrn::QRNLoginRequest login("a@b.c", "secret", testSettings(c.server), std::nullopt, "1.0");
         EXPECT_EQ(header(login, "Authorization") != "<absent>", c.sendsCredentials) << c.server;
         if (c.sendsCredentials) {
@@ -146,7 +147,8 @@ TEST(QRNWireProtocol, KeysTravelOnlyOverHttpsOrToLoopback) {
                                                           std::string("1600000000.000001_qrnLogsFile.txt"), Value(0),
                                                           testSettings(server)->serverURL());
          }},
-        {"the identify", [](const std::string& server) {
+        {"the identify",
+         [](const std::string& server) {
              return std::make_shared<qrn::QRNIdentifyRequest>(testSettings(server), Value{{"battery", 50}});
          }},
     };
@@ -154,13 +156,15 @@ TEST(QRNWireProtocol, KeysTravelOnlyOverHttpsOrToLoopback) {
         std::string url;
         bool sent;
     } servers[] = {{"https://qa.example.test", true}, {"http://127.0.0.1:8080", true}, {"http://[::1]:8080", true},
-                   {"http://qa.example.test", false}, {"http://10.0.0.8", false}, {"qa.example.test", false}};
+                   {"http://qa.example.test", false}, {"http://10.0.0.8", false},      {"qa.example.test", false}};
     for (const auto& request : requests) {
         for (const auto& server : servers) {
             SCOPED_TRACE(std::string(request.label) + " to " + server.url);
             auto made = request.make(server.url);
-            if (server.sent) EXPECT_FALSE(made->refusalErrorMessage());
-            else EXPECT_EQ(made->refusalErrorMessage().value_or("(sent)"), "BAD_ADDRESS");
+            if (server.sent)
+                EXPECT_FALSE(made->refusalErrorMessage());
+            else
+                EXPECT_EQ(made->refusalErrorMessage().value_or("(sent)"), "BAD_ADDRESS");
         }
     }
 }
@@ -179,12 +183,13 @@ TEST(QRNWireProtocol, LogPacketsCarryTheRecordsKeyNameAndTestCycle) {
         std::optional<Value> testCycle;
         bool sent;
     };
-    for (const Case& c : {Case{Value(1), true}, Case{Value(0), false}, Case{Value(-4), false}, Case{std::nullopt, false},
-                          Case{Value("7"), false}}) {
+    for (const Case& c : {Case{Value(1), true}, Case{Value(0), false}, Case{Value(-4), false},
+                          Case{std::nullopt, false}, Case{Value("7"), false}}) {
         qrn::QRNDataPackage p("[]", std::string("k"), std::string("p"), c.testCycle, std::string("https://h"));
         EXPECT_EQ(bodyOf(p).contains("rv_test_cycle_id"), c.sent) << (c.testCycle ? c.testCycle->dump() : "none");
     }
-    qrn::QRNDataPackage broken("[{\"type\":", std::string("k"), std::string("p"), std::nullopt, std::string("https://h"));
+    qrn::QRNDataPackage broken("[{\"type\":", std::string("k"), std::string("p"), std::nullopt,
+                               std::string("https://h"));
     EXPECT_EQ(bodyOf(broken)["messages"], Value::array());
 }
 
@@ -197,15 +202,18 @@ TEST(QRNWireProtocol, LogPacketBodiesHoldTheCopysRecordsByteForByte) {
         std::optional<Value> testCycle;
     } cases[] = {
         {"plain records", R"([{"type":"LOG","data":{"message":"one","level":3}},{"type":"LOG","data":{}}])", Value(3)},
-        {"non-ASCII and escapes", "[{\"m\":\"gr\u00fc\u00dfe \\\" \\\\ \\n \\t \\u0001 \\u001f \u65e5\"}]", std::nullopt},
-        {"numbers and literals", R"([{"a":-12,"b":0.5,"c":1700000000.123456,"d":1e+300,"e":true,"f":null,"g":[]}])", std::nullopt},
+        {"non-ASCII and escapes", "[{\"m\":\"gr\u00fc\u00dfe \\\" \\\\ \\n \\t \\u0001 \\u001f \u65e5\"}]",
+         std::nullopt},
+        {"numbers and literals", R"([{"a":-12,"b":0.5,"c":1700000000.123456,"d":1e+300,"e":true,"f":null,"g":[]}])",
+         std::nullopt},
         {"no records", "[]", Value(0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qrn::QRNDataPackage packet(c.copy, std::string("key-\"1"), std::string("1700000000.000001_qrnLogsFile.txt"),
                                    c.testCycle, std::string("https://127.0.0.1:4430"));
-        Value parameters = {{"messages", Value::parse(c.copy)}, {"session_key", "key-\"1"},
+        Value parameters = {{"messages", Value::parse(c.copy)},
+                            {"session_key", "key-\"1"},
                             {"packet_id", "1700000000.000001_qrnLogsFile.txt"}};
         if (c.testCycle && c.testCycle->get<double>() >= 1) parameters["rv_test_cycle_id"] = *c.testCycle;
         const std::string expected = parameters.dump();
@@ -223,7 +231,8 @@ TEST(QRNWireProtocol, LogPacketBodiesHoldTheCopysRecordsByteForByte) {
 TEST(QRNWireProtocol, MultipartUploadIsByteExact) {
     base::VirtualClock clock(1700000000.25);
     const std::string image = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\1\2\3", 4);
-    qrn::QRNMAPIRequest upload(qrn::QRNMAPIRequest::Multipart{}, image, std::nullopt, "https://127.0.0.1:4430/upload/x/0");
+    qrn::QRNMAPIRequest upload(qrn::QRNMAPIRequest::Multipart{}, image, std::nullopt,
+                               "https://127.0.0.1:4430/upload/x/0");
 
     const std::string boundary = "QRNHTTPPostBoundary1700000000.250000";
     const std::string expected = "--" + boundary + "\r\n" +

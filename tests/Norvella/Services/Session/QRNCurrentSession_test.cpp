@@ -214,7 +214,8 @@ TEST_F(QRNCurrentSessionTest, WeightCapAndForceSendDecideWhenACopyIsCut) {
         }
         EXPECT_EQ(uploader().pushes, c.pushes);
         EXPECT_EQ(session->currentSessionLogsWeight(), c.weightAfter);
-        EXPECT_EQ(namesIn(readyFolder()).size(), static_cast<size_t>(c.copies.value_or(c.pushes))) << "one new copy per push";
+        EXPECT_EQ(namesIn(readyFolder()).size(), static_cast<size_t>(c.copies.value_or(c.pushes)))
+            << "one new copy per push";
         EXPECT_EQ(cut().size() + logged().size(), static_cast<size_t>(records)) << "nothing lost, nothing twice";
         session.reset();
     }
@@ -473,11 +474,15 @@ TEST_F(QRNCurrentSessionTest, ALoginThatFailedForAPassingReasonIsTriedAgainOnAGr
         bool retried;
     } cases[] = {
         {"time-out", [&](QRNCurrentSession& s) { s.loginFailedWithError(noAnswer()); }, true},
-        {"HTTP 5xx", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("INTERNAL_SERVER_ERROR")); }, true},
+        {"HTTP 5xx",
+         [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("INTERNAL_SERVER_ERROR")); }, true},
         {"key of the wrong type", [&](QRNCurrentSession& s) { s.sessionDescriptorAvailable(keyless); }, true},
-        {"offline", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("NO_CONNECTION")); }, true},
-        {"BAD_CREDENTIALS", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("BAD_CREDENTIALS")); }, false},
-        {"BAD_ADDRESS answered", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("BAD_ADDRESS")); }, false},
+        {"offline", [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("NO_CONNECTION")); },
+         true},
+        {"BAD_CREDENTIALS",
+         [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("BAD_CREDENTIALS")); }, false},
+        {"BAD_ADDRESS answered",
+         [](QRNCurrentSession& s) { s.loginFailedWithError(norvellaErrorWithMessage("BAD_ADDRESS")); }, false},
     };
     for (bool market : {false, true}) {
         for (const auto& c : cases) {

@@ -79,7 +79,8 @@ protected:
         if (run.forceSend) store.createForceSendIndicator();
         if (run.memoryIndicatorTouched) {
             store.createMemoryWarningIndicator();
-            base::FileManager::defaultManager()->setModificationDate(store.memoryIndicatorPath(), *run.memoryIndicatorTouched);
+            base::FileManager::defaultManager()->setModificationDate(store.memoryIndicatorPath(),
+                                                                     *run.memoryIndicatorTouched);
         }
         if (run.exceptionReport) {
             ASSERT_TRUE(crash::CrashReporter({}, store.basePath())
@@ -90,7 +91,9 @@ protected:
 
     bool settle() { return logroadtest::settle(clock, *queue); }
     bool exists(const std::string& name) const { return logroadtest::fileExists(folderOf(name)); }
-    std::vector<std::shared_ptr<QRNDataPackage>> packets() const { return module->network->requestsOf<QRNDataPackage>(); }
+    std::vector<std::shared_ptr<QRNDataPackage>> packets() const {
+        return module->network->requestsOf<QRNDataPackage>();
+    }
     static base::Value parametersOf(const std::shared_ptr<QRNDataPackage>& packet) {
         return packet->requestParameters().value_or(base::Value::object());
     }
@@ -131,9 +134,10 @@ protected:
 TEST_F(QRNOldSessionsTest, OnlyFoldersNamedLikeAnEarlierRunAreGathered) {
     const std::string live = injector->getObject<QRNCurrentSession>()->timestampId();
     ASSERT_TRUE(exists(live));
-    const char* notSessions[] = {"160000000.000001", "16000000000.000001", "1600000000.00001", "1600000000.0000001",
-                                 "1600000000x000001", "1600000000.00000a", " 1600000000.000001", "QRNFrameworkAssets",
-                                 ".1600000000.000001", "\u0661600000000.000001" /* an Arabic-Indic digit one */};
+    const char* notSessions[] = {"160000000.000001",      "16000000000.000001", "1600000000.00001",
+                                 "1600000000.0000001",    "1600000000x000001",  "1600000000.00000a",
+                                 " 1600000000.000001",    "QRNFrameworkAssets", ".1600000000.000001",
+                                 "\u0661600000000.000001" /* an Arabic-Indic digit one */};
     for (const auto* name : notSessions) makeRun(name, {});
     makeRun("1600000000.000001", {});
 
@@ -158,13 +162,22 @@ TEST_F(QRNOldSessionsTest, EachEarlierRunIsSentOrDeletedAsItsFolderSays) {
         std::optional<std::string> login;
     } cases[] = {
         {"QA mode, logged in: sent with its own key", {.sessionKey = true}, true, std::nullopt},
-        {"market mode, nothing happened: deleted unsent", {.marketMode = true, .sessionKey = true}, false, std::nullopt},
-        {"market mode, an issue or flush: sent", {.marketMode = true, .sessionKey = true, .forceSend = true}, true,
+        {"market mode, nothing happened: deleted unsent",
+         {.marketMode = true, .sessionKey = true},
+         false,
          std::nullopt},
-        {"market mode, crashed: sent", {.marketMode = true, .sessionKey = true, .exceptionReport = true}, true,
+        {"market mode, an issue or flush: sent",
+         {.marketMode = true, .sessionKey = true, .forceSend = true},
+         true,
+         std::nullopt},
+        {"market mode, crashed: sent",
+         {.marketMode = true, .sessionKey = true, .exceptionReport = true},
+         true,
          std::nullopt},
         {"market mode, killed in the foreground: sent",
-         {.marketMode = true, .sessionKey = true, .memoryIndicatorTouched = 1600000100.0}, true, std::nullopt},
+         {.marketMode = true, .sessionKey = true, .memoryIndicatorTouched = 1600000100.0},
+         true,
+         std::nullopt},
         {"never logged in: logs in anonymously first", {}, true, std::string(QRNAnonymousUserEmail)},
         {"never logged in, no settings archive: deleted unsent", {.settingsArchive = false}, false, std::nullopt},
         {"never logged in, no conditions archive: deleted unsent", {.conditionsArchive = false}, false, std::nullopt},
@@ -214,12 +227,18 @@ TEST_F(QRNOldSessionsTest, ACrashAndAnAbruptEndBecomeIssuesWrittenBeforeTheLogIs
         std::vector<std::string> issueMessages;
         std::optional<double> issueTimestamp;
     } cases[] = {
-        {"crash report", {.sessionKey = true, .exceptionReport = true},
-         {"Name: NSRangeException\nReason:index 3 beyond bounds"}, std::nullopt},
-        {"memory-warning indicator", {.sessionKey = true, .memoryIndicatorTouched = 1600000123.5},
-         {"Application was probably terminated by memory warning."}, 1600000123.5},
-        {"both: the crash wins", {.sessionKey = true, .memoryIndicatorTouched = 1600000123.5, .exceptionReport = true},
-         {"Name: NSRangeException\nReason:index 3 beyond bounds"}, std::nullopt},
+        {"crash report",
+         {.sessionKey = true, .exceptionReport = true},
+         {"Name: NSRangeException\nReason:index 3 beyond bounds"},
+         std::nullopt},
+        {"memory-warning indicator",
+         {.sessionKey = true, .memoryIndicatorTouched = 1600000123.5},
+         {"Application was probably terminated by memory warning."},
+         1600000123.5},
+        {"both: the crash wins",
+         {.sessionKey = true, .memoryIndicatorTouched = 1600000123.5, .exceptionReport = true},
+         {"Name: NSRangeException\nReason:index 3 beyond bounds"},
+         std::nullopt},
         {"neither", {.sessionKey = true}, {}, std::nullopt},
     };
     int number = 0;
@@ -259,8 +278,8 @@ TEST_F(QRNOldSessionsTest, ACrashAndAnAbruptEndBecomeIssuesWrittenBeforeTheLogIs
 
 TEST_F(QRNOldSessionsTest, ARunThatNeverLoggedInUsesTheStoredLogin) {
     QRNFileManagerService base;
-    ASSERT_TRUE(archiveLoginDescriptor(base, std::make_shared<QRNLoginDescriptor>(std::string("tester@example.com"),
-                                                                                 std::string("secret"))));
+    ASSERT_TRUE(archiveLoginDescriptor(
+        base, std::make_shared<QRNLoginDescriptor>(std::string("tester@example.com"), std::string("secret"))));
     makeRun("1600000000.000001", {});
     resume();
     auto session = sessionNamed("1600000000.000001");
@@ -275,8 +294,8 @@ TEST_F(QRNOldSessionsTest, ARunThatNeverLoggedInUsesTheStoredLogin) {
 // The runs never logged in, and a tester's login is stored: that is the first login they make.
 TEST_F(QRNOldSessionsTest, ReLoginFailuresDeleteRetryOnceOrKeepTheFolder) {
     QRNFileManagerService base;
-    ASSERT_TRUE(archiveLoginDescriptor(base, std::make_shared<QRNLoginDescriptor>(std::string("tester@example.com"),
-                                                                                 std::string("stale"))));
+    ASSERT_TRUE(archiveLoginDescriptor(
+        base, std::make_shared<QRNLoginDescriptor>(std::string("tester@example.com"), std::string("stale"))));
     struct Case {
         const char* label;
         std::vector<std::string> answers;  // error names of the login answers, in order
@@ -285,7 +304,9 @@ TEST_F(QRNOldSessionsTest, ReLoginFailuresDeleteRetryOnceOrKeepTheFolder) {
     } cases[] = {
         {"BAD_APPLICATION deletes the session", {QRNErrorBadApplication}, 1, false},
         {"BAD_CREDENTIALS leads to one anonymous login", {QRNErrorBadCredentials}, 2, true},
-        {"a second BAD_CREDENTIALS in this start changes nothing", {QRNErrorBadCredentials, QRNErrorBadCredentials}, 2,
+        {"a second BAD_CREDENTIALS in this start changes nothing",
+         {QRNErrorBadCredentials, QRNErrorBadCredentials},
+         2,
          true},
         {"no connection keeps the folder for a later start", {QRNErrorNoConnection}, 1, true},
         {"a server error keeps the folder too", {QRNErrorInternalServerError}, 1, true},
@@ -384,7 +405,6 @@ TEST_F(QRNOldSessionsTest, ASecondResumptionDoesNotSendAFolderThatIsUnderWayAgai
     EXPECT_TRUE(handler->oldSessions().empty());
 }
 
-
 // Two hosts on one app home: the other process's live session is never taken for an earlier run's
 // (not examined, not sent, not deleted), whatever its mode, until that process dies; then it is
 // an earlier run's like any other, killed in the foreground.
@@ -405,8 +425,11 @@ TEST_F(QRNOldSessionsTest, AnotherProcesssLiveSessionIsLeftAloneUntilItDies) {
             ::close(ready[0]);
             ::close(hold[1]);
             QRNSessionFileManagerService store;
-            fillRun(store, name, {.marketMode = marketMode, .sessionKey = true, .memoryIndicatorTouched = 1600000100.0,
-                                  .records = {R"({"n":1})", R"({"n":2})"}});
+            fillRun(store, name,
+                    {.marketMode = marketMode,
+                     .sessionKey = true,
+                     .memoryIndicatorTouched = 1600000100.0,
+                     .records = {R"({"n":1})", R"({"n":2})"}});
             if (!store.holdsFolderLock()) ::_exit(2);
             (void)!::write(ready[1], "r", 1);
             char byte = 0;
@@ -501,13 +524,16 @@ TEST_F(QRNOldSessionsTest, ARecordThatWouldPassTheCapCutsTheLogFirstInEverySessi
             for (const auto& name : logroadtest::namesIn(ready))
                 for (const auto& record : base::Value::parse(logroadtest::readFile(ready + "/" + name)))
                     found.push_back(record);
-            for (const auto& record : base::Value::parse("[" + logroadtest::readFile(live->basePath() + "/_qrnLogsFile.txt") + "]"))
+            for (const auto& record :
+                 base::Value::parse("[" + logroadtest::readFile(live->basePath() + "/_qrnLogsFile.txt") + "]"))
                 found.push_back(record);
         } else {
             const std::string name = base::format("12000000%02d.000000", ++number);
             EarlierRun run{.sessionKey = true, .records = filler};
-            if (c.kind == EarlierRunKilledByMemory) run.memoryIndicatorTouched = 1600000100.0;
-            else run.exceptionReport = true;
+            if (c.kind == EarlierRunKilledByMemory)
+                run.memoryIndicatorTouched = 1600000100.0;
+            else
+                run.exceptionReport = true;
             const size_t packetsBefore = packets().size();
             makeRun(name, run);
             resume();
@@ -562,7 +588,9 @@ TEST_F(QRNOldSessionsTest, AnEarlierRunsPacketGoesOnlyOverHttpsOrToLoopback) {
     struct Case {
         const char* server;
         bool sent;
-    } cases[] = {{"http://qa.example.test", false}, {"http://10.0.0.8:8080", false}, {"https://qa.example.test", true},
+    } cases[] = {{"http://qa.example.test", false},
+                 {"http://10.0.0.8:8080", false},
+                 {"https://qa.example.test", true},
                  {"http://127.0.0.1:8080", true}};
     int number = 0;
     for (const auto& c : cases) {

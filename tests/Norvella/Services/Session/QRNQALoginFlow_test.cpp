@@ -43,7 +43,9 @@ public:
     void showOfflineTestCycleScreen() override { screens().push_back("offline test cycles"); }
     void showTutorialIfNecessary() override { screens().push_back("tutorial"); }
     void setWelcomeMessage(std::shared_ptr<QRNWelcomeMessage> message) override { welcomeMessage = std::move(message); }
-    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> provider) override { endpointProvider = std::move(provider); }
+    void setEndpointProvider(std::shared_ptr<QRNEndpointProviding> provider) override {
+        endpointProvider = std::move(provider);
+    }
     void setDelegate(std::weak_ptr<QRNUIHandlingDelegate> delegate) override { this->delegate = std::move(delegate); }
 
     std::shared_ptr<QRNWelcomeMessage> welcomeMessage;
@@ -203,12 +205,27 @@ TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerLeadsToTheLoginOfTheFirstThatApplies
         std::optional<std::string> loginAs;  // at once, without a toast
         bool changeUserToast;
     } cases[] = {
-        {"default user, even with a stored login", std::string("lead@example.com"), true, base::Value::array(), {},
-         std::string("lead@example.com"), false},
+        {"default user, even with a stored login",
+         std::string("lead@example.com"),
+         true,
+         base::Value::array(),
+         {},
+         std::string("lead@example.com"),
+         false},
         {"stored login", std::nullopt, true, base::Value::array(), {}, std::nullopt, true},
-        {"testers named: the quick-login list", std::nullopt, false, base::Value::array({tester("ann"), tester("bob")}),
-         {"users list of 2"}, std::nullopt, false},
-        {"no testers: the credentials form", std::nullopt, false, base::Value::array(), {"credentials"}, std::nullopt,
+        {"testers named: the quick-login list",
+         std::nullopt,
+         false,
+         base::Value::array({tester("ann"), tester("bob")}),
+         {"users list of 2"},
+         std::nullopt,
+         false},
+        {"no testers: the credentials form",
+         std::nullopt,
+         false,
+         base::Value::array(),
+         {"credentials"},
+         std::nullopt,
          false},
     };
     for (const auto& c : cases) {
@@ -231,8 +248,9 @@ TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerLeadsToTheLoginOfTheFirstThatApplies
             EXPECT_THAT(logins(), IsEmpty());
         }
         if (c.changeUserToast) {
-            EXPECT_EQ(visibleToast(), (ToastSeen{QRNToastStyleNormal, std::string("Logging in to W2R as kept@example.com."),
-                                                 std::string("Tap here to change user.")}));
+            EXPECT_EQ(visibleToast(),
+                      (ToastSeen{QRNToastStyleNormal, std::string("Logging in to W2R as kept@example.com."),
+                                 std::string("Tap here to change user.")}));
             EXPECT_THAT(logins(), IsEmpty()) << "not before the toast hides";
             clock.advance(QRNToastController::ToastLifetime);
             ASSERT_EQ(logins().size(), 1u);
@@ -294,7 +312,8 @@ TEST_F(QRNQALoginFlowTest, TheLoginAnswerOffersTestCyclesAndTheTutorialAndResume
         std::vector<std::shared_ptr<QRNTestCycle>> cycles;
         std::vector<std::string> screensShown;
     } cases[] = {
-        {"with test cycles", {QRNTestCycle::testCycleWithName(std::string("Sprint 4"), base::Value(4))},
+        {"with test cycles",
+         {QRNTestCycle::testCycleWithName(std::string("Sprint 4"), base::Value(4))},
          {"test cycles of 1", "tutorial"}},
         {"without", {}, {"tutorial"}},
     };
@@ -391,18 +410,20 @@ TEST_F(QRNQALoginFlowTest, OfflineStartIdentifiesWhenTheNetworkReturns) {
     build();
     handler->attemptToLogin();
     EXPECT_THAT(identifies(), IsEmpty());
-    EXPECT_EQ(visibleToast(), (ToastSeen{QRNToastStyleError,
-                                         std::string("Cannot log in to TQD. Please check your connectivity."),
-                                         std::nullopt}));
+    EXPECT_EQ(visibleToast(),
+              (ToastSeen{QRNToastStyleError, std::string("Cannot log in to TQD. Please check your connectivity."),
+                         std::nullopt}));
     module->reachability->setStatus(sys::ReachableViaWiFi);
     EXPECT_EQ(identifies().size(), 1u);
     clock.advance(QRNToastController::ToastLifetime);
-    EXPECT_EQ(visibleToast(), (ToastSeen{QRNToastStyleNormal, std::string("Reconnected to the network."), std::nullopt}));
+    EXPECT_EQ(visibleToast(),
+              (ToastSeen{QRNToastStyleNormal, std::string("Reconnected to the network."), std::nullopt}));
 }
 
 TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerCarriesTheWelcomeMessageEndpointsAndUpdateOffer) {
     build();
-    auto descriptorHandler = std::dynamic_pointer_cast<QRNQASessionDescriptorHandler>(handler->sessionDescriptorHandler);
+    auto descriptorHandler =
+        std::dynamic_pointer_cast<QRNQASessionDescriptorHandler>(handler->sessionDescriptorHandler);
     ASSERT_TRUE(descriptorHandler);
     std::vector<std::string> opened;
     bool openable = false;
@@ -429,8 +450,7 @@ TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerCarriesTheWelcomeMessageEndpointsAnd
     ASSERT_TRUE(descriptorHandler->presentedAlert());
     const auto& alert = *descriptorHandler->presentedAlert();
     EXPECT_EQ(alert.title, "W2R");
-    EXPECT_EQ(alert.message, "Your version " + version +
-                                 " is out of date. Please install the new one.");
+    EXPECT_EQ(alert.message, "Your version " + version + " is out of date. Please install the new one.");
     EXPECT_EQ(alert.cancelButtonTitle, "No, thanks");
     EXPECT_THAT(alert.otherButtonTitles, ElementsAre("Install"));
 
@@ -448,8 +468,8 @@ TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerCarriesTheWelcomeMessageEndpointsAnd
     handler->sessionDescriptorAvailable(withoutLink);
     ASSERT_TRUE(visibleToast());
     EXPECT_EQ(visibleToast()->style, QRNToastStyleNormal);
-    EXPECT_EQ(visibleToast()->prompt, "Your version " + version +
-                                          " is out of date. Please contact the development team to get a new version.");
+    EXPECT_EQ(visibleToast()->prompt,
+              "Your version " + version + " is out of date. Please contact the development team to get a new version.");
 }
 
 // The stand-alone login choice reports to its delegate instead of logging in.

@@ -29,7 +29,9 @@ std::shared_ptr<QRNAccelerometerHandler> awakenedHandler(std::shared_ptr<QRNMoti
     return handler;
 }
 
-sys::AccelerometerDataPtr sample(double x, double y, double z) { return std::make_shared<sys::AccelerometerData>(x, y, z); }
+sys::AccelerometerDataPtr sample(double x, double y, double z) {
+    return std::make_shared<sys::AccelerometerData>(x, y, z);
+}
 
 }  // namespace
 

@@ -88,7 +88,8 @@ TEST_F(QRNFileManagerServiceTest, LayoutOfTheBaseFolder) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home.pathFor("Library/Norvella"))) {
         std::string relative = entry.path().string().substr(home.path().size() + 1);
-        if (relative.find("/ready_to_send/") != std::string::npos) relative = relative.substr(0, relative.rfind('/') + 1) + "<T>_qrnLogsFile.txt";
+        if (relative.find("/ready_to_send/") != std::string::npos)
+            relative = relative.substr(0, relative.rfind('/') + 1) + "<T>_qrnLogsFile.txt";
         found.push_back(relative);
     }
     std::sort(found.begin(), found.end());
@@ -142,7 +143,8 @@ TEST_F(QRNFileManagerServiceTest, ReadyToSendCopies) {
         files->removeItemAtPath(session);
         auto service = sessionService();
         if (c.withRecords)
-            for (int i = 0; i < 50; ++i) service->appendData("{\"i\":" + std::to_string(i) + ",\"p\":\"" + std::string(200, 'z') + "\"}");
+            for (int i = 0; i < 50; ++i)
+                service->appendData("{\"i\":" + std::to_string(i) + ",\"p\":\"" + std::string(200, 'z') + "\"}");
         service->markCurrentLogAsReadyToSend(c.startNewLog);
 
         auto copies = service->fullPathsOfReadyToSendFiles();
@@ -321,7 +323,8 @@ TEST_F(QRNFileManagerServiceTest, StoredLoginKeepsThePasswordInTheKeychain) {
     EXPECT_FALSE(loginDescriptorAvailable(*service));
     EXPECT_FALSE(unarchiveLoginDescriptor(*service));
 
-    ASSERT_TRUE(archiveLoginDescriptor(*service, std::make_shared<QRNLoginDescriptor>("tester@example.com", "s3cret!")));
+    ASSERT_TRUE(
+        archiveLoginDescriptor(*service, std::make_shared<QRNLoginDescriptor>("tester@example.com", "s3cret!")));
     std::string archive = read(base + "/user.loginDescriptor");
     EXPECT_NE(archive.find("tester@example.com"), std::string::npos);
     EXPECT_EQ(archive.find("s3cret!"), std::string::npos);
@@ -360,7 +363,8 @@ TEST_F(QRNFileManagerServiceTest, ALogWhoseCopyCouldNotBeWrittenIsKept) {
     service->markCurrentLogAsReadyToSend(true);
     ::setrlimit(RLIMIT_FSIZE, &before);
     ::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(service->fullPathsOfReadyToSendFiles().has_value() && !service->fullPathsOfReadyToSendFiles()->empty());
+    EXPECT_FALSE(service->fullPathsOfReadyToSendFiles().has_value() &&
+                 !service->fullPathsOfReadyToSendFiles()->empty());
     EXPECT_EQ(read(session + "/_qrnLogsFile.txt"), "{\"a\":1}");
 
     service->appendData("{\"b\":2}");
@@ -402,8 +406,8 @@ TEST_F(QRNFileManagerServiceTest, SessionSurvivesAWriterKilledWhileAppending) {
         // writer spends its time inside writes, where the kill is likely to land.
         std::string text = base::toJSONString(base::Value("a,{\"}]\\ b" + std::string(300000, 'y')));
         for (int i = 0;; ++i) {
-            service->appendData("{\"i\":" + std::to_string(i) + ",\"m\":" + text.substr(0, 100000 + (i * 7919) % 200000) +
-                                "\"}");
+            service->appendData("{\"i\":" + std::to_string(i) +
+                                ",\"m\":" + text.substr(0, 100000 + (i * 7919) % 200000) + "\"}");
             if (i == 20) (void)!::write(ready[1], "r", 1);
         }
     }

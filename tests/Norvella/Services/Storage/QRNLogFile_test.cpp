@@ -28,7 +28,8 @@ protected:
     std::string copyPath = home.pathFor("copy.txt");
 
     static std::string read(const std::string& file) {
-        return testsupport::withoutUnusedLogTail(base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>"));
+        return testsupport::withoutUnusedLogTail(
+            base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>"));
     }
     static bool exists(const std::string& file) { return base::FileManager::defaultManager()->fileExistsAtPath(file); }
 
@@ -124,7 +125,8 @@ TEST_F(QRNLogFileTest, LogOverTheCapIsCopiedFromTheOldestFittingSlice) {
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back()["i"], 899);
     // Whole records only, the newest ones, in order.
-    for (size_t k = 1; k < records.size(); ++k) EXPECT_EQ(records[k]["i"].get<int>(), records[k - 1]["i"].get<int>() + 1);
+    for (size_t k = 1; k < records.size(); ++k)
+        EXPECT_EQ(records[k]["i"].get<int>(), records[k - 1]["i"].get<int>() + 1);
 }
 
 TEST_F(QRNLogFileTest, SingleRecordOverTheCapIsCopiedWhole) {

@@ -11,9 +11,7 @@ using namespace qrn;
 namespace {
 
 // Each channel as the palette computes it: the byte in single precision divided by 255.
-double paletteChannel(std::uint32_t rgb, int shift) {
-    return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
-}
+double paletteChannel(std::uint32_t rgb, int shift) { return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f; }
 
 TEST(QRNColorPalettes, EveryEntryHasItsValue) {
     struct Case {

@@ -82,16 +82,51 @@ TEST_F(QRNCredentialsLoginTest, TheFieldsAndTheNetworkAreCheckedInOrderBeforeAnA
         const char* focused;  // "email", "password" or ""
         std::vector<std::string> attempts;
     } cases[] = {
-        {"both empty: only the e-mail", "", "", sys::ReachableViaWiFi, false,
-         PopupShown{"Credentials needed", "Please provide your e-mail address"}, 1.0, "email", {}},
-        {"no password", "tester@example.org", "", sys::ReachableViaWiFi, false,
-         PopupShown{"Credentials needed", "Please provide your password/passcode"}, 1.0, "password", {}},
-        {"offline", "tester@example.org", "secret", sys::NotReachable, false,
-         PopupShown{"Login Failed:", "No connection available."}, 3.0, "", {}},
-        {"a connection must first be made", "tester@example.org", "secret", sys::ReachableViaWWAN, true,
-         PopupShown{"Login Failed:", "No connection available."}, 3.0, "", {}},
-        {"a blank counts as a password, texts go unchanged", " tester ", " ", sys::ReachableViaWWAN, false,
-         std::nullopt, 0, "", {" tester  /  "}},
+        {"both empty: only the e-mail",
+         "",
+         "",
+         sys::ReachableViaWiFi,
+         false,
+         PopupShown{"Credentials needed", "Please provide your e-mail address"},
+         1.0,
+         "email",
+         {}},
+        {"no password",
+         "tester@example.org",
+         "",
+         sys::ReachableViaWiFi,
+         false,
+         PopupShown{"Credentials needed", "Please provide your password/passcode"},
+         1.0,
+         "password",
+         {}},
+        {"offline",
+         "tester@example.org",
+         "secret",
+         sys::NotReachable,
+         false,
+         PopupShown{"Login Failed:", "No connection available."},
+         3.0,
+         "",
+         {}},
+        {"a connection must first be made",
+         "tester@example.org",
+         "secret",
+         sys::ReachableViaWWAN,
+         true,
+         PopupShown{"Login Failed:", "No connection available."},
+         3.0,
+         "",
+         {}},
+        {"a blank counts as a password, texts go unchanged",
+         " tester ",
+         " ",
+         sys::ReachableViaWWAN,
+         false,
+         std::nullopt,
+         0,
+         "",
+         {" tester  /  "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -234,7 +269,8 @@ TEST_F(QRNCredentialsLoginTest, SuccessClosesTheWindowUnlessTheTutorialIsDue) {
         if (c.tutorial) {
             auto tutorial = std::dynamic_pointer_cast<QRNTutorialViewController>(children.front());
             ASSERT_TRUE(tutorial);
-            EXPECT_EQ(tutorial->tutorialDelegate.lock(), std::dynamic_pointer_cast<QRNTutorialViewControllerDelegate>(screen));
+            EXPECT_EQ(tutorial->tutorialDelegate.lock(),
+                      std::dynamic_pointer_cast<QRNTutorialViewControllerDelegate>(screen));
             tutorial->closeButtonPressed(*view->loginButton());
             EXPECT_EQ(windowCalls().back(), "dismiss");
         }
@@ -264,15 +300,18 @@ TEST_F(QRNCredentialsLoginTest, AThemeNamingAnotherViewStopsTheSetUp) {
         FAIL() << "no exception";
     } catch (const base::Exception& e) {
         EXPECT_EQ(e.name(), "NSInternalInconsistencyException");
-        EXPECT_THAT(e.reason(), ::testing::StartsWith("Login view class: QRNLabelWithSeparatorsView provided by theme: "));
-        EXPECT_THAT(e.reason(), ::testing::EndsWith(
-                                    "does not conforms to the protocols: QRNViewWithLayout, QRNViewWithLogging, "
-                                    "QRNKeyboardManaging"));
+        EXPECT_THAT(e.reason(),
+                    ::testing::StartsWith("Login view class: QRNLabelWithSeparatorsView provided by theme: "));
+        EXPECT_THAT(e.reason(),
+                    ::testing::EndsWith("does not conforms to the protocols: QRNViewWithLayout, QRNViewWithLogging, "
+                                        "QRNKeyboardManaging"));
         // Where the assertion failed, as the platform's handler is told.
-        EXPECT_EQ(base::stringFor(e.userInfo(), "file"), "Norvella/UI/Login/Credentials/View/QRNCredentialsLoginViewFactory");
+        EXPECT_EQ(base::stringFor(e.userInfo(), "file"),
+                  "Norvella/UI/Login/Credentials/View/QRNCredentialsLoginViewFactory");
         EXPECT_EQ(base::integerFor(e.userInfo(), "line"), 27);
         EXPECT_EQ(base::stringFor(e.userInfo(), "method"), "createLoginViewForCurrentTheme:");
-        EXPECT_THAT(base::stringFor(e.userInfo(), "object").value_or(""), ::testing::HasSubstr("QRNCredentialsLoginViewFactory"));
+        EXPECT_THAT(base::stringFor(e.userInfo(), "object").value_or(""),
+                    ::testing::HasSubstr("QRNCredentialsLoginViewFactory"));
     }
 }
 
@@ -324,7 +363,8 @@ TEST_F(QRNCredentialsLoginTest, ThePasscodeExchangeEndsInAToastOrAnErrorAndNever
 
 TEST_F(QRNCredentialsLoginTest, ARealResetServiceWithoutAnAddressLeavesNoOverlay) {
     build();
-    screen->resetPasscodeService = injector->getObject<QRNResetPasscodeService>(std::shared_ptr<QRNEndpointProviding>());
+    screen->resetPasscodeService =
+        injector->getObject<QRNResetPasscodeService>(std::shared_ptr<QRNEndpointProviding>());
     ASSERT_TRUE(screen->resetPasscodeService);
     EXPECT_TRUE(screen->shouldHidePasscodeRecoveryButton());
     auto forgot = injector->getObject<QRNForgotPasscodeViewController>();
@@ -349,7 +389,9 @@ protected:
             view->layoutIfNeeded();
         }
     }
-    std::shared_ptr<QRNPasswordLoginView> loginView() const { return std::dynamic_pointer_cast<QRNPasswordLoginView>(view); }
+    std::shared_ptr<QRNPasswordLoginView> loginView() const {
+        return std::dynamic_pointer_cast<QRNPasswordLoginView>(view);
+    }
 };
 
 TEST_F(QRNZEVPasswordLoginLayoutTest, TheColumnIsAtMost400PointsWideAndAtLeast17FromEachSide) {

@@ -201,7 +201,8 @@ TEST_F(QRNScreenPiecesTest, BubblesSitAtTheTopTheCentreOrTheBottomWithinTheMargi
     const std::string twoLines = "The description must have at least ten characters before it is sent.";
     struct Case {
         int position;
-    } cases[] = {{QRNSimpleToastViewPositionTop}, {QRNSimpleToastViewPositionCenter}, {QRNSimpleToastViewPositionBottom}};
+    } cases[] = {
+        {QRNSimpleToastViewPositionTop}, {QRNSimpleToastViewPositionCenter}, {QRNSimpleToastViewPositionBottom}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         auto bubble = QRNSimpleToastView::make(twoLines, c.position);

@@ -45,8 +45,9 @@ public:
 };
 
 // The registration's refusal as the debug console shows it: the error's own description.
-const std::string RefusalLine = "[QRN]Failed to load font: Error Domain=gfx.font Code=1 UserInfo="
-                                "{\"NSLocalizedDescription\":\"The data is not a font that can be loaded.\"}\n";
+const std::string RefusalLine =
+    "[QRN]Failed to load font: Error Domain=gfx.font Code=1 UserInfo="
+    "{\"NSLocalizedDescription\":\"The data is not a font that can be loaded.\"}\n";
 
 struct DebugConsoleOn {
     DebugConsoleOn() { setenv("QRN_DEBUG", "YES", 1); }

@@ -202,11 +202,14 @@ TEST_F(QRNImageFactoryTest, TheEditionsImagesAreWrittenAtTheScreensScaleAndReadB
         const char* name;
         int width, height;
     } cases[] = {
-        {"logoImage", 320, 117},         {"deleteButtonImage", 68, 68},  {"crossImage", 72, 72},
-        {"deleteButtonCrossImage", 27, 27}, {"pencilButtonImage", 132, 132}, {"selectedPencilButtonImage", 132, 132},
-        {"sprayButtonImage", 132, 132},  {"selectedSprayButtonImage", 132, 132}, {"starImage", 105, 105},
-        {"selectedStarImage", 105, 105}, {"bugImage", 237, 237},        {"feedImage", 237, 237},
-        {"loginIconImage", 45, 50},      {"passwordIconImage", 45, 50}, {"exclamarkImage", 81, 81},
+        {"logoImage", 320, 117},         {"deleteButtonImage", 68, 68},
+        {"crossImage", 72, 72},          {"deleteButtonCrossImage", 27, 27},
+        {"pencilButtonImage", 132, 132}, {"selectedPencilButtonImage", 132, 132},
+        {"sprayButtonImage", 132, 132},  {"selectedSprayButtonImage", 132, 132},
+        {"starImage", 105, 105},         {"selectedStarImage", 105, 105},
+        {"bugImage", 237, 237},          {"feedImage", 237, 237},
+        {"loginIconImage", 45, 50},      {"passwordIconImage", 45, 50},
+        {"exclamarkImage", 81, 81},
     };
     auto edition = std::make_shared<QRNZEVTheme>();
     for (double scale : {1.0, 2.0, 3.0}) {
@@ -247,7 +250,8 @@ TEST_F(QRNImageFactoryTest, AFileCutShortOnDiskIsRecoveredFromTheTheme) {
     EXPECT_EQ(recovered->size(), (gfx::Size{27, 27}));
     EXPECT_EQ(fileFor("exclamarkImage"), good) << "rewritten whole";
     // No temporary file of the rewrite is left beside it.
-    EXPECT_EQ(files->contentsOfDirectoryAtPath(factory->imagesFolderPath()), std::vector<std::string>{"exclamarkImage"});
+    EXPECT_EQ(files->contentsOfDirectoryAtPath(factory->imagesFolderPath()),
+              std::vector<std::string>{"exclamarkImage"});
 }
 
 // qrn_imageNamed asks the default injector's factory with the current theme.

@@ -112,17 +112,20 @@ protected:
 };
 
 std::vector<std::shared_ptr<QRNUserDataModel>> galleryUsers(int count) {
-    static const char* first[] = {"Ada", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Greta", "Hiro", "Ines", "Jonas",
-                                  "Kira", "Luca", "Mina", "Nils", "Olga", "Pavel", "Quinn", "Rosa", "Sven", "Tara",
-                                  "Umar", "Vera", "Wen", "Xenia", "Yusuf", "Zoe", "Amir", "Bea", "Cem", "Dana"};
+    static const char* first[] = {"Ada",   "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Greta", "Hiro",
+                                  "Ines",  "Jonas", "Kira",  "Luca",   "Mina",  "Nils",  "Olga",  "Pavel",
+                                  "Quinn", "Rosa",  "Sven",  "Tara",   "Umar",  "Vera",  "Wen",   "Xenia",
+                                  "Yusuf", "Zoe",   "Amir",  "Bea",    "Cem",   "Dana"};
     std::vector<std::shared_ptr<QRNUserDataModel>> users;
     for (int i = 0; i < count; ++i) {
         std::string name = std::string(first[i % 30]) + " Tester";
-        users.push_back(std::make_shared<QRNUserDataModel>(base::Value{
-            {"name", name}, {"email", "user" + std::to_string(i) + "@example.org"}, {"avatar", "https://127.0.0.1:9/a" + std::to_string(i)}}));
+        users.push_back(
+            std::make_shared<QRNUserDataModel>(base::Value{{"name", name},
+                                                           {"email", "user" + std::to_string(i) + "@example.org"},
+                                                           {"avatar", "https://127.0.0.1:9/a" + std::to_string(i)}}));
     }
-    users.push_back(std::make_shared<QRNUserDataModel>(
-        base::Value{{"name", "Anonymous"}, {"email", QRNAnonymousUserEmail}}));
+    users.push_back(
+        std::make_shared<QRNUserDataModel>(base::Value{{"name", "Anonymous"}, {"email", QRNAnonymousUserEmail}}));
     return users;
 }
 
@@ -134,9 +137,8 @@ TEST_F(QRNLoginScreensGallery, CredentialsInQAAndTestingServiceModes) {
     render("login-credentials-qa", showCredentials);
     render("login-credentials-testing", showCredentials, true);
     render("login-credentials-error", [](di::ObjectFactory& factory, QRNWindowManager& windows) {
-        auto screen = QRNShowCredentialsLoginScreen(factory, windows,
-                                                    std::make_shared<QRNLoginDescriptor>("tester@example.org", "wrong"),
-                                                    nullptr, {});
+        auto screen = QRNShowCredentialsLoginScreen(
+            factory, windows, std::make_shared<QRNLoginDescriptor>("tester@example.org", "wrong"), nullptr, {});
         QRNSilentSessionHandler handler;
         screen->didFailToLoginWithError(handler, norvellaErrorWithMessage("BAD_CREDENTIALS"));
     });
@@ -173,10 +175,13 @@ TEST_F(QRNLoginScreensGallery, TestCycles) {
                                  QRNTestCycle::testCycleWithName("Onboarding", base::Value(990))},
                                 nullptr);
     });
-    render("login-offline-test-cycle", [](di::ObjectFactory& factory, QRNWindowManager& windows) {
-        auto screen = QRNShowOfflineTestCycleScreen(factory, windows, {});
-        screen->offlineTestCycleView()->testCycleTextField->setText("1201");
-    }, true);
+    render(
+        "login-offline-test-cycle",
+        [](di::ObjectFactory& factory, QRNWindowManager& windows) {
+            auto screen = QRNShowOfflineTestCycleScreen(factory, windows, {});
+            screen->offlineTestCycleView()->testCycleTextField->setText("1201");
+        },
+        true);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ protected:
         ui = std::dynamic_pointer_cast<QRNUIHandler>(injector->getObject<QRNUIHandling>());
         ASSERT_TRUE(handler && ui);
         EXPECT_EQ(std::dynamic_pointer_cast<QRNRovikUIHandler>(ui) != nullptr, rovik);
-        connection = injector->getObject<QRNQASessionUIConnection>(std::static_pointer_cast<QRNUIHandling>(ui), handler);
+        connection =
+            injector->getObject<QRNQASessionUIConnection>(std::static_pointer_cast<QRNUIHandling>(ui), handler);
         ASSERT_TRUE(connection);
         handler->attemptToLogin();
     }
@@ -101,7 +102,8 @@ protected:
     bool waitFor(const std::function<bool()>& condition) { return peers::runMainLoopAndClockUntil(clock, condition); }
     std::vector<std::string> loginsSent() const {
         std::vector<std::string> credentials;
-        for (const auto& request : service.requests(Endpoint::Login)) credentials.push_back(request.header("Authorization").value_or("(none)"));
+        for (const auto& request : service.requests(Endpoint::Login))
+            credentials.push_back(request.header("Authorization").value_or("(none)"));
         return credentials;
     }
     static std::string basic(const std::string& email, const std::string& password) {
@@ -205,7 +207,8 @@ TEST_F(QRNQALoginEndToEndTest, TheFormsPasscodeResetGoesToTheServiceTheIdentifyA
 
 TEST_F(QRNQALoginEndToEndTest, ATestingServiceLoginShowsTheTestCyclesAndKeepsTheChoice) {
     base::Value descriptor = service.descriptor();
-    descriptor["rv_test_cycles"] = base::Value::array({{{"name", "Smoke"}, {"id", 31}}, {{"name", "Regression"}, {"id", 32}}});
+    descriptor["rv_test_cycles"] =
+        base::Value::array({{{"name", "Smoke"}, {"id", 31}}, {{"name", "Regression"}, {"id", 32}}});
     service.setDescriptor(descriptor);
     service.setUsers(base::Value::array());
     start(true);
@@ -268,7 +271,8 @@ protected:
         handler = std::dynamic_pointer_cast<QRNQASessionHandler>(injector->getObject<QRNSessionHandling>());
         ui = std::dynamic_pointer_cast<QRNUIHandler>(injector->getObject<QRNUIHandling>());
         ASSERT_TRUE(windows && toastWindow && handler && ui);
-        connection = injector->getObject<QRNQASessionUIConnection>(std::static_pointer_cast<QRNUIHandling>(ui), handler);
+        connection =
+            injector->getObject<QRNQASessionUIConnection>(std::static_pointer_cast<QRNUIHandling>(ui), handler);
         handler->attemptToLogin();
     }
     bool waitFor(const std::function<bool()>& condition) {
@@ -348,7 +352,8 @@ TEST_F(QRNWrongPasswordOnScreenTest, OneMessageAtATimeAndTryingAgainKeepsWhatWas
     ASSERT_TRUE(host.tap(view->loginButton()));
     ASSERT_TRUE(waitFor([&] { return !windows->isWindowDisplayed(); }));
     std::vector<std::string> sent;
-    for (const auto& request : service.requests(Endpoint::Login)) sent.push_back(request.header("Authorization").value_or(""));
+    for (const auto& request : service.requests(Endpoint::Login))
+        sent.push_back(request.header("Authorization").value_or(""));
     EXPECT_THAT(sent, ElementsAre("Basic " + QRNBASE64Coder::encodeString("tester@example.org:wrong"),
                                   "Basic " + QRNBASE64Coder::encodeString("tester@example.org:right")));
 }

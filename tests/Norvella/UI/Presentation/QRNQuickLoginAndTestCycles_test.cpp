@@ -29,7 +29,9 @@ std::shared_ptr<QRNUserDataModel> quickUser(std::optional<std::string> name, con
     return std::make_shared<QRNUserDataModel>(data);
 }
 
-std::shared_ptr<QRNUserDataModel> anonymousUser() { return quickUser(std::string("Anonymous"), QRNAnonymousUserEmail, false); }
+std::shared_ptr<QRNUserDataModel> anonymousUser() {
+    return quickUser(std::string("Anonymous"), QRNAnonymousUserEmail, false);
+}
 
 // n users named by letter and number, in no order.
 std::vector<std::shared_ptr<QRNUserDataModel>> usersNamed(const std::vector<std::string>& names) {
@@ -40,14 +42,17 @@ std::vector<std::shared_ptr<QRNUserDataModel>> usersNamed(const std::vector<std:
 
 std::vector<std::string> lettered(int count, char first = 'A') {
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(std::string(1, static_cast<char>(first + i % 5)) + "ser " + std::to_string(10 + i));
+    for (int i = 0; i < count; ++i)
+        names.push_back(std::string(1, static_cast<char>(first + i % 5)) + "ser " + std::to_string(10 + i));
     return names;
 }
 
 // Photos that a test hands out; every request is kept.
 class HandOutPhotos : public QRNDownloadUsersPhotoService {
 public:
-    void downloadUserPhotoFrom(const std::string& url, unsigned long index) override { requests.push_back({url, index}); }
+    void downloadUserPhotoFrom(const std::string& url, unsigned long index) override {
+        requests.push_back({url, index});
+    }
     std::vector<std::pair<std::string, unsigned long>> requests;
 };
 
@@ -67,13 +72,15 @@ protected:
         std::shared_ptr<HandOutPhotos> photos = std::make_shared<HandOutPhotos>();
     };
     std::shared_ptr<QRNQuickLoginViewController> show(const std::vector<std::shared_ptr<QRNUserDataModel>>& users) {
-        auto screen = QRNShowQuickLoginScreen(*injector->objectFactory(), *module->windowManager, users, nullptr, delegate);
+        auto screen =
+            QRNShowQuickLoginScreen(*injector->objectFactory(), *module->windowManager, users, nullptr, delegate);
         EXPECT_TRUE(screen);
         return screen;
     }
     static std::vector<std::string> sectionsOf(const QRNQuickLoginViewController& screen) {
         std::vector<std::string> shown;
-        for (const auto& s : screen.sections()) shown.push_back(s->sectionName.value_or("-") + ":" + std::to_string(s->count));
+        for (const auto& s : screen.sections())
+            shown.push_back(s->sectionName.value_or("-") + ":" + std::to_string(s->count));
         return shown;
     }
 
@@ -167,7 +174,8 @@ TEST_F(QRNQuickLoginTest, APhotoUpdatesExactlyItsRow) {
     EXPECT_EQ(screen->users()[1]->userPhoto, photo);
     table->layoutIfNeeded();
     for (long row = 0; row < 3; ++row) {
-        auto cell = std::dynamic_pointer_cast<QRNTableViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+        auto cell =
+            std::dynamic_pointer_cast<QRNTableViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->imageView()->image() != nullptr, row == 1) << row;
         EXPECT_TRUE(cell->imageVisible());

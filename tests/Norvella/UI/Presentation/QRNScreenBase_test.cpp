@@ -106,7 +106,8 @@ TEST(QRNDefaultViewControllerPresenter, ForwardsWhileItsControllerLivesAndNeverK
 
     // Built by the injector with the controller of the request.
     auto requester = std::make_shared<ui::ViewController>();
-    auto injected = di::createInjector(std::make_shared<di::Module>())->getObject<QRNDefaultViewControllerPresenter>(requester);
+    auto injected =
+        di::createInjector(std::make_shared<di::Module>())->getObject<QRNDefaultViewControllerPresenter>(requester);
     ASSERT_TRUE(injected);
     EXPECT_EQ(injected->viewController(), requester);
 }

@@ -72,10 +72,9 @@ public:
         scene->field->layer()->setBorderWidth(1);
         scene->field->setText("tester@example.org");
         scene->remove = QRNDeleteButton::make();
-        for (const ui::ViewPtr& view : std::vector<ui::ViewPtr>{scene->accept, scene->neutral, scene->link,
-                                                                scene->separator, scene->dashed, scene->user,
-                                                                scene->anonymous, scene->plain, scene->field,
-                                                                scene->remove})
+        for (const ui::ViewPtr& view :
+             std::vector<ui::ViewPtr>{scene->accept, scene->neutral, scene->link, scene->separator, scene->dashed,
+                                      scene->user, scene->anonymous, scene->plain, scene->field, scene->remove})
             scene->addSubview(view);
         return scene;
     }
@@ -185,13 +184,20 @@ TEST_F(QRNSharedViewsGallery, TheThemeImages) {
         const char* name;
         gfx::Color backdrop;
     } images[] = {
-        {"logoImage", norvella_white()},          {"deleteButtonImage", norvella_white()},
-        {"crossImage", theme->lightMainColor()},  {"deleteButtonCrossImage", norvella_blue()},
-        {"pencilButtonImage", norvella_white()},  {"selectedPencilButtonImage", norvella_white()},
-        {"sprayButtonImage", norvella_white()},   {"selectedSprayButtonImage", norvella_white()},
-        {"starImage", norvella_white()},          {"selectedStarImage", norvella_white()},
-        {"bugImage", theme->mainTransparentColor()}, {"feedImage", theme->mainTransparentColor()},
-        {"loginIconImage", norvella_white()},     {"passwordIconImage", norvella_white()},
+        {"logoImage", norvella_white()},
+        {"deleteButtonImage", norvella_white()},
+        {"crossImage", theme->lightMainColor()},
+        {"deleteButtonCrossImage", norvella_blue()},
+        {"pencilButtonImage", norvella_white()},
+        {"selectedPencilButtonImage", norvella_white()},
+        {"sprayButtonImage", norvella_white()},
+        {"selectedSprayButtonImage", norvella_white()},
+        {"starImage", norvella_white()},
+        {"selectedStarImage", norvella_white()},
+        {"bugImage", theme->mainTransparentColor()},
+        {"feedImage", theme->mainTransparentColor()},
+        {"loginIconImage", norvella_white()},
+        {"passwordIconImage", norvella_white()},
         {"exclamarkImage", theme->errorColor()},
     };
     auto window = ui::Window::make({0, 0, 320, 568});

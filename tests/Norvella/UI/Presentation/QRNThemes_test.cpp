@@ -58,7 +58,9 @@ std::shared_ptr<Theme> themeWithFonts(std::set<std::string> installed = {"Helvet
     return theme;
 }
 
-const ListedFonts& fontsOf(const QRNBaseTheme& theme) { return static_cast<const ListedFonts&>(*theme.systemFontFactory); }
+const ListedFonts& fontsOf(const QRNBaseTheme& theme) {
+    return static_cast<const ListedFonts&>(*theme.systemFontFactory);
+}
 
 void expectNotOverriden(const std::function<void()>& call, const std::string& what) {
     try {
@@ -274,8 +276,10 @@ TEST_F(QRNThemeTest, StandardControlsTakeTheThemesStyle) {
 
     for (bool confirm : {true, false}) {
         auto item = std::make_shared<ui::BarButtonItem>();
-        if (confirm) zev->themeConfirmBarButtonItem(*item, ui::BarButtonItemStyle::Done);
-        else zev->themeCancelBarButtonItem(*item, ui::BarButtonItemStyle::Plain);
+        if (confirm)
+            zev->themeConfirmBarButtonItem(*item, ui::BarButtonItemStyle::Done);
+        else
+            zev->themeCancelBarButtonItem(*item, ui::BarButtonItemStyle::Plain);
         auto colourIn = [&](unsigned state) {
             auto attributes = item->titleTextAttributesForState(state);
             return std::get<gfx::Color>(attributes.at(gfx::canonicalAttributeKey(QRNTextAttributeTextColor())));
@@ -312,13 +316,13 @@ TEST_F(QRNThemeTest, ImagesByNameArePNGsOfTheirScaleThreeSizes) {
         int width, height;
         bool base;
     } cases[] = {
-        {"logoImage", 320, 117, false},           {"deleteButtonImage", 68, 68, true},
-        {"crossImage", 72, 72, true},             {"deleteButtonCrossImage", 27, 27, true},
-        {"pencilButtonImage", 132, 132, true},    {"selectedPencilButtonImage", 132, 132, true},
-        {"sprayButtonImage", 132, 132, true},     {"selectedSprayButtonImage", 132, 132, true},
-        {"starImage", 105, 105, true},            {"selectedStarImage", 105, 105, false},
-        {"bugImage", 237, 237, true},             {"feedImage", 237, 237, true},
-        {"loginIconImage", 45, 50, true},         {"passwordIconImage", 45, 50, true},
+        {"logoImage", 320, 117, false},        {"deleteButtonImage", 68, 68, true},
+        {"crossImage", 72, 72, true},          {"deleteButtonCrossImage", 27, 27, true},
+        {"pencilButtonImage", 132, 132, true}, {"selectedPencilButtonImage", 132, 132, true},
+        {"sprayButtonImage", 132, 132, true},  {"selectedSprayButtonImage", 132, 132, true},
+        {"starImage", 105, 105, true},         {"selectedStarImage", 105, 105, false},
+        {"bugImage", 237, 237, true},          {"feedImage", 237, 237, true},
+        {"loginIconImage", 45, 50, true},      {"passwordIconImage", 45, 50, true},
         {"exclamarkImage", 81, 81, true},
     };
     for (const auto& c : cases) {

@@ -202,7 +202,8 @@ TEST_F(QRNToastControllerTest, ATouchBesideTheToastReachesTheWindowBelow) {
     auto host = ui::Window::make({0, 0, 320, 568});
     auto below = std::make_shared<ui::Button>(gfx::Rect{0, 0, 320, 100});
     int presses = 0;
-    below->addTarget(nullptr, [&](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+    below->addTarget(
+        nullptr, [&](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
     host->addSubview(below);
     host->makeKeyAndVisible();
     auto controller = makeController();
@@ -287,12 +288,13 @@ TEST(QRNToastOrientationHandlers, FramesAndTransformsForEachOrientation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + std::to_string(static_cast<int>(c.orientation)));
         categories_testing::SystemVersionScope system(c.version);
-        ui::Application::shared().setStatusBarOrientation(c.orientation == ui::InterfaceOrientation::Unknown
-                                                               ? ui::InterfaceOrientation::Portrait
-                                                               : c.orientation);
+        ui::Application::shared().setStatusBarOrientation(
+            c.orientation == ui::InterfaceOrientation::Unknown ? ui::InterfaceOrientation::Portrait : c.orientation);
         std::shared_ptr<QRNToastOrientationHandlerBase> handler;
-        if (std::string(c.version) == "8.0") handler = std::make_shared<QRNWindowToastOrientationHandler>(85, gfx::Size{300, 60});
-        else handler = std::make_shared<QRNOldWindowOrientationHandler>(85, gfx::Size{300, 60});
+        if (std::string(c.version) == "8.0")
+            handler = std::make_shared<QRNWindowToastOrientationHandler>(85, gfx::Size{300, 60});
+        else
+            handler = std::make_shared<QRNOldWindowOrientationHandler>(85, gfx::Size{300, 60});
         EXPECT_EQ(handler->windowFrameForOrientation(c.orientation), c.window);
         EXPECT_EQ(handler->frameOfPresentedToastForOrientation(c.orientation), c.presented);
         EXPECT_EQ(handler->frameOfHiddenToastForOrientation(c.orientation), c.hidden);
@@ -322,7 +324,8 @@ protected:
 };
 
 TEST_F(QRNToastViewTest, TheHintSitsAtTheBottomAndThePromptIsCentredAboveIt) {
-    auto withHint = laidOut(std::string("Logging in to W2R as kept@example.com."), std::string("Tap here to change user."));
+    auto withHint =
+        laidOut(std::string("Logging in to W2R as kept@example.com."), std::string("Tap here to change user."));
     double hh = withHint->hintLabel()->frame().size.height;
     ASSERT_GT(hh, 0);
     EXPECT_EQ(withHint->hintLabel()->frame(), (gfx::Rect{10, 60 - 5 - hh, 267, hh}));
@@ -354,7 +357,7 @@ TEST_F(QRNToastViewTest, TheCloseButtonTakesTouchesAroundItsImage) {
     struct Case {
         gfx::Point point;
         bool inside;
-    } cases[] = {{{-4, 9}, true},  {{-6, 9}, false}, {{9, 18 + 9}, true}, {{9, 18 + 10}, false},
+    } cases[] = {{{-4, 9}, true},   {{-6, 9}, false}, {{9, 18 + 9}, true},   {{9, 18 + 10}, false},
                  {{9, -4.9}, true}, {{9, -5}, false}, {{18 + 4.9, 9}, true}, {{18 + 5, 9}, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(close.pointInside(c.point, nullptr), c.inside) << c.point.x << "," << c.point.y;
@@ -369,8 +372,8 @@ TEST_F(QRNToastViewTest, HighlightingShowsTheSelectedColourOnTheToastAndBothLabe
         auto selected = style == QRNToastStyleError ? theme->darkErrorColor() : theme->darkMainColor();
         EXPECT_EQ(toast->backgroundColor(), normal);
         toast->setHighlighted(true);
-        for (auto colour : {toast->backgroundColor(), toast->promptLabel()->backgroundColor(),
-                            toast->hintLabel()->backgroundColor()})
+        for (auto colour :
+             {toast->backgroundColor(), toast->promptLabel()->backgroundColor(), toast->hintLabel()->backgroundColor()})
             EXPECT_EQ(colour, selected);
         toast->setHighlighted(false);
         EXPECT_EQ(toast->promptLabel()->backgroundColor(), normal);

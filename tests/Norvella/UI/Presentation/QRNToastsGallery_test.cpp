@@ -103,7 +103,6 @@ protected:
 
     static void save(const std::string& name) { qrntest::saveScreenSnapshot(name); }
 
-
     std::shared_ptr<di::Injector> previous = di::defaultInjector();
     base::VirtualClock clock;
 };

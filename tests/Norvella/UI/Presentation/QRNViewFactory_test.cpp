@@ -33,7 +33,8 @@ TEST_F(QRNViewFactoryTest, SeparatorsAreHalfAPointThickOnlyOnScaleTwoAndHaveNoLe
         } cases[] = {
             {"horizontal", &QRNViewFactory::horizontalSeparator, {0, thickness}},
             {"vertical", &QRNViewFactory::verticalSeparator, {thickness, 0}},
-            {"horizontal, coloured", [] { return QRNViewFactory::horizontalSeparatorWithColor(norvella_red()); },
+            {"horizontal, coloured",
+             [] { return QRNViewFactory::horizontalSeparatorWithColor(norvella_red()); },
              {0, thickness}},
             {"vertical, 3 wide", [] { return QRNViewFactory::verticalSeparatorWithWidth(3); }, {3, 0}},
             {"dashed", [] { return QRNViewFactory::horizontalDashedSeparator(); }, {0, thickness}},

@@ -53,7 +53,8 @@ protected:
     static std::string animationUnder(const ui::LayerPtr& layer, const std::string& key) {
         auto animation = layer->animationForKey(key);
         if (!animation) return "none";
-        if (auto keyframes = std::dynamic_pointer_cast<ui::KeyframeAnimation>(animation)) return "keyframes " + keyframes->keyPath();
+        if (auto keyframes = std::dynamic_pointer_cast<ui::KeyframeAnimation>(animation))
+            return "keyframes " + keyframes->keyPath();
         if (auto basic = std::dynamic_pointer_cast<ui::BasicAnimation>(animation)) return "basic " + basic->keyPath();
         return "group";
     }
@@ -80,7 +81,8 @@ TEST_F(QRNWindowManagerTest, APhoneScreenJumpsInThenFlashesAndFadesOutFreeingThe
     EXPECT_FALSE(manager->isRootViewControllerKindOfClass<OtherScreen>());
     EXPECT_EQ(animationUnder(screen->view()->layer(), QRNShowAnimationKey), "keyframes transform");
     clock.advance(0.24);
-    EXPECT_NEAR(screen->view()->layer()->presentationState().transform.affine().a, 1.2, 0.01) << "120 % at the key time";
+    EXPECT_NEAR(screen->view()->layer()->presentationState().transform.affine().a, 1.2, 0.01)
+        << "120 % at the key time";
     clock.advance(0.4);
     EXPECT_EQ(animationUnder(screen->view()->layer(), QRNShowAnimationKey), "none");
 
@@ -189,8 +191,10 @@ TEST_F(QRNWindowManagerTest, AHideAnimationCutOffStillHidesTheWindowAndFreesTheS
         screen.reset();
         auto window = manager->visibleWindow();
         gfx::Point start = window->layer()->position();
-        if (moveOut) manager->dismissWindowWithMoveOut();
-        else manager->dismissWindow();
+        if (moveOut)
+            manager->dismissWindowWithMoveOut();
+        else
+            manager->dismissWindow();
         window->layer()->removeAnimationForKey(QRNHideAnimationKey);
         clock.advance(0);
         EXPECT_TRUE(window->isHidden());
@@ -266,15 +270,17 @@ TEST_F(QRNWindowManagerTest, TheSmallWindowPanelFollowsTheScreenAndTheKeyboardIn
         view->setFrame({0, 0, c.width, c.height});
         EXPECT_EQ(content->parentViewController(), container);
         if (c.keyboard) {
-            center->post(ui::KeyboardWillShowNotification, nullptr,
-                         {{ui::KeyboardAnimationDurationUserInfoKey, 0.25}, {ui::KeyboardAnimationCurveUserInfoKey, 7}});
+            center->post(
+                ui::KeyboardWillShowNotification, nullptr,
+                {{ui::KeyboardAnimationDurationUserInfoKey, 0.25}, {ui::KeyboardAnimationCurveUserInfoKey, 7}});
         }
         view->layoutIfNeeded();
         clock.advance(0.3);
         EXPECT_EQ(content->view()->frame(), c.panel) << "a larger screen still gets 320 x 480";
         if (c.keyboard) {
-            center->post(ui::KeyboardWillHideNotification, nullptr,
-                         {{ui::KeyboardAnimationDurationUserInfoKey, 0.25}, {ui::KeyboardAnimationCurveUserInfoKey, 7}});
+            center->post(
+                ui::KeyboardWillHideNotification, nullptr,
+                {{ui::KeyboardAnimationDurationUserInfoKey, 0.25}, {ui::KeyboardAnimationCurveUserInfoKey, 7}});
             clock.advance(0.3);
             EXPECT_FALSE(view->keyboardVisible());
         }

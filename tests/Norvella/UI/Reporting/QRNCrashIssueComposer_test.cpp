@@ -24,7 +24,9 @@ protected:
 TEST_F(QRNCrashIssueComposerTest, ASketchedScreenshotGetsFourFilesAndItsMergeIsUploaded) {
     auto base = imagetest::solid(60, 40, {1, 0, 0});
     // Blue over the left half only.
-    auto sketch = imagetest::drawn(60, 40, 1.0, [](int x, int) { return x < 30 ? gfx::Color{0, 0, 1} : gfx::Color{0, 0, 0, 0}; });
+    auto sketch = imagetest::drawn(60, 40, 1.0, [](int x, int) {
+        return x < 30 ? gfx::Color{0, 0, 1} : gfx::Color{0, 0, 0, 0};
+    });
     composer->addScreenshot(QRNScreenshot::screenshotWithImage(base, sketch, QRNRect{{0, 0}, {30, 40}}, "shot"));
 
     auto issue = composer->issue();
@@ -52,8 +54,10 @@ TEST_F(QRNCrashIssueComposerTest, ASketchedScreenshotGetsFourFilesAndItsMergeIsU
 }
 
 TEST_F(QRNCrashIssueComposerTest, TheSameIdReplacesItsAttachmentAndKeepsTheFirstBase) {
-    composer->addScreenshot(QRNScreenshot::screenshotWithImage(imagetest::solid(20, 20, {1, 0, 0}), nullptr, QRNRect{}, "same"));
-    composer->addScreenshot(QRNScreenshot::screenshotWithImage(imagetest::solid(20, 20, {0, 1, 0}), nullptr, QRNRect{}, "other"));
+    composer->addScreenshot(
+        QRNScreenshot::screenshotWithImage(imagetest::solid(20, 20, {1, 0, 0}), nullptr, QRNRect{}, "same"));
+    composer->addScreenshot(
+        QRNScreenshot::screenshotWithImage(imagetest::solid(20, 20, {0, 1, 0}), nullptr, QRNRect{}, "other"));
     composer->addScreenshot(QRNScreenshot::screenshotWithImage(imagetest::solid(20, 20, {0, 0, 1}),
                                                                imagetest::solid(20, 20, {0, 0, 1}), QRNRect{}, "same"));
     auto attachments = composer->issue()->attachments();

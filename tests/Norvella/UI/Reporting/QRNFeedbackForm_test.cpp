@@ -45,9 +45,7 @@ public:
         windows->overlay = overlay;
         session = injector->getObject<RecordingSession>();
     }
-    ~FeedbackFormScene() {
-        windows->letGo();
-    }
+    ~FeedbackFormScene() { windows->letGo(); }
 
     std::shared_ptr<QRNFeedbackViewController> open(std::optional<std::string> title = std::nullopt,
                                                     std::optional<std::string> placeholder = std::nullopt) {
@@ -224,8 +222,9 @@ TEST_F(QRNFeedbackForm, TheBarIsLowOnlyOnAPhoneHeldSidewaysAndKeepsItsHeight) {
         bool landscape;
         double barHeight;
     };
-    for (const Case c : {Case{sys::UserInterfaceIdiom::Phone, false, 45}, Case{sys::UserInterfaceIdiom::Phone, true, 30},
-                         Case{sys::UserInterfaceIdiom::Pad, false, 45}, Case{sys::UserInterfaceIdiom::Pad, true, 45}}) {
+    for (const Case c :
+         {Case{sys::UserInterfaceIdiom::Phone, false, 45}, Case{sys::UserInterfaceIdiom::Phone, true, 30},
+          Case{sys::UserInterfaceIdiom::Pad, false, 45}, Case{sys::UserInterfaceIdiom::Pad, true, 45}}) {
         FeedbackFormScene scene(c.idiom, c.landscape);
         auto view = scene.open()->feedbackView();
         view->layoutIfNeeded();

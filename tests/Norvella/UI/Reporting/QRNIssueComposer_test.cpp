@@ -34,9 +34,10 @@ std::vector<std::string> filesIn(const std::string& folder) {
 }
 
 std::shared_ptr<QRNScreenshot> shot(const std::string& id, const gfx::Color& colour, bool sketched = false) {
-    auto sketch = sketched ? imagetest::drawn(40, 30, 1.0, [](int x, int) {
-        return x < 20 ? gfx::Color{0, 0, 1} : gfx::Color{0, 0, 0, 0};
-    })
+    auto sketch = sketched ? imagetest::drawn(40, 30, 1.0,
+                                              [](int x, int) {
+                                                  return x < 20 ? gfx::Color{0, 0, 1} : gfx::Color{0, 0, 0, 0};
+                                              })
                            : nullptr;
     return QRNScreenshot::screenshotWithImage(imagetest::solid(40, 30, colour), sketch, QRNRect{{0, 0}, {20, 30}}, id);
 }
@@ -58,7 +59,7 @@ TEST_F(QRNIssueComposerTest, EachScreenshotGetsItsFilesAndOneAttachment) {
     EXPECT_TRUE(fs::exists(folder + "/plain_thumbnail")) << "the thumbnail is there at once, for the screen";
     composer->waitForFileOperations();
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"plain", "plain_merged", "plain_thumbnail", "sketched",
-                                                          "sketched_merged", "sketched_overlay", "sketched_thumbnail"}));
+                                                         "sketched_merged", "sketched_overlay", "sketched_thumbnail"}));
 
     const auto& attachments = composer->attachments();
     ASSERT_EQ(attachments.size(), 2u);
@@ -155,7 +156,8 @@ TEST_F(QRNIssueComposerTest, AReopenedScreenshotWaitsForItsWritesAndNeverBlocksF
     testsupport::OperationQueueGate gate(*composer->screenshotsSaveQueue());
     composer->addScreenshot(shot("reopened", {1, 0, 0}, true));
     auto attachment = composer->attachments().front();
-    auto later = std::async(std::launch::async, [this, attachment] { return composer->screenshotForAttachment(*attachment); });
+    auto later =
+        std::async(std::launch::async, [this, attachment] { return composer->screenshotForAttachment(*attachment); });
     gate.open();
     auto screenshot = later.get();
     ASSERT_TRUE(screenshot);
@@ -176,7 +178,7 @@ TEST_F(QRNIssueComposerTest, RemovedAndDiscardedScreenshotsTakeTheirFilesAlong) 
     composer->addScreenshot(shot("again", {0, 0, 1}));
     composer->waitForFileOperations();
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"again", "again_merged", "again_thumbnail", "kept",
-                                                          "kept_merged", "kept_thumbnail"}));
+                                                         "kept_merged", "kept_thumbnail"}));
     ASSERT_EQ(composer->attachments().size(), 2u);
 
     composer->setActive(true);

@@ -45,7 +45,9 @@ class UIHandlerScreensCycleOnlyDelegate : public base::Object, public QRNUIHandl
 
 class UIHandlerScreensEndpoints : public QRNEndpointProviding {
 public:
-    std::optional<std::string> endpointForName(const std::string&) const override { return std::string("/device/reset"); }
+    std::optional<std::string> endpointForName(const std::string&) const override {
+        return std::string("/device/reset");
+    }
 };
 
 template <typename Handler>
@@ -122,8 +124,8 @@ TEST_F(QRNUIHandlerScreensTest, TheLoginScreensGetTheStoredLoginTheResetServiceA
         }
 
         // Neither asks whether a window is up: the list took the form's place.
-        EXPECT_THAT(windowCalls(), ElementsAre("jump in QRNCredentialsLoginViewController",
-                                               "jump in QRNQuickLoginViewController"));
+        EXPECT_THAT(windowCalls(),
+                    ElementsAre("jump in QRNCredentialsLoginViewController", "jump in QRNQuickLoginViewController"));
     }
 }
 
@@ -152,8 +154,8 @@ TEST_F(QRNUIHandlerScreensTest, OnlyTheTestingServiceHandlerShowsTestCyclesAndNe
     EXPECT_THAT(windowCalls(), IsEmpty());
     rovik->showLoginScreen();
     rovik->showTestCyclesScreen(cycles());
-    EXPECT_THAT(windowCalls(), ElementsAre("jump in QRNCredentialsLoginViewController",
-                                           "jump in QRNTestCyclesViewController"))
+    EXPECT_THAT(windowCalls(),
+                ElementsAre("jump in QRNCredentialsLoginViewController", "jump in QRNTestCyclesViewController"))
         << "the list goes over a screen already shown";
     auto list = shown<QRNTestCyclesViewController>();
     ASSERT_TRUE(list);
@@ -224,10 +226,13 @@ TEST_F(QRNUIHandlerScreensTest, AReportKindThatIsOffShowsNothingAndWritesOneLine
     testing::internal::CaptureStderr();
     handler->showReportFeedbackScreen();
     const std::string written = testing::internal::GetCapturedStderr();
-    if (previous) base::setEnvironmentVariable("QRN_DEBUG", *previous);
-    else base::unsetEnvironmentVariable("QRN_DEBUG");
-    EXPECT_EQ(written, "[QRN]Show report feedback handling!\n"
-                       "[QRN]The report kind is switched off; nothing is shown\n");
+    if (previous)
+        base::setEnvironmentVariable("QRN_DEBUG", *previous);
+    else
+        base::unsetEnvironmentVariable("QRN_DEBUG");
+    EXPECT_EQ(written,
+              "[QRN]Show report feedback handling!\n"
+              "[QRN]The report kind is switched off; nothing is shown\n");
     EXPECT_THAT(windowCalls(), IsEmpty());
     EXPECT_FALSE(handler->feedbackComposer->isActive());
 }

@@ -45,8 +45,8 @@ public:
 // A host app's screen (a list of grey rows) under the SDK's window.
 class ReportWindowScene {
 public:
-    explicit ReportWindowScene(bool withFeedback = true,
-                               sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false)
+    explicit ReportWindowScene(bool withFeedback = true, sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone,
+                               bool landscape = false)
         : host(qrntest::headlessDevice(idiom, landscape)) {
         // The windows journal counts from here: earlier tests' windows are not this scene's.
         Journal::shared().clear();
@@ -96,8 +96,9 @@ public:
     }
 
     std::shared_ptr<QRNReportControllerContainer> container() const {
-        return windows->flashed.empty() ? nullptr
-                                        : std::dynamic_pointer_cast<QRNReportControllerContainer>(windows->flashed.back());
+        return windows->flashed.empty()
+                   ? nullptr
+                   : std::dynamic_pointer_cast<QRNReportControllerContainer>(windows->flashed.back());
     }
     ui::ViewControllerPtr screen() const {
         auto shown = container();

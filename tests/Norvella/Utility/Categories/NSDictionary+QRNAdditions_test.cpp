@@ -54,8 +54,7 @@ TEST(QRNKeyboardUserInfo, DurationInSinglePrecisionAndCurveAsAnimationOptions) {
         unsigned options;
     };
     for (const Case& c : {
-             Case{0.25, 7, 0.25, 458752},
-             Case{0.1, 3, static_cast<double>(0.1f), ui::ViewAnimationOptionCurveLinear},
+             Case{0.25, 7, 0.25, 458752}, Case{0.1, 3, static_cast<double>(0.1f), ui::ViewAnimationOptionCurveLinear},
              Case{1, 7.0, 1.0, 458752},  // numbers of either kind
          }) {
         base::Value info = keyboardInfo({}, c.duration, c.curve);
@@ -77,8 +76,8 @@ TEST(QRNKeyboardUserInfo, ReadsThePlatformsOwnKeyboardNotification) {
     std::optional<base::Value> seen;
     auto observer = std::make_shared<base::Object>();
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(observer, [&seen](const base::Notification& n) { seen = n.userInfo(); },
-                       ui::KeyboardWillShowNotification);
+    center.addObserver(
+        observer, [&seen](const base::Notification& n) { seen = n.userInfo(); }, ui::KeyboardWillShowNotification);
     ASSERT_TRUE(textView->becomeFirstResponder());
     center.removeObserver(observer.get());
     textView->resignFirstResponder();

@@ -40,8 +40,9 @@ TEST(QRNStringMeasuring, FromSevenOnSizesAreTheAttributedOnesRoundedUp) {
     EXPECT_EQ(one, ceiled(attributed.size()));
 
     gfx::Size wrapped = qrn_SizeWithFont(kSentence, font(), {120, 0}, gfx::LineBreakMode::TruncateTail);
-    EXPECT_EQ(wrapped,
-              ceiled(attributed.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size));
+    EXPECT_EQ(
+        wrapped,
+        ceiled(attributed.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size));
     EXPECT_LE(wrapped.width, 120);
     EXPECT_GT(wrapped.height, 2 * font()->lineHeight()) << "the line-break mode is not used: the text wraps";
     EXPECT_TRUE(isWhole(wrapped.width) && isWhole(wrapped.height));

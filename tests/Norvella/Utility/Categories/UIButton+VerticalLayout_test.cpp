@@ -31,8 +31,10 @@ TEST(QRNButtonVerticalLayout, StacksTheImageAboveTheTitle) {
         ASSERT_EQ(image, gfx::Size(30, 20));
         gfx::Size title = c.title ? qrn_sizeWithFont(c.title, button->titleLabel()->font()) : gfx::Size{};
 
-        if (c.padding == 6.0f) qrn_centerVertically(*button);
-        else qrn_centerVerticallyWithPadding(*button, c.padding);
+        if (c.padding == 6.0f)
+            qrn_centerVertically(*button);
+        else
+            qrn_centerVerticallyWithPadding(*button, c.padding);
 
         double total = c.padding + image.height + title.height;
         EXPECT_EQ(button->imageEdgeInsets(), (gfx::EdgeInsets{-(total - image.height), 0, 0, -title.width}))

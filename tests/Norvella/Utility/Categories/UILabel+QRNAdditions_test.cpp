@@ -41,7 +41,8 @@ TEST(QRNLabelAdditions, TextSizeMeasuresTheAttributedTextOrThePlainText) {
     label->setText(kLabelSentence);
     gfx::TextStyle plain;
     plain.font = label->font();
-    EXPECT_EQ(qrn_textSizeConstrainedToSize(*label, {120, 0}), gfx::boundingSizeOfText(kLabelSentence, plain, {120, 0}));
+    EXPECT_EQ(qrn_textSizeConstrainedToSize(*label, {120, 0}),
+              gfx::boundingSizeOfText(kLabelSentence, plain, {120, 0}));
 
     // Attributed: not rounded, wrapped from the line-fragment origin, the label's font where none is set.
     label->setAttributedText(gfx::AttributedString(kLabelSentence));

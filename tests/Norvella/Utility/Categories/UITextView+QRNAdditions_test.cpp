@@ -28,7 +28,8 @@ TEST(QRNTextViewAdditions, LineHeightBecomesTheParagraphStyleOverTheWholeText) {
     EXPECT_EQ(set.foregroundColorAtIndex(0), gfx::Color::redColor()) << "other attributes stay";
     EXPECT_FALSE(text.paragraphStyleAtIndex(0)) << "the caller's text is not changed";
     // Two lines of 22 points each.
-    EXPECT_NEAR(set.boundingRectWithSize({200, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size.height, 44, 1);
+    EXPECT_NEAR(set.boundingRectWithSize({200, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size.height, 44,
+                1);
 
     qrn_setAttributedText(*view, std::nullopt, 22);
     EXPECT_FALSE(view->attributedText());

@@ -79,11 +79,9 @@ TEST(QRNViewAdditions, FindsALabelDepthFirstInSubviewOrder) {
         ui::ViewPtr expected;
     };
     const std::vector<Case> cases = {
-        {"root", root},
-        {"first", first},
-        {"target", deep},  // inside the first subview, before the second subview itself
-        {"missing", nullptr},
-        {"", nullptr},  // a view without a label has no empty one
+        {"root", root},       {"first", first},
+        {"target", deep},                     // inside the first subview, before the second subview itself
+        {"missing", nullptr}, {"", nullptr},  // a view without a label has no empty one
     };
     for (const auto& c : cases) EXPECT_EQ(qrn_viewWithAccessibilityLabel(*root, c.label), c.expected) << c.label;
     EXPECT_EQ(qrn_viewWithAccessibilityLabel(*shallowLater, "target"), shallowLater);
@@ -134,8 +132,7 @@ TEST(QRNViewAdditions, RotationTransformTurnsAQuarterPerStepFromPortrait) {
         {2, {-1, 0}},  // upside down: two
         {3, {0, 1}},   // landscape right: three, -3pi/2
         {0, {1, 0}},   // unknown and out-of-range values: no rotation
-        {5, {1, 0}},
-        {-1, {1, 0}},
+        {5, {1, 0}},  {-1, {1, 0}},
     };
     for (const Case& c : cases) {
         auto t = qrn_rotationTransformForOrientation(static_cast<ui::InterfaceOrientation>(c.orientation));

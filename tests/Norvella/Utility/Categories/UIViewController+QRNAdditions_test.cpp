@@ -13,7 +13,9 @@ namespace {
 // Records the containment calls it hears, naming the parent ("none" for no parent).
 class Child : public ui::ViewController {
 public:
-    void willMoveToParentViewController(ui::ViewController* parent) override { calls.push_back("will " + name(parent)); }
+    void willMoveToParentViewController(ui::ViewController* parent) override {
+        calls.push_back("will " + name(parent));
+    }
     void didMoveToParentViewController(ui::ViewController* parent) override { calls.push_back("did " + name(parent)); }
     std::vector<std::string> calls;
 

@@ -27,8 +27,8 @@ protected:
     }
     void save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         fs::create_directories(folder);
-        std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string folder = home.pathFor("Pictures");
 };

@@ -14,8 +14,8 @@ namespace {
 
 bool colourNear(const gfx::Color& actual, const gfx::Color& expected) {
     auto close = [](double a, double b) { return std::abs(a - b) < 0.02; };
-    return close(actual.red, expected.red) && close(actual.green, expected.green) && close(actual.blue, expected.blue) &&
-           close(actual.alpha, expected.alpha);
+    return close(actual.red, expected.red) && close(actual.green, expected.green) &&
+           close(actual.blue, expected.blue) && close(actual.alpha, expected.alpha);
 }
 
 class QRNScreenshotTest : public ::testing::Test {
@@ -46,8 +46,8 @@ TEST_F(QRNScreenshotTest, DrawsTheAppWindowsButNotTheSDKOverlay) {
     EXPECT_EQ(image->pixelWidth(), 640);
     EXPECT_EQ(image->pixelHeight(), 1136);
     EXPECT_TRUE(colourNear(image->colorAt(10, 10), red));
-    EXPECT_TRUE(colourNear(image->colorAt(2 * 70, 2 * 125), blue));    // the alert window's middle, at scale 2
-    EXPECT_TRUE(colourNear(image->colorAt(2 * 130, 2 * 125), red));    // just right of it
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 70, 2 * 125), blue));  // the alert window's middle, at scale 2
+    EXPECT_TRUE(colourNear(image->colorAt(2 * 130, 2 * 125), red));  // just right of it
 }
 
 TEST_F(QRNScreenshotTest, LeavesOutAPlainWindowAtTheSDKsLevel) {

@@ -15,8 +15,8 @@ protected:
     }
     std::shared_ptr<ActionSheetMenu> showSystemMenu() {
         auto menu = actionsheet::showMenu(Style::Dark, "Managed System",
-                                          {"System Information", "Performance Monitoring", "Logical Partitions"}, {},
-                                          0, [this](long index) {
+                                          {"System Information", "Performance Monitoring", "Logical Partitions"}, {}, 0,
+                                          [this](long index) {
                                               chosen.push_back(index);
                                               menuWasGoneWhenCalled = !lastMenu->superview();
                                           });

@@ -135,7 +135,8 @@ TEST_F(LineCharts, BadValuesAreLeftOutWithOneLogLineAndEmptyDataDrawsOnlyTheNoDa
     gfx::Point middle = chart->convertPointToView({160, 150}, nullptr);
     for (int y = 40; y < 340; ++y) {
         if (std::abs(y - int(middle.y)) < 12) continue;
-        for (int x = 0; x < 320; x += 3) ASSERT_TRUE(uikit_testing::pixelIs(image, x, y, gfx::Color::whiteColor())) << y;
+        for (int x = 0; x < 320; x += 3)
+            ASSERT_TRUE(uikit_testing::pixelIs(image, x, y, gfx::Color::whiteColor())) << y;
     }
 }
 

@@ -40,9 +40,7 @@ volatile int depthLimit = INT32_MAX;
 
 [[gnu::noinline]] std::vector<void*> whereAmI() { return base::captureCallStack(); }
 
-[[gnu::noinline]] void throwException() {
-    throw base::Exception("NSInvalidArgumentException", "the child gave up");
-}
+[[gnu::noinline]] void throwException() { throw base::Exception("NSInvalidArgumentException", "the child gave up"); }
 
 }  // namespace crash_test
 
@@ -105,7 +103,9 @@ struct CrashCase {
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
 
 [[noreturn]] void dieInChild(const CrashCase& c, const std::string& folder) {
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+        0, 0
+    };
     ::setrlimit(RLIMIT_CORE, &noCore);
     auto reporter = crash::CrashReporter::make({c.kind, crash::SymbolicationAll}, folder);
     base::ErrorPtr error;
@@ -235,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CrashReporterTest, EnablingAgainRebindsTheOneHandlerToTheNewFolder) {
     std::string first = folder_ + "/first", second = folder_ + "/second";
     auto enableBothThenCrash = [&] {
-        struct rlimit noCore {0, 0};
+        struct rlimit noCore {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &noCore);
         crash::CrashReporter a({}, first), b({}, second);
         if (!a.enable() || !b.enable()) std::_Exit(3);
@@ -256,7 +258,8 @@ TEST_F(CrashReporterTest, RecordedExceptionLeavesTheProcessRunningAndFormatsPerS
     struct Case {
         crash::SymbolicationStrategy strategy;
         bool symbolised;
-    } cases[] = {{crash::SymbolicationNone, false}, {crash::SymbolicationAll, true}, {crash::SymbolicationSymbolTable, true}};
+    } cases[] = {
+        {crash::SymbolicationNone, false}, {crash::SymbolicationAll, true}, {crash::SymbolicationSymbolTable, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strategy);
         crash::CrashReporter reporter({crash::SignalHandlerKind::Signals, c.strategy}, folder_);
@@ -318,8 +321,7 @@ TEST_F(CrashReporterTest, SymbolisesFramesOfAnotherLayoutOnlyInTheSameImage) {
         ASSERT_TRUE(report.threads()[0].frames[0].imageIndex);
         EXPECT_EQ(report.threads()[0].frames[0].imageOffset, offset);
         std::string log = crash::formatCrashLog(report);
-        EXPECT_EQ(log.find("crash_test::whereAmI()") != std::string::npos, c.symbolised)
-            << log;
+        EXPECT_EQ(log.find("crash_test::whereAmI()") != std::string::npos, c.symbolised) << log;
     }
 }
 
@@ -337,7 +339,8 @@ TEST_F(CrashReporterTest, DamagedDataIsRefusedAndStillPurged) {
     struct Case {
         const char* file;
         std::string contents;
-    } cases[] = {{"crash.record", "CRR1 and nothing more"}, {"crash.report", std::string(garbage.begin(), garbage.end())}};
+    } cases[] = {{"crash.record", "CRR1 and nothing more"},
+                 {"crash.report", std::string(garbage.begin(), garbage.end())}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::ofstream(folder_ + "/" + c.file) << c.contents;
@@ -421,11 +424,14 @@ TEST_F(CrashReporterTest, TimesOutOfTheClocksRangeAreClamped) {
     // The raw record's two fields are each damaged on their own.
     struct RawCase {
         std::int64_t seconds, nanoseconds, expected;
-    } rawCases[] = {{INT64_MAX, 0, latest}, {INT64_MIN, 0, earliest}, {0, INT64_MAX, latest},
-                    {INT64_MAX, INT64_MIN, latest}, {1, 500'000'000, 1500}};
+    } rawCases[] = {{INT64_MAX, 0, latest},
+                    {INT64_MIN, 0, earliest},
+                    {0, INT64_MAX, latest},
+                    {INT64_MAX, INT64_MIN, latest},
+                    {1, 500'000'000, 1500}};
     for (const auto& c : rawCases) {
-        SCOPED_TRACE(base::format("%lld s %lld ns", static_cast<long long>(c.seconds),
-                                  static_cast<long long>(c.nanoseconds)));
+        SCOPED_TRACE(
+            base::format("%lld s %lld ns", static_cast<long long>(c.seconds), static_cast<long long>(c.nanoseconds)));
         auto report = crash::detail::reportFromRawRecord(rawRecordWithTime(c.seconds, c.nanoseconds), nullptr);
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(std::chrono::duration_cast<milliseconds>(report->system().timestamp.time_since_epoch()).count(),

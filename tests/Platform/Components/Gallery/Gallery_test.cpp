@@ -88,8 +88,8 @@ TEST_F(Gallery, Toast) {
     toast::showToast(window, "Description must have at least 10 chars.", 3, toast::Position::Top);
     auto bottom = ui::View::make({0, 300, 320, 268});
     window->addSubview(bottom);
-    toast::showToast(bottom, "A longer message wraps onto a second line within the margins of the view it is in.",
-                     3, toast::Position::Bottom, gfx::TextAlignment::Left);
+    toast::showToast(bottom, "A longer message wraps onto a second line within the margins of the view it is in.", 3,
+                     toast::Position::Bottom, gfx::TextAlignment::Left);
     advance(toast::FadeDuration);
     save("toast");
 }
@@ -122,8 +122,8 @@ TEST_F(Gallery, CyclingLabel) {
 TEST_F(Gallery, ActionSheet) {
     caption("Managed Systems", {8, 60, 304, 24}, 18);
     auto menu = actionsheet::showMenu(actionsheet::Style::Dark, "Managed System",
-                                      {"System Information", "Performance Monitoring", "Logical Partitions"},
-                                      {}, 0, [](long) {});
+                                      {"System Information", "Performance Monitoring", "Logical Partitions"}, {}, 0,
+                                      [](long) {});
     ASSERT_TRUE(menu);
     advance(actionsheet::SlideDuration);
     save("action_sheet");
@@ -133,7 +133,8 @@ class Rows : public ui::TableViewDataSource {
 public:
     long numberOfRowsInSection(ui::TableView&, long) override { return 4; }
     ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override {
-        auto cell = std::static_pointer_cast<swipe::SwipeTableCell>(table.dequeueReusableCellWithIdentifier("row", path));
+        auto cell =
+            std::static_pointer_cast<swipe::SwipeTableCell>(table.dequeueReusableCellWithIdentifier("row", path));
         cell->textLabel()->setText("Appliance " + std::to_string(path.row + 1));
         cell->detailTextLabel()->setText("10.0.0." + std::to_string(path.row + 10));
         cell->setRightButtons({swipe::SwipeButton::make("Delete", gfx::Color::redColor()),
@@ -149,15 +150,16 @@ public:
 TEST_F(Gallery, SwipeCell) {
     auto table = ui::TableView::make({0, 20, 320, 548});
     table->setRowHeight(92);
-    table->registerCellBuilder("row", [](const std::string& id) {
-        return swipe::SwipeTableCell::make(ui::TableViewCellStyle::Subtitle, id);
-    });
+    table->registerCellBuilder(
+        "row", [](const std::string& id) { return swipe::SwipeTableCell::make(ui::TableViewCellStyle::Subtitle, id); });
     auto rows = std::make_shared<Rows>();
     table->setDataSource(rows);
     window->addSubview(table);
     advance(0);
-    std::static_pointer_cast<swipe::SwipeTableCell>(table->cellForRowAtIndexPath({0, 0}))->showSwipe(swipe::Side::Right, false);
-    std::static_pointer_cast<swipe::SwipeTableCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)))->showSwipe(swipe::Side::Left, false);
+    std::static_pointer_cast<swipe::SwipeTableCell>(table->cellForRowAtIndexPath({0, 0}))
+        ->showSwipe(swipe::Side::Right, false);
+    std::static_pointer_cast<swipe::SwipeTableCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)))
+        ->showSwipe(swipe::Side::Left, false);
     // The third row half-pulled to the left.
     host.touchDown({gfx::Point{300, 20 + 92 * 2 + 46}});
     for (int x = 290; x >= 240; x -= 10) host.touchMove({gfx::Point{double(x), 20 + 92 * 2 + 46}});
@@ -247,8 +249,10 @@ TEST_F(Gallery, PieChart) {
     chart->legend().yOffset = 18;
     charts::ChartData data;
     data.xLabels = {"operating", "error", "standby", "power off", "not available", "pending"};
-    charts::DataSet set{"", {}, {gfx::Color::rgb(0x4274B9), gfx::Color::rgb(0xE32226), gfx::Color::rgb(0x50B048),
-                                 gfx::Color::rgb(0x919191), gfx::Color::rgb(0xFFC81D)}};
+    charts::DataSet set{"",
+                        {},
+                        {gfx::Color::rgb(0x4274B9), gfx::Color::rgb(0xE32226), gfx::Color::rgb(0x50B048),
+                         gfx::Color::rgb(0x919191), gfx::Color::rgb(0xFFC81D)}};
     double counts[] = {7, 2, 3, 1, 1, 2};
     for (long i = 0; i < 6; ++i) set.entries.push_back({counts[i], i});
     data.dataSets = {set};

@@ -96,9 +96,7 @@ public:
     }
 };
 
-std::string classOf(const base::ObjectPtr& object) {
-    return object ? object->className() : "none";
-}
+std::string classOf(const base::ObjectPtr& object) { return object ? object->className() : "none"; }
 
 struct BindingCase {
     const char* module;

@@ -54,7 +54,10 @@ TEST(Promise, SettlesOnceAndTheFirstSettlementWins) {
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i) {
             threads.emplace_back([raced, i] {
-                if (i % 2) raced.fulfil(i); else raced.reject(Reason(base::format("%d", i)));
+                if (i % 2)
+                    raced.fulfil(i);
+                else
+                    raced.reject(Reason(base::format("%d", i)));
             });
         }
         for (auto& thread : threads) thread.join();
@@ -120,14 +123,25 @@ TEST(Promise, AHandlerAnsweringAPromiseIsFollowed) {
 TEST(Promise, ARejectionSkipsSuccessHandlersUntilAFailureHandler) {
     std::atomic<int> successCalls{0};
     auto failed = Promise<int>::rejected(base::Error::make("Net", 7));
-    auto skipped = failed.then([&](int v) { ++successCalls; return v; })
-                       .thenOnMain([&](int v) { ++successCalls; return v + 1; });
+    auto skipped = failed
+                       .then([&](int v) {
+                           ++successCalls;
+                           return v;
+                       })
+                       .thenOnMain([&](int v) {
+                           ++successCalls;
+                           return v + 1;
+                       });
     std::string seen;
-    auto recovered = skipped.then([&](int v) { ++successCalls; return v; },
-                                  [&](const Reason& reason) {
-                                      seen = reason.error()->domain();
-                                      return -1;
-                                  });
+    auto recovered = skipped.then(
+        [&](int v) {
+            ++successCalls;
+            return v;
+        },
+        [&](const Reason& reason) {
+            seen = reason.error()->domain();
+            return -1;
+        });
     ASSERT_TRUE(settle(recovered));
     EXPECT_EQ(successCalls.load(), 0);
     EXPECT_EQ(seen, "Net");
@@ -141,14 +155,13 @@ TEST(Promise, FailureHandlersRecoverPassOnOrEndTheChain) {
     // A recovery alone leaves fulfilment untouched.
     auto passThrough = Promise<int>::fulfilled(4).recover([](const Reason&) { return 0; });
     // A failure handler that answers a rejected promise passes a (new) failure on.
-    auto passedOn = Promise<int>::rejected("first").recoverOnMain([](const Reason& reason) {
-        return Promise<int>::rejected(Reason(reason.description() + " again"));
-    });
+    auto passedOn = Promise<int>::rejected("first").recoverOnMain(
+        [](const Reason& reason) { return Promise<int>::rejected(Reason(reason.description() + " again")); });
     // A chain's last step that only logs answers nothing: the chain ends fulfilled.
     std::string logged;
-    auto ended = Promise<std::string>::rejected(Reason())
-                     .thenOnMain([](const std::string&) { return std::string("OK"); },
-                                 [&](const Reason& reason) { logged = base::format("Error: %@ - > %@", reason, "op"); });
+    auto ended = Promise<std::string>::rejected(Reason()).thenOnMain(
+        [](const std::string&) { return std::string("OK"); },
+        [&](const Reason& reason) { logged = base::format("Error: %@ - > %@", reason, "op"); });
     ASSERT_TRUE(settle(passThrough));
     ASSERT_TRUE(settle(passedOn));
     ASSERT_TRUE(settle(ended));
@@ -162,7 +175,10 @@ TEST(Promise, FailureHandlersRecoverPassOnOrEndTheChain) {
 TEST(Promise, VoidPromisesAndHandlersWithoutArguments) {
     std::atomic<int> steps{0};
     auto start = Promise<Void>::pending();
-    auto next = start.then([&] { ++steps; }).then([&](Void) { ++steps; return 3; });
+    auto next = start.then([&] { ++steps; }).then([&](Void) {
+        ++steps;
+        return 3;
+    });
     start.fulfil({});
     ASSERT_TRUE(settle(next));
     EXPECT_EQ(steps.load(), 2);
@@ -217,7 +233,8 @@ TEST(Promise, JoinOfSettlementsFromManyThreads) {
 }
 
 TEST(PromiseReason, DescribesErrorsTextsAndNothing) {
-    auto error = base::Error::make(base::URLErrorDomain, -1001, {{base::LocalizedDescriptionKey, "The request timed out."}});
+    auto error =
+        base::Error::make(base::URLErrorDomain, -1001, {{base::LocalizedDescriptionKey, "The request timed out."}});
     struct Case {
         Reason reason;
         std::string description;
@@ -225,7 +242,8 @@ TEST(PromiseReason, DescribesErrorsTextsAndNothing) {
     } cases[] = {
         {Reason(error), error->description(), "The request timed out."},
         {Reason("Processing did not happen"), "Processing did not happen", "Processing did not happen"},
-        {Reason(), "(null)", base::Error(promise::ErrorDomain, promise::RejectedWithoutReasonCode).localizedDescription()},
+        {Reason(), "(null)",
+         base::Error(promise::ErrorDomain, promise::RejectedWithoutReasonCode).localizedDescription()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.reason.description(), c.description);

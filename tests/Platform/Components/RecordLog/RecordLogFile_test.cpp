@@ -374,8 +374,9 @@ TEST_F(RecordLogFileTest, AFailedWriterLeavesTheRingsRecordsForTheNextOpen) {
             }
             if (!log.storesThroughRing()) ::_exit(3);
             for (int wait = 0; wait < 5000; ++wait) {
-                struct stat written{};
-                if (::stat(path.c_str(), &written) == 0 && static_cast<std::uint64_t>(written.st_size) == log.size()) break;
+                struct stat written {};
+                if (::stat(path.c_str(), &written) == 0 && static_cast<std::uint64_t>(written.st_size) == log.size())
+                    break;
                 ::usleep(1000);
             }
             // Past it: the writer fails with these in the ring, and a copy cannot be whole.

@@ -35,15 +35,16 @@ public:
 };
 
 // One table of three swipe rows, 92 points high, filling the window.
-class SwipeCells : public component_testing::ComponentTest, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class SwipeCells : public component_testing::ComponentTest,
+                   public ui::TableViewDataSource,
+                   public ui::TableViewDelegate {
 protected:
     SwipeCells() {
         window = makeWindow();
         table = ui::TableView::make({0, 0, 320, 568});
         table->setRowHeight(92);
-        table->registerCellBuilder("vko", [](const std::string& id) {
-            return SwipeTableCell::make(ui::TableViewCellStyle::Subtitle, id);
-        });
+        table->registerCellBuilder(
+            "vko", [](const std::string& id) { return SwipeTableCell::make(ui::TableViewCellStyle::Subtitle, id); });
         delegate = std::make_shared<Recorder>();
         window->addSubview(table);
     }

@@ -53,9 +53,15 @@ TEST_F(Toasts, SitsAtTheAskedPlaceCentredInTheView) {
         ASSERT_TRUE(toast);
         gfx::Rect f = toast->frame();
         EXPECT_NEAR(f.midX(), 160, 0.5);
-        if (c.expectedMinY >= 0) { EXPECT_EQ(f.minY(), c.expectedMinY); }
-        if (c.expectedMaxY >= 0) { EXPECT_EQ(f.maxY(), c.expectedMaxY); }
-        if (c.position == toast::Position::Center) { EXPECT_NEAR(f.midY(), 284, 0.5); }
+        if (c.expectedMinY >= 0) {
+            EXPECT_EQ(f.minY(), c.expectedMinY);
+        }
+        if (c.expectedMaxY >= 0) {
+            EXPECT_EQ(f.maxY(), c.expectedMaxY);
+        }
+        if (c.position == toast::Position::Center) {
+            EXPECT_NEAR(f.midY(), 284, 0.5);
+        }
         EXPECT_LT(f.width(), 320 - 2 * toast::EdgeMargin) << "a short message makes a small bubble";
     }
     // A long message wraps within the margins instead of running off the view.

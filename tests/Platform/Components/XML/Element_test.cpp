@@ -62,9 +62,9 @@ std::vector<std::string> texts(const std::vector<Element>& elements, std::string
 class XMLElementFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("xml-reader-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("xml-reader-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -102,7 +102,8 @@ TEST(XMLElement, ReadsNamespacedAtomFeedByLocalNames) {
     EXPECT_EQ(entries[0].childNamed("link").attributeNamed("href"),
               "https://127.0.0.1:12443/rest/api/uom/ManagedSystem/a1");
     EXPECT_EQ(entries[0].childWithPath("content.ManagedSystem").attributeNamed("schemaVersion"), "V1_0");
-    std::vector<Element> links = entries[0].childWithPath("content.ManagedSystem.AssociatedLogicalPartitions").childrenNamed("link");
+    std::vector<Element> links =
+        entries[0].childWithPath("content.ManagedSystem.AssociatedLogicalPartitions").childrenNamed("link");
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[1].attributeNamed("href"), "https://127.0.0.1:12443/rest/api/uom/LogicalPartition/p2");
 }
@@ -189,10 +190,10 @@ TEST(XMLElement, BrokenMarkupIsNoDocument) {
     const char* broken[] = {
         "<feed><entry><title>A</title><entry><title>B</title></feed>",  // unclosed entry
         "<feed><entry><title>Al",                                       // cut short
-        "<feed><entry><title>x</entry></feed>",                          // mismatched end
-        "<feed><entry><title>Tom & Jerry</title></entry></feed>",        // bare ampersand
-        "<feed><entry/></feed><feed/>",                                  // two roots
-        "<html><body><p>Down for maintenance<br></body></html>",         // HTML, not XML
+        "<feed><entry><title>x</entry></feed>",                         // mismatched end
+        "<feed><entry><title>Tom & Jerry</title></entry></feed>",       // bare ampersand
+        "<feed><entry/></feed><feed/>",                                 // two roots
+        "<html><body><p>Down for maintenance<br></body></html>",        // HTML, not XML
     };
     for (const char* document : broken) {
         SCOPED_TRACE(document);
@@ -206,7 +207,8 @@ TEST(XMLElement, BrokenMarkupIsNoDocument) {
 }
 
 TEST(XMLElement, NamespaceURIIsTheElementsOwn) {
-    Element atom = Element::parse("<feed xmlns=\"http://www.w3.org/2005/Atom\" xmlns:u=\"urn:u\"><u:entry/><entry/></feed>");
+    Element atom =
+        Element::parse("<feed xmlns=\"http://www.w3.org/2005/Atom\" xmlns:u=\"urn:u\"><u:entry/><entry/></feed>");
     EXPECT_EQ(atom.namespaceURI(), "http://www.w3.org/2005/Atom");
     EXPECT_EQ(atom.childNamed("entry").namespaceURI(), "urn:u");
     EXPECT_EQ(atom.childrenNamed("entry").at(1).namespaceURI(), "http://www.w3.org/2005/Atom");
@@ -298,7 +300,8 @@ TEST(XMLElement, AnyElementKeepsTheDocumentAlive) {
     std::vector<std::string> seen(4);
     for (size_t i = 0; i < seen.size(); ++i) {
         readers.emplace_back([&, i] {
-            for (int k = 0; k < 200; ++k) seen[i] = copy.childWithPath("content.ManagedSystem.SystemName").text().value_or("");
+            for (int k = 0; k < 200; ++k)
+                seen[i] = copy.childWithPath("content.ManagedSystem.SystemName").text().value_or("");
         });
     }
     for (auto& reader : readers) reader.join();

@@ -40,8 +40,8 @@ gfx::ImagePtr composerSketch(int width, int height) {
 }
 
 std::shared_ptr<QLYScreenshot> composerShot(const std::string& id, const gfx::Color& colour, bool sketched) {
-    return QLYScreenshot::screenshotWithImage(composerSolid(40, 30, colour), sketched ? composerSketch(40, 30) : nullptr,
-                                              gfx::Rect(0, 0, 20, 30), id);
+    return QLYScreenshot::screenshotWithImage(composerSolid(40, 30, colour),
+                                              sketched ? composerSketch(40, 30) : nullptr, gfx::Rect(0, 0, 20, 30), id);
 }
 
 std::vector<std::string> composerFilesIn(const std::string& folder) {
@@ -74,9 +74,9 @@ TEST_F(QLYIssueComposerTest, EachScreenshotGetsItsPNGFilesAndOneRecord) {
     composer->addScreenshot(composerShot("sketched", {0, 1, 0}, true));
     EXPECT_TRUE(fs::exists(folder + "/plain_thumbnail")) << "the thumbnail is on disk when the add returns";
     composer->waitForQueuedWrites();
-    EXPECT_EQ(composerFilesIn(folder), (std::vector<std::string>{"plain", "plain_merged", "plain_thumbnail", "sketched",
-                                                                 "sketched_merged", "sketched_overlay",
-                                                                 "sketched_thumbnail"}));
+    EXPECT_EQ(composerFilesIn(folder),
+              (std::vector<std::string>{"plain", "plain_merged", "plain_thumbnail", "sketched", "sketched_merged",
+                                        "sketched_overlay", "sketched_thumbnail"}));
     auto bytes = base::FileManager::defaultManager()->contentsAtPath(folder + "/sketched");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(1, 3), "PNG");
@@ -159,7 +159,8 @@ class QLYIssueComposerLogRoadTest : public QLYIssueComposerTest {
 protected:
     void SetUp() override {
         base::NotificationCenter::defaultCenter().addObserver(
-            owner, [this](const base::Notification& n) { logged.push_back(std::dynamic_pointer_cast<QLYIssue>(n.object())); },
+            owner,
+            [this](const base::Notification& n) { logged.push_back(std::dynamic_pointer_cast<QLYIssue>(n.object())); },
             QLYLogDataObjectNotification);
     }
     void TearDown() override { base::NotificationCenter::defaultCenter().removeObserver(owner.get()); }

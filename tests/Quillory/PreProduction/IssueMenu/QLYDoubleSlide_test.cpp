@@ -203,8 +203,7 @@ TEST_F(QLYDoubleSlideTest, TheMenuViewArithmetic) {
 
     const double bugY = 568 - QLYIssueMenuView::BugHeightAboveBottom;
     EXPECT_EQ(menu->leftBugImageView()->frame().origin.y, bugY);
-    EXPECT_EQ(menu->leftArrowImageView()->frame().origin.y,
-              bugY + menu->leftBugImageView()->frame().size.height + 10);
+    EXPECT_EQ(menu->leftArrowImageView()->frame().origin.y, bugY + menu->leftBugImageView()->frame().size.height + 10);
     EXPECT_EQ(menu->backgroundImageView()->frame().size.width, 320);
     EXPECT_EQ(menu->backgroundImageView()->frame().origin.y + menu->backgroundImageView()->frame().size.height, 568);
 
@@ -274,7 +273,8 @@ TEST(QLYIssueMenuGallery, TheMenuUnderTwoFingers) {
                               {"pad", sys::UserInterfaceIdiom::Pad, 768, 1024}};
     for (const auto& device : devices) {
         for (bool landscape : {false, true}) {
-            const std::string name = std::string("issue-menu-") + device.name + (landscape ? "-landscape" : "-portrait");
+            const std::string name =
+                std::string("issue-menu-") + device.name + (landscape ? "-landscape" : "-portrait");
             SCOPED_TRACE(name);
             host::HostOptions options;
             options.profile.idiom = device.idiom;

@@ -40,8 +40,10 @@ TEST_F(QLYLoginScreenTest, TheSavedLoginFillsTheFieldsAndLoginWaitsForBoth) {
     };
     const Case cases[] = {
         {"no saved login", nullptr, "", "", false},
-        {"a saved login", std::make_shared<QLYLoginDescriptor>("ada@example.org", "secret"), "ada@example.org", "secret", true},
-        {"the anonymous one", std::make_shared<QLYLoginDescriptor>(QLYAnonymousUserEmail, ""), QLYAnonymousUserEmail, "", false},
+        {"a saved login", std::make_shared<QLYLoginDescriptor>("ada@example.org", "secret"), "ada@example.org",
+         "secret", true},
+        {"the anonymous one", std::make_shared<QLYLoginDescriptor>(QLYAnonymousUserEmail, ""), QLYAnonymousUserEmail,
+         "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +150,7 @@ TEST_F(QLYLoginScreenTest, AnEmptyVersionStripIs40HighAndKeepsABlankBeforeTheVer
     EXPECT_GT(QLYLoginAppVersionView::returnSelfHeightForErrorText(*strip->errorLabel, 320), 40);
 }
 
-class QLYLoginLayoutTest : public qlylogintest::QLYScreenTest,
-                           public ::testing::WithParamInterface<bool> {
+class QLYLoginLayoutTest : public qlylogintest::QLYScreenTest, public ::testing::WithParamInterface<bool> {
 protected:
     QLYLoginLayoutTest() : QLYScreenTest(testsupport::headlessDevice(sys::UserInterfaceIdiom::Phone, GetParam())) {
         turnStatusBar(GetParam());

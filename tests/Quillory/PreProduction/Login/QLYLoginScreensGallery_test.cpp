@@ -21,9 +21,10 @@ using namespace qly;
 namespace {
 
 base::Value galleryUsers(int count) {
-    static const char* first[] = {"Ada", "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Greta", "Hiro", "Ines", "Jonas",
-                                  "Kira", "Luca", "Mina", "Nils", "Olga", "Pavel", "Quinn", "Rosa", "Sven", "Tara",
-                                  "Umar", "Vera", "Wen", "Xenia", "Yusuf", "Zoe", "Amir", "Bea", "Cem", "Dana"};
+    static const char* first[] = {"Ada",   "Bruno", "Chloe", "Dmitri", "Elena", "Farid", "Greta", "Hiro",
+                                  "Ines",  "Jonas", "Kira",  "Luca",   "Mina",  "Nils",  "Olga",  "Pavel",
+                                  "Quinn", "Rosa",  "Sven",  "Tara",   "Umar",  "Vera",  "Wen",   "Xenia",
+                                  "Yusuf", "Zoe",   "Amir",  "Bea",    "Cem",   "Dana"};
     base::Value users = base::Value::array();
     for (int i = 0; i < count; ++i)
         users.push_back({{"name", std::string(first[i % 30]) + " Tester"},
@@ -51,9 +52,8 @@ void cacheGalleryPhotos(const base::Value& users) {
 
 using ScreenMaker = std::function<ui::ViewControllerPtr()>;
 
-class QLYLoginScreensGallery
-    : public qlylogintest::QLYScreenTest,
-      public ::testing::WithParamInterface<std::tuple<testsupport::GalleryDevice, bool>> {
+class QLYLoginScreensGallery : public qlylogintest::QLYScreenTest,
+                               public ::testing::WithParamInterface<std::tuple<testsupport::GalleryDevice, bool>> {
 protected:
     QLYLoginScreensGallery()
         : QLYScreenTest(testsupport::headlessDevice(std::get<0>(GetParam()).idiom, std::get<1>(GetParam()))) {
@@ -65,7 +65,8 @@ protected:
         show(make());
         auto window = QLYWindowManager::window();
         ASSERT_TRUE(window);
-        std::string file = name + "-" + std::get<0>(GetParam()).name + (std::get<1>(GetParam()) ? "-landscape" : "-portrait");
+        std::string file =
+            name + "-" + std::get<0>(GetParam()).name + (std::get<1>(GetParam()) ? "-landscape" : "-portrait");
         testsupport::expectControlsInside(*window, *window, file);
         saveGalleryPicture(file);
         QLYWindowManager::reset();
@@ -100,7 +101,8 @@ TEST_P(QLYLoginScreensGallery, TheUpdateAlertOverTheTestCycleList) {
     handler->handleSessionDescriptor(std::make_shared<QLYSessionDescriptor>(base::Value{
         {"status", "OK"},
         {"bootstrap", {{"update", {{"link", "https://builds.example/app"}}}}},
-        {"rv_test_cycles", base::Value::array({{{"name", "Smoke test"}, {"id", 12}}, {{"name", "Release candidate"}, {"id", 41}}})}}));
+        {"rv_test_cycles",
+         base::Value::array({{{"name", "Smoke test"}, {"id", 12}}, {{"name", "Release candidate"}, {"id", 41}}})}}));
     host.advance(1.0);
     ASSERT_TRUE(host.application().viewWithAccessibilityLabel("Install"));
     saveGalleryPicture(std::string("testcycles-update-alert-") + std::get<0>(GetParam()).name +

@@ -32,7 +32,8 @@ public:
 
 class QLYScreenTest : public testsupport::TempHomeTest {
 protected:
-    explicit QLYScreenTest(host::HostOptions options = testsupport::headlessDevice(sys::UserInterfaceIdiom::Phone, false))
+    explicit QLYScreenTest(host::HostOptions options = testsupport::headlessDevice(sys::UserInterfaceIdiom::Phone,
+                                                                                   false))
         : host(std::move(options)) {
         qly::QLYThemeManager::setCurrentTheme(std::make_shared<qly::QLYDefaultTheme>());
     }

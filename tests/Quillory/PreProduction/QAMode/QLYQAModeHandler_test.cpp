@@ -85,7 +85,9 @@ protected:
     bool waitForIdentifyAnswer() {
         return waitFor([&] { return requestsTo(Endpoint::Identify) == 1 && handler->usersService()->users(); });
     }
-    bool waitForLogins(size_t count) { return waitFor([&] { return requestsTo(Endpoint::Login) >= count; }); }
+    bool waitForLogins(size_t count) {
+        return waitFor([&] { return requestsTo(Endpoint::Login) >= count; });
+    }
     std::optional<std::string> lastLoginAuthorization() const {
         auto logins = qa.requests(Endpoint::Login);
         return logins.empty() ? std::nullopt : logins.back().header("Authorization");
@@ -125,12 +127,14 @@ protected:
     // The text of the toast on screen, or of the next one waiting.
     std::optional<std::string> toastText() const {
         auto toasts = handler->toastViewController();
-        auto toast = toasts->visibleToast() ? toasts->visibleToast()
-                                            : (toasts->toastsToPresent().empty() ? nullptr : toasts->toastsToPresent().front());
+        auto toast = toasts->visibleToast()
+                         ? toasts->visibleToast()
+                         : (toasts->toastsToPresent().empty() ? nullptr : toasts->toastsToPresent().front());
         return toast ? toast->promptLabel()->text() : std::nullopt;
     }
     static void saveLogin(const std::string& email, const std::string& password) {
-        ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>(email, password)));
+        ASSERT_TRUE(
+            QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>(email, password)));
     }
 
     std::shared_ptr<QLYCountingSounds> sounds = std::make_shared<QLYCountingSounds>();
@@ -193,7 +197,9 @@ TEST_F(QLYQAModeHandlerTest, AStatusOutsideTheTableIsOnlyLogged) {
     handler->currentSessionHandleFailedToLogin(std::nullopt);
     auto lines = console.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("Quillory received login error: MAINTENANCE") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("Quillory received login error: MAINTENANCE") != std::string::npos;
+                            }),
               1);
     EXPECT_EQ(lines.size(), 1u);
 }
@@ -272,7 +278,8 @@ TEST_F(QLYQAModeHandlerTest, EveryReportTriggerReachesTheReportRoadUnlessAWindow
         std::function<void()> fire;
     } triggers[] = {
         {"the facade's showReportScreen", [] { QLYLogger::showReportScreen(); }},
-        {"the report notification", [] { base::NotificationCenter::defaultCenter().post(QLYShowQuilloryReportProblemScreenNotification); }},
+        {"the report notification",
+         [] { base::NotificationCenter::defaultCenter().post(QLYShowQuilloryReportProblemScreenNotification); }},
         {"a shake",
          [&] {
              host.advance(0.2);
@@ -308,12 +315,15 @@ TEST_F(QLYQAModeHandlerTest, LoginFailuresShowTheirAccountToasts) {
         std::string text;
         int tag;
     } cases[] = {
-        {"APPLICATION_INACTIVE", "Quillory: Your account is inactive. Consult " + console + " for more information.", 0},
-        {"BAD_ENVIRONMENT", "Quillory: Your device has not been recognized. Consult " + console + " for more information.", 0},
+        {"APPLICATION_INACTIVE", "Quillory: Your account is inactive. Consult " + console + " for more information.",
+         0},
+        {"BAD_ENVIRONMENT",
+         "Quillory: Your device has not been recognized. Consult " + console + " for more information.", 0},
         {"TOO_MANY_DEVICES",
          "Quillory: Your account exceeded number of allowed devices. Consult " + console + " for more information.", 0},
         // Without a saved login the address is missing.
-        {"BAD_CREDENTIALS", "Quillory: Failed to login as (null).\nTap here to try again.", QLYQAModeHandler::loginErrorToastTag()},
+        {"BAD_CREDENTIALS", "Quillory: Failed to login as (null).\nTap here to try again.",
+         QLYQAModeHandler::loginErrorToastTag()},
     };
     for (const auto& c : cases) {
         handler->currentSessionHandleFailedToLogin(std::string(c.status));
@@ -363,7 +373,8 @@ TEST_F(QLYQAModeHandlerTest, AnUpdateWithoutALinkShowsAToastThatTakesNoTaps) {
     startWith(settings);
     ASSERT_TRUE(waitFor([&] { return toastText().has_value(); }));
     host.advance(0.1);
-    EXPECT_EQ(toastText(), "Your version 2.1 (210) is out of date. Please contact the development team to get a new version.");
+    EXPECT_EQ(toastText(),
+              "Your version 2.1 (210) is out of date. Please contact the development team to get a new version.");
     auto toast = handler->toastViewController()->visibleToast();
     ASSERT_TRUE(toast);
     EXPECT_FALSE(toast->isUserInteractionEnabled());
@@ -391,8 +402,7 @@ TEST_F(QLYQAModeHandlerTest, AFullComposerStillOpensTheReportButWithoutASketch) 
     startWith(screenlessSettings());
     auto composer = handler->issueComposer();
     composer->setMaxNumberOfScreenshots(1);
-    composer->addScreenshot(QLYScreenshot::screenshotWithImage(gfx::Image::make(4, 4),
-                                                               nullptr, gfx::Rect()));
+    composer->addScreenshot(QLYScreenshot::screenshotWithImage(gfx::Image::make(4, 4), nullptr, gfx::Rect()));
     ASSERT_FALSE(composer->canAddScreenshot());
     handler->handleShowReportProblemScreen();
     auto report = shownReport();
@@ -434,8 +444,9 @@ TEST_F(QLYQAModeHandlerTest, TheIdentifyAnswerChoosesTheUsersListOrTheCredential
         Value users;
         bool list;
     } cases[] = {
-        {"two users", Value::array({{{"name", "Ada Tester"}, {"email", "ada@example.com"}},
-                                    {{"name", "Bo Tester"}, {"email", "bo@example.com"}}}),
+        {"two users",
+         Value::array({{{"name", "Ada Tester"}, {"email", "ada@example.com"}},
+                       {{"name", "Bo Tester"}, {"email", "bo@example.com"}}}),
          true},
         {"an empty list", Value::array(), false},
         {"no list", nullptr, false},
@@ -445,7 +456,8 @@ TEST_F(QLYQAModeHandlerTest, TheIdentifyAnswerChoosesTheUsersListOrTheCredential
         qa.setUsers(c.users);
         const size_t identifies = requestsTo(Endpoint::Identify);
         startWith(qaSettings());
-        ASSERT_TRUE(waitFor([&] { return requestsTo(Endpoint::Identify) > identifies && QLYWindowManager::isWindowDisplayed(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return requestsTo(Endpoint::Identify) > identifies && QLYWindowManager::isWindowDisplayed(); }));
         auto users = shownScreen<QLYUsersTableViewController>();
         auto credentials = shownScreen<QLYLoginViewController>();
         EXPECT_EQ(static_cast<bool>(users), c.list);
@@ -524,9 +536,10 @@ TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAler
     auto settings = qaSettings();
     settings->setWithRovik(true);
     settings->setDefaultUser(std::string("lead@example.com"));
-    qa.setDescriptor({{"status", "OK"},
-                      {"bootstrap", {{"update", {{"link", "https://builds.example/app"}}}}},
-                      {"rv_test_cycles", Value::array({{{"name", "Sprint 4"}, {"id", 41}}, {{"name", "Sprint 5"}, {"id", 51}}})}});
+    qa.setDescriptor(
+        {{"status", "OK"},
+         {"bootstrap", {{"update", {{"link", "https://builds.example/app"}}}}},
+         {"rv_test_cycles", Value::array({{{"name", "Sprint 4"}, {"id", 41}}, {{"name", "Sprint 5"}, {"id", 51}}})}});
     startWith(settings);
     auto& application = ui::Application::shared();
     ASSERT_TRUE(waitFor([&] { return application.viewWithAccessibilityLabel("Install") != nullptr; }));
@@ -566,4 +579,3 @@ TEST_F(QLYQAModeHandlerTest, TheTestingServiceShowsTheCycleListWithTheUpdateAler
 }
 
 }  // namespace
-

@@ -30,7 +30,10 @@ public:
     explicit NotificationRecorder(std::vector<std::string> names) : owner_(std::make_shared<base::Object>()) {
         for (const auto& name : names)
             base::NotificationCenter::defaultCenter().addObserver(
-                owner_, [this](const base::Notification& n) { received_.push_back(base::Notification::make(n.name(), n.object(), n.userInfo())); },
+                owner_,
+                [this](const base::Notification& n) {
+                    received_.push_back(base::Notification::make(n.name(), n.object(), n.userInfo()));
+                },
                 name);
     }
     ~NotificationRecorder() { base::NotificationCenter::defaultCenter().removeObserver(owner_.get()); }

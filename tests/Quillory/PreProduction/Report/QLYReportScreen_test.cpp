@@ -55,7 +55,8 @@ protected:
     }
     void addScreenshots(int count) {
         for (int i = 0; i < count; ++i)
-            composer->addScreenshot(QLYScreenshot::screenshotWithImage(qlyreporttest::flatImage({320, 568}), nullptr, {}));
+            composer->addScreenshot(
+                QLYScreenshot::screenshotWithImage(qlyreporttest::flatImage({320, 568}), nullptr, {}));
     }
     // Types into the description field.
     void type(const std::shared_ptr<QLYReportIssueViewController>& report, const std::string& text) {
@@ -76,8 +77,10 @@ TEST_F(QLYReportScreenTest, ADescriptionOfTenCharactersIsSentAndAShorterOneGives
         std::string text;
         bool sent;
     };
-    const Case cases[] = {{"only the prompt", "", false}, {"9 characters", "123456789", false},
-                          {"10 characters", "1234567890", true}, {"10 characters, not all ASCII", "Grüße 1234", true}};
+    const Case cases[] = {{"only the prompt", "", false},
+                          {"9 characters", "123456789", false},
+                          {"10 characters", "1234567890", true},
+                          {"10 characters, not all ASCII", "Grüße 1234", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         logged.clear();
@@ -101,7 +104,8 @@ TEST_F(QLYReportScreenTest, ADescriptionOfTenCharactersIsSentAndAShorterOneGives
             // Below the bar and the card's title: Cancel and the titles stay in sight.
             auto container = std::dynamic_pointer_cast<QLYNavigationBarContainerView>(report->view());
             ASSERT_TRUE(container);
-            const auto bar = container->navigationBar()->convertRectToView(container->navigationBar()->bounds(), nullptr);
+            const auto bar =
+                container->navigationBar()->convertRectToView(container->navigationBar()->bounds(), nullptr);
             const auto title = report->contentView()->issueDescription()->title();
             EXPECT_GE(shown->convertRectToView(shown->bounds(), nullptr).origin.y,
                       std::max(bar.maxY(), title->convertRectToView(title->bounds(), nullptr).maxY()));
@@ -259,7 +263,8 @@ TEST_F(QLYReportScreenTest, AThumbnailOpensForReEditingAndItsBadgeRemovesIt) {
     auto badge = list->viewWithAccessibilityLabel("Delete Screenshot");
     ASSERT_TRUE(badge);
     const auto& items = list->screenshotViews();
-    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->removeButton() == badge; }));
+    EXPECT_TRUE(
+        std::any_of(items.begin(), items.end(), [&](const auto& item) { return item->removeButton() == badge; }));
     EXPECT_EQ(list->viewWithAccessibilityLabel("Add Screenshot"), list->addScreenshotView());
     list->screenshotViews()[0]->removeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_EQ(composer->attachments().size(), 2u);
@@ -302,8 +307,7 @@ TEST(QLYReportLayout, TheInformationLinesGiveWayOnALandscapePhoneOnly) {
         EXPECT_EQ(title.origin, gfx::Point(8, 3));
         EXPECT_EQ(field.origin, gfx::Point(8, title.maxY() + 5));
         EXPECT_EQ(field.size.width, 384);
-        const double freeSpace =
-            (c.linesShown ? description->info()->frame().origin.y : 200) - title.maxY();
+        const double freeSpace = (c.linesShown ? description->info()->frame().origin.y : 200) - title.maxY();
         EXPECT_EQ(field.size.height, std::trunc(freeSpace - 10));
         EXPECT_EQ(description->testCycleLabel()->frame().maxY(), 192);
         EXPECT_EQ(description->info()->frame().maxY(), description->testCycleLabel()->frame().origin.y - 8);
@@ -348,7 +352,8 @@ TEST(QLYReportGallery, TheReportScreenOnPhoneAndPad) {
     qlyreporttest::renderGallery("report", [](host::HeadlessHost& host, gfx::Size size, const std::string& folder) {
         auto composer = std::make_shared<QLYIssueComposer>(folder);
         for (int i = 0; i < 3; ++i)
-            composer->addScreenshot(QLYScreenshot::screenshotWithImage(qlyreporttest::sampleScreenshot(size), nullptr, {}));
+            composer->addScreenshot(
+                QLYScreenshot::screenshotWithImage(qlyreporttest::sampleScreenshot(size), nullptr, {}));
         composer->setMessage("The appliance list stays empty after a refresh.");
         composer->setSelectedTestCycle(QLYTestCycle::testCycleWithName(std::string("Release 2.4 smoke"), 12));
         QLYWindowManager::showControllerWithFlashAnimation(

@@ -56,7 +56,7 @@ protected:
 TEST_F(QLYScreenshotListTest, ThumbnailsChevronsAndTheAddTileLineUp) {
     struct Case {
         int count;
-        double addX;  // the add tile's left edge
+        double addX;   // the add tile's left edge
         double alpha;  // of the add tile and the last chevron
         double contentWidth;
     };

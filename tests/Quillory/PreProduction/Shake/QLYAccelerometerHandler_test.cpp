@@ -28,7 +28,8 @@ class QLYShakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         base::NotificationCenter::defaultCenter().addObserver(
-            owner, [this](const base::Notification& n) {
+            owner,
+            [this](const base::Notification& n) {
                 ++shakes;
                 EXPECT_EQ(n.object(), nullptr);
                 if (app) readingsAtLastShake = app->readings.size();

@@ -48,9 +48,13 @@ TEST(QLYSketchingView, TheScreenshotFitsTheViewWithTheButtonsInTheBottomCorners)
         {"portrait in a wide view: bars left and right", {320, 568}, {0, 0, 1024, 768}, {295, 0, 433, 768}},
         // Pictures of another shape (from the camera roll) are shown whole, never cropped.
         {"a 3:4 picture on a phone: bars above and below", {480, 640}, {0, 0, 320, 568}, {0, 70, 320, 427}},
-        {"a landscape picture taller than a wide view's shape: bars left and right", {800, 700}, {0, 0, 1024, 768},
+        {"a landscape picture taller than a wide view's shape: bars left and right",
+         {800, 700},
+         {0, 0, 1024, 768},
          {73, 0, 878, 768}},
-        {"no picture (its base file was missing): an empty box in the middle", {0, 0}, {0, 0, 320, 568},
+        {"no picture (its base file was missing): an empty box in the middle",
+         {0, 0},
+         {0, 0, 320, 568},
          {160, 284, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -242,8 +246,8 @@ TEST(QLYSketchingGallery, PencilAndSprayOnPhoneAndPad) {
 TEST(QLYSketchingGallery, APictureOfAnotherShapeOnPhoneAndPad) {
     qlyreporttest::renderGallery("sketching-photo", [](host::HeadlessHost& host, gfx::Size, const std::string& folder) {
         auto composer = std::make_shared<QLYIssueComposer>(folder);
-        auto sketch = std::make_shared<QLYSketchingScreenshotViewController>(qlyreporttest::sampleScreenshot({480, 640}),
-                                                                             nullptr, composer);
+        auto sketch = std::make_shared<QLYSketchingScreenshotViewController>(
+            qlyreporttest::sampleScreenshot({480, 640}), nullptr, composer);
         QLYWindowManager::showControllerWithFlashAnimation(sketch);
         host.advance(1);
     });

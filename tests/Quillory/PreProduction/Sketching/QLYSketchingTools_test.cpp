@@ -66,7 +66,8 @@ TEST(QLYSketchingTools, TheSprayPutsBlocksAlongAMoveAndNowhereElse) {
         EXPECT_EQ(probe.squares, 25 * static_cast<int>(c.blocks.size()));
         EXPECT_EQ(probe.spray.lastPoint(), c.lastAfter);
         for (const auto& block : c.blocks)
-            EXPECT_EQ(probe.at(static_cast<int>(block.x), static_cast<int>(block.y)).alpha, 1) << block.x << "," << block.y;
+            EXPECT_EQ(probe.at(static_cast<int>(block.x), static_cast<int>(block.y)).alpha, 1)
+                << block.x << "," << block.y;
     }
 
     // Neither the point where the finger goes down nor where it lifts is sprayed; the lift ends

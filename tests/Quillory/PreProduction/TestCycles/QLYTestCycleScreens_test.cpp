@@ -42,7 +42,7 @@ protected:
     }
 
     std::vector<std::shared_ptr<QLYTestCycle>> cycles{QLYTestCycle::testCycleWithName("Smoke", base::Value(12)),
-                                                       QLYTestCycle::testCycleWithName("Regression", base::Value(40))};
+                                                      QLYTestCycle::testCycleWithName("Regression", base::Value(40))};
     std::shared_ptr<RecordingCycleDelegate> cycleDelegate = std::make_shared<RecordingCycleDelegate>();
 };
 
@@ -128,14 +128,16 @@ double testCycleLuminance(const gfx::Color& c) {
 
 // The text colour as drawn over the bar, against the bar.
 double testCycleContrastOnBar(const gfx::Color& text, const gfx::Color& bar) {
-    gfx::Color seen(text.red * text.alpha + bar.red * (1 - text.alpha), text.green * text.alpha + bar.green * (1 - text.alpha),
+    gfx::Color seen(text.red * text.alpha + bar.red * (1 - text.alpha),
+                    text.green * text.alpha + bar.green * (1 - text.alpha),
                     text.blue * text.alpha + bar.blue * (1 - text.alpha));
     double a = testCycleLuminance(seen) + 0.05, b = testCycleLuminance(bar) + 0.05;
     return std::max(a, b) / std::min(a, b);
 }
 
 TEST_F(QLYTestCycleScreensTest, TheBarButtonsAreWhiteAndADisabledDoneStaysReadableOnTheGreyBarAndLooksOff) {
-    auto check = [&](ui::ViewController& screen, const ui::BarButtonItemPtr& done, const std::function<void()>& enable) {
+    auto check = [&](ui::ViewController& screen, const ui::BarButtonItemPtr& done,
+                     const std::function<void()>& enable) {
         auto container = std::dynamic_pointer_cast<QLYNavigationBarContainerView>(screen.view());
         ASSERT_TRUE(container);
         ASSERT_TRUE(container->navigationBar()->barTintColor());
@@ -164,7 +166,8 @@ TEST_F(QLYTestCycleScreensTest, TheBarButtonsAreWhiteAndADisabledDoneStaysReadab
         auto list = showList();
         auto table = list->contentView()->tableView();
         table->layoutIfNeeded();
-        check(*list, list->reportButton(), [&] { ASSERT_TRUE(host.tap(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)))); });
+        check(*list, list->reportButton(),
+              [&] { ASSERT_TRUE(host.tap(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)))); });
     }
     {
         SCOPED_TRACE("entry");

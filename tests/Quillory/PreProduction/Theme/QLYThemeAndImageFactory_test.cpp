@@ -21,7 +21,9 @@ namespace {
 class QLYImageFactoryTest : public qlytest::QLYScreenTest {
 protected:
     static std::string pathOf(const std::string& name) { return QLYImageFactory::documentsDirectory() + "/" + name; }
-    static bool exists(const std::string& name) { return base::FileManager::defaultManager()->fileExistsAtPath(pathOf(name)); }
+    static bool exists(const std::string& name) {
+        return base::FileManager::defaultManager()->fileExistsAtPath(pathOf(name));
+    }
 };
 
 TEST(QLYImageFactoryBase64, DecodesStandardTextSkippingStrangersAndStoppingAtTheFirstPad) {
@@ -29,16 +31,9 @@ TEST(QLYImageFactoryBase64, DecodesStandardTextSkippingStrangersAndStoppingAtThe
         std::optional<std::string> text;
         std::string bytes;
     } cases[] = {
-        {"TWFu", "Man"},
-        {"TWE=", "Ma"},
-        {"TQ==", "M"},
-        {"TW", "M"},
-        {"TWE", "Ma"},
-        {"T W\nF*u", "Man"},
-        {"TWFu=TWFu", "Man"},
-        {"+/+/", "\xfb\xff\xbf"},
-        {"", ""},
-        {std::nullopt, ""},
+        {"TWFu", "Man"}, {"TWE=", "Ma"},      {"TQ==", "M"},        {"TW", "M"},
+        {"TWE", "Ma"},   {"T W\nF*u", "Man"}, {"TWFu=TWFu", "Man"}, {"+/+/", "\xfb\xff\xbf"},
+        {"", ""},        {std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(null)"));
@@ -51,13 +46,26 @@ TEST_F(QLYImageFactoryTest, TheDefaultThemeAnswersItsTwentyImagesByNameOnly) {
     struct Case {
         const char* name;
         int width, height;
-    } cases[] = {{"quilloryLogoImage", 292, 44}, {"quilloryLogoImage1", 146, 22}, {"button", 26, 80},
-                 {"loginTextFieldFrame", 524, 67}, {"quilloryPictogram", 82, 73}, {"quilloryEraserButtonImage", 70, 70},
-                 {"quilloryDeleteButtonImage", 62, 62}, {"quilloryCross", 131, 131}, {"quilloryPencilButtonImage", 180, 70},
-                 {"quillorySprayButtonImage", 180, 70}, {"bugOnImage", 168, 168}, {"bugOnImage1", 84, 84},
-                 {"bugOffImage", 168, 168}, {"bugOffImage1", 84, 84}, {"dragAreaImage", 266, 462},
-                 {"dragAreaImage1", 133, 231}, {"dragBackgroundImage", 1, 558}, {"dragBackgroundImage1", 1, 279},
-                 {"dragArrowImage", 79, 106}, {"dragArrowImage1", 40, 53}};
+    } cases[] = {{"quilloryLogoImage", 292, 44},
+                 {"quilloryLogoImage1", 146, 22},
+                 {"button", 26, 80},
+                 {"loginTextFieldFrame", 524, 67},
+                 {"quilloryPictogram", 82, 73},
+                 {"quilloryEraserButtonImage", 70, 70},
+                 {"quilloryDeleteButtonImage", 62, 62},
+                 {"quilloryCross", 131, 131},
+                 {"quilloryPencilButtonImage", 180, 70},
+                 {"quillorySprayButtonImage", 180, 70},
+                 {"bugOnImage", 168, 168},
+                 {"bugOnImage1", 84, 84},
+                 {"bugOffImage", 168, 168},
+                 {"bugOffImage1", 84, 84},
+                 {"dragAreaImage", 266, 462},
+                 {"dragAreaImage1", 133, 231},
+                 {"dragBackgroundImage", 1, 558},
+                 {"dragBackgroundImage1", 1, 279},
+                 {"dragArrowImage", 79, 106},
+                 {"dragArrowImage1", 40, 53}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto text = theme->imageStringForName(c.name);

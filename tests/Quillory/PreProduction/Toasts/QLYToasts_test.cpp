@@ -29,7 +29,9 @@ public:
     std::vector<std::string> events;
 
 private:
-    void add(const char* what, QLYToastView& toast) { events.push_back(std::string(what) + " " + std::to_string(toast.tag())); }
+    void add(const char* what, QLYToastView& toast) {
+        events.push_back(std::string(what) + " " + std::to_string(toast.tag()));
+    }
 };
 
 class QLYToastsTest : public qlytest::QLYHostedScreenTest {
@@ -120,7 +122,8 @@ TEST_F(QLYToastsTest, ToastsScheduledTogetherFollowOneAnotherEachForItsFullTime)
     for (long tag : {1, 2, 3}) controller->scheduleToastForPresentation(makeToast(tag));
     EXPECT_EQ(controller->toastsToPresent().size(), 2u);
     host.advance(6.01);
-    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"willShow 1", "didShow 1", "willHide 1", "didHide 1", "willShow 2"}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<std::string>{"willShow 1", "didShow 1", "willHide 1", "didHide 1", "willShow 2"}));
     host.advance(6.0);
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"didShow 2", "willHide 2", "didHide 2", "willShow 3"}));
     host.advance(6.0);
@@ -211,7 +214,11 @@ TEST_F(QLYToastsTest, TheStripFollowsTheEdgeOnTopAndTheToastJumpsOnRotation) {
     } cases[] = {
         {ui::InterfaceOrientation::Portrait, {0, 0, 320, 85}, {10, -60, 300, 60}, {10, 25, 300, 60}, 0},
         {ui::InterfaceOrientation::PortraitUpsideDown, {0, 483, 320, 85}, {10, 85, 300, 60}, {10, 0, 300, 60}, -M_PI},
-        {ui::InterfaceOrientation::LandscapeRight, {235, 0, 85, 568}, {85, 134, 60, 300}, {0, 134, 60, 300}, -3 * M_PI / 2},
+        {ui::InterfaceOrientation::LandscapeRight,
+         {235, 0, 85, 568},
+         {85, 134, 60, 300},
+         {0, 134, 60, 300},
+         -3 * M_PI / 2},
         {ui::InterfaceOrientation::LandscapeLeft, {0, 0, 85, 568}, {-60, 134, 60, 300}, {25, 134, 60, 300}, -M_PI / 2},
     };
     auto near = [](const gfx::Rect& a, const gfx::Rect& b) {
@@ -271,8 +278,9 @@ TEST_F(QLYToastsTest, TheToastIsThemedPressedBlueAndShrinksALongMessage) {
     EXPECT_EQ(label.origin.x, logo.maxX() + 10);
     EXPECT_EQ(label.origin.y, std::round((60 - label.size.height) / 2));
 
-    toast->setPromptText("A message long enough to need several lines in the narrow space beside the logo, "
-                         "so that the font has to become smaller more than once before it fits.");
+    toast->setPromptText(
+        "A message long enough to need several lines in the narrow space beside the logo, "
+        "so that the font has to become smaller more than once before it fits.");
     toast->layoutIfNeeded();
     double shrunk = toast->promptLabel()->font()->pointSize();
     EXPECT_LT(shrunk, labelFont - 2);

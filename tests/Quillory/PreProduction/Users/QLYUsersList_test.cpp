@@ -61,7 +61,8 @@ protected:
     }
     static std::vector<std::string> sectionsOf(const QLYUsersTableViewController& screen) {
         std::vector<std::string> shown;
-        for (const auto& s : screen.sections()) shown.push_back(s->sectionName.value_or("-") + ":" + std::to_string(s->count));
+        for (const auto& s : screen.sections())
+            shown.push_back(s->sectionName.value_or("-") + ":" + std::to_string(s->count));
         return shown;
     }
     static std::shared_ptr<QLYDefaultUsersTableView> usersView(QLYUsersTableViewController& screen) {
@@ -87,9 +88,16 @@ TEST_F(QLYUsersListTest, SectionsSearchAndPhotosFollowTheNumberOfUsers) {
         {"3 users, the anonymous one among them", withAnonymous(listOf({"Cy", "Ann"})), {"-:3"}, true, false},
         {"24 users", listOf(namesByLetter({24})), {"-:24"}, true, false},
         {"25 users", listOf(namesByLetter({25})), {"-:25"}, false, true},
-        {"30 with the anonymous one", withAnonymous(listOf(namesByLetter({2, 7, 7, 7, 6}))),
-         {"A:2", "B:7", "C:7", "D:7", "E:6", "Anonymous:1"}, false, true},
-        {"a last letter of its own", listOf(namesByLetter({7, 7, 7, 8, 1})), {"A:7", "B:7", "C:7", "D:8", "E:1"}, false, true},
+        {"30 with the anonymous one",
+         withAnonymous(listOf(namesByLetter({2, 7, 7, 7, 6}))),
+         {"A:2", "B:7", "C:7", "D:7", "E:6", "Anonymous:1"},
+         false,
+         true},
+        {"a last letter of its own",
+         listOf(namesByLetter({7, 7, 7, 8, 1})),
+         {"A:7", "B:7", "C:7", "D:8", "E:1"},
+         false,
+         true},
         {"capitals before small letters", caseMix, {"A:5", "B:6", "C:5", "D:5", "E:5", "a:1"}, false, true},
     };
     for (const auto& c : cases) {
@@ -104,7 +112,8 @@ TEST_F(QLYUsersListTest, SectionsSearchAndPhotosFollowTheNumberOfUsers) {
         bool anonymous = std::any_of(c.users.begin(), c.users.end(), [](const auto& u) {
             return base::stringFor(u, "email") == std::string(QLYAnonymousUserEmail);
         });
-        if (anonymous) EXPECT_EQ(users.back()->userEmail, std::string(QLYAnonymousUserEmail)) << "last whatever its name";
+        if (anonymous)
+            EXPECT_EQ(users.back()->userEmail, std::string(QLYAnonymousUserEmail)) << "last whatever its name";
         for (const auto& user : users) EXPECT_EQ(user->userPhoto != nullptr, c.photos) << *user->userName();
 
         auto view = usersView(*screen);
@@ -113,7 +122,8 @@ TEST_F(QLYUsersListTest, SectionsSearchAndPhotosFollowTheNumberOfUsers) {
         table->layoutIfNeeded();
         EXPECT_EQ(table->numberOfSections(), static_cast<long>(c.sections.size()));
         EXPECT_EQ(table->headerViewForSection(0) != nullptr, c.sections.size() > 1);
-        auto cell = std::dynamic_pointer_cast<QLYUsersTableViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        auto cell =
+            std::dynamic_pointer_cast<QLYUsersTableViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->userFoto()->isHidden(), !c.photos);
         EXPECT_EQ(cell->userName->text(), users.front()->userName());
@@ -169,7 +179,8 @@ TEST_F(QLYUsersListTest, SearchMatchesTheStartOfANameTokenInAnyCase) {
     auto results = search->searchResultsTableView();
     ASSERT_TRUE(results->superview());
     results->layoutIfNeeded();
-    auto cell = std::dynamic_pointer_cast<QLYUsersTableViewCell>(results->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    auto cell =
+        std::dynamic_pointer_cast<QLYUsersTableViewCell>(results->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->userFoto()->isHidden());
     ASSERT_TRUE(host.tap(cell));
@@ -184,8 +195,10 @@ TEST_F(QLYUsersListTest, TheSearchFieldShowsNoSquareCornersOutsideItsRoundedBox)
     auto picture = ui::snapshotScreen();
     ASSERT_TRUE(picture);
     const double scale = picture->pixelWidth() / ui::Screen::mainScreen()->bounds().size.width;
-    const gfx::Point corners[] = {{box.minX() + 0.5, box.minY() + 0.5}, {box.maxX() - 0.5, box.minY() + 0.5},
-                                  {box.minX() + 0.5, box.maxY() - 0.5}, {box.maxX() - 0.5, box.maxY() - 0.5}};
+    const gfx::Point corners[] = {{box.minX() + 0.5, box.minY() + 0.5},
+                                  {box.maxX() - 0.5, box.minY() + 0.5},
+                                  {box.minX() + 0.5, box.maxY() - 0.5},
+                                  {box.maxX() - 0.5, box.maxY() - 0.5}};
     for (const auto& corner : corners) {
         const auto c = picture->colorAt(static_cast<int>(corner.x * scale), static_cast<int>(corner.y * scale));
         EXPECT_LT(c.red + c.green + c.blue, 2.9) << "white at " << corner.x << "," << corner.y;
@@ -216,7 +229,8 @@ TEST_F(QLYUsersListTest, APhotoThatArrivesLaterShowsInItsRow) {
     screen->didDownloadPhoto(photo, 7);  // no such row
     table->layoutIfNeeded();
     for (long row = 0; row < 3; ++row) {
-        auto cell = std::dynamic_pointer_cast<QLYUsersTableViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+        auto cell = std::dynamic_pointer_cast<QLYUsersTableViewCell>(
+            table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->userFoto()->image() != nullptr, row == 1) << row;
         EXPECT_EQ(cell->userName->frame().minX(), 74) << "beside the photo";

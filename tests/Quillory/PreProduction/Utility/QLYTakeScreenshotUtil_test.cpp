@@ -95,11 +95,12 @@ TEST_F(QLYTakeScreenshotUtilTest, EachInterfaceOrientationCutsItsStripAndTurnsTh
         EXPECT_TRUE(screenshotColourNear(image->colorAt(200, 150), screenshotRed));
         int whites = 0;
         for (int x = 0; x < image->pixelWidth(); x += 4)
-            for (int y = 0; y < image->pixelHeight(); y += 4) whites += screenshotColourNear(image->colorAt(x, y), screenshotWhite);
+            for (int y = 0; y < image->pixelHeight(); y += 4)
+                whites += screenshotColourNear(image->colorAt(x, y), screenshotWhite);
         EXPECT_EQ(whites > 0, c.white.has_value());
         if (c.white)
-            EXPECT_TRUE(screenshotColourNear(image->colorAt(static_cast<int>(c.white->x * 2), static_cast<int>(c.white->y * 2)),
-                                             screenshotWhite));
+            EXPECT_TRUE(screenshotColourNear(
+                image->colorAt(static_cast<int>(c.white->x * 2), static_cast<int>(c.white->y * 2)), screenshotWhite));
     }
 }
 
@@ -114,9 +115,11 @@ TEST_F(QLYTakeScreenshotUtilTest, WindowsAreDrawnByLevelAndOnlyFromTheMainThread
     auto empty = ui::Window::make({0, 0, 0, 0});
     empty->setHidden(false);
 
-    std::future<gfx::ImagePtr> taken = std::async(std::launch::async, [] { return QLYTakeScreenshotUtil::takeScreenshot(); });
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
-        << "a caller on another thread waits for the main thread's capture";
+    std::future<gfx::ImagePtr> taken =
+        std::async(std::launch::async, [] { return QLYTakeScreenshotUtil::takeScreenshot(); });
+    ASSERT_TRUE(peers::runMainLoopUntil([&] {
+        return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    })) << "a caller on another thread waits for the main thread's capture";
     auto image = taken.get();
     ASSERT_TRUE(image);
     EXPECT_TRUE(screenshotColourNear(image->colorAt(40, 2 * (350 - 20)), screenshotGreen));
@@ -135,8 +138,8 @@ TEST_F(QLYTakeScreenshotUtilTest, WindowsAreDrawnByLevelAndOnlyFromTheMainThread
     EXPECT_EQ(view->image(), nullptr);
 }
 
-using qlycameraroll::ListedCameraRoll;
 using qlycameraroll::bluePhotoPNG;
+using qlycameraroll::ListedCameraRoll;
 
 TEST_F(QLYTakeScreenshotUtilTest, TheCameraRollAnswersItsNewestPictureWithoutExifData) {
     struct Case {
@@ -145,7 +148,8 @@ TEST_F(QLYTakeScreenshotUtilTest, TheCameraRollAnswersItsNewestPictureWithoutExi
         int width;  // 0: no image
     };
     const Case cases[] = {
-        {"camera photo skipped", std::vector<sys::SavedPhoto>{{"/camera.jpg", 3, true}, {"/new.png", 2, false}, {"/old.png", 1, false}}, 30},
+        {"camera photo skipped",
+         std::vector<sys::SavedPhoto>{{"/camera.jpg", 3, true}, {"/new.png", 2, false}, {"/old.png", 1, false}}, 30},
         {"only camera photos", std::vector<sys::SavedPhoto>{{"/camera.jpg", 3, true}}, 0},
         {"empty library", std::vector<sys::SavedPhoto>{}, 0},
         {"library failure", std::nullopt, 0},
@@ -154,7 +158,8 @@ TEST_F(QLYTakeScreenshotUtilTest, TheCameraRollAnswersItsNewestPictureWithoutExi
         SCOPED_TRACE(c.what);
         auto roll = std::make_shared<ListedCameraRoll>();
         roll->photos = c.photos;
-        roll->data = {{"/camera.jpg", bluePhotoPNG(50)}, {"/new.png", bluePhotoPNG(30)}, {"/old.png", bluePhotoPNG(40)}};
+        roll->data = {
+            {"/camera.jpg", bluePhotoPNG(50)}, {"/new.png", bluePhotoPNG(30)}, {"/old.png", bluePhotoPNG(40)}};
         sys::setCameraRollProvider(roll);
         auto image = QLYTakeScreenshotUtil::lastScreenShotFromCameraRoll();
         EXPECT_EQ(image ? image->pixelWidth() : 0, c.width);

@@ -52,7 +52,8 @@ TEST_F(QLYBaseViewsTest, TheBaseControllerShowsTheLogoHidesBackAndTakesTheFocusW
 
     QLYThemeManager::setCurrentTheme(nullptr);
     QLYImageFactory::didFireMemoryWarning();
-    base::FileManager::defaultManager()->removeItemAtPath(QLYImageFactory::documentsDirectory() + "/quilloryLogoImage.png");
+    base::FileManager::defaultManager()->removeItemAtPath(QLYImageFactory::documentsDirectory() +
+                                                          "/quilloryLogoImage.png");
     EXPECT_FALSE(std::make_shared<QLYBaseViewController>()->navigationItem()->titleView()) << "no logo, no title view";
     EXPECT_FALSE(QLYViewFactory::navigationItem()->titleView());
 }

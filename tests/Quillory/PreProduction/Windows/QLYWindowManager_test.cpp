@@ -24,7 +24,8 @@ class QLYPlainScreen : public QLYBaseViewController {};
 std::string qlyAnimationUnder(const ui::LayerPtr& layer, const std::string& key) {
     auto animation = layer->animationForKey(key);
     if (!animation) return "none";
-    if (auto keyframes = std::dynamic_pointer_cast<ui::KeyframeAnimation>(animation)) return "keyframes " + keyframes->keyPath();
+    if (auto keyframes = std::dynamic_pointer_cast<ui::KeyframeAnimation>(animation))
+        return "keyframes " + keyframes->keyPath();
     if (auto basic = std::dynamic_pointer_cast<ui::BasicAnimation>(animation)) return "basic " + basic->keyPath();
     return "group";
 }
@@ -108,8 +109,10 @@ TEST_F(QLYWindowManagerTest, AScreenShownWhileTheWindowClosesStaysUp) {
         QLYWindowManager::showControllerWithJumpInAnimation(std::make_shared<QLYPlainScreen>());
         auto window = QLYWindowManager::window();
         gfx::Point start = window->layer()->position();
-        if (moveOut) QLYWindowManager::dismissWindowWithMoveOut();
-        else QLYWindowManager::dismissWindow();
+        if (moveOut)
+            QLYWindowManager::dismissWindowWithMoveOut();
+        else
+            QLYWindowManager::dismissWindow();
         clock.advance(0.1);
         auto next = std::make_shared<QLYPlainScreen>();
         QLYWindowManager::showControllerWithJumpInAnimation(next);

@@ -14,8 +14,8 @@ using base::Value;
 using namespace qly;
 
 TEST(QLYRecords, LevelTextsBothWays) {
-    const std::pair<int, const char*> numbers[] = {{0, "VERBOSE"}, {2, "INFO"}, {4, "WARNING"}, {8, "ERROR"},
-                                                   {16, "FATAL"}, {3, "FATAL"},  {-1, "FATAL"}};
+    const std::pair<int, const char*> numbers[] = {{0, "VERBOSE"}, {2, "INFO"},  {4, "WARNING"}, {8, "ERROR"},
+                                                   {16, "FATAL"},  {3, "FATAL"}, {-1, "FATAL"}};
     for (const auto& [level, text] : numbers) EXPECT_EQ(QLYDataObject::stringFromQLYLogLevel(level), text) << level;
     const std::pair<std::optional<std::string>, int> texts[] = {
         {"VERBOSE", 0}, {"INFO", 2}, {"WARNING", 4}, {"ERROR", 8}, {"FATAL", 16}, {"info", 16}, {std::nullopt, 16}};
@@ -30,7 +30,9 @@ TEST(QLYRecords, WeightsGroupsAndLevels) {
         std::optional<std::string> group;
         int level;
     };
-    auto line = [](int level) { return std::make_shared<QLYLogObject>(level, QLYLogTypeDebug, "m", std::nullopt, nullptr); };
+    auto line = [](int level) {
+        return std::make_shared<QLYLogObject>(level, QLYLogTypeDebug, "m", std::nullopt, nullptr);
+    };
     auto issue = [](int type) { return std::make_shared<QLYIssue>(nullptr, "m", type, QLYIssue::Attachments{}); };
     const Case cases[] = {
         {std::make_shared<QLYDataObject>(), 0, std::nullopt, 16},
@@ -91,8 +93,10 @@ TEST(QLYRecords, IssueDictionaryAndId) {
     QLYIssue withoutShot(nullptr, std::nullopt, QLYIssueTypeCrash, std::shared_ptr<QLYAttachment>());
 
     const Value data = withShot.dictionaryRepresentation()["data"];
-    EXPECT_EQ(data, (Value{{"issue_id", withShot.issueId()}, {"num_attachments", 1}, {"message", "It broke"},
-                           {"type", "PROBLEM"}}));
+    EXPECT_EQ(
+        data,
+        (Value{
+            {"issue_id", withShot.issueId()}, {"num_attachments", 1}, {"message", "It broke"}, {"type", "PROBLEM"}}));
     EXPECT_EQ(withoutShot.dictionaryRepresentation()["data"], (Value{{"message", ""}, {"type", "CRASH"}}))
         << "no attachments: neither id nor count";
     EXPECT_TRUE(withoutShot.attachments().empty());

@@ -29,7 +29,6 @@ std::shared_ptr<QLYSettings> fullSettings() {
     return settings;
 }
 
-
 TEST(QLYSettings, ArchiveKeysAndRoundTrip) {
     QLYRegisterSettingsArchiveClasses();
     auto settings = fullSettings();
@@ -74,8 +73,8 @@ TEST(QLYSettings, ArchiveKeysAndRoundTrip) {
     };
     strip(trimmed);
     EXPECT_EQ(base::toJSONString(trimmed).find("machExceptionEnabled"), std::string::npos);
-    auto olderBack =
-        std::dynamic_pointer_cast<QLYSettings>(base::KeyedUnarchiver::unarchiveObjectWithData(base::toJSONString(trimmed)));
+    auto olderBack = std::dynamic_pointer_cast<QLYSettings>(
+        base::KeyedUnarchiver::unarchiveObjectWithData(base::toJSONString(trimmed)));
     ASSERT_TRUE(olderBack);
     EXPECT_FALSE(olderBack->isMathExceptionEnabled());
     EXPECT_EQ(olderBack->packetStorageBudget(), QLYSettings::DefaultPacketStorageBudget);
@@ -125,11 +124,12 @@ TEST(QLYSettings, DescriptionMasksTheKey) {
     QLYHost::setHostUrl("https://qa.example");
     auto settings = fullSettings();
     EXPECT_EQ(settings->fullApplicationVersion(), "1.0 (100)");
-    EXPECT_EQ(settings->description(),
-              "<QLYSettings: applicationId=****5678, applicationVersionName=1.0, applicationVersionCode=100, "
-              "defaultUser=qa@example.com, reportOnShakeEnabled=1, reportOnDoubleSlideEnabled=1, withRovik=1, "
-              "screenShotsFromDoruvez=1, machExceptionEnabled=1, quilloryHostUrl=https://qa.examplequilloryMode=QA_MODE, "
-              "quilloryVersion=1900, >");
+    EXPECT_EQ(
+        settings->description(),
+        "<QLYSettings: applicationId=****5678, applicationVersionName=1.0, applicationVersionCode=100, "
+        "defaultUser=qa@example.com, reportOnShakeEnabled=1, reportOnDoubleSlideEnabled=1, withRovik=1, "
+        "screenShotsFromDoruvez=1, machExceptionEnabled=1, quilloryHostUrl=https://qa.examplequilloryMode=QA_MODE, "
+        "quilloryVersion=1900, >");
     settings->setApplicationId(std::string("abc"));
     EXPECT_NE(settings->description().find("applicationId=****, "), std::string::npos);
     EXPECT_EQ(settings->description().find("abc"), std::string::npos);

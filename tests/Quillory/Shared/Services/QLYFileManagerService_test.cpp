@@ -91,10 +91,17 @@ TEST_F(QLYFileManagerServiceTest, SessionFolderNames) {
     struct Case {
         const char* name;
         bool session;
-    } cases[] = {{"1400000000.123456", true}, {"1.000000", true},          {"1400000000.12345", false},
-                 {".123456", false},          {"1400000000.1234567", false}, {"14000a0000.123456", false},
-                 {"1400000000-123456", false}, {"1400000000.123456.", false}, {"", false},
-                 {".temp", false},            {"notes", false}};
+    } cases[] = {{"1400000000.123456", true},
+                 {"1.000000", true},
+                 {"1400000000.12345", false},
+                 {".123456", false},
+                 {"1400000000.1234567", false},
+                 {"14000a0000.123456", false},
+                 {"1400000000-123456", false},
+                 {"1400000000.123456.", false},
+                 {"", false},
+                 {".temp", false},
+                 {"notes", false}};
     for (const auto& c : cases) EXPECT_EQ(QLYFileManagerService::isSessionFolderName(c.name), c.session) << c.name;
     EXPECT_TRUE(QLYFileManagerService::storedSessionsPaths().empty());  // no base folder yet
 }
@@ -142,7 +149,8 @@ TEST_F(QLYFileManagerServiceTest, ALogIsDueForACutOnlyPastAPacketsSize) {
     struct Case {
         size_t bytes;
         bool due;
-    } cases[] = {{QLYLogFile::MaxLogSize - 1, false}, {QLYLogFile::MaxLogSize, false}, {QLYLogFile::MaxLogSize + 1, true}};
+    } cases[] = {
+        {QLYLogFile::MaxLogSize - 1, false}, {QLYLogFile::MaxLogSize, false}, {QLYLogFile::MaxLogSize + 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         files->removeItemAtPath(folder);
@@ -210,7 +218,8 @@ TEST_F(QLYFileManagerServiceTest, WaitingPacketsAreKeptUpToTheirByteBudgetThenTh
     EXPECT_EQ((*notice)[0]["group"], "LOG");
     EXPECT_EQ((*notice)[0]["data"]["level"], "WARNING");
     const std::string message = (*notice)[0]["data"]["message"].get<std::string>();
-    EXPECT_NE(message.find("dropped the 191 oldest packets waiting to be sent (191 records)"), std::string::npos) << message;
+    EXPECT_NE(message.find("dropped the 191 oldest packets waiting to be sent (191 records)"), std::string::npos)
+        << message;
 
     // The newest packet stays even when it alone passes the budget.
     service->setPacketStorageBudget(1);
@@ -276,7 +285,8 @@ TEST_F(QLYFileManagerServiceTest, BaseFolderArchivesAndTheSavedLogin) {
     EXPECT_EQ(std::dynamic_pointer_cast<QLYTestCycle>(cycles->front())->name(), "Smoke");
 
     EXPECT_FALSE(QLYFileManagerService::loginDescriptorAvailable());
-    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("t@example.com", "pw")));
+    ASSERT_TRUE(
+        QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("t@example.com", "pw")));
     // The password is in the keychain only, never in the archive.
     EXPECT_EQ(read(base + "/user.loginDescriptor").find("pw\""), std::string::npos);
     EXPECT_EQ(sys::Keychain::passwordForService("Quillory", "t@example.com"), "pw");

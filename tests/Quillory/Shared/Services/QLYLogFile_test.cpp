@@ -22,7 +22,8 @@ class QLYLogFileTest : public testsupport::TempHomeTest {
 protected:
     std::string path = home.pathFor("_qlyLogsFile.txt");
     static std::string read(const std::string& file) {
-        return testsupport::withoutUnusedLogTail(base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>"));
+        return testsupport::withoutUnusedLogTail(
+            base::FileManager::defaultManager()->contentsAtPath(file).value_or("<missing>"));
     }
 };
 

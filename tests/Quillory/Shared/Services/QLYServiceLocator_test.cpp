@@ -41,8 +41,9 @@ TEST(QLYServiceFactory, OneServicePerProtocolName) {
         ADD_FAILURE() << "a second network service was made";
     } catch (const base::Exception& e) {
         EXPECT_EQ(e.name(), "Object doubled");
-        EXPECT_EQ(e.reason(), "Class QLYNetworkService has been instantiated more than once! Use QLYServiceFactory to "
-                              "get the instance of it, please!");
+        EXPECT_EQ(e.reason(),
+                  "Class QLYNetworkService has been instantiated more than once! Use QLYServiceFactory to "
+                  "get the instance of it, please!");
     }
     EXPECT_EQ(factory.serviceWithProtocolName(QLYNetworkServiceProtocolName), network);
 

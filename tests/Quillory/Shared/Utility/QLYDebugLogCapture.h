@@ -33,8 +33,10 @@ private:
 
 struct EnvironmentSwitch {
     EnvironmentSwitch(const char* name, const char* value) : name(name) {
-        if (value) base::setEnvironmentVariable(name, value);
-        else base::unsetEnvironmentVariable(name);
+        if (value)
+            base::setEnvironmentVariable(name, value);
+        else
+            base::unsetEnvironmentVariable(name);
     }
     ~EnvironmentSwitch() { base::unsetEnvironmentVariable(name); }
     std::string name;

@@ -58,8 +58,8 @@ TEST(QLYUtilities, TimestampsDigestsAndTheEnableSwitch) {
     EXPECT_EQ(digest.size(), 32u);
     EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
 
-    for (const auto& [value, enabled] : std::vector<std::pair<const char*, bool>>{
-             {nullptr, false}, {"NO", false}, {"1", false}, {"YES", true}}) {
+    for (const auto& [value, enabled] :
+         std::vector<std::pair<const char*, bool>>{{nullptr, false}, {"NO", false}, {"1", false}, {"YES", true}}) {
         EnvironmentSwitch on("QLY_ENABLED", value);
         EXPECT_EQ(QLYUtilities::isQlyEnabled(), enabled) << (value ? value : "(unset)");
     }
@@ -81,8 +81,8 @@ TEST(QLYUtilities, VersionCodesAndTheirLoggedComplaint) {
         const char* code;
         bool complains;
     } cases[] = {
-        {"12", "12", false},        {"1.2.3", "1002003", false}, {"10.20.300.4", "10020300004", false},
-        {"1.2.3.4.5", "-1", true},  {"1.a", "-1", true},         {"1.2345", "-1", true},
+        {"12", "12", false},       {"1.2.3", "1002003", false}, {"10.20.300.4", "10020300004", false},
+        {"1.2.3.4.5", "-1", true}, {"1.a", "-1", true},         {"1.2345", "-1", true},
         {"1..2", "-1", true},
     };
     for (const auto& c : cases) {
@@ -91,8 +91,9 @@ TEST(QLYUtilities, VersionCodesAndTheirLoggedComplaint) {
         ASSERT_EQ(logged.size(), c.complains ? 1u : 0u) << c.version;
         if (!c.complains) continue;
         EXPECT_EQ(logged[0]->logLevel(), qly::QLYLogLevelInfo);
-        EXPECT_EQ(logged[0]->message(),
-                  std::string("Quillory requires CFBundleVersion field with format xxx.xxx.xxx.xxx. Given: ") + c.version);
+        EXPECT_EQ(
+            logged[0]->message(),
+            std::string("Quillory requires CFBundleVersion field with format xxx.xxx.xxx.xxx. Given: ") + c.version);
         ASSERT_TRUE(logged[0]->debugInfo());
         EXPECT_EQ(logged[0]->debugInfo()->method(), "raiseVersionExceptionLog:");
     }

@@ -57,7 +57,8 @@ protected:
 
     // A new record in the app's context (not saved).
     vko::VKOPtr makeVKO(const std::string& name, const std::string& address, bool demo = false,
-                        const std::string& username = "operator", const std::optional<std::string>& password = std::nullopt) {
+                        const std::string& username = "operator",
+                        const std::optional<std::string>& password = std::nullopt) {
         return insertVKO(name, address, demo, username, password);
     }
 

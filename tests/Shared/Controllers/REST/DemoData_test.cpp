@@ -48,9 +48,9 @@ TEST_F(DemoData, EveryFeedHasAReadablePublishedTime) {
 
 TEST_F(DemoData, ManagedSystemsCoverEveryStateKind) {
     auto systems = items(client->getDemoDataForContentType("ManagedSystem"), "ManagedSystem");
-    expectPaths(systems, {"State", "PhysicalSystemAttentionLEDState", "SystemName", "Metadata.Atom.AtomID", "PrimaryIPAddress",
-                          "MachineTypeModelAndSerialNumber.SerialNumber", "MachineTypeModelAndSerialNumber.MachineType",
-                          "MachineTypeModelAndSerialNumber.Model",
+    expectPaths(systems, {"State", "PhysicalSystemAttentionLEDState", "SystemName", "Metadata.Atom.AtomID",
+                          "PrimaryIPAddress", "MachineTypeModelAndSerialNumber.SerialNumber",
+                          "MachineTypeModelAndSerialNumber.MachineType", "MachineTypeModelAndSerialNumber.Model",
                           "AssociatedSystemProcessorConfiguration.ConfigurableSystemProcessorUnits",
                           "AssociatedSystemMemoryConfiguration.ConfigurableSystemMemory"});
     auto states = texts(systems, "State");
@@ -78,7 +78,8 @@ TEST_F(DemoData, PartitionsAndServersCoverEveryStateColourAndSwipeKind) {
     expectPaths(partitions, {"PartitionName", "PartitionType", "PartitionState", "PartitionID"});
     for (const auto& partition : partitions) EXPECT_TRUE(partition.childNamed("ReferenceCode"));
     auto states = texts(partitions, "PartitionState");
-    for (const char* state : {"running", "not activated", "error", "starting"}) EXPECT_TRUE(states.count(state)) << state;
+    for (const char* state : {"running", "not activated", "error", "starting"})
+        EXPECT_TRUE(states.count(state)) << state;
 
     auto servers = items(client->getDemoDataForContentType("VirtualIOServer"), "VirtualIOServer");
     expectPaths(servers, {"PartitionName", "PartitionState", "PartitionType", "PartitionID"});
@@ -89,20 +90,35 @@ TEST_F(DemoData, PartitionsAndServersCoverEveryStateColourAndSwipeKind) {
 
 TEST_F(DemoData, EventsWithAndWithoutFieldReplaceableUnits) {
     auto events = items(client->getDemoDataForContentType("ServiceableEvent"), "ServiceableEvent");
-    expectPaths(events, {"problemNumber", "callHomeEnabled", "problemManagementHardwareRecord", "ApprovalState",
-                         "referenceCode", "referenceCodeExtension", "systemReferenceCode", "problemState", "firmwareFix",
-                         "firstReportedTimestamp", "lastReportedTimestamp", "primaryTimestamp", "reportingConsoleNode.hostName",
-                         "reportingConsoleNode.managedTypeModelSerial.Model", "failingManagedSystemNode.managedTypeModelSerial.Model",
-                         "shortDescription", "eventSeverity", "notificationType", "duplicateCount",
-                         "analyzingConsoleNode.hostName", "analyzingConsoleNode.managedTypeModelSerial.Model"});
+    expectPaths(events, {"problemNumber",
+                         "callHomeEnabled",
+                         "problemManagementHardwareRecord",
+                         "ApprovalState",
+                         "referenceCode",
+                         "referenceCodeExtension",
+                         "systemReferenceCode",
+                         "problemState",
+                         "firmwareFix",
+                         "firstReportedTimestamp",
+                         "lastReportedTimestamp",
+                         "primaryTimestamp",
+                         "reportingConsoleNode.hostName",
+                         "reportingConsoleNode.managedTypeModelSerial.Model",
+                         "failingManagedSystemNode.managedTypeModelSerial.Model",
+                         "shortDescription",
+                         "eventSeverity",
+                         "notificationType",
+                         "duplicateCount",
+                         "analyzingConsoleNode.hostName",
+                         "analyzingConsoleNode.managedTypeModelSerial.Model"});
     std::set<size_t> unitCounts;
     for (const auto& event : events) {
         EXPECT_NO_THROW(std::stod(*event.childNamed("lastReportedTimestamp").text()));
         auto units = event.childNamed("fieldReplaceableUnits").childrenNamed("FieldReplaceableUnit");
         unitCounts.insert(units.size());
         if (units.empty()) continue;
-        expectPaths(units, {"partNumber", "class", "fieldReplaceableUnitDescription", "locationCode", "previouslyReplaced",
-                            "replacedTimestamp", "replacementGroup"});
+        expectPaths(units, {"partNumber", "class", "fieldReplaceableUnitDescription", "locationCode",
+                            "previouslyReplaced", "replacedTimestamp", "replacementGroup"});
     }
     EXPECT_TRUE(unitCounts.count(0));
     EXPECT_TRUE(unitCounts.count(2));
@@ -119,7 +135,8 @@ TEST_F(DemoData, GroupsOfEveryColourWithEveryKindOfMember) {
     for (const auto& group : groups) {
         size_t size = 0;
         int i = 0;
-        for (const char* kind : {"AssociatedLogicalPartitions", "AssociatedVirtualIOServers", "AssociatedManagedSystems"}) {
+        for (const char* kind :
+             {"AssociatedLogicalPartitions", "AssociatedVirtualIOServers", "AssociatedManagedSystems"}) {
             auto links = group.childNamed(kind).childrenNamed("link");
             for (const auto& link : links) EXPECT_TRUE(link.attributeNamed("href"));
             size += links.size();
@@ -133,7 +150,8 @@ TEST_F(DemoData, GroupsOfEveryColourWithEveryKindOfMember) {
 }
 
 TEST_F(DemoData, TheConsoleVersionReadsAsAVersionText) {
-    auto console = client->getDemoDataForContentType("ManagementConsole").childWithPath("entry.content.ManagementConsole");
+    auto console =
+        client->getDemoDataForContentType("ManagementConsole").childWithPath("entry.content.ManagementConsole");
     expectPaths({console}, {"ManagementConsoleName", "MachineTypeModelAndSerialNumber.SerialNumber",
                             "MachineTypeModelAndSerialNumber.MachineType", "MachineTypeModelAndSerialNumber.Model",
                             "VersionInfo.BuildLevel"});
@@ -168,7 +186,8 @@ TEST_F(DemoData, TheMetricsDocumentHasAReadableTimeRangeAndPlottableSamples) {
         for (const char* key : {"totalProcUnits", "availableProcUnits", "utilizedProcUnits"})
             EXPECT_TRUE(sample["serverUtil"]["processor"][key][0].is_number()) << key;
         bool hasNull = false;
-        for (const char* key : {"totalMem", "availableMem", "assignedMemToLpars"}) hasNull |= sample["serverUtil"]["memory"][key][0].is_null();
+        for (const char* key : {"totalMem", "availableMem", "assignedMemToLpars"})
+            hasNull |= sample["serverUtil"]["memory"][key][0].is_null();
         withNull += hasNull;
     }
     EXPECT_EQ(withNull, 1u);  // one sample the memory plot skips

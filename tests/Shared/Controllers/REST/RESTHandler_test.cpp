@@ -19,7 +19,8 @@ using vko::Token;
 constexpr const char* ExpectedLogonBody =
     "<LogonRequest xmlns=\"http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/\" "
     "xmlns:ns2=\"http://www.w3.org/XML/1998/namespace/k2\" schemaVersion=\"V1_0\"><Metadata><Atom/></Metadata>"
-    "<UserID kxe=\"false\" kb=\"CUR\">operator</UserID><Password kxe=\"false\" kb=\"CUR\">s3cret&amp;&lt;pw&gt;</Password>"
+    "<UserID kxe=\"false\" kb=\"CUR\">operator</UserID><Password kxe=\"false\" "
+    "kb=\"CUR\">s3cret&amp;&lt;pw&gt;</Password>"
     "</LogonRequest>";
 
 std::vector<std::string> paths(const std::vector<peers::RecordedRequest>& requests) {
@@ -124,8 +125,11 @@ TEST_F(RESTHandlerToken, FailedLogonsRejectTheToken) {
     LocalAppliance::Options untrusted;
     untrusted.trustedCertificate = false;
     const Case cases[] = {
-        {"a refused password", wrongPassword, false, [](const promise::Reason& reason) { EXPECT_TRUE(reason.isNone()); }},
-        {"a 200 without X-API-Session", {}, true,
+        {"a refused password", wrongPassword, false,
+         [](const promise::Reason& reason) { EXPECT_TRUE(reason.isNone()); }},
+        {"a 200 without X-API-Session",
+         {},
+         true,
          [](const promise::Reason& reason) {
              ASSERT_TRUE(reason.error());
              EXPECT_EQ(reason.error()->code(), base::URLErrorBadServerResponse);
@@ -235,8 +239,9 @@ TEST_F(RESTHandlerFeeds, SixFeedsJoinWithNAForAFailedFeed) {
 
 // Only a whole Atom feed, sent as XML, is a feed; any other 200 is that feed's failure, as a 500 is.
 TEST_F(RESTHandlerFeeds, AnAnswerThatIsNotAWholeAtomFeedIsNoFeed) {
-    const std::string maintenance = "<!DOCTYPE html><html><head><title>Maintenance</title></head>"
-                                    "<body><p>Back soon<br></body></html>";
+    const std::string maintenance =
+        "<!DOCTYPE html><html><head><title>Maintenance</title></head>"
+        "<body><p>Back soon<br></body></html>";
     struct Case {
         const char* what;
         std::optional<std::string> body;  // none: the usual feed cut in half
@@ -245,11 +250,14 @@ TEST_F(RESTHandlerFeeds, AnAnswerThatIsNotAWholeAtomFeedIsNoFeed) {
     } cases[] = {
         {"the feed cut in half", std::nullopt, "application/atom+xml", false},
         {"an HTML maintenance page", maintenance, "text/html", false},
-        {"an XHTML page", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>", "application/xhtml+xml", false},
-        {"another XML document", "<HttpErrorResponse><HTTPStatus>503</HTTPStatus></HttpErrorResponse>", "application/xml", false},
+        {"an XHTML page", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>", "application/xhtml+xml",
+         false},
+        {"another XML document", "<HttpErrorResponse><HTTPStatus>503</HTTPStatus></HttpErrorResponse>",
+         "application/xml", false},
         {"a feed root outside Atom", "<feed><entry/></feed>", "application/atom+xml", false},
         {"an Atom feed sent as text", "<feed xmlns=\"http://www.w3.org/2005/Atom\"/>", "text/plain", false},
-        {"an Atom feed sent as XML", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/></feed>", "text/xml; charset=UTF-8", true},
+        {"an Atom feed sent as XML", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry/></feed>",
+         "text/xml; charset=UTF-8", true},
     };
     LocalAppliance appliance;
     auto record = makeVKO(appliance);
@@ -342,11 +350,16 @@ TEST_F(RESTHandlerMetrics, TheAcceptanceRule) {
     } cases[] = {
         {"the demo document", "", true},
         {"an error object saying so",
-         R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"errorInfo": [{"errId": "3", "errMsg": "Processing did not happen, no data"}]}}]}})", false},
+         R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"errorInfo": [{"errId": "3", "errMsg": "Processing did not happen, no data"}]}}]}})",
+         false},
         {"a list of messages saying so",
-         R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"errorInfo": {"errMsg": ["Processing did not happen"]}}}]}})", false},
-        {"another first message", R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"errorInfo": [{"errMsg": "late"}, {"errMsg": "Processing did not happen"}]}}]}})", true},
-        {"a first sample without errMsg", R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"timeStamp": "x"}}]}})", true},
+         R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"errorInfo": {"errMsg": ["Processing did not happen"]}}}]}})",
+         false},
+        {"another first message",
+         R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"errorInfo": [{"errMsg": "late"}, {"errMsg": "Processing did not happen"}]}}]}})",
+         true},
+        {"a first sample without errMsg", R"({"systemUtil": {"utilSamples": [{"sampleInfo": {"timeStamp": "x"}}]}})",
+         true},
         {"no sample list", R"({"systemUtil": {"utilInfo": {}}})", false},
         {"an empty sample list", R"({"systemUtil": {"utilSamples": []}})", false},
         {"a body that is not JSON", "<html>busy</html>", false},
@@ -358,7 +371,8 @@ TEST_F(RESTHandlerMetrics, TheAcceptanceRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.document.empty()) appliance.setMetricsDocument(c.document);
-        auto metrics = client->fetchKPXDataForManagedSystem("6018366c-f658-47a7-9ed3-4fe53a096533", record, *token.value());
+        auto metrics =
+            client->fetchKPXDataForManagedSystem("6018366c-f658-47a7-9ed3-4fe53a096533", record, *token.value());
         ASSERT_TRUE(settle(metrics));
         EXPECT_EQ(metrics.isFulfilled(), c.accepted);
         if (!c.accepted) {
@@ -389,8 +403,9 @@ TEST_F(RESTHandlerMetrics, TheTwoRequestsAndWhereTheTokenGoes) {
     EXPECT_EQ(requests[before + 1].header("X-API-Session"), **token.value());
 
     // A feed whose link leaves the appliance: not followed, so the token stays home.
-    for (const std::string& link : {std::string("https://127.0.0.1:12443/elsewhere.json"), "http://" + appliance.address() + ":12443/doc.json",
-                             "https://" + appliance.address() + ":8443/doc.json", "https://x@" + appliance.address() + ":12443/d.json"}) {
+    for (const std::string& link :
+         {std::string("https://127.0.0.1:12443/elsewhere.json"), "http://" + appliance.address() + ":12443/doc.json",
+          "https://" + appliance.address() + ":8443/doc.json", "https://x@" + appliance.address() + ":12443/d.json"}) {
         SCOPED_TRACE(link);
         appliance.setMetricsLink(link);
         size_t count = appliance.requestCount();
@@ -444,10 +459,12 @@ TEST_F(RESTHandlerLinks, OnlyA200FromTheApplianceItselfIsAValue) {
         {base + "uom/ManagedSystem/e/quick/SystemName", std::nullopt, true},         // a byte longer
         {base + "uom/ManagedSystem/f/quick/SystemName", std::nullopt, true},         // 10 MB
         {"https://127.0.0.1:12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
-        {"https://" + appliance.address() + ":12444/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
+        {"https://" + appliance.address() + ":12444/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt,
+         false},
         {"http://" + appliance.address() + ":12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
         {"https://" + appliance.address() + "/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
-        {"https://u:p@" + appliance.address() + ":12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt, false},
+        {"https://u:p@" + appliance.address() + ":12443/rest/api/uom/ManagedSystem/a/quick/SystemName", std::nullopt,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
@@ -463,7 +480,8 @@ TEST_F(RESTHandlerLinks, OnlyA200FromTheApplianceItselfIsAValue) {
     appliance.stop();
     EXPECT_FALSE(client->fetchDataFromAtomLink(base + "uom/ManagedSystem/a/quick/SystemName", record));
     auto lines = logged();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("Error: ", 0) == 0; }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("Error: ", 0) == 0; }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,7 +522,8 @@ TEST_F(RESTHandlerDemo, AnswersFromTheBundleWithoutOpeningASocket) {
     auto metrics = client->fetchKPXDataForManagedSystem("any", demo, std::string("OK"));
     ASSERT_TRUE(metrics.isFulfilled());
     EXPECT_TRUE(metrics.value()->contains("systemUtil"));
-    EXPECT_EQ(client->fetchDataFromAtomLink("https://127.0.0.1:12443/rest/api/uom/x/quick/State", demo), "demo placeholder");
+    EXPECT_EQ(client->fetchDataFromAtomLink("https://127.0.0.1:12443/rest/api/uom/x/quick/State", demo),
+              "demo placeholder");
     EXPECT_FALSE(vko::savedTokenForAddress("127.0.0.1"));
     if (listener) {
         EXPECT_EQ(listener->requestCount(), 0u);

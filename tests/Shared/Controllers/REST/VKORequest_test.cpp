@@ -24,7 +24,8 @@ struct Outcome {
     base::ErrorPtr error;
 
     vko::VKORequest::Closure closure(const std::shared_ptr<base::OperationQueue>& queue) {
-        return [this, queue](const base::HTTPURLResponsePtr& r, const std::optional<std::string>& d, const base::ErrorPtr& e) {
+        return [this, queue](const base::HTTPURLResponsePtr& r, const std::optional<std::string>& d,
+                             const base::ErrorPtr& e) {
             std::lock_guard lock(mutex);
             ++calls;
             onQueue = queue->isCurrent();
@@ -81,7 +82,8 @@ TEST(VKORequest, AFailureReachesTheClosureOnceWithTheErrorAlone) {
     peers::LocalAppliance appliance(untrusted);
     auto queue = std::make_shared<base::OperationQueue>();
     Outcome outcome;
-    vko::VKORequest::make()->sendRequest(base::URLRequest(appliance.baseURL() + "/rest/api/web/Logon"), queue, outcome.closure(queue));
+    vko::VKORequest::make()->sendRequest(base::URLRequest(appliance.baseURL() + "/rest/api/web/Logon"), queue,
+                                         outcome.closure(queue));
     ASSERT_TRUE(outcome.wait());
     std::lock_guard lock(outcome.mutex);
     EXPECT_EQ(outcome.calls, 1);
@@ -112,7 +114,8 @@ TEST(VKORequest, EachTrustChallengeIsAnsweredOnceAndTheExchangeGoesOn) {
     struct Counting : vko::VKORequest {
         std::atomic<int> challenges{0};
         void willSendRequestForAuthenticationChallenge(
-            base::URLConnection& connection, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
+            base::URLConnection& connection,
+            const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
             challenges.fetch_add(1);
             vko::VKORequest::willSendRequestForAuthenticationChallenge(connection, challenge);
         }

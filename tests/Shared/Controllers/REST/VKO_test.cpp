@@ -106,7 +106,8 @@ TEST_F(VKOCounting, ErrorsAndLEDsFollowTheExactRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto record = makeVKO(c.what, "10.0.0.1");
-        record->setRestData(vko::RestData{{"ManagedSystem", vko::Feed(xml::Element::parse(systemsFeed({{c.state, c.led}})))}});
+        record->setRestData(
+            vko::RestData{{"ManagedSystem", vko::Feed(xml::Element::parse(systemsFeed({{c.state, c.led}})))}});
         auto done = client->processInformationForVKO(record);
         EXPECT_EQ(done.value(), "OK");
         EXPECT_EQ(record->numMSErrors(), c.errors);
@@ -187,13 +188,15 @@ TEST_F(VKOStore, TheTokenGoesOnlyToOtherNamesOfTheSameMachine) {
         auto found = names.find(host);
         return found == names.end() ? std::vector<std::string>{} : found->second;
     });
-    handler->noteSelfLinkOfFeed("10.1.2.3", xml::Element::parse(
-        R"(<feed><link rel="SELF" href="https://Console1.example.net:12443/rest/api/uom/ManagedSystem"/>)"
-        R"(<link rel="self" href="https://elsewhere.example.net:12443/rest/api/uom/x"/>)"
-        R"(<link rel="self" href="https://partly.example.net:12443/rest/api/uom/x"/>)"
-        R"(<link rel="self" href="https://unknown.example.net:12443/rest/api/uom/x"/>)"
-        R"(<link rel="self" href="http://plain.example.net:12443/x"/><link rel="self" href="https://other.example.net/x"/>)"
-        R"(<link rel="next" href="https://next.example.net:12443/x"/></feed>)"));
+    handler->noteSelfLinkOfFeed(
+        "10.1.2.3",
+        xml::Element::parse(
+            R"(<feed><link rel="SELF" href="https://Console1.example.net:12443/rest/api/uom/ManagedSystem"/>)"
+            R"(<link rel="self" href="https://elsewhere.example.net:12443/rest/api/uom/x"/>)"
+            R"(<link rel="self" href="https://partly.example.net:12443/rest/api/uom/x"/>)"
+            R"(<link rel="self" href="https://unknown.example.net:12443/rest/api/uom/x"/>)"
+            R"(<link rel="self" href="http://plain.example.net:12443/x"/><link rel="self" href="https://other.example.net/x"/>)"
+            R"(<link rel="next" href="https://next.example.net:12443/x"/></feed>)"));
     struct Link {
         const char* url;
         bool carriesToken;
@@ -211,13 +214,14 @@ TEST_F(VKOStore, TheTokenGoesOnlyToOtherNamesOfTheSameMachine) {
         {"https://evil.example:12443/a", false},
     };
     for (const auto& l : links) EXPECT_EQ(handler->linkMayCarryToken(l.url, "10.1.2.3"), l.carriesToken) << l.url;
-    EXPECT_FALSE(handler->linkMayCarryToken("https://console1.example.net:12443/a", "10.9.9.9")) << "another appliance's name";
+    EXPECT_FALSE(handler->linkMayCarryToken("https://console1.example.net:12443/a", "10.9.9.9"))
+        << "another appliance's name";
 
     // Each name is judged once: the next feed's links ask the resolver nothing more.
     const size_t before = asked.size();
-    handler->noteSelfLinkOfFeed("10.1.2.3", xml::Element::parse(
-        R"(<feed><link rel="self" href="https://elsewhere.example.net:12443/x"/>)"
-        R"(<link rel="self" href="https://console1.example.net:12443/x"/></feed>)"));
+    handler->noteSelfLinkOfFeed(
+        "10.1.2.3", xml::Element::parse(R"(<feed><link rel="self" href="https://elsewhere.example.net:12443/x"/>)"
+                                        R"(<link rel="self" href="https://console1.example.net:12443/x"/></feed>)"));
     EXPECT_EQ(asked.size(), before);
 }
 

@@ -50,12 +50,13 @@ protected:
         return std::dynamic_pointer_cast<vko::DashboardTableViewController>(nav->viewControllers()[0]);
     }
     bool waitForBuild(const std::shared_ptr<vko::DashboardTableViewController>& dashboard) {
-        return peers::runMainLoopUntil([&] { return !dashboard->isWaiting() && !dashboard->manSysPieChart->isHidden(); });
+        return peers::runMainLoopUntil(
+            [&] { return !dashboard->isWaiting() && !dashboard->manSysPieChart->isHidden(); });
     }
     static bool contentHidden(const vko::DashboardTableViewController& d) {
-        for (const auto& label : {d.vkoOnlineStatus, d.vkoOnlineCount, d.attentionLEDStatus, d.attentionLEDCount,
-                                  d.totalEventsStatus, d.totalEventsCount, d.VKOOverviewLabel, d.managedSystemLabel,
-                                  d.lparLabel}) {
+        for (const auto& label :
+             {d.vkoOnlineStatus, d.vkoOnlineCount, d.attentionLEDStatus, d.attentionLEDCount, d.totalEventsStatus,
+              d.totalEventsCount, d.VKOOverviewLabel, d.managedSystemLabel, d.lparLabel}) {
             if (!label->isHidden()) return false;
         }
         return d.manSysPieChart->isHidden() && d.lparPieChart->isHidden();
@@ -111,13 +112,14 @@ TEST_F(DashboardTest, ItWaitsForEveryRefreshThenShowsTheFixturesTotals) {
         std::vector<gfx::Color> colors;
         double fontSize;
     };
-    const ChartCase charts[] = {
-        {dashboard->manSysPieChart,
-         {vko::dashboardBlue(), vko::dashboardRed(), vko::dashboardGreen(), vko::dashboardGrey(), vko::dashboardYellow()},
-         12},
-        {dashboard->lparPieChart,
-         {vko::dashboardYellow(), vko::dashboardGreen(), vko::dashboardBlue(), vko::dashboardGrey(), vko::dashboardOrange()},
-         10}};
+    const ChartCase charts[] = {{dashboard->manSysPieChart,
+                                 {vko::dashboardBlue(), vko::dashboardRed(), vko::dashboardGreen(),
+                                  vko::dashboardGrey(), vko::dashboardYellow()},
+                                 12},
+                                {dashboard->lparPieChart,
+                                 {vko::dashboardYellow(), vko::dashboardGreen(), vko::dashboardBlue(),
+                                  vko::dashboardGrey(), vko::dashboardOrange()},
+                                 10}};
     for (const auto& c : charts) {
         const auto& data = c.chart->data();
         ASSERT_EQ(data.dataSets.size(), 1u);
@@ -163,8 +165,10 @@ TEST_F(DashboardTest, AFailedFeedIsLeftOutWithItsLineAndStatesDifferingInCaseAre
     peers::LocalAppliance shouting;
     shouting.setFailingFeed("LogicalPartition");
     shouting.setFailingFeed("ServiceableEvent");
-    auto feed = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
-    shouting.setFeedBody("ManagedSystem", std::regex_replace(feed.value_or(""), std::regex(">operating<"), ">Operating<"));
+    auto feed =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
+    shouting.setFeedBody("ManagedSystem",
+                         std::regex_replace(feed.value_or(""), std::regex(">operating<"), ">Operating<"));
     storeVKO("Demo VKO", vko::DemoVKOAddress, true);
     storeVKO(shouting, "Shouting VKO");
     launchAndRefresh();
@@ -181,12 +185,14 @@ TEST_F(DashboardTest, AFailedFeedIsLeftOutWithItsLineAndStatesDifferingInCaseAre
     auto counts = chartCounts(*dashboard->manSysPieChart);
     EXPECT_EQ(counts, expectedCounts({systems, shouted}));
     EXPECT_TRUE(std::find(counts.begin(), counts.end(), std::pair<std::string, int>("Operating", 2)) != counts.end());
-    EXPECT_EQ(chartCounts(*dashboard->lparPieChart), expectedCounts({demoTexts("LogicalPartition.xml", "PartitionState")}));
+    EXPECT_EQ(chartCounts(*dashboard->lparPieChart),
+              expectedCounts({demoTexts("LogicalPartition.xml", "PartitionState")}));
 }
 
 TEST_F(DashboardTest, MoreStatesThanColoursStartTheListAgain) {
     peers::LocalAppliance varied;
-    auto feed = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/LogicalPartition.xml");
+    auto feed =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/LogicalPartition.xml");
     std::string text = feed.value_or("");
     std::string body;
     std::regex state("(<PartitionState[^>]*>)[^<]*(</PartitionState>)");

@@ -66,9 +66,10 @@ TEST_F(ConsoleScreen, ACompletedRefreshWithoutTheFeedShowsNullRowsAndAFailedOneS
     auto screen = showCompletedWithoutFeeds();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(tableShown(*screen));
-    EXPECT_EQ(detailsOf(shownRows(*screen)),
-              (std::vector<std::string>{"Console Name:(null)", "Serial Number:(null)", "Machine Type:(null)", "Model:(null)",
-                                        "Version:V(null)R(null).(null).(null).(null)", "Build Level:(null)"}));
+    EXPECT_EQ(
+        detailsOf(shownRows(*screen)),
+        (std::vector<std::string>{"Console Name:(null)", "Serial Number:(null)", "Machine Type:(null)", "Model:(null)",
+                                  "Version:V(null)R(null).(null).(null).(null)", "Build Level:(null)"}));
     EXPECT_EQ(headerTitleOf(*screen), "Management Console");
     EXPECT_EQ(headerSubtitleOf(*screen), "");
     EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 3), "");
@@ -104,7 +105,8 @@ TEST_F(ConsoleScreen, AFailedFetchShowsTheEmptyStateAndKeepsUpdating) {
     EXPECT_FALSE(record->restDataEntry("ManagementConsole")) << "nothing is stored for a failed fetch";
     EXPECT_EQ(appliance.requestsTo("uom/ManagementConsole").size(), 1u);
     bool errorLogged = false;
-    for (const auto& line : sdk->lines) errorLogged |= line.rfind("Error: ", 0) == 0 && line.find(" - > fetchSystemInformation") != std::string::npos;
+    for (const auto& line : sdk->lines)
+        errorLogged |= line.rfind("Error: ", 0) == 0 && line.find(" - > fetchSystemInformation") != std::string::npos;
     EXPECT_TRUE(errorLogged);
     snapshot("managementConsoleView-failed");
 }
@@ -124,8 +126,10 @@ TEST_F(ConsoleScreen, ThePublicationTimeReadsItsZAsALetter) {
                                                               "</published></entry></feed>"));
             EXPECT_EQ(headerTitleOf(*screen), "Management Console");
             if (c.shown) {
-                EXPECT_NE(headerSubtitleOf(*screen).find("10:20"), std::string::npos) << zone << " " << headerSubtitleOf(*screen);
-                EXPECT_NE(headerSubtitleOf(*screen).find("2015"), std::string::npos) << zone << " " << headerSubtitleOf(*screen);
+                EXPECT_NE(headerSubtitleOf(*screen).find("10:20"), std::string::npos)
+                    << zone << " " << headerSubtitleOf(*screen);
+                EXPECT_NE(headerSubtitleOf(*screen).find("2015"), std::string::npos)
+                    << zone << " " << headerSubtitleOf(*screen);
             } else {
                 EXPECT_EQ(headerSubtitleOf(*screen), "") << c.published;
             }

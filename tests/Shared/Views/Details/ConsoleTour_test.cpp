@@ -25,7 +25,8 @@ TEST_F(ScreenTest, TheDemoApplianceReachesEveryConsoleScreenFromTheList) {
     ASSERT_TRUE(demo->isDemo());
     auto client = vko::RESTHandler::sharedInstance();
     auto system = client->getDemoDataForContentType("ManagedSystem").childWithPath("entry.content.ManagedSystem");
-    auto partition = client->getDemoDataForContentType("LogicalPartition").childWithPath("entry.content.LogicalPartition");
+    auto partition =
+        client->getDemoDataForContentType("LogicalPartition").childWithPath("entry.content.LogicalPartition");
     auto server = client->getDemoDataForContentType("VirtualIOServer").childWithPath("entry.content.VirtualIOServer");
     auto systemID = system.childWithPath("Metadata.Atom.AtomID").text().value_or("");
 
@@ -35,15 +36,23 @@ TEST_F(ScreenTest, TheDemoApplianceReachesEveryConsoleScreenFromTheList) {
         // Until the screen shows what it came for.
         std::function<bool(ui::ViewController&)> ready;
     } tour[] = {
-        {"managementConsoleView", {.vko = demo},
+        {"managementConsoleView",
+         {.vko = demo},
          [](auto& s) { return !dynamic_cast<vko::MCViewController&>(s).tableView()->isHidden(); }},
         {"managedSystemInfo", {.rootXML = system}, [](auto& s) { return s.title() == "Halden-01"; }},
-        {"kpxDataView", {.vko = demo, .sysName = system.childNamed("SystemName").text(), .systemID = systemID},
+        {"kpxDataView",
+         {.vko = demo, .sysName = system.childNamed("SystemName").text(), .systemID = systemID},
          [](auto& s) { return !dynamic_cast<vko::KPXViewController&>(s).chartView.lock()->data().isEmpty(); }},
-        {"logicalPartitionsDetail", {.rootXML = partition},
-         [](auto& s) { return dynamic_cast<vko::LPDetailViewController&>(s).tableView()->numberOfRowsInSection(0) == 3; }},
-        {"zumrDetail", {.rootXML = server},
-         [](auto& s) { return dynamic_cast<vko::ZUMRDetailViewController&>(s).tableView()->numberOfRowsInSection(0) == 3; }},
+        {"logicalPartitionsDetail",
+         {.rootXML = partition},
+         [](auto& s) {
+             return dynamic_cast<vko::LPDetailViewController&>(s).tableView()->numberOfRowsInSection(0) == 3;
+         }},
+        {"zumrDetail",
+         {.rootXML = server},
+         [](auto& s) {
+             return dynamic_cast<vko::ZUMRDetailViewController&>(s).tableView()->numberOfRowsInSection(0) == 3;
+         }},
     };
     int step = 0;
     for (const auto& stop : tour) {

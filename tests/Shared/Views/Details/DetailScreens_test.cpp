@@ -17,13 +17,15 @@ using Selection = ui::TableViewCellSelectionStyle;
 constexpr const char* DocumentationBase = "https://docs.zev.example/reference-codes/";
 
 xml::Element managedSystem(const std::string& children) {
-    return xml::Element::parse("<ManagedSystem xmlns=\"http://www.example.com/xmlns/uom\">" + children + "</ManagedSystem>");
+    return xml::Element::parse("<ManagedSystem xmlns=\"http://www.example.com/xmlns/uom\">" + children +
+                               "</ManagedSystem>");
 }
 
 const std::string FullSystem =
     "<SystemName>Halden-01</SystemName><State>operating</State><PrimaryIPAddress>fe80::1</PrimaryIPAddress>"
     "<ReferenceCode>B1 81/0?x</ReferenceCode><PhysicalSystemAttentionLEDState>false</PhysicalSystemAttentionLEDState>"
-    "<MachineTypeModelAndSerialNumber><MachineType>4120</MachineType><Model>A10</Model><SerialNumber>K7Q2041</SerialNumber>"
+    "<MachineTypeModelAndSerialNumber><MachineType>4120</MachineType><Model>A10</Model><SerialNumber>K7Q2041</"
+    "SerialNumber>"
     "</MachineTypeModelAndSerialNumber><AssociatedSystemProcessorConfiguration><ConfigurableSystemProcessorUnits>20"
     "</ConfigurableSystemProcessorUnits></AssociatedSystemProcessorConfiguration><AssociatedSystemMemoryConfiguration>"
     "<ConfigurableSystemMemory>512</ConfigurableSystemMemory></AssociatedSystemMemoryConfiguration>";
@@ -69,9 +71,10 @@ TEST_F(DetailScreens, TheManagedSystemShowsItsFourSectionsSplitAtEveryColon) {
     EXPECT_EQ(shownRows(*screen), expected);
     EXPECT_EQ(screen->tableData()[0]["data"][0], "IP Address:fe80::1");
     EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 4), "");
-    for (const char* line : {"MSDetailViewController instantiation", "DeltaVKOViewController: Fetching Main Items",
-                             "DeltaVKOViewController: Fetching MTSM", "DeltaVKOViewController: Fetching Processor Information",
-                             "DeltaVKOViewController: Fetching Memory Information"})
+    for (const char* line :
+         {"MSDetailViewController instantiation", "DeltaVKOViewController: Fetching Main Items",
+          "DeltaVKOViewController: Fetching MTSM", "DeltaVKOViewController: Fetching Processor Information",
+          "DeltaVKOViewController: Fetching Memory Information"})
         EXPECT_TRUE(logged(line)) << line;
     EXPECT_EQ(screen->tableView()->separatorInset(), (gfx::EdgeInsets{0, 10, 0, 15}));
     snapshot("managedSystemInfo");
@@ -122,13 +125,14 @@ TEST(ReferenceCodeLink, OnlyAnHTTPSBaseEndingInASlashFormsAnAddress) {
         {DocumentationBase, "B181", std::string(DocumentationBase) + "B181"},
         {DocumentationBase, "../../evil", std::string(DocumentationBase) + "..%2F..%2Fevil"},
         {DocumentationBase, "@evil.example#", std::string(DocumentationBase) + "%40evil.example%23"},
-        {"https://docs.zev.example", "B181", std::nullopt},     // no "/" to append to
-        {"http://docs.zev.example/", "B181", std::nullopt},     // not https
-        {"javascript:alert(1)//", "B181", std::nullopt},        // no host
+        {"https://docs.zev.example", "B181", std::nullopt},       // no "/" to append to
+        {"http://docs.zev.example/", "B181", std::nullopt},       // not https
+        {"javascript:alert(1)//", "B181", std::nullopt},          // no host
         {"https://docs.zev.example/?q=/", "B181", std::nullopt},  // the code would land in a query
         {DocumentationBase, "", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(vko::referenceCodeDocumentationURL(c.base, c.code), c.url) << c.base << " " << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(vko::referenceCodeDocumentationURL(c.base, c.code), c.url) << c.base << " " << c.code;
 }
 
 TEST_F(DetailScreens, ThePartitionScreensShowNameIDAndTypeInOneSection) {
@@ -142,7 +146,8 @@ TEST_F(DetailScreens, ThePartitionScreensShowNameIDAndTypeInOneSection) {
     };
     for (const auto& c : cases) {
         sdk->lines.clear();
-        auto element = xml::Element::parse("<P><PartitionName>lpar-7</PartitionName><PartitionType>AIX/Linux</PartitionType></P>");
+        auto element =
+            xml::Element::parse("<P><PartitionName>lpar-7</PartitionName><PartitionType>AIX/Linux</PartitionType></P>");
         auto screen = push<vko::PartitionDetailViewController>(c.scene, [&](auto& s) { s.rootXML = element; });
         ASSERT_TRUE(screen) << c.scene;
         EXPECT_EQ(screen->title(), c.title);
@@ -154,7 +159,8 @@ TEST_F(DetailScreens, ThePartitionScreensShowNameIDAndTypeInOneSection) {
         EXPECT_EQ(shownRows(*screen), expected) << c.scene;
         EXPECT_EQ(screen->titleForHeaderInSection(*screen->tableView(), 1), "");
         EXPECT_EQ(logged("ZUMRDetailViewController: Fetching main items"), c.populateLine.has_value()) << c.scene;
-        EXPECT_TRUE(logged(std::string(c.scene == std::string("zumrDetail") ? "ZUMR" : "LP") + "DetailViewController instantiation"));
+        EXPECT_TRUE(logged(std::string(c.scene == std::string("zumrDetail") ? "ZUMR" : "LP") +
+                           "DetailViewController instantiation"));
     }
 }
 

@@ -35,8 +35,8 @@ struct ShownRow {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ShownRow& row) {
-    return out << "[" << row.header << "] " << row.text << " | " << row.detail << " accessory " << static_cast<int>(row.accessory)
-               << " selection " << static_cast<int>(row.selection);
+    return out << "[" << row.header << "] " << row.text << " | " << row.detail << " accessory "
+               << static_cast<int>(row.accessory) << " selection " << static_cast<int>(row.selection);
 }
 
 class ScreenTest : public app_testing::AppTest {
@@ -58,7 +58,8 @@ protected:
     template <typename T>
     std::shared_ptr<T> push(const std::string& scene, const std::function<void(T&)>& setUp = {}) {
         auto board = ui::Storyboard::storyboardWithName(vko::MainStoryboardName);
-        auto screen = board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(scene)) : nullptr;
+        auto screen =
+            board ? std::dynamic_pointer_cast<T>(board->instantiateViewControllerWithIdentifier(scene)) : nullptr;
         EXPECT_TRUE(screen) << scene;
         auto nav = navigation();
         EXPECT_TRUE(nav);
@@ -78,8 +79,9 @@ protected:
             for (long r = 0; r < table->numberOfRowsInSection(s); ++r) {
                 auto cell = screen.cellForRowAtIndexPath(*table, ui::IndexPath::forRow(r, s));
                 if (!cell) continue;
-                rows.push_back({screen.titleForHeaderInSection(*table, s).value_or("?"), cell->textLabel()->text().value_or(""),
-                                cell->detailTextLabel()->text().value_or(""), cell->accessoryType(), cell->selectionStyle()});
+                rows.push_back({screen.titleForHeaderInSection(*table, s).value_or("?"),
+                                cell->textLabel()->text().value_or(""), cell->detailTextLabel()->text().value_or(""),
+                                cell->accessoryType(), cell->selectionStyle()});
             }
         }
         return rows;

@@ -28,7 +28,8 @@ TEST_F(EventList, TheDemoListsItsEventsAndTheSearchRunsOverTheWholeTitle) {
     EXPECT_EQ(screen->tableView->separatorInset(), gfx::EdgeInsets(0, 15, 0, 17));
     EXPECT_EQ(eventTitles(*screen->tableView),
               (Texts{"Approved (#1201)", "Pending Approval (#1202)", "Approved (#1288)"}));
-    EXPECT_EQ(list_testing::taggedTexts(*screen->tableView, 0, vko::SETimeTag), (Texts{"1709630400", "1709500000", "1709620000"}))
+    EXPECT_EQ(list_testing::taggedTexts(*screen->tableView, 0, vko::SETimeTag),
+              (Texts{"1709630400", "1709500000", "1709620000"}))
         << "the time as the feed gives it";
     EXPECT_TRUE(record->restDataEntry("ServiceableEvent")) << "the fetched feed is kept";
     snapshot("serviceable-events");
@@ -100,8 +101,8 @@ TEST_F(EventList, CellsOfAnApplianceWithoutAUsableFeedStayEmptyUnderNA) {
 TEST_F(EventList, TheDetailHasTheMainSectionAndOneSectionPerUnit) {
     PinnedZone pinned("en_US", "GMT+02:00");
     auto record = demoVKO();
-    auto events = vko::contentElementsOfFeed(vko::RESTHandler::sharedInstance()->getDemoDataForContentType("ServiceableEvent"),
-                                             "ServiceableEvent");
+    auto events = vko::contentElementsOfFeed(
+        vko::RESTHandler::sharedInstance()->getDemoDataForContentType("ServiceableEvent"), "ServiceableEvent");
     ASSERT_EQ(events.size(), 3u);
     auto sections = vko::eventDetailSections(events[0]);
     ASSERT_EQ(sections.size(), 3u) << "two units";
@@ -112,9 +113,9 @@ TEST_F(EventList, TheDetailHasTheMainSectionAndOneSectionPerUnit) {
     EXPECT_EQ(sections[0][13], "Reporting MTMS~2700-K1");
     EXPECT_EQ(sections[0][14], "Failing MTMS~4120-A10");
     EXPECT_EQ(sections[0][20], "Mgmt Console MTMS~2700-K1");
-    EXPECT_EQ(sections[1], (Texts{"Part Number~PN-40117", "Class~Hardware", "Description~Processor card",
-                                  "Location Code~R1-S2-C9", "Previously Replaced~false", "Replaced Timestamp~0",
-                                  "Replacement Group~1"}));
+    EXPECT_EQ(sections[1],
+              (Texts{"Part Number~PN-40117", "Class~Hardware", "Description~Processor card", "Location Code~R1-S2-C9",
+                     "Previously Replaced~false", "Replaced Timestamp~0", "Replacement Group~1"}));
     EXPECT_EQ(sections[2][0], "Part Number~PN-40562");
 
     // The 12-hour clock without a.m./p.m., a missing time as 1970, a missing value as (null).
@@ -187,19 +188,26 @@ TEST_F(GroupList, TheCountsAreThoseOfTheMembersStatesTheApplianceAnswers) {
     const std::string partition = "uom/LogicalPartition/";
     const std::string server = "uom/VirtualIOServer/";
     const std::string system = "uom/ManagedSystem/";
-    appliance.setQuickProperty(partition + "92b850ad-7eb7-4f82-a3f6-5da874007cb4/quick/PartitionState", 200, "\"running\"");
-    appliance.setQuickProperty(partition + "67164890-d49d-4ac1-a5b8-063831360a40/quick/PartitionState", 200, "\"not activated\"");
-    appliance.setQuickProperty(partition + "c24f6aa8-3bf3-4a14-bc2f-7ad016edc5d4/quick/PartitionState", 200, "\"error\"");
-    appliance.setQuickProperty(partition + "852a5fba-444a-4f42-b37f-5722051e2670/quick/PartitionState", 200, "\"Running\"");
-    appliance.setQuickProperty(partition + "e941aa79-e6ed-4f80-b96d-3bc4685ca8af/quick/PartitionState", 500, "\"error\"");
+    appliance.setQuickProperty(partition + "92b850ad-7eb7-4f82-a3f6-5da874007cb4/quick/PartitionState", 200,
+                               "\"running\"");
+    appliance.setQuickProperty(partition + "67164890-d49d-4ac1-a5b8-063831360a40/quick/PartitionState", 200,
+                               "\"not activated\"");
+    appliance.setQuickProperty(partition + "c24f6aa8-3bf3-4a14-bc2f-7ad016edc5d4/quick/PartitionState", 200,
+                               "\"error\"");
+    appliance.setQuickProperty(partition + "852a5fba-444a-4f42-b37f-5722051e2670/quick/PartitionState", 200,
+                               "\"Running\"");
+    appliance.setQuickProperty(partition + "e941aa79-e6ed-4f80-b96d-3bc4685ca8af/quick/PartitionState", 500,
+                               "\"error\"");
     // (the sixth partition answers 404)
-    appliance.setQuickProperty(server + "d0718c1a-fdd9-478d-98df-f3934223aa56/quick/PartitionState", 200, "\"running\"");
+    appliance.setQuickProperty(server + "d0718c1a-fdd9-478d-98df-f3934223aa56/quick/PartitionState", 200,
+                               "\"running\"");
     appliance.setQuickProperty(server + "d45c39a3-9ec3-43c1-a2e9-17d310269470/quick/PartitionState", 200, "\"alert\"");
     appliance.setQuickProperty(system + "6018366c-f658-47a7-9ed3-4fe53a096533/quick/State", 200, "\"operating\"");
     appliance.setQuickProperty(system + "0b3510b0-b46e-41da-b170-17a6205738d1/quick/State", 200, "\"error\"");
     appliance.setQuickProperty(system + "cfaf0010-3f58-4ad4-a308-24d215ceb3a1/quick/State", 200, "\"not available\"");
     // A system's PartitionState is not its state.
-    appliance.setQuickProperty(system + "6694f229-359b-4548-81a0-d5b3ffc6e35c/quick/PartitionState", 200, "\"running\"");
+    appliance.setQuickProperty(system + "6694f229-359b-4548-81a0-d5b3ffc6e35c/quick/PartitionState", 200,
+                               "\"running\"");
 
     auto screen = open<vko::RGListViewController>(vko::RGListViewController::SceneIdentifier, {.vko = record});
     ASSERT_TRUE(screen);
@@ -224,7 +232,8 @@ TEST_F(GroupList, TheCountsAreThoseOfTheMembersStatesTheApplianceAnswers) {
     EXPECT_GE(asked, 1u);
     screen->tableView->reloadData();
     ASSERT_TRUE(peers::runMainLoopUntil([&] {
-        return appliance.requestsTo("uom/ManagedSystem/6018366c-f658-47a7-9ed3-4fe53a096533/quick/State").size() > asked &&
+        return appliance.requestsTo("uom/ManagedSystem/6018366c-f658-47a7-9ed3-4fe53a096533/quick/State").size() >
+                   asked &&
                countsAnswered(*screen);
     }));
     EXPECT_EQ(countsShown(*screen)[0], (vko::StateCounts{3, 2, 1, 2}));

@@ -35,9 +35,11 @@ TEST(PublishedTime, TheConsoleScreensReadTheClockAsLocalTimeAndTheServerListsAsU
         SCOPED_TRACE(c.published.value_or("(none)"));
         EXPECT_EQ(vko::formatPublishedTime(c.published, c.zone), c.shown);
     }
-    auto feed = xml::Element::parse("<feed><entry><published>2015-06-01T10:20:30.123Z</published></entry>"
-                                    "<entry><published>2016-01-01T00:00:00.000Z</published></entry></feed>");
-    EXPECT_EQ(vko::publishedTimeOfFeed(feed, vko::PublishedZone::UTC), "Jun 1, 2015, 12:20\u202FPM") << "the first entry";
+    auto feed = xml::Element::parse(
+        "<feed><entry><published>2015-06-01T10:20:30.123Z</published></entry>"
+        "<entry><published>2016-01-01T00:00:00.000Z</published></entry></feed>");
+    EXPECT_EQ(vko::publishedTimeOfFeed(feed, vko::PublishedZone::UTC), "Jun 1, 2015, 12:20\u202FPM")
+        << "the first entry";
     EXPECT_EQ(vko::publishedTimeOfFeed(xml::Element::parse("<feed/>"), vko::PublishedZone::UTC), "");
 }
 
@@ -75,12 +77,9 @@ TEST(StateTables, ManagedSystemStatusPictures) {
         std::optional<std::string> image;
         double inset;
     } cases[] = {
-        {"operating", "false", std::nullopt, 20},
-        {"error", "false", "ms_stateerror", 45},
-        {"incomplete", "false", "ms_stateerror", 45},
-        {"power off error", "false", "ms_stateerror", 45},
-        {"operating", "true", "ms_lederror", 45},
-        {"error", "true", "ms_botherror", 45},
+        {"operating", "false", std::nullopt, 20},     {"error", "false", "ms_stateerror", 45},
+        {"incomplete", "false", "ms_stateerror", 45}, {"power off error", "false", "ms_stateerror", 45},
+        {"operating", "true", "ms_lederror", 45},     {"error", "true", "ms_botherror", 45},
         {"Error", "false", std::nullopt, 20},  // the test is case-sensitive
         {"operating", "TRUE", std::nullopt, 20},
     };
@@ -97,24 +96,26 @@ TEST(StateTables, GroupMemberStatesAndColourTags) {
         std::string state;
         std::optional<size_t> index;
     } counts[] = {
-        {"operating", 0}, {"running", 0}, {"not available", 1}, {"not activated", 1}, {"alert", 2},
-        {"error", 3},     {"Running", std::nullopt}, {"demo placeholder", std::nullopt}, {"", std::nullopt},
+        {"operating", 0},   {"running", 0}, {"not available", 1},      {"not activated", 1},
+        {"alert", 2},       {"error", 3},   {"Running", std::nullopt}, {"demo placeholder", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : counts) EXPECT_EQ(vko::stateCountIndex(c.state), c.index) << c.state;
     struct Tag {
         std::string color;
         std::optional<std::string> image;
     } tags[] = {
-        {"Cyan", "rg_cyan"},     {"Green", "rg_green"},   {"Red", "rg_red"},       {"Purple", "rg_purple"},
-        {"Blue", "rg_blue"},     {"Grey", "rg_grey"},     {"Yellow", "rg_yellow"}, {"Orange", "rg_orange"},
-        {"Pink", "rg_pink"},     {"Black", std::nullopt}, {"cyan", std::nullopt},
+        {"Cyan", "rg_cyan"}, {"Green", "rg_green"},   {"Red", "rg_red"},       {"Purple", "rg_purple"},
+        {"Blue", "rg_blue"}, {"Grey", "rg_grey"},     {"Yellow", "rg_yellow"}, {"Orange", "rg_orange"},
+        {"Pink", "rg_pink"}, {"Black", std::nullopt}, {"cyan", std::nullopt},
     };
     for (const auto& t : tags) EXPECT_EQ(vko::groupColorImageName(t.color), t.image) << t.color;
 }
 
 TEST_F(ListTest, TheBundleHoldsEveryPictureTheListsName) {
-    for (const char* name : {"ms_stateerror", "ms_lederror", "ms_botherror", "check", "fav", "rg_cyan", "rg_green", "rg_red",
-                             "rg_purple", "rg_blue", "rg_grey", "rg_yellow", "rg_orange", "rg_pink", "nodata"}) {
+    for (const char* name :
+         {"ms_stateerror", "ms_lederror", "ms_botherror", "check", "fav", "rg_cyan", "rg_green", "rg_red", "rg_purple",
+          "rg_blue", "rg_grey", "rg_yellow", "rg_orange", "rg_pink", "nodata"}) {
         EXPECT_TRUE(vko::bundleImageNamed(name)) << name;
     }
 }
@@ -125,9 +126,9 @@ TEST_F(ListTest, TheTitleViewHasTwoShrinkingCentredLines) {
     auto view = screen->navigationItem()->titleView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->frame(), gfx::Rect(0, 0, 200, 44));
-    EXPECT_EQ(view->autoresizingMask(), unsigned(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
-                                                  ui::ViewAutoresizingFlexibleTopMargin |
-                                                  ui::ViewAutoresizingFlexibleBottomMargin));
+    EXPECT_EQ(view->autoresizingMask(),
+              unsigned(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
+                       ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin));
     auto title = vko::headerTitleLabel(*screen);
     auto subtitle = vko::headerSubtitleLabel(*screen);
     ASSERT_TRUE(title && subtitle);
@@ -170,8 +171,9 @@ TEST_F(ListTest, TheMenuOpensTheSystemsDetailAndPlotAndAnUnregisteredSceneIsRefu
     navigation->popViewControllerAnimated(false);
 
     EXPECT_FALSE(vko::pushScene(*screen, "noSuchScene", {.vko = record}));
-    EXPECT_TRUE(loggedLine("MSListViewController: the scene \"noSuchScene\" is not available: "
-                           "Storyboard (Main) doesn't contain a view controller with identifier 'noSuchScene'"))
+    EXPECT_TRUE(
+        loggedLine("MSListViewController: the scene \"noSuchScene\" is not available: "
+                   "Storyboard (Main) doesn't contain a view controller with identifier 'noSuchScene'"))
         << ::testing::PrintToString(logged());
     screen->openMenuItem(7, system);
     EXPECT_EQ(navigation->topViewController(), screen);

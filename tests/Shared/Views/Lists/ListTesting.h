@@ -51,7 +51,6 @@ inline std::vector<std::string> sectionTitles(ui::TableView& table) {
     return titles;
 }
 
-
 class ListTest : public app_testing::AppTest {
 protected:
     void SetUp() override {
@@ -111,8 +110,9 @@ protected:
         vko::RestData data;
         for (const auto& kind : vko::FeedTypes) {
             bool na = std::find(failed.begin(), failed.end(), kind.type) != failed.end();
-            data.emplace(kind.type, na ? vko::Feed::notAvailable()
-                                       : vko::Feed(vko::RESTHandler::sharedInstance()->getDemoDataForContentType(kind.type)));
+            data.emplace(kind.type,
+                         na ? vko::Feed::notAvailable()
+                            : vko::Feed(vko::RESTHandler::sharedInstance()->getDemoDataForContentType(kind.type)));
         }
         record->setRestData(std::move(data));
         record->setCompletedFetch(true);
@@ -141,7 +141,8 @@ protected:
         peers::runMainLoopThroughPosted();
         bool done = peers::runMainLoopUntil([&] {
             auto subtitle = vko::headerSubtitleLabel(screen);
-            return subtitle && subtitle->text() != vko::UpdatingSubtitle && !screen.fetchingActivityIndicator->isAnimating() &&
+            return subtitle && subtitle->text() != vko::UpdatingSubtitle &&
+                   !screen.fetchingActivityIndicator->isAnimating() &&
                    (!screen.tableView->isHidden() || !screen.noDataLabel->isHidden());
         });
         peers::runMainLoopThroughPosted();
@@ -156,7 +157,9 @@ protected:
         return screen.tableView->isHidden() && !screen.noDataLabel->isHidden() && !screen.noDataImage->isHidden() &&
                item && item->systemItem() == ui::BarButtonSystemItem::Refresh;
     }
-    static std::string subtitle(vko::FeedListViewController& screen) { return vko::headerSubtitleLabel(screen)->text().value_or(""); }
+    static std::string subtitle(vko::FeedListViewController& screen) {
+        return vko::headerSubtitleLabel(screen)->text().value_or("");
+    }
 
     // Types into the screen's search bar (the results table then serves the matches).
     void search(vko::FeedListViewController& screen, const std::string& text) {
@@ -165,7 +168,9 @@ protected:
         ASSERT_TRUE(host->typeText(text));
         host->advance(0.3);
     }
-    ui::TableView& results(vko::FeedListViewController& screen) { return *screen.searchController->searchResultsTableView(); }
+    ui::TableView& results(vko::FeedListViewController& screen) {
+        return *screen.searchController->searchResultsTableView();
+    }
 
     // Writes the window to build/gallery/vko/<name>.png once its animations ended.
     void snapshot(const std::string& name) {

@@ -18,7 +18,8 @@ using MSList = ListTest;
 std::vector<std::string> names(ui::TableView& table) {
     std::vector<std::string> texts;
     for (long row = 0; row < table.numberOfRowsInSection(0); ++row) {
-        auto cell = std::dynamic_pointer_cast<vko::MSListCell>(table.dataSource()->cellForRowAtIndexPath(table, {0, row}));
+        auto cell =
+            std::dynamic_pointer_cast<vko::MSListCell>(table.dataSource()->cellForRowAtIndexPath(table, {0, row}));
         texts.push_back(cell ? cell->nameLabel->text().value_or("") : "?");
     }
     return texts;
@@ -135,7 +136,8 @@ TEST_F(MSList, TheSearchMatchesNamesIgnoringCaseAndATapInTheResultsOpensTheMenuO
         "<entry><content/></entry></feed>");
     screen->MSList = vko::contentElementsOfFeed(feed, "ManagedSystem");
     screen->tableView->reloadData();
-    EXPECT_EQ(names(*screen->tableView), (std::vector<std::string>{"ABC-7", "ab-c", "xabcx"})) << "an entry without content is skipped";
+    EXPECT_EQ(names(*screen->tableView), (std::vector<std::string>{"ABC-7", "ab-c", "xabcx"}))
+        << "an entry without content is skipped";
 
     search(*screen, "abc");
     EXPECT_EQ(names(results(*screen)), (std::vector<std::string>{"ABC-7", "xabcx"}));

@@ -55,7 +55,7 @@ TEST_F(PartitionLists, TheDemoShowsEveryPartitionUnderOnePlaceholderSystemWhatev
         colors.push_back(std::static_pointer_cast<ui::Label>(cell->viewWithTag(vko::LPStateTag))->textColor());
     }
     EXPECT_EQ(colors, (std::vector<gfx::Color>{vko::successGreen(), vko::failedRed(), vko::errorRed(),
-                                                gfx::Color::orangeColor()}));
+                                               gfx::Color::orangeColor()}));
     snapshot("logical-partitions-demo");
 }
 
@@ -71,7 +71,8 @@ TEST_F(PartitionLists, ALocalApplianceGroupsBySystemAndAnUnknownSystemGetsASecti
     EXPECT_EQ(taggedTexts(table, 2, vko::LPNameTag), (Texts{"batch-17", "test-lnx"}));
     EXPECT_EQ(taggedTexts(table, 3, vko::LPNameTag), Texts{"archive"}) << "a failed lookup does not lose the partition";
     EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 6u) << "one lookup per partition";
-    EXPECT_EQ(loggedOffMain("LPListViewController: Fetching stored link"), 6u) << "the lookups never hold up the screen";
+    EXPECT_EQ(loggedOffMain("LPListViewController: Fetching stored link"), 6u)
+        << "the lookups never hold up the screen";
     snapshot("logical-partitions");
 
     // A pull groups anew, off the main thread too.
@@ -156,7 +157,8 @@ TEST_F(PartitionLists, TheServerListGroupsBySystemWithStateColoursAndSwipeButton
     EXPECT_EQ(inactive->leftButtons().size(), 1u);
     EXPECT_EQ(inactive->leftSwipeSettings().transition, swipe::Transition::Static);
     EXPECT_EQ(inactive->leftExpansion().buttonIndex, 0);
-    EXPECT_EQ(std::static_pointer_cast<ui::Label>(running->viewWithTag(vko::ZUMRStateTag))->textColor(), vko::successGreen());
+    EXPECT_EQ(std::static_pointer_cast<ui::Label>(running->viewWithTag(vko::ZUMRStateTag))->textColor(),
+              vko::successGreen());
     // A tap on a button only shows: the screen handles none.
     running->showSwipe(swipe::Side::Left, false);
     host->advance(0.5);
@@ -213,7 +215,8 @@ TEST_F(PartitionLists, TheSystemsOfABigApplianceAreLookedUpSideBySideButNeverMor
     auto record = localVKO(appliance);
     auto screen = open<vko::ZUMRViewController>(vko::ZUMRViewController::SceneIdentifier, {.vko = record}, false);
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return subtitle(*screen) != vko::UpdatingSubtitle && showsContent(*screen); }, 60));
+    ASSERT_TRUE(peers::runMainLoopUntil(
+        [&] { return subtitle(*screen) != vko::UpdatingSubtitle && showsContent(*screen); }, 60));
     auto& table = *screen->tableView;
     peers::runMainLoopThroughPosted();
     ASSERT_EQ(table.numberOfSections(), 2000);
@@ -223,7 +226,8 @@ TEST_F(PartitionLists, TheSystemsOfABigApplianceAreLookedUpSideBySideButNeverMor
     EXPECT_EQ(taggedTexts(table, 1999, vko::ZUMRNameTag), Texts{"vios-2000"});
     EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 2000u);
     EXPECT_GT(appliance.peakQuickPropertiesAtOnce(), 1u) << "one lookup after another";
-    EXPECT_LE(appliance.peakQuickPropertiesAtOnce(), static_cast<size_t>(base::URLSession::maximumConnectionsPerHost()));
+    EXPECT_LE(appliance.peakQuickPropertiesAtOnce(),
+              static_cast<size_t>(base::URLSession::maximumConnectionsPerHost()));
 }
 
 TEST_F(PartitionLists, LeavingAListCutsItsLookupsOffAndSendsNoMore) {
@@ -245,7 +249,8 @@ TEST_F(PartitionLists, LeavingAListCutsItsLookupsOffAndSendsNoMore) {
         left = list;
     }
     const size_t atOnce = static_cast<size_t>(base::URLSession::maximumConnectionsPerHost());
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return appliance.waitForHeld(atOnce, 0); }, 30)) << "the lookups never started";
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return appliance.waitForHeld(atOnce, 0); }, 30))
+        << "the lookups never started";
     navigation->popViewControllerAnimated(false);
     host->advance(1);
     // The grouping ends while every answer it waited for is still held: those lookups were cut off.

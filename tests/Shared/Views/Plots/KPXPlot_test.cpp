@@ -66,12 +66,21 @@ TEST_F(KPXPlotTest, TheLastSampleOfEachSegmentGivesTheLabelsAndThePlottedValues)
         std::array<const char*, 3> labels;
         std::array<const char*, 3> titles;
     } cases[] = {
-        {1, {"262144", "1024", "200000"}, {262.144f, 1.024f, 200.0f}, {"262.14", "1.02", "200.00"},
+        {1,
+         {"262144", "1024", "200000"},
+         {262.144f, 1.024f, 200.0f},
+         {"262.14", "1.02", "200.00"},
          {"Total Memory", "Memory Allocated", "Memory Used"}},
-        {0, {"16", "4.5", "3.25"}, {16.0f, 11.5f, 3.25f}, {"16.00", "11.50", "3.25"},
+        {0,
+         {"16", "4.5", "3.25"},
+         {16.0f, 11.5f, 3.25f},
+         {"16.00", "11.50", "3.25"},
          {"Total Processors", "Processors Allocated", "Processors Used"}},
         // A missing key reads as 0: the allocated value is the total.
-        {0, {"8", "-", "2"}, {8.0f, 8.0f, 2.0f}, {"8.00", "8.00", "2.00"},
+        {0,
+         {"8", "-", "2"},
+         {8.0f, 8.0f, 2.0f},
+         {"8.00", "8.00", "2.00"},
          {"Total Processors", "Processors Allocated", "Processors Used"}},
     };
     for (const auto& c : cases) {
@@ -100,10 +109,9 @@ TEST_F(KPXPlotTest, TheLastSampleOfEachSegmentGivesTheLabelsAndThePlottedValues)
 }
 
 TEST_F(KPXPlotTest, ASampleWithANullIsSkippedAndTheOthersKeepTheirIndexes) {
-    auto samples = kpxSamples({kpxSample({"1", "1", "1"}, {"3000", "1000", "1000"}),
-                               kpxSample({"1", "1", "1"}, {"3000", "null", "1000"}),
-                               kpxSample({"1", "1", "1"}, {"null", "1000", "null"}),
-                               kpxSample({"1", "1", "1"}, {"6000", "2000", "3000"})});
+    auto samples = kpxSamples(
+        {kpxSample({"1", "1", "1"}, {"3000", "1000", "1000"}), kpxSample({"1", "1", "1"}, {"3000", "null", "1000"}),
+         kpxSample({"1", "1", "1"}, {"null", "1000", "null"}), kpxSample({"1", "1", "1"}, {"6000", "2000", "3000"})});
     auto plot = vko::kpxPlotFromSamples(samples, 1);
     EXPECT_EQ(plot.data.xLabels, (std::vector<std::string>{"0", "3"}));
     EXPECT_EQ(entriesOf(plot.data, 2), (std::vector<charts::Entry>{{1.0f, 0}, {3.0f, 3}}));
@@ -113,7 +121,8 @@ TEST_F(KPXPlotTest, ASampleWithANullIsSkippedAndTheOthersKeepTheirIndexes) {
     EXPECT_EQ(vko::kpxPlotFromSamples(samples, 0).data.xLabels.size(), 4u);
 
     lines.clear();
-    auto lastNull = vko::kpxPlotFromSamples(kpxSamples({kpxSample({"2", "1", "1"}, {}), kpxSample({"null", "1", "1"}, {})}), 0);
+    auto lastNull =
+        vko::kpxPlotFromSamples(kpxSamples({kpxSample({"2", "1", "1"}, {}), kpxSample({"null", "1", "1"}, {})}), 0);
     EXPECT_FALSE(lastNull.lastValues) << "the labels keep their texts";
     EXPECT_EQ(lastNull.data.xLabels, std::vector<std::string>{"0"});
     EXPECT_EQ(lines, std::vector<std::string>{"Processor KPX Information has a null value for key: totalProcUnits"});
@@ -125,7 +134,8 @@ TEST_F(KPXPlotTest, NoSamplesOrAnotherSegmentGiveThreeEmptyUntitledSeries) {
         const char* what;
         base::Value samples;
         long segment;
-    } cases[] = {{"no sample list", base::Value(), 0}, {"an empty list", base::Value::array(), 1}, {"no segment", some, -1}};
+    } cases[] = {
+        {"no sample list", base::Value(), 0}, {"an empty list", base::Value::array(), 1}, {"no segment", some, -1}};
     for (const auto& c : cases) {
         auto plot = vko::kpxPlotFromSamples(c.samples, c.segment);
         EXPECT_TRUE(plot.data.xLabels.empty()) << c.what;
@@ -143,11 +153,17 @@ TEST(KPXTimes, TheAppliancesTimesReadAndOthersDoNot) {
     struct Case {
         const char* text;
         bool reads;
-    } cases[] = {{"2024-03-05T09:03:30.GMT+01:00", true}, {"2024-03-05T04:33:30.GMT-03:30", true},
-                 {"2024-03-05T08:03:30.GMT", true},        {"2024-03-05T08:03:30.Z", true},
-                 {"2024-03-05T09:03:30.000+01:00", true},  {"2024-03-05T08:03:30.000Z", true},
-                 {"2024-03-05T09:03:30+01:00", false},     {"2024-03-05T09:03:30.GMT+01:00 ", false},
-                 {"2024-03-05T09:03:30.CET", false},       {"2024-03-05", false}, {"", false}};
+    } cases[] = {{"2024-03-05T09:03:30.GMT+01:00", true},
+                 {"2024-03-05T04:33:30.GMT-03:30", true},
+                 {"2024-03-05T08:03:30.GMT", true},
+                 {"2024-03-05T08:03:30.Z", true},
+                 {"2024-03-05T09:03:30.000+01:00", true},
+                 {"2024-03-05T08:03:30.000Z", true},
+                 {"2024-03-05T09:03:30+01:00", false},
+                 {"2024-03-05T09:03:30.GMT+01:00 ", false},
+                 {"2024-03-05T09:03:30.CET", false},
+                 {"2024-03-05", false},
+                 {"", false}};
     auto expected = vko::KPXViewController::dateFromString("2024-03-05T08:03:30.000Z");
     ASSERT_TRUE(expected);
     for (const auto& c : cases) {
@@ -162,7 +178,8 @@ TEST(KPXTimes, TheAppliancesTimesReadAndOthersDoNot) {
 
 class KPXScreen : public ScreenTest {
 protected:
-    std::shared_ptr<vko::KPXViewController> show(const vko::VKOPtr& record, std::optional<std::string> name = std::nullopt) {
+    std::shared_ptr<vko::KPXViewController> show(const vko::VKOPtr& record,
+                                                 std::optional<std::string> name = std::nullopt) {
         return push<vko::KPXViewController>("kpxDataView", [&](auto& screen) {
             screen.vko = record;
             screen.systemID = "6018366c-f658-47a7-9ed3-4fe53a096533";
@@ -206,7 +223,8 @@ TEST_F(KPXScreen, TheDemoPlotsProcessorsThenMemoryWhenTheSegmentChanges) {
     // A tap on the memory segment fetches again.
     auto segments = screen->typeSegmentedControl.lock();
     auto frame = segments->convertRectToView(segments->bounds(), nullptr);
-    ASSERT_TRUE(host->tap(gfx::Point{frame.origin.x + frame.size.width * 0.75, frame.origin.y + frame.size.height / 2}));
+    ASSERT_TRUE(
+        host->tap(gfx::Point{frame.origin.x + frame.size.width * 0.75, frame.origin.y + frame.size.height / 2}));
     EXPECT_EQ(segments->selectedSegmentIndex(), 1);
     EXPECT_TRUE(chart->isHidden()) << "loading";
     ASSERT_TRUE(plotted(*screen, "Total Memory"));
@@ -220,7 +238,8 @@ TEST_F(KPXScreen, AnUnreadableTimeShowsNullAndTheNameIsTheTitle) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(headerTitleOf(*screen), "Halden-01");
     ASSERT_TRUE(plotted(*screen, "Total Processors"));
-    auto document = base::parseJSON(R"({"systemUtil":{"utilInfo":{"startTimeStamp":"soon","endTimeStamp":"2024-03-05T09:15:00.000+01:00"},
+    auto document = base::parseJSON(
+        R"({"systemUtil":{"utilInfo":{"startTimeStamp":"soon","endTimeStamp":"2024-03-05T09:15:00.000+01:00"},
                                         "utilSamples":[]}})");
     ASSERT_TRUE(document);
     screen->showMetrics(*document);
@@ -228,7 +247,8 @@ TEST_F(KPXScreen, AnUnreadableTimeShowsNullAndTheNameIsTheTitle) {
     EXPECT_EQ(headerSubtitleOf(*screen).rfind("(null) - ", 0), 0u) << headerSubtitleOf(*screen);
     EXPECT_NE(headerSubtitleOf(*screen), "(null) - (null)");
     EXPECT_TRUE(screen->chartView.lock()->data().xLabels.empty());
-    EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>{"16.00", "11.50", "3.25"})) << "no last sample: labels kept";
+    EXPECT_EQ(valueTexts(*screen), (std::vector<std::string>{"16.00", "11.50", "3.25"}))
+        << "no last sample: labels kept";
 }
 
 // An appliance writes its times as "2024-03-05T09:03:30.GMT+01:00": the subtitle shows them as
@@ -241,9 +261,11 @@ TEST_F(KPXScreen, TheAppliancesGMTTimesShowInTheSubtitle) {
     ASSERT_EQ(expected.find("(null)"), std::string::npos) << expected;
 
     peers::LocalAppliance appliance;
-    auto document = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.json");
+    auto document =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.json");
     ASSERT_TRUE(document);
-    appliance.setMetricsDocument(std::regex_replace(*document, std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
+    appliance.setMetricsDocument(
+        std::regex_replace(*document, std::regex(R"((T\d\d:\d\d:\d\d)\.000\+01:00)"), "$1.GMT+01:00"));
     peers::LocalAppliance::Options accepted;
     auto record = makeRecord("Local", appliance.address(), false, accepted.username, accepted.password);
     auto token = vko::RESTHandler::sharedInstance()->login(record, true);
@@ -266,10 +288,12 @@ TEST_F(KPXScreen, ARejectedDocumentShowsDashesAndAnEmptySubtitle) {
     auto token = vko::RESTHandler::sharedInstance()->login(record, true);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return !token.isPending(); }));
     ASSERT_TRUE(token.isFulfilled());
-    auto screen = std::dynamic_pointer_cast<vko::KPXViewController>(
-        ui::Storyboard::storyboardWithName(vko::MainStoryboardName)->instantiateViewControllerWithIdentifier("kpxDataView"));
+    auto screen =
+        std::dynamic_pointer_cast<vko::KPXViewController>(ui::Storyboard::storyboardWithName(vko::MainStoryboardName)
+                                                              ->instantiateViewControllerWithIdentifier("kpxDataView"));
     ASSERT_TRUE(screen);
-    screen->receiveSceneInputs({.vko = record, .sysName = "Halden-01", .systemID = "6018366c-f658-47a7-9ed3-4fe53a096533"});
+    screen->receiveSceneInputs(
+        {.vko = record, .sysName = "Halden-01", .systemID = "6018366c-f658-47a7-9ed3-4fe53a096533"});
     screen->view();
     // The answer reaches the main thread only once its run loop runs.
     EXPECT_EQ(headerSubtitleOf(*screen), "updating...");

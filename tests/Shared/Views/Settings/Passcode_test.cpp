@@ -30,7 +30,9 @@ protected:
         defaults()->setBool(true, vko::ShowedPreviewKey);
     }
 
-    std::shared_ptr<ui::Storyboard> board() const { return ui::Storyboard::storyboardWithName(vko::MainStoryboardName); }
+    std::shared_ptr<ui::Storyboard> board() const {
+        return ui::Storyboard::storyboardWithName(vko::MainStoryboardName);
+    }
 
     // A new passcode screen at the window's root, shown and past its first animation.
     std::shared_ptr<vko::LoginViewController> showGate() {
@@ -90,7 +92,10 @@ TEST_F(PasscodeTest, EachAppearanceSetsUpThePasscodeStateAndLeadsOnWhenNoneIsReq
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         defaults()->setBool(c.initialLoad, vko::InitialLoadKey);
-        if (c.passcode) vko::setStoredPasscode(*c.passcode); else vko::removeStoredPasscode();
+        if (c.passcode)
+            vko::setStoredPasscode(*c.passcode);
+        else
+            vko::removeStoredPasscode();
         vko::setRequirePassword(c.require);
         auto gate = showGate();
         EXPECT_EQ(vko::storedPasscode(), c.passcodeAfter);
@@ -151,7 +156,10 @@ TEST_F(PasscodeTest, LoginLeadsOnOnlyForTheExactPasscode) {
         SCOPED_TRACE(c.name);
         auto gate = launchGated();
         ASSERT_TRUE(gate);
-        if (c.stored) vko::setStoredPasscode(*c.stored); else vko::removeStoredPasscode();
+        if (c.stored)
+            vko::setStoredPasscode(*c.stored);
+        else
+            vko::removeStoredPasscode();
         gate->passwordTextField->setText(std::string(c.typed));
         gate->performLogin();
         host->advance(0.5);
@@ -218,7 +226,8 @@ TEST_F(PasscodeTest, TheResetAsksFirstThenClearsEveryPieceOfTheAppsData) {
     ASSERT_TRUE(host->tap(alertOver(gate)->panel()->viewWithAccessibilityLabel("OK")));
     host->advance(0.5);
     // The main list's first refresh may already have saved its new demo appliance; nothing else is left.
-    for (const auto& name : namesOnDisk()) EXPECT_EQ(name, vko::DemoVKOName) << "the store still holds an old appliance";
+    for (const auto& name : namesOnDisk())
+        EXPECT_EQ(name, vko::DemoVKOName) << "the store still holds an old appliance";
     EXPECT_FALSE(defaults()->objectForKey("someKey"));
     EXPECT_FALSE(defaults()->objectForKey(vko::ShowedPreviewKey));
     EXPECT_EQ(base::UserDefaults::suite("qa.tester@example.com")->stringForKey("QRNWelcomeMessageDefaultsKey"), "hash");
@@ -280,7 +289,10 @@ TEST_F(PasscodeTest, TheFormValidatesTheCurrentPasscodeAndTwoFilledNewOnes) {
     ASSERT_TRUE(settings);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.stored) vko::setStoredPasscode(*c.stored); else vko::removeStoredPasscode();
+        if (c.stored)
+            vko::setStoredPasscode(*c.stored);
+        else
+            vko::removeStoredPasscode();
         auto form = std::static_pointer_cast<vko::PasswordCreationViewController>(
             board()->instantiateViewControllerWithIdentifier(vko::PasswordCreationViewController::SceneIdentifier));
         form->view();
@@ -293,7 +305,8 @@ TEST_F(PasscodeTest, TheFormValidatesTheCurrentPasscodeAndTwoFilledNewOnes) {
         std::vector<bool> closes;
         auto observer = std::make_shared<base::Object>();
         base::NotificationCenter::defaultCenter().addObserver(
-            observer, [&](const base::Notification& n) { closes.push_back(n.userInfo().value(vko::PasswordSavedKey, false)); },
+            observer,
+            [&](const base::Notification& n) { closes.push_back(n.userInfo().value(vko::PasswordSavedKey, false)); },
             vko::ClosePasswordCreationViewNotification);
         delegate->window()->rootViewController()->view()->addSubview(form->view());
         form->savePW();
@@ -327,7 +340,10 @@ TEST_F(PasscodeTest, TheFormsRowsAndTheSheetsHeightFollowWhetherAPasscodeIsStore
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vko::AppDelegate::forgetWindowForTesting();
-        if (c.stored) vko::setStoredPasscode(*c.stored); else vko::removeStoredPasscode();
+        if (c.stored)
+            vko::setStoredPasscode(*c.stored);
+        else
+            vko::removeStoredPasscode();
         launch();
         auto settings = openSettings();
         ASSERT_TRUE(settings);
@@ -434,8 +450,10 @@ TEST_F(PasscodeTest, TheIntroRowShowsTheIntroAndTheAboutRowsPushTheirScreensWith
         ASSERT_NE(top, settings);
         EXPECT_EQ(top->title(), c.title);
         std::string shown;
-        if (auto text = std::dynamic_pointer_cast<vko::OpenSourceViewController>(top)) shown = text->licenseText->text();
-        if (auto document = std::dynamic_pointer_cast<vko::BundleDocumentViewController>(top)) shown = document->webview->text();
+        if (auto text = std::dynamic_pointer_cast<vko::OpenSourceViewController>(top))
+            shown = text->licenseText->text();
+        if (auto document = std::dynamic_pointer_cast<vko::BundleDocumentViewController>(top))
+            shown = document->webview->text();
         EXPECT_NE(shown.find(c.bundleText), std::string::npos) << shown;
         nav->popViewControllerAnimated(false);
         host->advance(1);

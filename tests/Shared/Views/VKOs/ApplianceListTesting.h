@@ -40,13 +40,15 @@ class UnrelatedScreen : public ui::ViewController {};
 
 // The demo's ManagedSystem feed with every system operating: an appliance whose row reads "Good".
 inline std::string allOperatingManagedSystems() {
-    auto text = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
+    auto text =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/ManagedSystem.xml");
     return std::regex_replace(text.value_or(""), std::regex(">(error|incomplete)<"), ">operating<");
 }
 
 // The texts of one element name in a demo feed file, counted by a plain text search.
 inline std::vector<std::string> demoTexts(const std::string& file, const std::string& element) {
-    auto text = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/" + file).value_or("");
+    auto text =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/" + file).value_or("");
     std::regex pattern("<" + element + "[^>]*>([^<]*)</" + element + ">");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
@@ -57,9 +59,11 @@ inline std::vector<std::string> demoTexts(const std::string& file, const std::st
 
 // The entries of a demo feed file, counted by a plain text search.
 inline int demoEntryCount(const std::string& file) {
-    auto text = base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/" + file).value_or("");
+    auto text =
+        base::FileManager::defaultManager()->contentsAtPath(peers::demoResourcesFolder() + "/" + file).value_or("");
     std::regex pattern("<entry[ >]");
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
 class ApplianceListTest : public app_testing::AppTest {
@@ -77,7 +81,8 @@ protected:
 
     // A record in the store, as an earlier run left it.
     vko::VKOPtr storeVKO(const std::string& name, const std::string& address, bool demo = false,
-                         const std::string& username = "operator", const std::optional<std::string>& password = std::nullopt) {
+                         const std::string& username = "operator",
+                         const std::optional<std::string>& password = std::nullopt) {
         auto record = console_testing::insertVKO(name, address, demo, username, password);
         EXPECT_TRUE(vko::managedObjectContext()->save());
         return record;
@@ -116,7 +121,8 @@ protected:
     }
     std::vector<std::string> listedNames() const {
         std::vector<std::string> names;
-        for (const auto& record : vko::RESTHandler::sharedInstance()->vkoList()) names.push_back(record->name().value_or(""));
+        for (const auto& record : vko::RESTHandler::sharedInstance()->vkoList())
+            names.push_back(record->name().value_or(""));
         return names;
     }
     std::shared_ptr<vko::DeltaVKOViewController> editor() const {
@@ -128,7 +134,8 @@ protected:
     }
     // A storyboard of the scene under test and stand-ins for every screen it may open, by the
     // names the app gives them; "unrelatedView" takes nothing, and any other name is missing.
-    static std::shared_ptr<ui::Storyboard> standInBoard(const std::string& scene, ui::Storyboard::SceneBuilder builder) {
+    static std::shared_ptr<ui::Storyboard> standInBoard(const std::string& scene,
+                                                        ui::Storyboard::SceneBuilder builder) {
         ui::Storyboard::registerStoryboard("StandIns", [scene, builder](ui::Storyboard& board) {
             board.registerScene(scene, builder);
             for (const char* name : {"managedSystemsView", "zumrView", "logicalPartitionsView", "resourceGroupsView",

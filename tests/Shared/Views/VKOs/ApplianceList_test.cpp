@@ -33,8 +33,8 @@ TEST(VKOListCellTest, TheTwoLooksSwitchOnlyTheCountersArrowAndIndicators) {
     EXPECT_TRUE(countersHidden() && spinning()) << "twice: still loading";
     for (int i = 0; i < 2; ++i) {
         cell->stopAnimating();
-        EXPECT_FALSE(cell->statusLabel->isHidden() || cell->attentionLabel->isHidden() || cell->eventsLabel->isHidden() ||
-                     cell->selectionArrow->isHidden());
+        EXPECT_FALSE(cell->statusLabel->isHidden() || cell->attentionLabel->isHidden() ||
+                     cell->eventsLabel->isHidden() || cell->selectionArrow->isHidden());
         EXPECT_FALSE(cell->statusActivityIndicator->isAnimating() || cell->attentionActivityIndicator->isAnimating() ||
                      cell->eventsActivityIndicator->isAnimating());
     }
@@ -68,8 +68,8 @@ TEST_F(ApplianceListTest, EachRowFollowsItsRecordsFetchState) {
          "V7R7.9.0.0", true},
         {"offline beats errors", true, false, 2, 1, std::nullopt, std::nullopt, "Offline", gfx::Color::grayColor(), "1",
          "0", "N/A", false},
-        {"no version data", true, true, 0, 0, std::string(vko::NoVersionText), std::nullopt, "Good", vko::successGreen(),
-         "0", "0", "N/A", true},
+        {"no version data", true, true, 0, 0, std::string(vko::NoVersionText), std::nullopt, "Good",
+         vko::successGreen(), "0", "0", "N/A", true},
     };
     std::vector<vko::VKOPtr> records;
     for (const auto& c : cases) {

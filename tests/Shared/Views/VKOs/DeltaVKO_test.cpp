@@ -15,10 +15,10 @@ TEST(ApplianceAddressTest, OnlyHostNamesAndAddressesPass) {
         bool accepted;
     };
     const Case cases[] = {
-        {"vko.lab.example", true}, {"vko-7", true},        {"10.1.2.3", true},        {"fe80::1", true},
-        {"[2001:db8::7]", true},   {"lab.example.", true}, {"", false},               {"vko/rest", false},
-        {"admin@vko", false},      {"vko:12443", false},   {"vko lab", false},        {"999.1.1.1", false},
-        {"-vko", false},           {"vko..lab", false},    {"[10.1.2.3]", false},     {"vko?x=1", false},
+        {"vko.lab.example", true}, {"vko-7", true},        {"10.1.2.3", true},    {"fe80::1", true},
+        {"[2001:db8::7]", true},   {"lab.example.", true}, {"", false},           {"vko/rest", false},
+        {"admin@vko", false},      {"vko:12443", false},   {"vko lab", false},    {"999.1.1.1", false},
+        {"-vko", false},           {"vko..lab", false},    {"[10.1.2.3]", false}, {"vko?x=1", false},
     };
     for (const auto& c : cases) EXPECT_EQ(vko::isApplianceAddress(c.address), c.accepted) << c.address;
 }
@@ -50,7 +50,10 @@ protected:
                form->passwordField->isEnabled();
     }
     static size_t recordsInContext() {
-        return vko::managedObjectContext()->fetchAll(vko::VKO::EntityName).value_or(std::vector<sys::ManagedObjectPtr>{}).size();
+        return vko::managedObjectContext()
+            ->fetchAll(vko::VKO::EntityName)
+            .value_or(std::vector<sys::ManagedObjectPtr>{})
+            .size();
     }
     // Until the verification has ended with an error on the status line.
     bool waitForError(const std::shared_ptr<vko::DeltaVKOViewController>& form) {
@@ -193,7 +196,8 @@ TEST_F(EditorTest, AnAnsweringApplianceIsListedSavedAndShownComplete) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->statusLabel->text(), "Error");
     EXPECT_FALSE(cell->statusActivityIndicator->isAnimating());
-    EXPECT_TRUE(std::find(sdk->lines.begin(), sdk->lines.end(), "DeltaVKOViewController instantiation") != sdk->lines.end());
+    EXPECT_TRUE(std::find(sdk->lines.begin(), sdk->lines.end(), "DeltaVKOViewController instantiation") !=
+                sdk->lines.end());
 }
 
 TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
@@ -308,7 +312,9 @@ TEST_F(EditorTest, TwoSavesWhileTheFirstStillVerifiesListOneRecord) {
     slow.setSlowLogon(false);
     slow.releaseHeld();
     // Both chains end, each with its version step on the main thread.
-    auto versions = [&] { return std::count(sdk->lines.begin(), sdk->lines.end(), "VKOListViewController: Parsing version"); };
+    auto versions = [&] {
+        return std::count(sdk->lines.begin(), sdk->lines.end(), "VKOListViewController: Parsing version");
+    };
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return versions() == 2; }, 20));
     host->advance(1);
     EXPECT_EQ(listedNames(), std::vector<std::string>({"Slow VKO"}));

@@ -53,7 +53,8 @@ protected:
 TEST_F(MenuTest, TheApplianceMenuOpensEachDataScreenWithItsAppliance) {
     auto board = standInBoard(vko::VKOOverviewTableViewController::SceneIdentifier,
                               [](ui::Storyboard&) { return std::make_shared<vko::VKOOverviewTableViewController>(); });
-    auto menu = pushMenu<vko::VKOOverviewTableViewController>(board, vko::VKOOverviewTableViewController::SceneIdentifier);
+    auto menu =
+        pushMenu<vko::VKOOverviewTableViewController>(board, vko::VKOOverviewTableViewController::SceneIdentifier);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), "Lab VKO");
     EXPECT_EQ(menu->navigationItem()->backBarButtonItem()->title(), "");
@@ -61,11 +62,16 @@ TEST_F(MenuTest, TheApplianceMenuOpensEachDataScreenWithItsAppliance) {
         ui::IndexPath path;
         const char* scene;
     };
-    const Case cases[] = {{{0, 0}, "managedSystemsView"},    {{0, 1}, "zumrView"},
-                          {{0, 2}, "logicalPartitionsView"}, {{0, 3}, "resourceGroupsView"},
-                          {{0, 7}, "resourceGroupsView"},    {{1, 0}, "serviceableEventsView"},
-                          {{2, 0}, "managementConsoleView"}, {{1, 1}, nullptr},
-                          {{2, 1}, nullptr},                 {{3, 0}, nullptr}};
+    const Case cases[] = {{{0, 0}, "managedSystemsView"},
+                          {{0, 1}, "zumrView"},
+                          {{0, 2}, "logicalPartitionsView"},
+                          {{0, 3}, "resourceGroupsView"},
+                          {{0, 7}, "resourceGroupsView"},
+                          {{1, 0}, "serviceableEventsView"},
+                          {{2, 0}, "managementConsoleView"},
+                          {{1, 1}, nullptr},
+                          {{2, 1}, nullptr},
+                          {{3, 0}, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.path.section) + "/" + std::to_string(c.path.row));
         auto opened = select(*menu, c.path);
@@ -85,7 +91,8 @@ TEST_F(MenuTest, AMissingSceneOrOneThatTakesNoApplianceIsNotPushed) {
     ui::Storyboard::registerStoryboard("Sparse", [](ui::Storyboard& board) {
         board.registerScene(vko::VKOOverviewTableViewController::SceneIdentifier,
                             [](ui::Storyboard&) { return std::make_shared<vko::VKOOverviewTableViewController>(); });
-        board.registerScene("zumrView", [](ui::Storyboard&) { return std::make_shared<appliance_testing::UnrelatedScreen>(); });
+        board.registerScene("zumrView",
+                            [](ui::Storyboard&) { return std::make_shared<appliance_testing::UnrelatedScreen>(); });
     });
     auto menu = pushMenu<vko::VKOOverviewTableViewController>(ui::Storyboard::storyboardWithName("Sparse"),
                                                               vko::VKOOverviewTableViewController::SceneIdentifier);
@@ -96,8 +103,10 @@ TEST_F(MenuTest, AMissingSceneOrOneThatTakesNoApplianceIsNotPushed) {
 }
 
 TEST_F(MenuTest, TheSystemMenuHandsOnItsSystemAndShowsTwoRings) {
-    auto board = standInBoard("msOverview", [](ui::Storyboard&) { return std::make_shared<vko::MSOverViewController>(); });
-    auto menu = std::dynamic_pointer_cast<vko::MSOverViewController>(board->instantiateViewControllerWithIdentifier("msOverview"));
+    auto board =
+        standInBoard("msOverview", [](ui::Storyboard&) { return std::make_shared<vko::MSOverViewController>(); });
+    auto menu = std::dynamic_pointer_cast<vko::MSOverViewController>(
+        board->instantiateViewControllerWithIdentifier("msOverview"));
     ASSERT_TRUE(menu);
     menu->vko = record;
     menu->system = firstSystem();

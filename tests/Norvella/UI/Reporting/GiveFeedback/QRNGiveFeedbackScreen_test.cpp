@@ -34,7 +34,8 @@ public:
     }
     std::shared_ptr<QRNGiveFeedbackViewController> screen() const {
         auto shown = container();
-        return shown ? std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(shown->currentViewController()) : nullptr;
+        return shown ? std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(shown->currentViewController())
+                     : nullptr;
     }
     std::vector<std::shared_ptr<QRNIssue>> issues() const {
         std::vector<std::shared_ptr<QRNIssue>> found;
@@ -110,10 +111,10 @@ TEST_F(QRNGiveFeedbackScreen, SendChecksTheDescriptionsLengthAndTheRatingFirst) 
         {"nine characters, five stars", "123456789", 5, TooShort},
         {"ten characters, no star", "1234567890", 0, Missing},
         {"ten characters, one star", "1234567890", 1, Sent},
-        {"ten UTF-16 units in five emoji", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 4,
-         Sent},
-        {"nine characters in accented letters", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 2,
-         TooShort},
+        {"ten UTF-16 units in five emoji",
+         "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 4, Sent},
+        {"nine characters in accented letters",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 2, TooShort},
         {"a long text, five stars", "A long text about the app", 5, Sent},
     };
     for (const auto& c : cases) {
@@ -146,7 +147,8 @@ TEST_F(QRNGiveFeedbackScreen, SendChecksTheDescriptionsLengthAndTheRatingFirst) 
                                                           : "In order to send you must fill description and rating.";
         EXPECT_EQ(toast->message(), message);
         EXPECT_EQ(toast->accessibilityHint(), message);
-        EXPECT_EQ(toast->accessibilityLabel(), c.outcome == TooShort ? "Need Description Toast" : "Need Description or Rating Toast");
+        EXPECT_EQ(toast->accessibilityLabel(),
+                  c.outcome == TooShort ? "Need Description Toast" : "Need Description or Rating Toast");
         EXPECT_TRUE(scene.issues().empty());
         EXPECT_EQ(composer->message(), "earlier") << "a refused Send changes nothing";
         EXPECT_EQ(composer->rating(), 0);
@@ -180,7 +182,8 @@ TEST_F(QRNGiveFeedbackScreen, CancelDiscardsButOnAPhoneFirstOnlyClosesTheKeyboar
         EXPECT_EQ(screen->cancelButton()->title(), c.titleWhileEditing);
         auto bar = screen->containerView()->navigationBar();
         bar->layoutIfNeeded();
-        EXPECT_EQ(screen->cancelButton()->view()->frame().midY(), bar->bounds().midY()) << "the renamed button stays in the bar";
+        EXPECT_EQ(screen->cancelButton()->view()->frame().midY(), bar->bounds().midY())
+            << "the renamed button stays in the bar";
         EXPECT_EQ(composer->attachments().size(), 1u) << "the switch alone removes nothing";
 
         ASSERT_TRUE(scene.tapLabel(c.titleWhileEditing));
@@ -204,7 +207,8 @@ TEST_F(QRNGiveFeedbackScreen, TappingTheBarOrTheScreenClosesTheKeyboardAndTheMar
         sys::UserInterfaceIdiom idiom;
         bool rowsRise;
     };
-    for (const Case c : {Case{"phone", sys::UserInterfaceIdiom::Phone, false}, Case{"pad", sys::UserInterfaceIdiom::Pad, true}}) {
+    for (const Case c :
+         {Case{"phone", sys::UserInterfaceIdiom::Phone, false}, Case{"pad", sys::UserInterfaceIdiom::Pad, true}}) {
         SCOPED_TRACE(c.name);
         GiveFeedbackScene scene(c.idiom);
         auto screen = scene.open();
@@ -215,7 +219,8 @@ TEST_F(QRNGiveFeedbackScreen, TappingTheBarOrTheScreenClosesTheKeyboardAndTheMar
         scene.host.advance(0.5);
         EXPECT_GT(view->containerBottomMargin(), 100) << "the keyboard's height";
         EXPECT_EQ(view->includeScreenShotRowView()->frame().origin.y < rowsTop, c.rowsRise);
-        EXPECT_LE(view->descriptionContainerView()->frame().maxY(), view->bounds().size.height - view->containerBottomMargin());
+        EXPECT_LE(view->descriptionContainerView()->frame().maxY(),
+                  view->bounds().size.height - view->containerBottomMargin());
 
         ASSERT_TRUE(scene.host.tap(screen->containerView()->navigationBar()));
         EXPECT_FALSE(screen->editMode()) << "a tap on the bar";

@@ -102,7 +102,8 @@ TEST_F(QRNGiveFeedbackViews, TheStarsFollowTheRatingAndTheAccessibilityAdjustmen
     EXPECT_EQ(stars->ratingImageViews()[4]->frame(), gfx::Rect(4 * 39, 2, 35, 35));
 
     int changes = 0;
-    stars->addTarget(nullptr, [&changes](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
+    stars->addTarget(
+        nullptr, [&changes](ui::Control&, const ui::Event*) { ++changes; }, ui::ControlEventValueChanged);
     stars->updateRatingForPoint({100, 10});
     EXPECT_EQ(stars->rating(), 3u);
     EXPECT_EQ(changes, 1) << "a touch sends value-changed";
@@ -117,8 +118,10 @@ TEST_F(QRNGiveFeedbackViews, TheStarsFollowTheRatingAndTheAccessibilityAdjustmen
     };
     for (const Step s : {Step{5, true, 5}, Step{4, true, 5}, Step{0, false, 0}, Step{1, false, 0}}) {
         stars->setRating(s.from);
-        if (s.increment) stars->accessibilityIncrement();
-        else stars->accessibilityDecrement();
+        if (s.increment)
+            stars->accessibilityIncrement();
+        else
+            stars->accessibilityDecrement();
         EXPECT_EQ(stars->rating(), s.to) << s.from << (s.increment ? " +" : " -");
         EXPECT_EQ(stars->accessibilityValue(), std::to_string(s.to) + " star");
     }
@@ -192,12 +195,13 @@ TEST_F(QRNGiveFeedbackViews, TheThumbnailFillsTheRowsHeightUpToHalfItsInnerWidth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        row->includedScreenShotImageView()->setImage(c.image.width > 0 ? giveFeedbackTestImage(c.image.width, c.image.height)
-                                                                        : nullptr);
+        row->includedScreenShotImageView()->setImage(
+            c.image.width > 0 ? giveFeedbackTestImage(c.image.width, c.image.height) : nullptr);
         row->setFrame({0, 0, c.rowWidth, height});
         row->layoutIfNeeded();
         EXPECT_EQ(row->calculateScreenshotSize(), c.thumbnail);
-        EXPECT_EQ(row->includedScreenShotImageView()->frame(), gfx::Rect(18, 57 + sw + 18, c.thumbnail.width, c.thumbnail.height));
+        EXPECT_EQ(row->includedScreenShotImageView()->frame(),
+                  gfx::Rect(18, 57 + sw + 18, c.thumbnail.width, c.thumbnail.height));
         EXPECT_EQ(row->horizontalSeparatorView()->frame(), gfx::Rect(0, 57, c.rowWidth, sw));
         EXPECT_EQ(row->includeScreenShotSwitch()->frame(), gfx::Rect(c.rowWidth - 18 - 51, 13, 51, 31));
     }
@@ -232,7 +236,8 @@ TEST_F(QRNGiveFeedbackViews, TheEditionsLayoutPutsTheRowsAtTheBottomOnPhonesAndP
     // Wide: one 160-point band at rowsTop; the description ends at the first line above it.
     const GiveFeedbackLayoutCase cases[] = {
         {"phone tall", phone, 320, 500, 0, 500 - include, std::trunc(500 - include - sw - 71 - sw)},
-        {"phone tall, keyboard below the rows", phone, 320, 500, 200, 500 - include, std::trunc(500 - include - sw - 71 - sw)},
+        {"phone tall, keyboard below the rows", phone, 320, 500, 200, 500 - include,
+         std::trunc(500 - include - sw - 71 - sw)},
         {"phone tall, keyboard over the description", phone, 320, 500, 300, 500 - include, 200},
         {"pad tall, rows rise with the keyboard", pad, 768, 955, 264, 955 - include - 264,
          std::trunc(955 - include - 264 - sw - 71 - sw)},
@@ -241,7 +246,8 @@ TEST_F(QRNGiveFeedbackViews, TheEditionsLayoutPutsTheRowsAtTheBottomOnPhonesAndP
         {"phone wide, keyboard over the description", phone, 568, 245, 162, 85, 83},
         {"pad wide", pad, 1024, 699, 0, 539, 539 - sw},
         {"pad wide, band above the keyboard", pad, 1024, 699, 352, std::trunc(699 - 160 - 352.0), 187 - sw},
-        {"square takes the tall arrangement", phone, 400, 400, 0, 400 - include, std::trunc(400 - include - sw - 71 - sw)},
+        {"square takes the tall arrangement", phone, 400, 400, 0, 400 - include,
+         std::trunc(400 - include - sw - 71 - sw)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,9 +313,11 @@ TEST_F(QRNGiveFeedbackViews, TheBaseThemesLayoutSlidesTheRowsUpOnlyForTheKeyboar
         view->makeSpaceForKeyboardWithHeight(c.keyboard);
         view->layoutIfNeeded();
         EXPECT_EQ(view->ratingRowView()->frame(), gfx::Rect(0, c.ratingTop, c.width, ratingHeight));
-        EXPECT_EQ(view->includeScreenShotRowView()->frame(), gfx::Rect(0, c.ratingTop + ratingHeight, c.width, 166 + sw));
+        EXPECT_EQ(view->includeScreenShotRowView()->frame(),
+                  gfx::Rect(0, c.ratingTop + ratingHeight, c.width, 166 + sw));
         const double below = c.ratingTop + rows;
-        EXPECT_EQ(view->descriptionContainerView()->frame(), gfx::Rect(0, below, c.width, c.height - c.keyboard - below));
+        EXPECT_EQ(view->descriptionContainerView()->frame(),
+                  gfx::Rect(0, below, c.width, c.height - c.keyboard - below));
     }
 
     view->setFrame({0, 0, 568, 300});
@@ -338,8 +346,8 @@ TEST_F(QRNGiveFeedbackViews, ThePreviewFitsTheScreenshotAndCentresIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto preview = QRNScreenShotFullScreenView::make(c.image.width > 0 ? giveFeedbackTestImage(c.image.width, c.image.height)
-                                                                           : nullptr);
+        auto preview = QRNScreenShotFullScreenView::make(
+            c.image.width > 0 ? giveFeedbackTestImage(c.image.width, c.image.height) : nullptr);
         preview->setFrame({{0, 0}, c.screen});
         preview->layoutIfNeeded();
         EXPECT_EQ(preview->screenShotImageView()->frame(), c.expected);

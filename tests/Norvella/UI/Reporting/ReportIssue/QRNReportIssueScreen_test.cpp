@@ -49,7 +49,9 @@ public:
         host.advance(0.5);
         return std::dynamic_pointer_cast<QRNReportIssueViewController>(screen());
     }
-    ui::ViewPtr labelled(const std::string& label) const { return host.application().viewWithAccessibilityLabel(label); }
+    ui::ViewPtr labelled(const std::string& label) const {
+        return host.application().viewWithAccessibilityLabel(label);
+    }
     std::shared_ptr<QRNSimpleToastView> toast() const {
         return std::dynamic_pointer_cast<QRNSimpleToastView>(labelled("Need Description Toast"));
     }
@@ -162,7 +164,7 @@ struct ReportLayoutCase {
 struct ReportLayoutDevice {
     explicit ReportLayoutDevice(const ReportLayoutCase& c) : host(qrntest::headlessDevice(c.idiom, c.landscape)) {
         host.application().setStatusBarOrientation(c.landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                                : ui::InterfaceOrientation::Portrait);
+                                                               : ui::InterfaceOrientation::Portrait);
         QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
     }
     ~ReportLayoutDevice() { QRNThemeManager::setCurrentTheme(nullptr); }
@@ -356,9 +358,11 @@ TEST_F(QRNReportIssueScreen, AddScreenshotKeepsTheReportForTheNextWindow) {
     ASSERT_TRUE(again);
     EXPECT_NE(again, screen);
     ASSERT_EQ(composer->attachments().size(), 2u);
-    EXPECT_EQ(again->contentView()->screenshotList()->screenshotViews().size(), 2u) << "the earlier first, the new last";
+    EXPECT_EQ(again->contentView()->screenshotList()->screenshotViews().size(), 2u)
+        << "the earlier first, the new last";
     EXPECT_EQ(again->contentView()->descriptionText(), "Blank page \u2014 after 👍");
-    EXPECT_EQ(again->contentView()->screenshotList()->screenshotViews()[1]->accessibilityLabel(), "Screenshot Thumbnail 1");
+    EXPECT_EQ(again->contentView()->screenshotList()->screenshotViews()[1]->accessibilityLabel(),
+              "Screenshot Thumbnail 1");
     composer->discardIssue();
 }
 

@@ -95,8 +95,11 @@ TEST_F(QRNSketching, TheSprayStampsAlongAMoveAndNotWhereTheFingerGoesDownOrUp) {
         {"exactly 4 points: nothing", a, {54, 50}, {}, a},
         {"10 points: a stamp at the end", a, {60, 50}, {{60, 50}}, {60, 50}},
         {"16 points: still one stamp at the end", a, {66, 50}, {{66, 50}}, {66, 50}},
-        {"40 points: at a third and two thirds, not at the end", a, {90, 50},
-         {{50 + 40.0f / 3, 50}, {50 + 80.0f / 3, 50}}, {90, 50}},
+        {"40 points: at a third and two thirds, not at the end",
+         a,
+         {90, 50},
+         {{50 + 40.0f / 3, 50}, {50 + 80.0f / 3, 50}},
+         {90, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,8 +259,9 @@ TEST_F(QRNSketching, TheScreenshotFitsTheViewAndTheToolbarFollowsTheDevice) {
         SCOPED_TRACE(d.name);
         host::HeadlessHost device(qrntest::headlessDevice(d.idiom, d.landscape));
         device.application().setStatusBarOrientation(d.landscape ? ui::InterfaceOrientation::LandscapeLeft
-                                                                  : ui::InterfaceOrientation::Portrait);
-        auto view = QRNSketchingScreenshotView::make(ui::Screen::mainScreen()->bounds(), sketchTestScreenshot({320, 568}), nullptr);
+                                                                 : ui::InterfaceOrientation::Portrait);
+        auto view = QRNSketchingScreenshotView::make(ui::Screen::mainScreen()->bounds(),
+                                                     sketchTestScreenshot({320, 568}), nullptr);
         EXPECT_FALSE(view->isOverlayVisible()) << "hidden at start";
         EXPECT_EQ(view->sketchingToolbarView()->alpha(), 0);
         view->layoutIfNeeded();
@@ -277,7 +281,8 @@ TEST_F(QRNSketching, TheScreenshotFitsTheViewAndTheToolbarFollowsTheDevice) {
     }
     auto toolbar = QRNSketchingScreenshotToolbarView::make();
     ASSERT_TRUE(toolbar->pencilImage());
-    EXPECT_NEAR(toolbar->horizontalPencilImage()->size().width, std::trunc(toolbar->pencilImage()->size().width) * 0.7, 1);
+    EXPECT_NEAR(toolbar->horizontalPencilImage()->size().width, std::trunc(toolbar->pencilImage()->size().width) * 0.7,
+                1);
     toolbar->setStyle(5);
     EXPECT_FALSE(toolbar->sprayButton()->imageForState(ui::ControlStateNormal)) << "no images for another style";
     EXPECT_EQ(toolbar->clearButton()->titleForState(ui::ControlStateNormal), "CLEAR");
@@ -290,7 +295,8 @@ public:
     void start(const std::string& folder, gfx::ImagePtr overlay = nullptr) {
         composer = std::make_shared<QRNIssueComposer>(folder, QRNIssueTypeProblem);
         composer->setMaxNumberOfScreenshots(5);
-        composer->addScreenshot(QRNScreenshot::screenshotWithImage(sketchTestScreenshot({320, 568}), overlay, QRNRect{}));
+        composer->addScreenshot(
+            QRNScreenshot::screenshotWithImage(sketchTestScreenshot({320, 568}), overlay, QRNRect{}));
         id = *composer->attachments()[0]->screenshotId();
         editor = std::make_shared<QRNSketchingScreenshotViewController>();
         editor->screenshot = sketchTestScreenshot({320, 568});
@@ -307,11 +313,15 @@ public:
         if (window) window->setHidden(true);
         if (composer) composer->waitForFileOperations();
     }
-    void sketchingScreenShotViewControllerDidSave(QRNSketchingScreenshotViewController&) override { told.push_back("saved"); }
+    void sketchingScreenShotViewControllerDidSave(QRNSketchingScreenshotViewController&) override {
+        told.push_back("saved");
+    }
     void sketchingScreenshotViewControllerDidCancel(QRNSketchingScreenshotViewController&) override {
         told.push_back("cancelled");
     }
-    std::shared_ptr<QRNScreenshot> stored() const { return composer->screenshotForAttachment(*composer->attachments()[0]); }
+    std::shared_ptr<QRNScreenshot> stored() const {
+        return composer->screenshotForAttachment(*composer->attachments()[0]);
+    }
 
     std::shared_ptr<QRNIssueComposer> composer;
     std::shared_ptr<QRNSketchingScreenshotViewController> editor;
@@ -381,9 +391,9 @@ TEST_F(QRNSketching, DoneStoresTheSketchInPlaceOrTheScreenshotAloneAfterClear) {
         bool clear;
         bool editMode;
     };
-    for (const Case c : {Case{"Done without drawing keeps the earlier sketch", false, true},
-                         Case{"Done after Clear stores no sketch", true, true},
-                         Case{"a new screenshot is appended", false, false}}) {
+    for (const Case c :
+         {Case{"Done without drawing keeps the earlier sketch", false, true},
+          Case{"Done after Clear stores no sketch", true, true}, Case{"a new screenshot is appended", false, false}}) {
         SCOPED_TRACE(c.name);
         auto scene = std::make_shared<SketchEditorScene>();
         scene->start(folder, earlier);

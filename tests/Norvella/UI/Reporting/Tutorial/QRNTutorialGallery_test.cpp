@@ -32,7 +32,8 @@ TEST_F(QRNTutorialGallery, EveryPageOnPhoneAndPad) {
                 "something looks wrong, or when you have an idea to share.</p><p>The next pages show how.</p>",
                 "https://127.0.0.1:9/welcome");
             for (std::size_t index = 0; index < 5; ++index) {
-                tutorial->setViewControllers({scene.page(index)}, ui::PageViewControllerNavigationDirection::Forward, false);
+                tutorial->setViewControllers({scene.page(index)}, ui::PageViewControllerNavigationDirection::Forward,
+                                             false);
                 tutorial->updatePageControl();
                 if (index > 0) tutorial->closeButton->setColor(gfx::Color::blackColor());
                 scene.host.advance(1.0);

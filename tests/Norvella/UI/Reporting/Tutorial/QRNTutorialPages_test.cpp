@@ -72,10 +72,8 @@ TEST_F(QRNTutorialPagesTest, TheMiniatureAndItsFrameFollowTheOrientation) {
         gfx::Size centerBox;  // the unscaled box: the page's width (its height sideways), the frame's screen shape
         bool beside;          // the caption right of the picture
     } cases[] = {
-        {"portrait", {320, 568}, {320, 569}, false},
-        {"square is portrait", {400, 400}, {400, 711}, false},
-        {"landscape", {568, 320}, {320, 569}, true},
-        {"pad portrait", {768, 1024}, {768, 1365}, false},
+        {"portrait", {320, 568}, {320, 569}, false},       {"square is portrait", {400, 400}, {400, 711}, false},
+        {"landscape", {568, 320}, {320, 569}, true},       {"pad portrait", {768, 1024}, {768, 1365}, false},
         {"pad landscape", {1024, 768}, {768, 1365}, true},
     };
     for (const auto& c : cases) {
@@ -90,8 +88,10 @@ TEST_F(QRNTutorialPagesTest, TheMiniatureAndItsFrameFollowTheOrientation) {
         ASSERT_EQ(center, screen->view());
         EXPECT_EQ(center->bounds().size, c.centerBox);
         gfx::Rect visible = center->frame();
-        EXPECT_LE(visible.size.width / c.centerBox.width, 0.7 + 1e-9) << "never larger than the page controller's scale";
-        EXPECT_NEAR(visible.size.width / visible.size.height, c.centerBox.width / c.centerBox.height, 1e-6) << "not distorted";
+        EXPECT_LE(visible.size.width / c.centerBox.width, 0.7 + 1e-9)
+            << "never larger than the page controller's scale";
+        EXPECT_NEAR(visible.size.width / visible.size.height, c.centerBox.width / c.centerBox.height, 1e-6)
+            << "not distorted";
         // The frame's screen area starts on the miniature's top-left corner, is as wide and as high.
         gfx::Rect frame = view->decorationView()->frame();
         double ratio = visible.size.width / (231 - 51);
@@ -102,8 +102,10 @@ TEST_F(QRNTutorialPagesTest, TheMiniatureAndItsFrameFollowTheOrientation) {
         // Between the caption and the page dots.
         gfx::Rect title = view->titleLabel()->frame();
         EXPECT_FALSE(frame.intersects(title));
-        if (c.beside) EXPECT_LE(frame.maxX(), title.minX());
-        else EXPECT_GE(frame.minY(), title.maxY());
+        if (c.beside)
+            EXPECT_LE(frame.maxX(), title.minX());
+        else
+            EXPECT_GE(frame.minY(), title.maxY());
         EXPECT_GE(frame.minY(), 0);
         EXPECT_GE(frame.minX(), 0);
         EXPECT_LE(frame.maxX(), c.page.width);
@@ -199,7 +201,8 @@ TEST_F(QRNTutorialPagesTest, AnnotationsSitOnTheirLabelledControlsAlsoAfterARota
                 {std::round(c.width * pins[i].unit.x), std::round(c.height * pins[i].unit.y)}, view.get());
             auto annotationView = annotations[i]->annotationView;
             gfx::Rect frame = annotationView->frame();
-            bool inside = frame.origin.x >= 0 && frame.origin.y >= 0 && frame.origin.x + frame.size.width <= size.width &&
+            bool inside = frame.origin.x >= 0 && frame.origin.y >= 0 &&
+                          frame.origin.x + frame.size.width <= size.width &&
                           frame.origin.y + frame.size.height <= size.height;
             EXPECT_TRUE(inside);
             if (frame.origin.x > 0 && frame.origin.x + frame.size.width < size.width) {
@@ -321,8 +324,10 @@ TEST_F(QRNTutorialPagesTest, TheShakePageStacksInPortraitAndSplitsInLandscape) {
     EXPECT_EQ(container.size, gfx::Size(192, 192));
     EXPECT_EQ(568 - (container.origin.x + container.size.width), 46);
     EXPECT_EQ(container.origin.y, 64);
-    EXPECT_LE(view->topLabel->frame().origin.x + view->topLabel->frame().size.width, 284) << "captions in the left half";
-    EXPECT_EQ(view->bottomLabel->frame().origin.y, view->topLabel->frame().origin.y + view->topLabel->frame().size.height + 40);
+    EXPECT_LE(view->topLabel->frame().origin.x + view->topLabel->frame().size.width, 284)
+        << "captions in the left half";
+    EXPECT_EQ(view->bottomLabel->frame().origin.y,
+              view->topLabel->frame().origin.y + view->topLabel->frame().size.height + 40);
     EXPECT_EQ(view->annotationsImageView->frame(), container) << "the marks cover the container";
     EXPECT_EQ(qrn_size(*view->deviceImageView), gfx::Size(74, 134)) << "70 % of the container's height, aspect kept";
     EXPECT_EQ(qrn_size(*view->deviceShadowImageView), gfx::Size(115, 15));
@@ -374,7 +379,7 @@ TEST_F(QRNTutorialPagesTest, TheShakeLoopRunsSixStepsAPauseAndRestsWhenStopped) 
     // Sampled in the middle of each step: the target of that step.
     struct Sample {
         double at, angle, stretch;
-    } samples[] = {{0.1, swing, 1.2}, {0.3, rest, 1.0}, {0.5, swing, 1.2}, {0.7, rest, 1.0}, {0.9, swing, 1.2},
+    } samples[] = {{0.1, swing, 1.2}, {0.3, rest, 1.0}, {0.5, swing, 1.2}, {0.7, rest, 1.0},  {0.9, swing, 1.2},
                    {1.1, rest, 1.0},  {1.5, rest, 1.0}, {2.1, rest, 1.0},  {2.3, swing, 1.2}, {2.5, rest, 1.0}};
     double now = 0;
     for (const auto& s : samples) {
@@ -415,10 +420,12 @@ TEST_F(QRNTutorialPagesTest, TheAnimationChainRunsEachLinkOnceInOrderThenItsComp
         next();
     });
     QRNAnimationChain::Next pending;
-    chain->startWithBlock(twice)->continueWithBlock(QRNAnimationChain::link([&](QRNAnimationChain::Next next) {
-        ran.push_back("b");
-        pending = next;
-    }))->continueWithBlock(twice);
+    chain->startWithBlock(twice)
+        ->continueWithBlock(QRNAnimationChain::link([&](QRNAnimationChain::Next next) {
+            ran.push_back("b");
+            pending = next;
+        }))
+        ->continueWithBlock(twice);
     chain->completeWithDelay(0.5, [&] { ran.push_back("done"); });
     std::weak_ptr<QRNAnimationChain> weak = chain;
     chain->perform();
@@ -442,7 +449,8 @@ TEST_F(QRNTutorialPagesTest, TheAnimationChainRunsEachLinkOnceInOrderThenItsComp
 }
 
 // The page's own captions, not those of the miniature screen.
-void tutorialPageCaptions(const ui::ViewPtr& view, const ui::View* miniature, std::vector<std::shared_ptr<ui::Label>>& found) {
+void tutorialPageCaptions(const ui::ViewPtr& view, const ui::View* miniature,
+                          std::vector<std::shared_ptr<ui::Label>>& found) {
     if (view.get() == miniature || view->isHidden()) return;
     if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) found.push_back(label);
     for (const auto& subview : view->subviews()) tutorialPageCaptions(subview, miniature, found);
@@ -465,7 +473,8 @@ TEST_F(QRNTutorialPagesOnScreen, TextsWholeAndThePhonePictureBetweenCaptionAndDo
             ASSERT_EQ(count, 4u);
             for (std::size_t index = 0; index < count; ++index) {
                 SCOPED_TRACE(index);
-                tutorial->setViewControllers({scene.page(index)}, ui::PageViewControllerNavigationDirection::Forward, false);
+                tutorial->setViewControllers({scene.page(index)}, ui::PageViewControllerNavigationDirection::Forward,
+                                             false);
                 scene.host.advance(1.0);
                 auto page = scene.page(index);
                 auto demo = std::dynamic_pointer_cast<QRNTutorialPageViewController>(page);
@@ -492,7 +501,8 @@ TEST_F(QRNTutorialPagesOnScreen, TextsWholeAndThePhonePictureBetweenCaptionAndDo
                 EXPECT_GT(phone.size.width, 0);
                 EXPECT_TRUE(bounds.contains(phone));
                 EXPECT_TRUE(phone.contains(shown)) << "the miniature inside its frame";
-                EXPECT_NEAR(phone.maxY() - shown.maxY(), 95 * shown.size.width / 180, 1.0) << "the frame hugs the miniature";
+                EXPECT_NEAR(phone.maxY() - shown.maxY(), 95 * shown.size.width / 180, 1.0)
+                    << "the frame hugs the miniature";
                 EXPECT_LE(phone.maxY(), dots.minY());
                 EXPECT_FALSE(phone.intersects(title));
                 for (const auto& subview : view->subviews()) {

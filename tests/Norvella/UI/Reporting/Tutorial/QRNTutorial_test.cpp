@@ -68,7 +68,8 @@ TEST_F(QRNTutorialTest, OpensAfterALoginOnlyWhenBetaIsOnTheMessageIsDueAndNoWind
         }
         auto tutorial = scene.tutorial();
         ASSERT_TRUE(tutorial);
-        EXPECT_EQ(tutorial->tutorialDelegate.lock().get(), static_cast<QRNTutorialViewControllerDelegate*>(scene.handler.get()));
+        EXPECT_EQ(tutorial->tutorialDelegate.lock().get(),
+                  static_cast<QRNTutorialViewControllerDelegate*>(scene.handler.get()));
         ASSERT_TRUE(tutorial->screenshot) << "the app as it was";
         EXPECT_EQ(stored, "H1") << "marked when it opens";
         EXPECT_FALSE(scene.handler->shouldShowTutorial()) << "never twice in one run";
@@ -83,9 +84,17 @@ TEST_F(QRNTutorialTest, TheWelcomePageComesFirstOnlyForAPresentableAddressAndThe
         std::vector<std::string> pages;
         gfx::Color close;
     } cases[] = {
-        {"https address", TutorialWelcomeURL, "Welcome", {"welcome", "shake", "chooser", "bug", "feedback"}, gfx::Color::whiteColor()},
+        {"https address",
+         TutorialWelcomeURL,
+         "Welcome",
+         {"welcome", "shake", "chooser", "bug", "feedback"},
+         gfx::Color::whiteColor()},
         {"text only", std::nullopt, "Welcome", {"shake", "chooser", "bug", "feedback"}, gfx::Color::blackColor()},
-        {"http address", "http://127.0.0.1:9/", "Welcome", {"shake", "chooser", "bug", "feedback"}, gfx::Color::blackColor()},
+        {"http address",
+         "http://127.0.0.1:9/",
+         "Welcome",
+         {"shake", "chooser", "bug", "feedback"},
+         gfx::Color::blackColor()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +252,8 @@ TEST_F(QRNTutorialTest, TheControlsSitInTheirCornersInBothOrientations) {
         ASSERT_TRUE(tutorial);
         gfx::Rect b = tutorial->view()->bounds();
         EXPECT_EQ(tutorial->closeButton->frame(), gfx::Rect(b.size.width - 22 - 60, 24, 60, 28));
-        EXPECT_EQ(tutorial->pageControl->frame(), gfx::Rect(std::round((b.size.width - 200) / 2), b.size.height - 10 - 50, 200, 50));
+        EXPECT_EQ(tutorial->pageControl->frame(),
+                  gfx::Rect(std::round((b.size.width - 200) / 2), b.size.height - 10 - 50, 200, 50));
     }
 }
 
@@ -279,14 +289,16 @@ TEST_F(QRNTutorialTest, TheDemoPagesCarryAFreshComposerWithTheScreenshotInTheirS
         SCOPED_TRACE(c.kind);
         std::shared_ptr<QRNReportingTutorialPageViewController> page;
         for (const auto& p : tutorial->tutorialDataSource->viewControllers)
-            if (tutorialPageKind(p) == c.kind) page = std::dynamic_pointer_cast<QRNReportingTutorialPageViewController>(p);
+            if (tutorialPageKind(p) == c.kind)
+                page = std::dynamic_pointer_cast<QRNReportingTutorialPageViewController>(p);
         ASSERT_TRUE(page);
         (void)page->view();
         EXPECT_FALSE(page->issueComposer()) << "only the embedded screen keeps it";
         std::shared_ptr<QRNIssueComposer> composer;
         if (auto report = std::dynamic_pointer_cast<QRNReportIssueViewController>(page->childViewController)) {
             composer = report->issueComposer();
-        } else if (auto feedback = std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(page->childViewController)) {
+        } else if (auto feedback =
+                       std::dynamic_pointer_cast<QRNGiveFeedbackViewController>(page->childViewController)) {
             composer = feedback->issueComposer();
         }
         ASSERT_TRUE(composer);
@@ -307,9 +319,9 @@ TEST_F(QRNTutorialTest, TheDemoPagesCarryAFreshComposerWithTheScreenshotInTheirS
         for (const auto& note : page->annotations) {
             if (note->annotatedViewLabel != std::optional<std::string>("Problem Description")) continue;
             gfx::Point anchor = note->annotatedViewAnchorPoint;
-            gfx::Point pin = description->convertPointToView(
-                {std::round(description->frame().size.width * anchor.x), std::round(description->frame().size.height * anchor.y)},
-                page->view().get());
+            gfx::Point pin = description->convertPointToView({std::round(description->frame().size.width * anchor.x),
+                                                              std::round(description->frame().size.height * anchor.y)},
+                                                             page->view().get());
             gfx::Rect shown = note->annotationView->frame();
             EXPECT_TRUE(shown.contains(pin)) << "the note is centred on its control, moved inside the page at most";
         }
@@ -399,14 +411,16 @@ TEST_F(QRNTutorialTest, TheChoosersInfoButtonOpensTheTutorialModallyOnAPhoneAndI
         container->screenShotImage = gfx::Image::make(20, 30);
         scene.windows->showControllerWithFlashAnimation(container);
         scene.host.advance(0.6);
-        auto chooser = std::dynamic_pointer_cast<QRNReportTypeChooserViewController>(container->currentViewController());
+        auto chooser =
+            std::dynamic_pointer_cast<QRNReportTypeChooserViewController>(container->currentViewController());
         ASSERT_TRUE(chooser);
         container->reportingViewControllerDidTapInfoButton(*chooser);
         scene.host.advance(0.6);
         std::shared_ptr<QRNTutorialViewController> tutorial;
         if (pad) {
             ASSERT_FALSE(chooser->childViewControllers().empty());
-            auto wrapper = std::dynamic_pointer_cast<QRNSmallWindowViewController>(chooser->childViewControllers().back());
+            auto wrapper =
+                std::dynamic_pointer_cast<QRNSmallWindowViewController>(chooser->childViewControllers().back());
             ASSERT_TRUE(wrapper);
             tutorial = std::dynamic_pointer_cast<QRNTutorialViewController>(wrapper->contentViewController());
         } else {
@@ -414,7 +428,8 @@ TEST_F(QRNTutorialTest, TheChoosersInfoButtonOpensTheTutorialModallyOnAPhoneAndI
         }
         ASSERT_TRUE(tutorial);
         EXPECT_EQ(tutorial->screenshot, container->screenShotImage);
-        EXPECT_EQ(tutorial->tutorialDelegate.lock().get(), static_cast<QRNTutorialViewControllerDelegate*>(chooser.get()));
+        EXPECT_EQ(tutorial->tutorialDelegate.lock().get(),
+                  static_cast<QRNTutorialViewControllerDelegate*>(chooser.get()));
         tutorial->closeButtonPressed(*tutorial->closeButton);
         scene.host.advance(0.8);
         EXPECT_FALSE(chooser->presentedViewController());

@@ -123,7 +123,9 @@ public:
         return shown ? shown->tutorialDataSource->indexOfCurrentViewControllerForPageViewController(*shown)
                      : qrn::QRNTutorialDataSource::NotFound;
     }
-    ui::ViewControllerPtr page(std::size_t index) const { return tutorial()->tutorialDataSource->viewControllerForIndex(index); }
+    ui::ViewControllerPtr page(std::size_t index) const {
+        return tutorial()->tutorialDataSource->viewControllerForIndex(index);
+    }
     template <typename Page>
     std::shared_ptr<Page> pageOf() const {
         for (const auto& p : tutorial()->tutorialDataSource->viewControllers)
@@ -134,7 +136,8 @@ public:
     void swipe(bool forward) {
         gfx::Rect b = ui::Screen::mainScreen()->bounds();
         double y = b.size.height / 2, left = b.size.width * 0.15, right = b.size.width * 0.85;
-        host.swipe(forward ? gfx::Point{right, y} : gfx::Point{left, y}, forward ? gfx::Point{left, y} : gfx::Point{right, y});
+        host.swipe(forward ? gfx::Point{right, y} : gfx::Point{left, y},
+                   forward ? gfx::Point{left, y} : gfx::Point{right, y});
         host.advance(0.6);
     }
     std::shared_ptr<TutorialTestAccelerometer> shakeAccelerometer() const {

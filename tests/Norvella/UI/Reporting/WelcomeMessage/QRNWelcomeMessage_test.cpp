@@ -106,7 +106,9 @@ TEST_F(QRNWelcomeMessageTest, AMessageIsDueOncePerVersionForEachTester) {
     auto message = welcomeTestMessage("https://qa.test/w", "H");
     handler->markWelcomeMessageAsPresented(message);
     EXPECT_FALSE(handler->shouldPresentMessage(message));
-    EXPECT_EQ(qrn_userDefaultsForUser(std::string("tester@example.org"))->stringForKey(QRNWelcomeMessageHandler::DefaultsKey), "H")
+    EXPECT_EQ(
+        qrn_userDefaultsForUser(std::string("tester@example.org"))->stringForKey(QRNWelcomeMessageHandler::DefaultsKey),
+        "H")
         << "stored at once";
     EXPECT_TRUE(welcomeTestHandler(std::string("other@example.org"))->shouldPresentMessage(message))
         << "another tester has a suite of its own";
@@ -167,13 +169,15 @@ TEST_F(QRNWelcomeMessageTest, ThePageLoadsOnlyItsOwnAddressOrBlankAndSendsOnlyTa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         opened.clear();
-        bool inside = policy.shouldStartLoadWithRequest(*web, base::URLRequest(c.url), static_cast<ui::WebViewNavigationType>(c.type));
+        bool inside = policy.shouldStartLoadWithRequest(*web, base::URLRequest(c.url),
+                                                        static_cast<ui::WebViewNavigationType>(c.type));
         EXPECT_EQ(inside, c.loadsInside);
         EXPECT_EQ(opened, c.opensOutside ? std::vector<std::string>{c.url} : std::vector<std::string>{});
     }
     // A message that is not https does not load even as itself.
     policy.welcomeMessage = welcomeTestMessage("http://qa.test/welcome", "H");
-    EXPECT_FALSE(policy.shouldStartLoadWithRequest(*web, base::URLRequest("http://qa.test/welcome"), ui::WebViewNavigationType::Other));
+    EXPECT_FALSE(policy.shouldStartLoadWithRequest(*web, base::URLRequest("http://qa.test/welcome"),
+                                                   ui::WebViewNavigationType::Other));
     ui::Application::shared().setURLOpener(nullptr);
 }
 

@@ -20,7 +20,9 @@ class MessageScreen : public ui::ViewController {};
 
 class ApplicationStateGroupTest : public ::testing::Test {
 protected:
-    ~ApplicationStateGroupTest() override { QLYSwizzleHelper::swizzleHelper()->setApplicationStateConditionGroup(nullptr); }
+    ~ApplicationStateGroupTest() override {
+        QLYSwizzleHelper::swizzleHelper()->setApplicationStateConditionGroup(nullptr);
+    }
 
     testsupport::TempHome home;
     host::HeadlessHost host;
@@ -83,7 +85,8 @@ TEST_F(ApplicationStateGroupTest, TheSameEventTwiceIsRecordedOnceAndHooksNeverSt
     EXPECT_EQ(QLYSwizzleHelper::swizzleHelper()->applicationStateConditionGroup(), second);
     auto screen = std::make_shared<InboxScreen>();
     // Two will-appear events of one screen with nothing between them.
-    const sys::ViewControllerAppearanceEvent willAppear{sys::ViewControllerAppearance::WillAppear, screen, false, false};
+    const sys::ViewControllerAppearanceEvent willAppear{sys::ViewControllerAppearance::WillAppear, screen, false,
+                                                        false};
     sys::ViewControllerHooks::runAppearanceHook(willAppear);
     sys::ViewControllerHooks::runAppearanceHook(willAppear);
     ASSERT_EQ(announced.items.size(), 1u);

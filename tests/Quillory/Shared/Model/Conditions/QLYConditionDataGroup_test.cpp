@@ -21,8 +21,9 @@ TEST(QLYConditionDataGroupTest, ARecordingIsAnnouncedOnlyWhenTheConditionsChange
     int announced = 0;
     auto listener = std::make_shared<base::Object>();
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(listener, [&](const base::Notification& n) { announced += n.object() == group; },
-                       QLYConditionDidChangeNotification);
+    center.addObserver(
+        listener, [&](const base::Notification& n) { announced += n.object() == group; },
+        QLYConditionDidChangeNotification);
     struct Case {
         const char* what;
         Value conditions;
@@ -33,7 +34,8 @@ TEST(QLYConditionDataGroupTest, ARecordingIsAnnouncedOnlyWhenTheConditionsChange
         {"the same, keys in another order", Value{{"battery", {{"level", "85.00%"}}}, {"state", "battery"}}, false},
         {"a nested value changes", Value{{"state", "battery"}, {"battery", {{"level", "84.00%"}}}}, true},
         {"a key more", Value{{"state", "battery"}, {"battery", {{"level", "84.00%"}}}, {"x", 1}}, true},
-        {"an integer is not the same as its text", Value{{"state", "battery"}, {"battery", {{"level", "84.00%"}}}, {"x", "1"}}, true},
+        {"an integer is not the same as its text",
+         Value{{"state", "battery"}, {"battery", {{"level", "84.00%"}}}, {"x", "1"}}, true},
     };
     int expected = 0;
     for (const auto& c : cases) {

@@ -33,7 +33,8 @@ class LogRoad {
 public:
     LogRoad() {
         base::NotificationCenter::defaultCenter().addObserver(
-            listener_, [this](const base::Notification& n) {
+            listener_,
+            [this](const base::Notification& n) {
                 if (auto record = std::dynamic_pointer_cast<qly::QLYDataObject>(n.object())) records.push_back(record);
             },
             qly::QLYLogDataObjectNotification);
@@ -68,7 +69,8 @@ class Announcements {
 public:
     Announcements() {
         base::NotificationCenter::defaultCenter().addObserver(
-            listener_, [this](const base::Notification& n) {
+            listener_,
+            [this](const base::Notification& n) {
                 auto group = std::dynamic_pointer_cast<qly::QLYAbstractConditionDataGroup>(n.object());
                 if (group) items.push_back(group->dictionaryRepresentation().value_or(base::Value()));
             },
@@ -138,7 +140,8 @@ protected:
     base::VirtualClock clock;
     LogRoad road;
     std::shared_ptr<sys::FakeBatteryProvider> battery = std::make_shared<sys::FakeBatteryProvider>();
-    std::shared_ptr<sys::FakeNetworkInterfaceProvider> interfaces = std::make_shared<sys::FakeNetworkInterfaceProvider>();
+    std::shared_ptr<sys::FakeNetworkInterfaceProvider> interfaces =
+        std::make_shared<sys::FakeNetworkInterfaceProvider>();
     std::shared_ptr<sys::FakeWiFiProvider> wifi = std::make_shared<sys::FakeWiFiProvider>();
     std::shared_ptr<sys::FakeTelephonyProvider> telephony = std::make_shared<sys::FakeTelephonyProvider>();
     std::shared_ptr<sys::FakeLocationProvider> location = std::make_shared<sys::FakeLocationProvider>();

@@ -42,7 +42,8 @@ TEST_F(DeviceConditionGroupsTest, BatteryAnnouncesEachNewStateOrLevelOnce) {
          Value{{"power", {{"state", "battery"}, {"battery", {{"level", "80.00%"}}}}}}},
         {"plugged in", BatteryState::Charging, 0.8f,
          Value{{"power", {{"state", "charging"}, {"battery", {{"level", "80.00%"}}}}}}},
-        {"full", BatteryState::Full, 1.0f, Value{{"power", {{"state", "charged"}, {"battery", {{"level", "100.00%"}}}}}}},
+        {"full", BatteryState::Full, 1.0f,
+         Value{{"power", {{"state", "charged"}, {"battery", {{"level", "100.00%"}}}}}}},
         {"the device cannot tell", BatteryState::Unknown, -1.0f,
          Value{{"power", {{"state", "unknown"}, {"battery", {{"level", "-100.00%"}}}}}}},
     };

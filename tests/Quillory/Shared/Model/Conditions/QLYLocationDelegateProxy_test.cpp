@@ -39,8 +39,10 @@ protected:
     LocationProxyTest() {
         location->setAvailable(true);
         base::NotificationCenter::defaultCenter().addObserver(
-            listener, [this](const base::Notification& n) {
-                if (const Value* value = base::find(n.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey))
+            listener,
+            [this](const base::Notification& n) {
+                if (const Value* value =
+                        base::find(n.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey))
                     announcedLocations.push_back(sys::Location::fromValue(*value));
                 senders.push_back(n.object());
             },
@@ -109,7 +111,8 @@ TEST_F(LocationProxyTest, DistanceFilterIsStrictlyMoreThan200Metres) {
     sys::Location exactly = start;
     // Pick the latitude step that lands on 200.0 m as closely as doubles allow, from below.
     exactly = northOf(start, 200);
-    while (exactly.distanceFromLocation(start) > 200.0) exactly.latitude = std::nextafter(exactly.latitude, start.latitude);
+    while (exactly.distanceFromLocation(start) > 200.0)
+        exactly.latitude = std::nextafter(exactly.latitude, start.latitude);
     EXPECT_FALSE(proxy->distanceFilter(exactly));
     EXPECT_TRUE(proxy->distanceFilter(northOf(start, 200.01)));
 }
@@ -143,13 +146,12 @@ TEST_F(LocationProxyTest, TheGroupRecordsAnnouncedPositionsRoundedUnlessPrivateD
     auto manager = managerWith(host);
     location->deliver({sys::Location{48.13749, 11.57551, 520, 5, 8, 0}});
     ASSERT_EQ(announced.items.size(), 2u);
-    EXPECT_EQ(exact->dictionaryRepresentation(),
-              (Value{{"location",
-                      {{"geo",
-                        {{"longitude", 11.57551},
-                         {"latitude", 48.13749},
-                         {"accuracy", {{"horizontal", 5.0}, {"vertical", 8.0}}},
-                         {"altitude", 520.0}}}}}}));
+    EXPECT_EQ(exact->dictionaryRepresentation(), (Value{{"location",
+                                                         {{"geo",
+                                                           {{"longitude", 11.57551},
+                                                            {"latitude", 48.13749},
+                                                            {"accuracy", {{"horizontal", 5.0}, {"vertical", 8.0}}},
+                                                            {"altitude", 520.0}}}}}}));
     EXPECT_EQ((*rounded->dictionaryRepresentation())["location"]["geo"]["longitude"], 11.576);
     EXPECT_EQ((*rounded->dictionaryRepresentation())["location"]["geo"]["latitude"], 48.137);
     // Without the location service there is no group.

@@ -57,8 +57,9 @@ TEST_F(NetworkInterfaceGroupTest, EntriesWithPrivateData) {
                      {"mac", "00:1A:2B:3C:4D:5E"},
                      {"medium", {{"ssid", "Office"}, {"bssid", "00:11:22:33:44:55"}}}}));
     // Cellular: no IPv6 and no network; counters both 0 give no traffic keys.
-    EXPECT_EQ(QLYNetworkInterfaceConditionGroup::wwamDataWithIp(fetch("pdp_ip0"), true),
-              (Value{{"type", "wwan"}, {"ip", "10.64.0.7"}, {"netmask", "255.255.255.252"}, {"mac", "02:00:00:00:00:01"}}));
+    EXPECT_EQ(
+        QLYNetworkInterfaceConditionGroup::wwamDataWithIp(fetch("pdp_ip0"), true),
+        (Value{{"type", "wwan"}, {"ip", "10.64.0.7"}, {"netmask", "255.255.255.252"}, {"mac", "02:00:00:00:00:01"}}));
 }
 
 TEST_F(NetworkInterfaceGroupTest, EntriesWithoutPrivateDataCarryOnlyTypeAndTraffic) {
@@ -75,7 +76,9 @@ TEST_F(NetworkInterfaceGroupTest, MissingValuesReadNoneOrLeaveTheirKeysOut) {
         std::optional<Value> medium;
     } cases[] = {
         {"no network joined", std::nullopt, {1, 2, 3, 4, 5, 6}, std::nullopt},
-        {"a network without a name", sys::WiFiNetwork{std::nullopt, std::string("00:11:22:33:44:55")}, {1, 2, 3, 4, 5, 6},
+        {"a network without a name",
+         sys::WiFiNetwork{std::nullopt, std::string("00:11:22:33:44:55")},
+         {1, 2, 3, 4, 5, 6},
          Value{{"bssid", "00:11:22:33:44:55"}}},
         {"nothing known of the network", sys::WiFiNetwork{}, {1, 2, 3}, std::nullopt},
     };
@@ -114,8 +117,9 @@ TEST_F(NetworkInterfaceGroupTest, ReachabilityChangesRecordTheActiveInterface) {
     ASSERT_EQ(announced.items.size(), 2u);
     EXPECT_EQ(announced.items[0],
               (Value{{"networking",
-                      {{"interfaces", {{"wifi", {{"data_received", "0.500"}, {"data_sent", "1.500"}, {"type", "wifi"}}},
-                                       {"wwan", {{"type", "wwan"}}}}},
+                      {{"interfaces",
+                        {{"wifi", {{"data_received", "0.500"}, {"data_sent", "1.500"}, {"type", "wifi"}}},
+                         {"wwan", {{"type", "wwan"}}}}},
                        {"active-interface", "wifi"}}}}));
     EXPECT_EQ(announced.items[1]["networking"]["active-interface"], "wwan");
     EXPECT_EQ(group->wifiDataSentReceived(), 2.0);

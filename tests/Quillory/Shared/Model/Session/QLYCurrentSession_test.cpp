@@ -63,7 +63,8 @@ TEST_F(QLYCurrentSessionTest, WeightsDecideWhenAPacketIsCutAndPushed) {
     EXPECT_TRUE(readyFiles(*session->fileManager()).empty());  // answered: deleted
 
     // Twelve ERROR lines (48) stay, the thirteenth (52) goes; a CRASH issue weighs nothing.
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("crash"), QLYIssueTypeCrash, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("crash"), QLYIssueTypeCrash, QLYIssue::Attachments{}));
     for (int i = 0; i < 12; ++i) session->logObject(line(QLYLogLevelError, "e" + std::to_string(i)));
     EXPECT_EQ(session->currentSessionLogsWeight(), 48.0);
     EXPECT_EQ(packets().size(), 1u);
@@ -73,7 +74,8 @@ TEST_F(QLYCurrentSessionTest, WeightsDecideWhenAPacketIsCutAndPushed) {
     EXPECT_EQ(session->currentSessionLogsWeight(), 0.0);
 
     // One reported problem (51) goes alone.
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("problem"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("problem"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(waitForPackets(3, session));
     EXPECT_EQ(messagesOf(packets()[2]), (std::vector<std::string>{"problem"}));
     EXPECT_EQ(recordsOf(packets()[2]).size(), 1u);
@@ -106,7 +108,8 @@ TEST_F(QLYCurrentSessionTest, TheServersLevelDropsLowerLinesButNeverIssuesOrCond
 TEST_F(QLYCurrentSessionTest, RecordsFromOtherThreadsAreWrittenOnTheMainThreadInOrder) {
     auto session = currentSession();
     std::thread writer([] {
-        for (int i = 0; i < 30; ++i) QLYPostNotificationNow(QLYLogDataObjectNotification, line(QLYLogLevelInfo, std::to_string(i)));
+        for (int i = 0; i < 30; ++i)
+            QLYPostNotificationNow(QLYLogDataObjectNotification, line(QLYLogLevelInfo, std::to_string(i)));
     });
     writer.join();
     ASSERT_TRUE(peers::runMainLoopThroughPosted());
@@ -119,7 +122,8 @@ TEST_F(QLYCurrentSessionTest, ALogAboutToOutgrowAPacketIsCutFirstSoNoRecordIsDro
     auto session = currentSession();
     const std::string padding(10000, 'p');
     int count = 0;
-    while (readyFiles(*session->fileManager()).empty()) session->logObject(line(QLYLogLevelInfo, std::to_string(count++) + padding));
+    while (readyFiles(*session->fileManager()).empty())
+        session->logObject(line(QLYLogLevelInfo, std::to_string(count++) + padding));
     // The record that would have taken the log past 819,200 bytes starts the new log.
     auto packet = readyFiles(*session->fileManager());
     ASSERT_EQ(packet.size(), 1u);
@@ -181,7 +185,8 @@ TEST_F(QLYCurrentSessionTest, AFlushDuringAPushUnderWayGoesForcedAsSoonAsThatOne
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("OK").hold());
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(qa.server().waitForHeld(1));
     session->logObject(line(QLYLogLevelInfo, "flushed"));
     QLYPostNotificationNow(QLYLogFlushNotification);
@@ -201,7 +206,8 @@ TEST_F(QLYCurrentSessionTest, AFlushDuringAPushIsForcedOnceAndARefusalStillWaits
     ASSERT_TRUE(logIn(session));
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("OK").hold());
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(qa.server().waitForHeld(1));
     session->logObject(line(QLYLogLevelInfo, "flushed"));
     QLYPostNotificationNow(QLYLogFlushNotification);
@@ -222,7 +228,8 @@ TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Second
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(waitForPackets(1, session));
     EXPECT_EQ(session->retryCount(), 1);
     ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
@@ -241,11 +248,13 @@ TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Second
 TEST_F(QLYCurrentSessionTest, AnOutageOf3000RecordsLosesNone) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
-    qa.setHandler(Endpoint::Messages, [](const peers::RecordedRequest&) { return peers::LocalQAService::serverErrorPage(); });
+    qa.setHandler(Endpoint::Messages,
+                  [](const peers::RecordedRequest&) { return peers::LocalQAService::serverErrorPage(); });
     const int count = 3000;
     for (int i = 0; i < count; ++i) session->logObject(line(QLYLogLevelInfo, "r" + std::to_string(i)));
     // The refusal is in and the retry waits: more than a hundred packets are kept meanwhile.
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->currentDataPushIsFinished() && session->autosendingTimer(); }));
+    ASSERT_TRUE(
+        peers::runMainLoopUntil([&] { return session->currentDataPushIsFinished() && session->autosendingTimer(); }));
     EXPECT_GT(readyFiles(*session->fileManager()).size(), 100u);
     const size_t refused = packets().size();
 
@@ -315,9 +324,16 @@ TEST_F(QLYCurrentSessionTest, LoginAnswersAreReportedByNotification) {
     std::optional<Value> failure;
     auto listener = std::make_shared<base::Object>();
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(listener, [&](const base::Notification& n) { heard.push_back(n.name()); }, QLYApplicationUpdateAvailableNotification);
-    center.addObserver(listener, [&](const base::Notification& n) { heard.push_back(n.name()); failure = n.userInfo(); },
-                       QLYSessionHandleFailedToLogin);
+    center.addObserver(
+        listener, [&](const base::Notification& n) { heard.push_back(n.name()); },
+        QLYApplicationUpdateAvailableNotification);
+    center.addObserver(
+        listener,
+        [&](const base::Notification& n) {
+            heard.push_back(n.name());
+            failure = n.userInfo();
+        },
+        QLYSessionHandleFailedToLogin);
     session->runSessionWithUserEmail("tester@example.com", "secret");
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{QLYApplicationUpdateAvailableNotification}));
@@ -357,7 +373,8 @@ TEST_F(QLYCurrentSessionTest, ALoginThatFindsNoServiceIsSentAgainAfterAWaitThatD
 }
 
 TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
-    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("tester@example.com", "secret")));
+    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(
+        std::make_shared<QLYLoginDescriptor>("tester@example.com", "secret")));
     ASSERT_TRUE(QLYFileManagerService::loginDescriptorAvailable());
     auto session = currentSession();
     qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
@@ -371,7 +388,9 @@ TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
 TEST_F(QLYCurrentSessionTest, ARefusedSessionKeyBringsANewLoginAtMostOnceAMinute) {
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
-    auto problem = [] { return std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}); };
+    auto problem = [] {
+        return std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{});
+    };
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
     session->logObject(problem());
     // The refused key goes; a new login brings the next one and the packet goes again with it.
@@ -403,10 +422,12 @@ TEST_F(QLYCurrentSessionTest, ANewLoginForARefusedKeyThatFailsIsTriedAgainAMinut
     int failures = 0;
     auto listener = std::make_shared<base::Object>();
     auto& center = base::NotificationCenter::defaultCenter();
-    center.addObserver(listener, [&](const base::Notification&) { ++failures; }, QLYSessionHandleFailedToLogin);
+    center.addObserver(
+        listener, [&](const base::Notification&) { ++failures; }, QLYSessionHandleFailedToLogin);
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
     qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return failures == 1; }));
     EXPECT_EQ(logins().size(), 2u);
     EXPECT_FALSE(session->fileManager()->canRestoreSessionKey());
@@ -422,7 +443,8 @@ TEST_F(QLYCurrentSessionTest, ANewLoginForARefusedKeyThatFailsIsTriedAgainAMinut
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("BAD_SESSION"));
     qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
     clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("q"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("q"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return failures == 2; }));
     EXPECT_EQ(logins().size(), 4u);
     clock.advance(QLYCurrentSession::SessionKeyRenewalInterval);
@@ -440,7 +462,8 @@ TEST_F(QLYCurrentSessionTest, DebugLinesNeverShowTheSessionOrTheApplicationKey) 
     qlytest::LogLines log;
     auto session = currentSession();
     ASSERT_TRUE(logIn(session));
-    session->logObject(std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    session->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("p"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(waitForPackets(1, session));
     ASSERT_TRUE(peers::runMainLoopThroughPosted());
     const std::string key = peers::LocalQAService::sessionKeyNumber(1);

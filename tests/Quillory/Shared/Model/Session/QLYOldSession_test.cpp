@@ -79,7 +79,8 @@ TEST_F(QLYOldSessionTest, ACrashReportBecomesOneCrashIssueAndNoMemoryKill) {
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_EQ(issues[0]["data"]["type"], "CRASH");
     EXPECT_EQ(issues[0]["data"]["message"], "Name: Different format\nReason:Unknown format");
-    EXPECT_NE(issues[0]["data"]["debug_info"]["stacktrace"].get<std::string>().find("Different format"), std::string::npos);
+    EXPECT_NE(issues[0]["data"]["debug_info"]["stacktrace"].get<std::string>().find("Different format"),
+              std::string::npos);
     EXPECT_EQ(messagesOf(packets()[0]).size(), 3u);  // two lines and the issue
     EXPECT_FALSE(crash::CrashReporter({}, folder).hasPendingCrashReport());
 
@@ -97,7 +98,8 @@ TEST_F(QLYOldSessionTest, AnIssueThatWouldTakeAFullLogPastAPacketGoesInAPacketOf
     {
         QLYFileManagerService store(QLYFileManagerService::basePathForTimestamp(name));
         auto record = [](const std::string& text, size_t padding) {
-            return "{\"group\":\"LOG\",\"data\":{\"message\":\"" + text + "\",\"p\":\"" + std::string(padding, 'x') + "\"}}";
+            return "{\"group\":\"LOG\",\"data\":{\"message\":\"" + text + "\",\"p\":\"" + std::string(padding, 'x') +
+                   "\"}}";
         };
         const size_t overhead = record("r000", 0).size() + 1;
         while (store.logSize() + overhead + 9000 < QLYLogFile::MaxLogSize - 10) {
@@ -158,7 +160,8 @@ TEST_F(QLYOldSessionTest, WithoutAKeyTheRunLogsInAgainWithTheSavedLoginOrAnonymo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.email);
         if (c.savedLogin)
-            ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>(c.email, c.password)));
+            ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(
+                std::make_shared<QLYLoginDescriptor>(c.email, c.password)));
         else
             QLYFileManagerService::removeLoginDescriptor();
         const std::string name = "160000000" + std::to_string(round++) + ".000000";
@@ -171,7 +174,8 @@ TEST_F(QLYOldSessionTest, WithoutAKeyTheRunLogsInAgainWithTheSavedLoginOrAnonymo
         EXPECT_EQ(login.header("Authorization"), "Basic " + base::base64Encode(c.email + ":" + c.password));
         EXPECT_EQ(login.json()->at("timestamp"), name);
         EXPECT_EQ(login.json()->at("initial_condition"), (Value{{"device", "earlier"}}));
-        EXPECT_EQ(packets().back().json()->at("session_key"), peers::LocalQAService::sessionKeyNumber(static_cast<int>(loginsBefore) + 1));
+        EXPECT_EQ(packets().back().json()->at("session_key"),
+                  peers::LocalQAService::sessionKeyNumber(static_cast<int>(loginsBefore) + 1));
         clock.advance(QLYSession::PushInterval);
         ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
     }
@@ -180,7 +184,8 @@ TEST_F(QLYOldSessionTest, WithoutAKeyTheRunLogsInAgainWithTheSavedLoginOrAnonymo
 TEST_F(QLYOldSessionTest, LoginErrorsAndRefusedKeys) {
     // BAD_APPLICATION ends the run unsent; BAD_CREDENTIALS keeps the folder but not the saved login;
     // BAD_SESSION on a packet drops the folder with its packets.
-    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(std::make_shared<QLYLoginDescriptor>("tester@example.com", "bad")));
+    ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(
+        std::make_shared<QLYLoginDescriptor>("tester@example.com", "bad")));
     const std::string refused = leaveRun("1600000000.000010", 1, false);
     qa.enqueue(Endpoint::Login, peers::LocalQAService::errorAnswer("BAD_CREDENTIALS"));
     {
@@ -265,7 +270,9 @@ constexpr const char* CrashRunName = "1700000002.000000";
 
 // The dying run, in a death-test child: the parent's home, capture switched on by the session.
 [[noreturn]] void qlyStartThenDieOfASignal() {
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+        0, 0
+    };
     ::setrlimit(RLIMIT_CORE, &noCore);
     const auto home = base::environmentVariable(CrashRunHome);
     if (!home) std::_Exit(3);
@@ -320,7 +327,8 @@ TEST(QLYKillWriter, LogsUntilKilled) {
     // Records of varied length, so that cuts and kills land at every kind of place.
     const std::string padding(6000, 'k');
     for (std::uint32_t i = 0;; ++i) {
-        session->logObject(line(QLYLogLevelInfo, "record " + std::to_string(i) + " " + padding.substr(0, 500 + (i * 7919) % 5500)));
+        session->logObject(
+            line(QLYLogLevelInfo, "record " + std::to_string(i) + " " + padding.substr(0, 500 + (i * 7919) % 5500)));
         if (::write(out, &i, sizeof i) != sizeof i) std::_Exit(2);
     }
 }
@@ -347,7 +355,8 @@ TEST_F(QLYOldSessionTest, EveryReturnedRecordArrivesOnceAfterAKill) {
             ::close(pipeFds[0]);
             ::setenv(KillWriterHome, home.path().c_str(), 1);
             ::setenv(KillWriterFd, std::to_string(pipeFds[1]).c_str(), 1);
-            ::execl(self.c_str(), self.c_str(), "--gtest_filter=QLYKillWriter.LogsUntilKilled", static_cast<char*>(nullptr));
+            ::execl(self.c_str(), self.c_str(), "--gtest_filter=QLYKillWriter.LogsUntilKilled",
+                    static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         ::close(pipeFds[1]);
@@ -367,11 +376,14 @@ TEST_F(QLYOldSessionTest, EveryReturnedRecordArrivesOnceAfterAKill) {
         // The restart: the killed run is an earlier session now, and logs in for its key.
         auto handler = QLYOldSessionsHandler::make(network);
         ASSERT_EQ(handler->oldSessionHandlers().size(), 1u);
-        ASSERT_TRUE(peers::runMainLoopUntil([&] {
-            const auto& sessions = handler->oldSessionHandlers();
-            return !sessions.empty() && sessions[0]->currentDataPushIsFinished() && logins().size() > loginsBefore &&
-                   readyFiles(*sessions[0]->fileManager()).empty() && sessions[0]->autosendingTimer();
-        }, 30));
+        ASSERT_TRUE(peers::runMainLoopUntil(
+            [&] {
+                const auto& sessions = handler->oldSessionHandlers();
+                return !sessions.empty() && sessions[0]->currentDataPushIsFinished() &&
+                       logins().size() > loginsBefore && readyFiles(*sessions[0]->fileManager()).empty() &&
+                       sessions[0]->autosendingTimer();
+            },
+            30));
         clock.advance(QLYSession::PushInterval);
         ASSERT_TRUE(peers::runMainLoopUntil([&] { return handler->oldSessionHandlers().empty(); }));
 
@@ -382,7 +394,8 @@ TEST_F(QLYOldSessionTest, EveryReturnedRecordArrivesOnceAfterAKill) {
                 if (text.rfind("record ", 0) == 0) ++arrived[text.substr(0, text.find(' ', 7))];
         for (std::uint32_t i = 0; i < returned; ++i) {
             auto found = arrived.find("record " + std::to_string(i));
-            ASSERT_NE(found, arrived.end()) << "round " << round << ": record " << i << " of " << returned << " is lost";
+            ASSERT_NE(found, arrived.end())
+                << "round " << round << ": record " << i << " of " << returned << " is lost";
             ASSERT_EQ(found->second, 1) << "round " << round << ": record " << i << " arrived more than once";
         }
         for (const auto& [record, count] : arrived) ASSERT_EQ(count, 1) << record;

@@ -57,7 +57,8 @@ protected:
     std::vector<peers::RecordedRequest> logins() const { return qa.requests(Endpoint::Login); }
     // Until the service has `count` packets and the session has every answer.
     bool waitForPackets(size_t count, const std::shared_ptr<qly::QLYSession>& session) {
-        return peers::runMainLoopUntil([&] { return packets().size() >= count && session->currentDataPushIsFinished(); });
+        return peers::runMainLoopUntil(
+            [&] { return packets().size() >= count && session->currentDataPushIsFinished(); });
     }
     static base::Value recordsOf(const peers::RecordedRequest& packet) {
         auto json = packet.json();
@@ -85,7 +86,8 @@ protected:
     bool logIn(const std::shared_ptr<qly::QLYCurrentSession>& session, unsigned level = 0) {
         const size_t before = logins().size();
         session->runSessionWithUserEmail("tester@example.com", "secret");
-        if (!peers::runMainLoopUntil([&] { return logins().size() > before && session->fileManager()->canRestoreSessionKey(); }))
+        if (!peers::runMainLoopUntil(
+                [&] { return logins().size() > before && session->fileManager()->canRestoreSessionKey(); }))
             return false;
         session->setMinimalLogLevel(level);
         session->startSessionHandle();

@@ -22,7 +22,8 @@ using base::Value;
 class QLYSessionTest : public SessionTest {
 protected:
     static std::vector<std::string> entries(const std::string& folder) {
-        auto names = base::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string>{});
+        auto names =
+            base::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder).value_or(std::vector<std::string>{});
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -81,7 +82,8 @@ TEST_F(QLYSessionTest, TheFoldersFileByFileThroughARunItsCrashAndTheNextStart) {
 
     // Refused by a server error, the cut waits in "ready_to_send" under the time of the cut.
     qa.enqueue(Endpoint::Messages, peers::LocalQAService::errorAnswer("INTERNAL_SERVER_ERROR"));
-    run->logObject(std::make_shared<QLYIssue>(nullptr, std::string("problem"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
+    run->logObject(
+        std::make_shared<QLYIssue>(nullptr, std::string("problem"), QLYIssueTypeProblem, QLYIssue::Attachments{}));
     ASSERT_TRUE(waitForPackets(1, run));
     EXPECT_EQ(entries(folder + "/ready_to_send"), (Names{"1700000000.250000_qlyLogsFile.txt"}));
     auto waiting = base::parseJSON(readFile(folder + "/ready_to_send/1700000000.250000_qlyLogsFile.txt"));

@@ -17,8 +17,8 @@ namespace {
 using namespace qly;
 using base::Value;
 
-const char* const AllSlots[] = {"screenInfo",    "powerInfo",  "networkingInfo",  "telephonyInfo",
-                                "systemInfo",    "locationInfo", "applicationState"};
+const char* const AllSlots[] = {"screenInfo", "powerInfo",    "networkingInfo",  "telephonyInfo",
+                                "systemInfo", "locationInfo", "applicationState"};
 
 class ConditionHandlerTest : public qlyconditionstest::ConditionsTest {
 protected:
@@ -54,7 +54,8 @@ TEST_F(ConditionHandlerTest, WithoutAStoredFilterAllSevenGroupsLiveAndEveryChang
 
     changeEverything();
     EXPECT_EQ(recordKeys(), (std::vector<std::string>{"power", "screen", "networking", "application-state"}));
-    EXPECT_EQ(road.conditionData().front(), (Value{{"power", {{"state", "battery"}, {"battery", {{"level", "85.00%"}}}}}}));
+    EXPECT_EQ(road.conditionData().front(),
+              (Value{{"power", {{"state", "battery"}, {"battery", {{"level", "85.00%"}}}}}}));
     EXPECT_EQ(road.conditionData().back(), (Value{{"application-state", "application-will-resing-active"}}));
 }
 
@@ -91,7 +92,8 @@ TEST_F(ConditionHandlerTest, ATrueEntryMakesAMissingGroupAndKeepsALiveOne) {
     QLYFileManagerService::saveConditionFilters(Value{{"power", true}});
     auto handler = QLYConditionHandler::make(false);
     auto battery = handler->powerInfo();
-    handler->setConditionLogingRestrictions(Value{{"power", true}, {"screen", true}, {"application", true}, {"custom", true}});
+    handler->setConditionLogingRestrictions(
+        Value{{"power", true}, {"screen", true}, {"application", true}, {"custom", true}});
     EXPECT_EQ(handler->powerInfo(), battery);
     EXPECT_FALSE(handler->screenInfo()->shouldSendPrivateData());
     // No filter entry makes the application-state group, and names without a slot are skipped.

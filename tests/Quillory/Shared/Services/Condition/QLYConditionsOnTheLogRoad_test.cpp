@@ -40,7 +40,8 @@ TEST_F(ConditionsOnTheLogRoadTest, StartUpConditionsGoWithTheLoginAndChangesWith
     ASSERT_TRUE(logIn(session));
     auto login = *logins()[0].json();
     EXPECT_EQ(login["initial_condition"]["power"], (Value{{"state", "charging"}, {"battery", {{"level", "50.00%"}}}}));
-    for (const char* key : {"screen", "system", "networking", "build"}) EXPECT_TRUE(login["initial_condition"].contains(key)) << key;
+    for (const char* key : {"screen", "system", "networking", "build"})
+        EXPECT_TRUE(login["initial_condition"].contains(key)) << key;
 
     battery->setReading(sys::BatteryState::Unplugged, 0.85f);
     sys::Device::currentDevice()->updateBatteryState();

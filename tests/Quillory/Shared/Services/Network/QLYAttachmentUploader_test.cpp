@@ -44,8 +44,9 @@ protected:
         for (int i = 0; i < count; ++i) {
             const std::string merged = issueId + "-merged-" + std::to_string(i) + ".png";
             base::FileManager::defaultManager()->writeAtomically(folder + "/" + merged, "picture " + std::to_string(i));
-            attachments.push_back(std::make_shared<QLYScreenshotAttachment>(
-                folder, issueId + "-base.png", std::nullopt, gfx::Rect{}, std::nullopt, merged, "shot", gfx::Size{1, 1}));
+            attachments.push_back(std::make_shared<QLYScreenshotAttachment>(folder, issueId + "-base.png", std::nullopt,
+                                                                            gfx::Rect{}, std::nullopt, merged, "shot",
+                                                                            gfx::Size{1, 1}));
         }
         ASSERT_TRUE(store->archiveObjects(attachments, issueId));
     }
@@ -58,7 +59,8 @@ protected:
         return urls;
     }
     void upload(Value uploads, std::optional<Value> overlays) {
-        QLYAttachmentUploader::attachmentWithUploadURLDictionary(std::move(uploads), std::move(overlays), store, network)
+        QLYAttachmentUploader::attachmentWithUploadURLDictionary(std::move(uploads), std::move(overlays), store,
+                                                                 network)
             ->sendAttachments();
     }
 
@@ -76,7 +78,9 @@ TEST_F(QLYAttachmentUploaderTest, PairingTable) {
     };
     const Case cases[] = {
         {"two strings", "U", "O", {{{"base", "U"}, {"overlay", "O"}}}},
-        {"arrays by position", {"U0", "U1", "U2"}, {"O0", "O1"},
+        {"arrays by position",
+         {"U0", "U1", "U2"},
+         {"O0", "O1"},
          {{{"base", "U0"}, {"overlay", "O0"}}, {{"base", "U1"}, {"overlay", "O1"}}}},
         {"no overlay", "U", nullptr, Value::array()},
         {"mixed kinds", {"U0"}, "O", Value::array()},
@@ -97,8 +101,7 @@ TEST_F(QLYAttachmentUploaderTest, OneMergedPictureForEachPairedScreenshot) {
     archiveScreenshots("B", 3);
     upload(Value{{"A", "https://127.0.0.1:1/upload/A"}, {"B", {"https://h/B0", "https://h/B1", "https://h/B2"}}},
            Value{{"A", "https://127.0.0.1:1/overlay/A"}, {"B", {"https://h/O0", "https://h/O1"}}});
-    EXPECT_EQ(urlsSent(),
-              (std::vector<std::string>{"https://127.0.0.1:1/upload/A", "https://h/B0", "https://h/B1"}));
+    EXPECT_EQ(urlsSent(), (std::vector<std::string>{"https://127.0.0.1:1/upload/A", "https://h/B0", "https://h/B1"}));
     ASSERT_EQ(network->sent.size(), 3u);
     const std::string body = network->sent[2]->urlRequest()->HTTPBody().value_or("");
     EXPECT_NE(body.find("name=\"screenshot\"; filename=\"anImage.jpg\""), std::string::npos);
@@ -134,9 +137,9 @@ TEST_F(QLYAttachmentUploaderTest, UnpairedOrUnsafeAddressesUploadNothingAndArchi
 TEST_F(QLYAttachmentUploaderTest, ThePacketAnswerOfTheLocalServiceDrivesTheUploads) {
     LocalQAService qa;
     QLYHost::setHostUrl(qa.serverURL());
-    auto shot = std::make_shared<QLYScreenshotAttachment>(folder, std::string("b.png"), std::nullopt, gfx::Rect{},
-                                                          std::nullopt, std::string("m.png"), std::string("s"),
-                                                          gfx::Size{1, 1});
+    auto shot =
+        std::make_shared<QLYScreenshotAttachment>(folder, std::string("b.png"), std::nullopt, gfx::Rect{}, std::nullopt,
+                                                  std::string("m.png"), std::string("s"), gfx::Size{1, 1});
     QLYIssue issue(nullptr, std::string("broken"), QLYIssueTypeProblem, shot);
     base::FileManager::defaultManager()->writeAtomically(folder + "/m.png", "merged bytes");
     ASSERT_TRUE(store->archiveObjects({shot}, issue.issueId()));
@@ -158,9 +161,8 @@ TEST_F(QLYAttachmentUploaderTest, ThePacketAnswerOfTheLocalServiceDrivesTheUploa
     };
     auto observer = std::make_shared<Uploading>();
     observer->store = store;
-    auto packet = std::make_shared<QLYDataPackage>(
-        "[" + base::toJSONString(issue.dictionaryRepresentation()) + "]", std::string("key"), std::string("p"),
-        std::nullopt, false);
+    auto packet = std::make_shared<QLYDataPackage>("[" + base::toJSONString(issue.dictionaryRepresentation()) + "]",
+                                                   std::string("key"), std::string("p"), std::nullopt, false);
     packet->addObserver(observer);
     QLYServiceFactory::sharedInstance().service<QLYNetworkService>(QLYNetworkServiceProtocolName)->sendRequest(packet);
 

@@ -41,7 +41,9 @@ public:
     void receivedResponse(const QLYMAPIResponsePtr& response, const QLYMAPIRequestPtr& request) override {
         entries.push_back({request, response, base::Thread::isMainThread()});
     }
-    bool waitFor(size_t count) { return peers::runMainLoopUntil([&] { return entries.size() >= count; }); }
+    bool waitFor(size_t count) {
+        return peers::runMainLoopUntil([&] { return entries.size() >= count; });
+    }
 };
 
 class LoginLog : public QLYAuthenticationServiceCallbackProtocol, public QLYUsersServiceCallbackProtocol {
@@ -62,7 +64,9 @@ public:
 class PhotoLog : public QLYDownloadPhotoProtocol {
 public:
     std::vector<std::pair<gfx::ImagePtr, unsigned long>> photos;
-    void didDownloadPhoto(const gfx::ImagePtr& photo, unsigned long index) override { photos.emplace_back(photo, index); }
+    void didDownloadPhoto(const gfx::ImagePtr& photo, unsigned long index) override {
+        photos.emplace_back(photo, index);
+    }
 };
 
 class QLYNetworkTest : public testsupport::TempHomeTest {
@@ -194,8 +198,8 @@ TEST_F(QLYNetworkTest, EveryAnswerKindArrivesAsItsErrorText) {
 
 TEST_F(QLYNetworkTest, LoginAnswersReachTheDelegate) {
     auto log = std::make_shared<LoginLog>();
-    auto login = QLYServiceFactory::sharedInstance().service<QLYAuthenticationService>(
-        QLYAuthenticationServiceProtocolName);
+    auto login =
+        QLYServiceFactory::sharedInstance().service<QLYAuthenticationService>(QLYAuthenticationServiceProtocolName);
     ASSERT_TRUE(login);
     login->setDelegate(log);
 
@@ -260,7 +264,8 @@ TEST_F(QLYNetworkTest, PhotosAreDownloadedOnceThenServedFromTheCache) {
     const std::string url = qa.photoURL("ada.png");
     photos->downloadUserPhotoFrom(url, 4);
     photos->downloadUserPhotoFrom(qa.photoURL("missing.png"), 5);
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return qa.requests(Endpoint::Photo).size() == 2 && !log->photos.empty(); }));
+    ASSERT_TRUE(
+        peers::runMainLoopUntil([&] { return qa.requests(Endpoint::Photo).size() == 2 && !log->photos.empty(); }));
     ASSERT_TRUE(peers::runMainLoopThroughPosted());
     ASSERT_EQ(log->photos.size(), 1u) << "a failed download tells nobody";
     EXPECT_EQ(log->photos[0].second, 4u);

@@ -76,10 +76,11 @@ TEST_F(QLYWireProtocolTest, JSONRequestsGoAsTextJSONToTheHostAndPath) {
 TEST_F(QLYWireProtocolTest, LoginBodyAndBasicCredentials) {
     const Value conditions = {{"battery", {{"level", 80}}}};
     QLYLoginRequest login("tester@example.com", "pa:ss", settings(1), conditions, "1700000000.123456");
-    EXPECT_EQ(body(login),
-              R"({"library_version":{"name":"Quillory iOS Library 1.9.00","number":1900},"timestamp":"1700000000.123456",)"
-              R"("mode":"QA_MODE","application_key":"app-key-1234","application_version":{"name":"2.1","number":"210"},)"
-              R"("initial_condition":{"battery":{"level":80}}})")
+    EXPECT_EQ(
+        body(login),
+        R"({"library_version":{"name":"Quillory iOS Library 1.9.00","number":1900},"timestamp":"1700000000.123456",)"
+        R"("mode":"QA_MODE","application_key":"app-key-1234","application_version":{"name":"2.1","number":"210"},)"
+        R"("initial_condition":{"battery":{"level":80}}})")
         << "the login always says QA_MODE";
     EXPECT_EQ(header(login, "Authorization"), "Basic " + base::base64Encode("tester@example.com:pa:ss"));
     EXPECT_FALSE(login.refusalErrorMessage());
@@ -220,12 +221,13 @@ TEST(QLYAnswers, InterpretationTable) {
 
 TEST(QLYAnswers, SessionDescriptor) {
     const auto descriptor = [](Value raw) { return QLYSessionDescriptor(raw); };
-    auto full = descriptor({{"status", "OK"},
-                            {"session_key", "s-1"},
-                            {"bootstrap",
-                             {{"update", {{"link", "https://qa.example/app"}, {"changelog", "Fixes"}}},
-                              {"configuration", {{"logging_level", "WARNING"}, {"condition_filter", {{"screen", true}}}}}}},
-                            {"rv_test_cycles", {{{"name", "Smoke"}, {"id", 3}}, {{"name", "Full"}, {"id", 4}}}}});
+    auto full =
+        descriptor({{"status", "OK"},
+                    {"session_key", "s-1"},
+                    {"bootstrap",
+                     {{"update", {{"link", "https://qa.example/app"}, {"changelog", "Fixes"}}},
+                      {"configuration", {{"logging_level", "WARNING"}, {"condition_filter", {{"screen", true}}}}}}},
+                    {"rv_test_cycles", {{{"name", "Smoke"}, {"id", 3}}, {{"name", "Full"}, {"id", 4}}}}});
     EXPECT_EQ(full.sessionKey(), "s-1");
     EXPECT_EQ(full.status(), "OK");
     ASSERT_TRUE(full.updateDescriptor());
@@ -240,8 +242,10 @@ TEST(QLYAnswers, SessionDescriptor) {
     struct Level {
         Value configuration;
         unsigned expected;
-    } levels[] = {{{{"logging_level", "ERROR"}}, 8},   {{{"logging_level", "VERBOSE"}}, 0},
-                  {{{"logging_level", "INFO"}}, 2},    {{{"logging_level", "loud"}}, 16},
+    } levels[] = {{{{"logging_level", "ERROR"}}, 8},
+                  {{{"logging_level", "VERBOSE"}}, 0},
+                  {{{"logging_level", "INFO"}}, 2},
+                  {{{"logging_level", "loud"}}, 16},
                   {Value::object(), 16}};
     for (const auto& l : levels)
         EXPECT_EQ(descriptor({{"bootstrap", {{"configuration", l.configuration}}}}).minimalLogLevel(), l.expected)
@@ -253,9 +257,9 @@ TEST(QLYAnswers, SessionDescriptor) {
 
     // The update link sends the tester to install a build: only over https (loopback http for tests).
     for (const auto& [link, offered] : std::vector<std::pair<Value, bool>>{{"http://qa.example/app", false},
-                                                                         {"javascript:alert(1)", false},
-                                                                         {7, false},
-                                                                         {"http://127.0.0.1:8/app", true}}) {
+                                                                           {"javascript:alert(1)", false},
+                                                                           {7, false},
+                                                                           {"http://127.0.0.1:8/app", true}}) {
         auto d = descriptor({{"bootstrap", {{"update", {{"link", link}, {"changelog", "c"}}}}}});
         EXPECT_EQ(static_cast<bool>(d.updateDescriptor()), offered) << link;
     }
