@@ -3,17 +3,18 @@
 // market mode's pushes without timers (a push asked for while busy, the retry after a refusal,
 // copies merged), and the reports to the session.
 
-#include "Norvella/Services/Session/QRNSessionFileManagerService.h"
 #include "Norvella/Services/Network/QRNDataPackage.h"
 #include "Norvella/Services/Network/QRNLogFilesUploader.h"
-#include "tests/Norvella/LogRoadTestSupport.h"
+#include "Norvella/Services/Session/QRNSessionFileManagerService.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Format.h"
+#include "tests/Norvella/LogRoadTestSupport.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 #include <memory>
 #include <string>
@@ -150,8 +151,13 @@ TEST_F(QRNLogFilesUploaderTest, APushIsUnderWayFromItsAskUntilTheUploaderIsIdle)
     };
     auto seeing = std::make_shared<SeeingDelegate>();
     uploader->setDelegate(seeing);
+    // The queue is serial: a held operation keeps the push from beginning until the flag is read.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    uploader->uploaderOperationQueue->addOperation([held] { held.wait(); });
     uploader->pushData();
     EXPECT_TRUE(uploader->pushUnderWay()) << "asked for, not begun";
+    release.set_value();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(uploader->pushUnderWay()) << "nothing to send";
     EXPECT_EQ(seeing->idle, 1);
