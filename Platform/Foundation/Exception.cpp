@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Exception.h"
 
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Log.h"
@@ -132,7 +133,8 @@ const StackBounds& threadStackBounds() {
     frames.reserve(static_cast<size_t>(std::min(maxFrames, 64)));
     const long long records = static_cast<long long>(skip) + maxFrames;
     for (long long depth = 0; depth < records; ++depth) {
-        if (frame % sizeof(void*) != 0 || frame < stack.low || stack.high - frame < record) break;
+        if (frame % sizeof(void*) != 0 || frame < stack.low || frame >= stack.high || stack.high - frame < record)
+            break;
         const auto* words = reinterpret_cast<void* const*>(frame);
         void* returnAddress = words[1];
         if (!returnAddress) break;
@@ -158,9 +160,7 @@ FrameName nameOfFrame(void* frame) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(frame);
     if (dladdr(frame, &info) == 0) return name;
     if (info.dli_fname) {
-        name.image = info.dli_fname;
-        size_t slash = name.image.rfind('/');
-        if (slash != std::string::npos) name.image = name.image.substr(slash + 1);
+        name.image = lastPathComponent(info.dli_fname);
     }
     if (info.dli_sname) {
         int status = 0;

@@ -1,8 +1,12 @@
 #include "Platform/Foundation/Exception.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -93,6 +97,36 @@ callWithFramePointer:
     asm volatile("");
 }
 
+// Runs fn(guard) on a thread whose stack has an inaccessible page, `guard`, right above its end.
+void onStackBelowAGuardPage(const std::function<void(char* guard)>& fn) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t size = 1 << 20;
+    void* region = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* guard = static_cast<char*>(region) + size;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstack(&attributes, region, size);
+    struct Run {
+        const std::function<void(char*)>* fn;
+        char* guard;
+    } run{&fn, guard};
+    pthread_t thread;
+    const int made = ::pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            auto* r = static_cast<Run*>(argument);
+            (*r->fn)(r->guard);
+            return nullptr;
+        },
+        &run);
+    ::pthread_attr_destroy(&attributes);
+    if (made == 0) ::pthread_join(thread, nullptr);
+    ::munmap(region, size + page);
+    ASSERT_EQ(made, 0);
+}
+
 // A foreign frame's register may point anywhere: the walk reads only records in this thread's
 // stack, above the one before and aligned, so it stops behind such a frame instead of faulting or
 // following a made-up chain.
@@ -104,25 +138,28 @@ TEST(CallStack, WalkStopsAtAFramePointerThatLeadsNowhere) {
         heapChain[2 * i + 1] = reinterpret_cast<void*>(0xdead0 + i);
     }
     std::vector<void*> onHeap(heapChain, heapChain + 6);
-    char here = 0;
-    struct Case {
-        const char* name;
-        void* framePointer;
-    } cases[] = {
-        {"none", nullptr},
-        {"unmapped", reinterpret_cast<void*>(0x7ff0deadbee0ull)},
-        {"a chain on the heap", onHeap.data()},
-        {"below the frames in use", &here - 256 * 1024},
-        {"unaligned, above", reinterpret_cast<char*>(__builtin_frame_address(0)) + 17},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CallStackProbe probe;
-        callWithFramePointer(captureBehindForeignFrame, &probe, c.framePointer);
-        // The frame inside the capturing function, then where it returns to in the foreign one.
-        ASSERT_EQ(probe.stack.size(), 2u);
-        EXPECT_EQ(probe.stack[1], probe.returnsTo);
-    }
+    onStackBelowAGuardPage([&](char* guard) {
+        char here = 0;
+        struct Case {
+            const char* name;
+            void* framePointer;
+        } cases[] = {
+            {"none", nullptr},
+            {"unmapped", reinterpret_cast<void*>(0x7ff0deadbee0ull)},
+            {"a chain on the heap", onHeap.data()},
+            {"below the frames in use", &here - 256 * 1024},
+            {"unaligned, above", reinterpret_cast<char*>(__builtin_frame_address(0)) + 17},
+            {"past the stack's end", guard + 64},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            CallStackProbe probe;
+            callWithFramePointer(captureBehindForeignFrame, &probe, c.framePointer);
+            // The frame inside the capturing function, then where it returns to in the foreign one.
+            ASSERT_EQ(probe.stack.size(), 2u);
+            EXPECT_EQ(probe.stack[1], probe.returnsTo);
+        }
+    });
 }
 #endif
 
