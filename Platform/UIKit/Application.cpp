@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Services/Device.h"
@@ -331,6 +332,7 @@ void Application::updateKeyboard(bool wantsKeyboard) {
 // ---- events ----
 
 void Application::sendEvent(const Event& event) {
+    base::assertMainThread("Application::sendEvent");
     auto keep = sharedPtr();
     if (event.type() != EventType::Touches) return;
     std::vector<WindowPtr> targets;
@@ -356,6 +358,7 @@ WindowPtr Application::windowAtScreenPoint(gfx::Point point, ViewPtr* hitView) {
 }
 
 void Application::injectTouches(const std::vector<TouchChange>& changes) {
+    base::assertMainThread("Application::injectTouches");
     auto keep = sharedPtr();
     double now = base::Clock::now();
     for (auto& [id, touch] : touches_) touch->setPhase(TouchPhase::Stationary);
@@ -418,6 +421,7 @@ TouchPtr Application::activeTouch(int identifier) const {
 }
 
 void Application::injectMotion(EventSubtype motion, bool began) {
+    base::assertMainThread("Application::injectMotion");
     auto keep = sharedPtr();
     Event event(EventType::Motion, motion, base::Clock::now());
     // Without a first responder the key window's root controller takes it (passing it on to the
@@ -439,6 +443,7 @@ void Application::injectMotion(EventSubtype motion, bool began) {
 }
 
 bool Application::injectText(const std::string& text) {
+    base::assertMainThread("Application::injectText");
     auto first = firstResponder();
     if (!first || !first->acceptsTextInput()) return false;
     first->insertText(text);
@@ -446,6 +451,7 @@ bool Application::injectText(const std::string& text) {
 }
 
 bool Application::injectDeleteBackward() {
+    base::assertMainThread("Application::injectDeleteBackward");
     auto first = firstResponder();
     if (!first || !first->acceptsTextInput()) return false;
     first->deleteBackward();
@@ -453,6 +459,7 @@ bool Application::injectDeleteBackward() {
 }
 
 void Application::injectDeviceOrientation(DeviceOrientation orientation, double duration) {
+    base::assertMainThread("Application::injectDeviceOrientation");
     auto keep = sharedPtr();
     auto device = sys::Device::currentDevice();
     InterfaceOrientation next = interfaceOrientationFor(orientation);

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/Rendering.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
@@ -215,10 +216,12 @@ void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, b
 }
 
 void renderWindow(gfx::Context& context, Window& window, RenderValues values) {
+    base::assertMainThread("renderWindow");
     renderLayerTree(context, *window.layer(), values, true);
 }
 
 gfx::ImagePtr snapshotScreen(const ScreenSnapshotOptions& options) {
+    base::assertMainThread("snapshotScreen");
     auto screen = Screen::mainScreen();
     gfx::Rect bounds = screen->bounds();
     auto context = gfx::Context::makeBitmap(bounds.size, screen->scale(), options.opaque);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ClassRegistry.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/UIKit/Application.h"
@@ -275,6 +276,7 @@ void View::detachFromSuperview() {
 }
 
 void View::insertSubviewAtLayerPosition(const ViewPtr& view, size_t index, const LayerPtr& aboveLayer, bool atBack) {
+    base::assertMainThread("View::addSubview");
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
     ViewPtr keep = view;
     auto oldSuper = keep->superview();
@@ -355,6 +357,7 @@ void View::insertSubviewBelowSubview(const ViewPtr& view, const ViewPtr& sibling
 }
 
 void View::removeFromSuperview() {
+    base::assertMainThread("View::removeFromSuperview");
     auto parent = superview();
     if (!parent) return;
     auto keep = std::static_pointer_cast<View>(shared_from_this());
@@ -396,6 +399,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+    base::assertMainThread("View::layoutIfNeeded");
     auto keep = shared_from_this();
     if (needsLayout_) {
         needsLayout_ = false;
@@ -422,6 +426,7 @@ void View::sizeToFit() {
 // ---- drawing ----
 
 void View::setNeedsDisplay() {
+    base::assertMainThread("View::setNeedsDisplay");
     layer_->setNeedsDisplay();
     requestDisplay();
 }
