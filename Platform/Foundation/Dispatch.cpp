@@ -13,8 +13,6 @@
 #include <deque>
 #include <thread>
 
-#include <pthread.h>
-
 namespace base::dispatch {
 
 namespace {
@@ -27,10 +25,8 @@ namespace {
 // begun are dropped and every worker ends after its current block.
 class Pool {
 public:
-    // A new thread carries its creator's name; the workers say what they are instead.
     static constexpr const char* WorkerName = "global-queue";
     static constexpr const char* WatcherName = "global-watcher";
-    static void nameThread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
     Pool(size_t wantedWorkers, size_t maxWorkers) : wanted_(std::max<size_t>(1, wantedWorkers)), most_(maxWorkers) {}
 
@@ -51,7 +47,7 @@ public:
             } else if (!watcherStarted_) {
                 watcherStarted_ = true;
                 startJoinedThread([this] {
-                    nameThread(WatcherName);
+                    setSystemNameOfCurrentThread(WatcherName);
                     watch();
                 });
             } else {
@@ -112,7 +108,7 @@ private:
     }
 
     void work() {
-        nameThread(WorkerName);
+        setSystemNameOfCurrentThread(WorkerName);
         std::unique_lock lock(mutex_);
         for (;;) {
             if (stopping_) {

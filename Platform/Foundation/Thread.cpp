@@ -121,6 +121,10 @@ void Thread::endEveryThreadAtExit() {
     }
 }
 
+void setSystemNameOfCurrentThread(std::string_view name) {
+    ::pthread_setname_np(::pthread_self(), std::string(name.substr(0, 15)).c_str());
+}
+
 void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop) {
     if (!currentThread) return;
     bool ended = false;
@@ -134,9 +138,7 @@ void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop) {
 
 void Thread::runBody() {
     currentThread = sharedAs<Thread>();
-    // The system's name too (at most 15 bytes), so that tools and /proc tell the threads apart.
-    if (const std::string given = name(); !given.empty())
-        ::pthread_setname_np(::pthread_self(), given.substr(0, 15).c_str());
+    if (const std::string given = name(); !given.empty()) setSystemNameOfCurrentThread(given);
     executing_.store(true);
     runTask([this] { main(); });
     executing_.store(false);

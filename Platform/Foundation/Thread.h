@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -69,6 +70,10 @@ private:
 
 // Tells the calling thread's object of the run loop just made for it.
 void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop);
+
+// Gives the calling thread its system name (the first 15 bytes), which tools and /proc show; a new
+// thread otherwise carries its creator's.
+void setSystemNameOfCurrentThread(std::string_view name);
 
 namespace detail {
 // The kernel's id of the calling thread (the process id on the main thread).

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Services/MotionManager.h"
 #include "Platform/UIKit/Event.h"
@@ -29,7 +30,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -607,8 +607,7 @@ int DesktopHost::run() {
 void DesktopHost::stop() { base::RunLoop::main().stop(); }
 
 bool DesktopHost::openWithDesktop(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8)) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const std::string lower = base::asciiLowercase(std::string_view(url).substr(0, 8));
     bool allowed = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || lower.rfind("mailto:", 0) == 0;
     if (!allowed) {
         base::log(base::format("Not opening a URL of that kind on the desktop: %s", url));
