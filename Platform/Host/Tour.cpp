@@ -1,5 +1,6 @@
 #include "Platform/Host/Tour.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/UIKit/GestureRecognizer.h"
@@ -169,11 +170,26 @@ const char* kindName(TourStep::Kind kind) {
     return "step";
 }
 
+// On the real clock, what a step aims at may wait on an answer from another thread (a slow machine,
+// a sanitizer build): the step gives its view this long to show before the tour fails.
+constexpr double LabelPatience = 10;
+
+ui::ViewPtr visibleViewLabelled(HeadlessHost& host, const std::string& label) {
+    auto view = ui::Application::shared().viewWithAccessibilityLabel(label);
+    if (view || host.virtualClock()) return view;
+    const double until = base::Clock::now() + LabelPatience;
+    while (!view && base::Clock::now() < until) {
+        host.advance(0.05);
+        view = ui::Application::shared().viewWithAccessibilityLabel(label);
+    }
+    return view;
+}
+
 // Does the step; a message when it cannot be done.
 std::optional<std::string> perform(HeadlessHost& host, const TourStep& step) {
     ui::ViewPtr view;
     if (step.label) {
-        view = ui::Application::shared().viewWithAccessibilityLabel(*step.label);
+        view = visibleViewLabelled(host, *step.label);
         if (!view) return "no view with the accessibility label \"" + *step.label + "\" is on screen";
     }
     auto where = [&]() {

@@ -15,7 +15,8 @@
 //
 // Blank lines and lines starting with '#' are skipped; in quotes, \" and \\ stand for " and \.
 // A step that cannot be done (its label names no visible view, the view is covered, nothing takes
-// the text) ends the tour with a message naming its line.
+// the text) ends the tour with a message naming its line. On the real clock a step aimed at a label
+// first gives its view up to 10 seconds to show.
 
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/Host/HeadlessHost.h"
