@@ -4,6 +4,8 @@
 #include "Platform/Foundation/ProcessExit.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -78,18 +80,24 @@ bool PendingRecordRing::store(std::string_view first, std::string_view second) {
     // A writer gone idle is woken once; a busy one comes back by itself unless the ring fills.
     const bool filling = end_ - written_.load(std::memory_order_acquire) > Capacity / 2;
     if (idle_.load(std::memory_order_seq_cst) || (filling && !hurry_.load(std::memory_order_relaxed))) {
-        std::lock_guard lock(mutex_);
-        if (filling) hurry_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (filling) hurry_ = true;
+        }
+        // After the lock is let go: a writer woken while this thread holds it would wake only to
+        // wait for it.
         wake_.notify_all();
     }
     return true;
 }
 
 void PendingRecordRing::saveSlicesLater(const std::vector<std::uint64_t>& offsets) {
-    std::lock_guard lock(mutex_);
-    slicesToSave_ = offsets;
-    slicesWaiting_ = true;
-    ++slicesAsked_;
+    {
+        std::lock_guard lock(mutex_);
+        slicesToSave_ = offsets;
+        slicesWaiting_ = true;
+        ++slicesAsked_;
+    }
     // A busy writer saves it when it comes back; only an idle one needs waking (a wake is
     // a system call, and a list comes every few records).
     if (idle_.load(std::memory_order_seq_cst)) wake_.notify_all();
@@ -224,6 +232,10 @@ bool PendingRecordRing::writeOut(std::uint64_t from, std::uint64_t to) {
 }
 
 void PendingRecordRing::run() {
+    // Batch work: woken by the thread that logs, the writer waits for a free processor or that
+    // thread's turn to end, instead of taking its processor at once.
+    sched_param batch{};
+    (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
     const bool prepared = prepare();
     std::unique_lock lock(mutex_);
     if (!prepared) {
