@@ -2,6 +2,9 @@
 
 #include "Platform/Foundation/JSONWriting.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace qrn {
 
 QRNLogObject::QRNLogObject(QRNInternalLogLevel level, QRNLogType type, std::optional<std::string> message,
@@ -57,18 +60,48 @@ base::Value QRNLogObject::dictionaryRepresentation() const {
     return dictionary;
 }
 
+namespace {
+
+// A thread's records come in bursts, many within one tick of the clock: the text of the time
+// before is used again instead of being worked out anew.
+bool appendTimestamp(std::string& out, double timestamp) {
+    struct Last {
+        double timestamp = 0;
+        std::string text;
+    };
+    thread_local Last last;
+    if (!last.text.empty() && std::bit_cast<std::uint64_t>(last.timestamp) == std::bit_cast<std::uint64_t>(timestamp)) {
+        out += last.text;
+        return true;
+    }
+    const size_t start = out.size();
+    if (!base::appendJSONNumber(out, timestamp)) return false;
+    last.timestamp = timestamp;
+    last.text.assign(out, start, std::string::npos);
+    return true;
+}
+
+// A name of the type or level: ASCII letters, which JSON takes as they are.
+void appendName(std::string& out, const std::string& name) {
+    out += '"';
+    out += name;
+    out += '"';
+}
+
+}  // namespace
+
 bool QRNLogObject::appendJSONRepresentation(std::string& out) const {
     const size_t mark = out.size();
     out += "{\"timestamp\":";
-    bool ok = base::appendJSONNumber(out, timestamp());
+    bool ok = appendTimestamp(out, timestamp());
     if (auto group = classGroupType()) {
         out += ",\"group\":";
         ok = ok && base::appendJSONString(out, *group);
     }
     out += ",\"data\":{\"type\":";
-    ok = ok && base::appendJSONString(out, stringFromQRNLogType(logType_));
+    appendName(out, stringFromQRNLogType(logType_));
     out += ",\"level\":";
-    ok = ok && base::appendJSONString(out, stringFromQRNInternalLogLevel(logLevel_));
+    appendName(out, stringFromQRNInternalLogLevel(logLevel_));
     out += ",\"message\":";
     ok = ok && base::appendJSONString(out, logMessage_ ? std::string_view(*logMessage_) : std::string_view());
     if (debugInfo_) {

@@ -161,6 +161,19 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
         EXPECT_EQ(direct, "prefix" + *tree);
     }
 
+    // Records one after another on one thread at the same time, then at others, then the first again.
+    for (double clock : {1765000000.123456, 1765000000.123456, 1765000000.123457, 99.5, 1765000000.123456}) {
+        SCOPED_TRACE(clock);
+        base::setNowProvider([clock] { return clock; });
+        QRNLogObject record(QRNInternalLogLevelVerbose, QRNLogTypeDebug, "m", std::nullopt, nullptr);
+        auto tree = qrn_JSONString(record.dictionaryRepresentation());
+        ASSERT_TRUE(tree);
+        std::string direct;
+        ASSERT_TRUE(record.appendJSONRepresentation(direct));
+        EXPECT_EQ(direct, *tree);
+    }
+    base::setNowProvider(nullptr);
+
     // Text that is not UTF-8 has no JSON form either way, and leaves the buffer as it was.
     for (const char* broken : {"\xC3",
                                "a\xFF"

@@ -1,0 +1,298 @@
+#include "Platform/Components/RecordLog/PendingRecordRing.h"
+
+#include "Platform/Components/RecordLog/RecordLogFile.h"
+#include "Platform/Foundation/ProcessExit.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace recordlog {
+
+namespace {
+
+std::uint64_t recordLogPageSize() {
+    static const std::uint64_t size = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+}  // namespace
+
+PendingRecordRing::PendingRecordRing(std::string path, int logDescriptor, SliceSaver saveSlices)
+    : path_(std::move(path)), logDescriptor_(logDescriptor), saveSlices_(std::move(saveSlices)) {
+    writer_ = std::thread([this] { run(); });
+    auto& open = openRings();
+    std::lock_guard lock(open.mutex);
+    open.rings.insert(this);
+}
+
+PendingRecordRing::~PendingRecordRing() {
+    {
+        auto& open = openRings();
+        std::lock_guard lock(open.mutex);  // an exit that finishes the rings is waited for
+        open.rings.erase(this);
+    }
+    stopWriter();
+    if (mapping_) ::munmap(mapping_, HeaderSize + Capacity);
+    if (!keepFile_) ::unlink(path_.c_str());
+}
+
+void PendingRecordRing::finishEveryRing() {
+    auto& open = openRings();
+    std::lock_guard lock(open.mutex);
+    for (PendingRecordRing* ring : open.rings) {
+        ring->stopWriter();
+        if (ring->ready()) ring->writePending();
+    }
+}
+
+void PendingRecordRing::begin(std::uint64_t logEnd) {
+    // Not while a write-out is under way: it would set the log's length back to its own end.
+    std::lock_guard writing(writeMutex_);
+    std::lock_guard lock(mutex_);
+    end_ = logEnd;
+    written_.store(logEnd, std::memory_order_release);
+    header()->end.store(logEnd, std::memory_order_release);
+    begun_ = true;
+}
+
+bool PendingRecordRing::store(std::string_view first, std::string_view second) {
+    if (writerGone_) return false;
+    const std::uint64_t count = first.size() + second.size();
+    // A large record is one write anyway: written directly it costs no more, and leaves the
+    // ring to the many small ones.
+    if (count > Capacity / 4) return false;
+    // A full ring is written out here rather than waited for.
+    if (end_ + count - written_.load(std::memory_order_acquire) > Capacity && !writePending()) return false;
+    copyIn(end_, first);
+    copyIn(end_ + first.size(), second);
+    end_ += count;
+    header()->end.store(end_, std::memory_order_seq_cst);
+    // A writer gone idle is woken once; a busy one comes back by itself unless the ring fills.
+    const bool filling = end_ - written_.load(std::memory_order_acquire) > Capacity / 2;
+    if (idle_.load(std::memory_order_seq_cst) || (filling && !hurry_.load(std::memory_order_relaxed))) {
+        {
+            std::lock_guard lock(mutex_);
+            if (filling) hurry_ = true;
+        }
+        // After the lock is let go: a writer woken while this thread holds it would wake only to
+        // wait for it.
+        wake_.notify_all();
+    }
+    return true;
+}
+
+void PendingRecordRing::saveSlicesLater(const std::vector<std::uint64_t>& offsets) {
+    {
+        std::lock_guard lock(mutex_);
+        slicesToSave_ = offsets;
+        slicesWaiting_ = true;
+        ++slicesAsked_;
+    }
+    // A busy writer saves it when it comes back; only an idle one needs waking (a wake is
+    // a system call, and a list comes every few records).
+    if (idle_.load(std::memory_order_seq_cst)) wake_.notify_all();
+}
+
+bool PendingRecordRing::salvage() {
+    std::lock_guard writing(writeMutex_);
+    const std::uint64_t from = written();
+    const std::uint64_t to = header()->end.load(std::memory_order_acquire);
+    if (to != from && !writeOut(from, to)) return false;
+    written_.store(to, std::memory_order_release);
+    return true;
+}
+
+std::uint64_t PendingRecordRing::replay(const std::string& path, int logDescriptor, std::uint64_t logLength) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return logLength;
+    std::uint64_t length = logLength;
+    Header header{};
+    struct stat log {};
+    if (::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+        ::fstat(logDescriptor, &log) == 0 && header.magic == Magic &&
+        header.logDevice == static_cast<std::uint64_t>(log.st_dev) &&
+        header.logInode == static_cast<std::uint64_t>(log.st_ino)) {
+        const std::uint64_t end = header.end.load();
+        if (end > logLength && end - logLength <= Capacity) {
+            std::string bytes(end - logLength, '\0');
+            bool read = true;
+            for (std::uint64_t done = 0; read && done < bytes.size();) {
+                const std::uint64_t at = (logLength + done) % Capacity;
+                const std::uint64_t piece = std::min<std::uint64_t>(bytes.size() - done, Capacity - at);
+                read = ::pread(fd, bytes.data() + done, piece, static_cast<off_t>(HeaderSize + at)) ==
+                       static_cast<ssize_t>(piece);
+                done += piece;
+            }
+            if (read && ::pwrite(logDescriptor, bytes.data(), bytes.size(), static_cast<off_t>(logLength)) ==
+                            static_cast<ssize_t>(bytes.size()))
+                length = end;
+        }
+    }
+    ::close(fd);
+    return length;
+}
+
+PendingRecordRing::OpenRings& PendingRecordRing::openRings() {
+    static auto* open = new OpenRings;
+    static auto* finishAtExit = new base::ExitStep(base::ExitStage::Storage, finishEveryRing);
+    (void)finishAtExit;
+    return *open;
+}
+
+void PendingRecordRing::stopWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    writerGone_ = true;
+}
+
+void PendingRecordRing::copyIn(std::uint64_t offset, std::string_view bytes) {
+    // An empty piece (the first record's separator) may have no buffer at all, which memcpy
+    // must not be given even for no bytes.
+    if (bytes.empty()) return;
+    const std::uint64_t at = offset % Capacity;
+    const std::uint64_t piece = std::min<std::uint64_t>(bytes.size(), Capacity - at);
+    std::memcpy(mapping_ + HeaderSize + at, bytes.data(), piece);
+    std::memcpy(mapping_ + HeaderSize, bytes.data() + piece, bytes.size() - piece);
+}
+
+bool PendingRecordRing::prepare() {
+    struct stat log {};
+    if (::fstat(logDescriptor_, &log) != 0) return false;
+    ::unlink(path_.c_str());
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, RecordLogFile::PrivateFileMode);
+    if (fd < 0) return false;
+    // Blocks are reserved before they are mapped: a store into a hole of a full disk would
+    // kill the process instead of failing.
+    void* mapped = ::fallocate(fd, 0, 0, static_cast<off_t>(HeaderSize + Capacity)) == 0
+                       ? ::mmap(nullptr, HeaderSize + Capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                       : MAP_FAILED;
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        ::unlink(path_.c_str());
+        return false;
+    }
+    mapping_ = static_cast<char*>(mapped);
+    for (std::uint64_t page = 0; page < HeaderSize + Capacity; page += recordLogPageSize())
+        *static_cast<volatile char*>(mapping_ + page) = 0;
+    header()->logDevice = static_cast<std::uint64_t>(log.st_dev);
+    header()->logInode = static_cast<std::uint64_t>(log.st_ino);
+    header()->end.store(0);
+    std::atomic_thread_fence(std::memory_order_release);
+    header()->magic = Magic;
+    return true;
+}
+
+bool PendingRecordRing::writeOut(std::uint64_t from, std::uint64_t to) {
+    iovec pieces[2];
+    int count = 0;
+    for (std::uint64_t offset = from; offset < to;) {
+        const std::uint64_t at = offset % Capacity;
+        const std::uint64_t piece = std::min<std::uint64_t>(to - offset, Capacity - at);
+        pieces[count++] = {mapping_ + HeaderSize + at, piece};
+        offset += piece;
+    }
+    for (std::uint64_t offset = from; offset < to;) {
+        const ssize_t n = ::pwritev(logDescriptor_, pieces, count, static_cast<off_t>(offset));
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            // Half a record must not stay in the log; a log that cannot be cut back is cut
+            // by its next open.
+            (void)!::ftruncate(logDescriptor_, static_cast<off_t>(from));
+            return false;
+        }
+        offset += static_cast<std::uint64_t>(n);
+        // A partial write: go on with the rest of the pieces.
+        for (std::uint64_t left = static_cast<std::uint64_t>(n); left > 0 && count > 0;) {
+            if (left >= pieces[0].iov_len) {
+                left -= pieces[0].iov_len;
+                pieces[0] = pieces[1];
+                --count;
+            } else {
+                pieces[0].iov_base = static_cast<char*>(pieces[0].iov_base) + left;
+                pieces[0].iov_len -= left;
+                left = 0;
+            }
+        }
+    }
+    return true;
+}
+
+void PendingRecordRing::run() {
+    // Batch work: woken by the thread that logs, the writer waits for a free processor or that
+    // thread's turn to end, instead of taking its processor at once.
+    sched_param batch{};
+    (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
+    const bool prepared = prepare();
+    std::unique_lock lock(mutex_);
+    if (!prepared) {
+        state_.store(State::Failed, std::memory_order_release);
+        return;
+    }
+    state_.store(State::Ready, std::memory_order_release);
+    for (;;) {
+        // Going away: what is left is either drained already or belongs to a deleted log.
+        if (stopping_ || failed()) return;
+        const std::uint64_t end = begun_ ? header()->end.load(std::memory_order_acquire) : written();
+        if (end == written() && !slicesWaiting_) {
+            idle_.store(true, std::memory_order_seq_cst);
+            wake_.wait(lock, [&] {
+                return stopping_ || slicesWaiting_ ||
+                       (begun_ && header()->end.load(std::memory_order_seq_cst) != written_.load());
+            });
+            idle_.store(false, std::memory_order_relaxed);
+            continue;
+        }
+        lock.unlock();
+        const bool wrote = writePending();
+        lock.lock();
+        if (!wrote) return;
+        // Records gather for a moment, so that the log grows in large writes, unless the ring
+        // fills, someone waits for the log, or the ring is going away.
+        wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopping_ || hurry_; });
+    }
+}
+
+bool PendingRecordRing::writePending() {
+    std::lock_guard writing(writeMutex_);
+    const std::uint64_t from = written();
+    std::vector<std::uint64_t> slices;
+    bool saveSlices = false;
+    std::uint64_t slicesTaken = 0;
+    std::uint64_t to = from;
+    {
+        std::lock_guard lock(mutex_);
+        if (failed()) return false;
+        if (begun_) to = header()->end.load(std::memory_order_acquire);
+        hurry_ = false;
+        saveSlices = slicesWaiting_;
+        slicesTaken = slicesAsked_;
+        if (saveSlices) slices = slicesToSave_;
+    }
+    const bool wrote = to == from || writeOut(from, to);
+    if (wrote) {
+        written_.store(to, std::memory_order_release);
+        if (saveSlices) saveSlices_(slices);
+    }
+    std::lock_guard lock(mutex_);
+    if (!wrote) state_.store(State::Failed, std::memory_order_release);
+    // A newer list may have come meanwhile; then it is still waiting.
+    else if (saveSlices && slicesTaken == slicesAsked_)
+        slicesWaiting_ = false;
+    return wrote;
+}
+
+}  // namespace recordlog

@@ -1,0 +1,137 @@
+#pragma once
+// The records of a log that are not in its file yet, in a shared mapping of a small file beside
+// it, and the thread that writes them into the log.
+//
+// Offsets are the log's: the record bytes at log offset x sit at x % Capacity of the ring. The
+// header's `end` is stored after a record's bytes, so what a killed process leaves is whole
+// records up to `end`; the log holds at least everything before `end - Capacity`, because a ring
+// byte is reused only once the log holds it.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace recordlog {
+
+class PendingRecordRing {
+public:
+    static constexpr std::uint64_t Capacity = 256 * 1024;
+    static constexpr std::uint64_t HeaderSize = 4096;
+    static constexpr std::uint64_t Magic = 0x31474e4952474f4cull;  // "LOGRING1", little-endian
+
+    struct Header {
+        std::uint64_t magic;
+        // Which log the ring belongs to: a log deleted and made again is another file.
+        std::uint64_t logDevice;
+        std::uint64_t logInode;
+        std::atomic<std::uint64_t> end;
+    };
+
+    using SliceSaver = std::function<void(const std::vector<std::uint64_t>&)>;
+
+    // `saveSlices` writes a slice list; the writer calls it for the lists handed to saveSlicesLater.
+    PendingRecordRing(std::string path, int logDescriptor, SliceSaver saveSlices);
+    ~PendingRecordRing();
+
+    // At process exit: the writer ends and the log takes what the ring holds; later records
+    // are written directly.
+    static void finishEveryRing();
+
+    // Whether the ring's pages are readied; from then on records may be stored.
+    bool ready() const { return state_.load(std::memory_order_acquire) == State::Ready; }
+    bool failed() const { return state_.load(std::memory_order_acquire) == State::Failed; }
+    // The log's length as far as the writer took it.
+    std::uint64_t written() const { return written_.load(std::memory_order_acquire); }
+
+    // Starts the ring at the log's length, after ready(); again after a direct write, or at 0
+    // for the log emptied in place once the ring is drained.
+    void begin(std::uint64_t logEnd);
+
+    // Stores the pieces as one record; false when it cannot take them (too large, or the writer
+    // failed while the ring was full).
+    bool store(std::string_view first, std::string_view second);
+
+    // Has the writer save the list after the records stored so far; a newer list replaces one
+    // not saved yet.
+    void saveSlicesLater(const std::vector<std::uint64_t>& offsets);
+
+    // Returns once the log holds every stored record and the newest slice list is saved; false
+    // when a write failed.
+    bool drain() { return writePending(); }
+
+    // After the writer failed (a full disk): writes what the log lacks once more, from the
+    // caller's thread; true once the log holds every stored record. Until then the ring still
+    // takes records while it has room, and its file keeps them.
+    bool salvage();
+
+    // Leaves the ring's file when the ring goes: it holds records the log lacks, which the next
+    // open copies in.
+    void keepFileForNextOpen() { keepFile_ = true; }
+
+    // Copies what the log lacks of the records a ring at `path` holds, and answers the log's new
+    // length. A ring of another log, or one that does not reach back to the log's end, adds nothing.
+    static std::uint64_t replay(const std::string& path, int logDescriptor, std::uint64_t logLength);
+
+private:
+    enum class State { Preparing, Ready, Failed };
+
+    struct OpenRings {
+        std::mutex mutex;
+        std::set<PendingRecordRing*> rings;
+    };
+    static OpenRings& openRings();
+
+    void stopWriter();
+
+    Header* header() const { return reinterpret_cast<Header*>(mapping_); }
+
+    void copyIn(std::uint64_t offset, std::string_view bytes);
+
+    // Makes the ring's file and readies every page of its mapping: a first store into a page
+    // costs far more than a record, so the caller's thread never makes one.
+    bool prepare();
+
+    // Writes [from, to) of the log from the ring; on a short write the log is cut back to `from`.
+    bool writeOut(std::uint64_t from, std::uint64_t to);
+
+    void run();
+
+    // Writes what the ring holds beyond the log's end, then the slice list waiting to be saved;
+    // false when a write failed. The writer calls it, and so does the caller's thread that cannot
+    // wait for a writer the system has not scheduled yet (a full ring, a drain).
+    bool writePending();
+
+    const std::string path_;
+    const int logDescriptor_;
+    char* mapping_ = nullptr;
+    std::thread writer_;
+    // Set on the caller's thread once the writer has ended (at exit): stores then go directly.
+    bool writerGone_ = false;
+    bool keepFile_ = false;
+    std::atomic<State> state_{State::Preparing};
+    std::atomic<std::uint64_t> written_{0};
+    std::atomic<bool> idle_{false};
+    // The caller's end of the records (the caller's thread only).
+    std::uint64_t end_ = 0;
+
+    const SliceSaver saveSlices_;
+    // Held while the ring is written out, by whichever thread writes.
+    std::mutex writeMutex_;
+    std::mutex mutex_;
+    std::condition_variable wake_;  // the writer waits here
+    bool begun_ = false;
+    bool stopping_ = false;
+    std::vector<std::uint64_t> slicesToSave_;
+    bool slicesWaiting_ = false;
+    std::uint64_t slicesAsked_ = 0;
+    std::atomic<bool> hurry_{false};
+};
+
+}  // namespace recordlog
