@@ -5,6 +5,7 @@
 // fixture the tests stand on.
 
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
 #include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
