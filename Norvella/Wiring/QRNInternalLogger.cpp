@@ -1,5 +1,9 @@
 #include "Norvella/Wiring/QRNInternalLogger.h"
 
+#include "Norvella/Services/Logging/QRNLogHandler.h"
+#include "Norvella/Services/Logging/QRNObjectLogger.h"
+#include "Norvella/Services/Screens/QRNFeedbackHandling.h"
+#include "Norvella/Services/Screens/QRNUIHandling.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"

@@ -3,6 +3,7 @@
 #include "Norvella/Services/Errors/QRNErrorHandling.h"
 #include "Norvella/Services/Errors/QRNExceptionHandling.h"
 #include "Norvella/Services/Session/QRNBaseSessionHandler.h"
+#include "Norvella/Services/Session/QRNQASessionHandler.h"
 #include "Norvella/Services/Session/QRNSessionDescriptorHandling.h"
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"

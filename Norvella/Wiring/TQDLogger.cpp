@@ -1,6 +1,8 @@
 #include "Norvella/Wiring/TQDLogger.h"
 
+#include "Norvella/Services/Errors/QRNExceptionHandling.h"
 #include "Norvella/Services/Logger/QRNLoggerController.h"
+#include "Norvella/Services/Screens/QRNUIHandling.h"
 
 namespace qrn {
 

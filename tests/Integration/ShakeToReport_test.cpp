@@ -8,6 +8,7 @@
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNWindowOrientationHandler.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Norvella/Wiring/QRNInternalLogger.h"

@@ -2,9 +2,14 @@
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Network/QRNUsersIdentifyService.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Norvella/Utility/QRNWeakTimerFactory.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/ThreadChecks.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Services/NetworkReachability.h"
+#include "Platform/Services/Reachability.h"
 
 #include <algorithm>
 

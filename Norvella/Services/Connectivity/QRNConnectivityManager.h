@@ -9,14 +9,11 @@
 // Main thread only: the reachability monitor's changes arrive on the main run loop.
 
 #include "Norvella/Model/Settings/QRNSetting.h"
-#include "Norvella/Services/Network/QRNUsersIdentifyService.h"
-#include "Norvella/Utility/QRNWeakTimerFactory.h"
+#include "Norvella/Services/Network/QRNUsersServiceCallbackProtocol.h"
 #include "Platform/Components/Injection/Injectable.h"
-#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Object.h"
-#include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/Value.h"
-#include "Platform/Services/Reachability.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +21,20 @@
 #include <string>
 #include <vector>
 
+namespace base {
+class Notification;
+class NotificationCenter;
+class Timer;
+}  // namespace base
+
+namespace sys {
+class Reachability;
+}  // namespace sys
+
 namespace qrn {
+
+class QRNUsersIdentifyService;
+class QRNWeakTimerFactory;
 
 class QRNConnectivityDelegate {
 public:

@@ -1,7 +1,22 @@
 #include "Norvella/Services/Logger/QRNLoggerController.h"
 
+#include "Norvella/Model/Settings/QRNInternalSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Errors/QRNErrorHandling.h"
+#include "Norvella/Services/Errors/QRNExceptionHandling.h"
+#include "Norvella/Services/Logging/QRNLogHandler.h"
+#include "Norvella/Services/Logging/QRNObjectLogger.h"
+#include "Norvella/Services/Migration/QRNMigrationService.h"
+#include "Norvella/Services/Network/QRNNetworkService.h"
+#include "Norvella/Services/Screens/QRNFeedbackHandling.h"
+#include "Norvella/Services/Screens/QRNUIHandling.h"
+#include "Norvella/Services/Session/QRNQASessionUIConnection.h"
+#include "Norvella/Services/Session/QRNSessionHandling.h"
+#include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
+#include "Norvella/Services/Shake/QRNShakeGestureHandler.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Platform/Components/Injection/Injector.h"
+#include "Platform/Foundation/OperationQueue.h"
 
 namespace qrn {
 

@@ -4,25 +4,29 @@
 // shake reporting and asks the session handler to log in. It owns its injector, and with it the
 // singletons that injector built.
 
-#include "Norvella/Model/Settings/QRNInternalSettings.h"
-#include "Norvella/Services/Errors/QRNErrorHandling.h"
-#include "Norvella/Services/Errors/QRNExceptionHandling.h"
-#include "Norvella/Services/Logging/QRNLogHandler.h"
-#include "Norvella/Services/Logging/QRNObjectLogger.h"
 #include "Norvella/Services/Migration/QRNMigrationService.h"
-#include "Norvella/Services/Network/QRNNetworkService.h"
-#include "Norvella/Services/Screens/QRNFeedbackHandling.h"
-#include "Norvella/Services/Screens/QRNUIHandling.h"
-#include "Norvella/Services/Session/QRNQASessionUIConnection.h"
-#include "Norvella/Services/Session/QRNSessionHandling.h"
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
-#include "Norvella/Services/Shake/QRNShakeGestureHandler.h"
 #include "Platform/Components/Injection/Injector.h"
-#include "Platform/Foundation/OperationQueue.h"
 
 #include <memory>
 
+namespace base {
+class OperationQueue;
+}  // namespace base
+
 namespace qrn {
+
+class QRNErrorHandling;
+class QRNExceptionHandling;
+class QRNFeedbackHandling;
+class QRNInternalSettings;
+class QRNLogHandler;
+class QRNNetworkService;
+class QRNObjectLogger;
+class QRNQASessionUIConnection;
+class QRNSessionHandling;
+class QRNShakeGestureHandler;
+class QRNUIHandling;
 
 class QRNLoggerController : public base::Object,
                             public QRNAccelerometerHandlerDelegate,

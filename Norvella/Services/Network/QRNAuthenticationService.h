@@ -4,6 +4,7 @@
 
 #include "Norvella/Model/Session/QRNSessionDescriptor.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
+#include "Norvella/Services/Network/QRNAuthenticationServiceCallbackProtocol.h"
 #include "Norvella/Services/Network/QRNMAPIRequest.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
 #include "Norvella/Utility/QRNErrorFactory.h"
@@ -18,13 +19,6 @@ namespace qrn {
 
 // The SDK's fixed address of the anonymous user (the login screens use it too).
 inline constexpr const char* QRNAnonymousUserEmail = "anonymous@norvella.invalid";
-
-class QRNAuthenticationServiceCallbackProtocol {
-public:
-    virtual ~QRNAuthenticationServiceCallbackProtocol() = default;
-    virtual void sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) = 0;
-    virtual void loginFailedWithError(const base::ErrorPtr& error) = 0;
-};
 
 class QRNAuthenticationServiceProtocol {
 public:

@@ -2,6 +2,7 @@
 // The users' avatar images for the quick-login screen, fetched once per device and kept rounded in
 // the cache folder ".avatars" of the SDK's base folder, one PNG file per URL named by the URL's MD5.
 
+#include "Norvella/Services/Network/QRNDownloadPhotoProtocol.h"
 #include "Norvella/Services/Network/QRNMAPIRequest.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
 #include "Norvella/Services/Network/QRNUserPhotoImaging.h"
@@ -13,13 +14,6 @@
 #include <string>
 
 namespace qrn {
-
-class QRNDownloadPhotoProtocol {
-public:
-    virtual ~QRNDownloadPhotoProtocol() = default;
-    // didDownloadPhoto:forUserAtIndex: — the image is none when the answer held no image.
-    virtual void didDownloadPhoto(const base::ObjectPtr& image, unsigned long index) = 0;
-};
 
 class QRNDownloadUsersPhotoService : public base::Object, public QRNMAPIRequestDelegate {
 public:

@@ -16,6 +16,7 @@
 #include "Norvella/Model/Session/QRNTestCycle.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Network/QRNAttachmentUploader.h"
+#include "Norvella/Services/Network/QRNLogFilesUploaderDelegate.h"
 #include "Norvella/Services/Network/QRNMAPIRequest.h"
 #include "Norvella/Services/Network/QRNMAPIResponse.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
@@ -33,23 +34,6 @@
 #include <vector>
 
 namespace qrn {
-
-class QRNLogFilesUploader;
-
-// Implemented by the sessions; called on the upload queue's thread.
-class QRNLogFilesUploaderDelegate {
-public:
-    virtual ~QRNLogFilesUploaderDelegate() = default;
-    // A push with files begins.
-    virtual void logFilesUploaderWillBeginUploadingData(QRNLogFilesUploader& uploader) = 0;
-    // Every packet and every screenshot upload of the push is done.
-    virtual void logFilesUploaderDidFinishUploadingData(QRNLogFilesUploader& uploader) = 0;
-    // The server refused the session key of a packet ("BAD_SESSION").
-    virtual void logFilesUploaderFinishedWithBadSessionError(QRNLogFilesUploader& uploader) = 0;
-    virtual void logFilesUploaderNoFilesAvailableForPush(QRNLogFilesUploader& uploader) = 0;
-    // Every push asked for so far has ended, sent or not; pushUnderWay() is false already.
-    virtual void logFilesUploaderBecameIdle(QRNLogFilesUploader& /*uploader*/) {}
-};
 
 class QRNLogFilesUploader : public base::Object, public QRNMAPIRequestDelegate, public QRNAttachmentUploaderDelegate {
 public:

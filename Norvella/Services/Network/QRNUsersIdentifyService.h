@@ -7,6 +7,7 @@
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Network/QRNMAPIRequest.h"
 #include "Norvella/Services/Network/QRNNetworkService.h"
+#include "Norvella/Services/Network/QRNUsersServiceCallbackProtocol.h"
 #include "Norvella/Utility/QRNErrorFactory.h"
 #include "Platform/Components/Injection/Injector.h"
 
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace qrn {
-
-using QRNUserList = std::vector<std::shared_ptr<QRNUserDataModel>>;
-
-class QRNUsersServiceCallbackProtocol {
-public:
-    virtual ~QRNUsersServiceCallbackProtocol() = default;
-    virtual void sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) = 0;
-    virtual void loginFailedWithError(const base::ErrorPtr& error) = 0;
-    // None when the answer had no "users" list.
-    virtual void loginScreenWithUsersList(const std::optional<QRNUserList>& users) = 0;
-};
 
 class QRNUsersIdentifyService : public base::Object, public QRNMAPIRequestDelegate {
 public:

@@ -6,14 +6,10 @@
 //
 // Main thread only.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
-#include "Norvella/Services/Session/QRNCurrentSession.h"
-#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
-#include "Norvella/Model/Session/QRNSessionDescriptor.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Session/QRNSessionDescriptorHandling.h"
 #include "Norvella/Services/Session/QRNSessionHandling.h"
-#include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
 
@@ -22,6 +18,10 @@
 #include <string>
 
 namespace qrn {
+
+class QRNConditionHandler;
+class QRNFileManagerService;
+class QRNOldSessionsHandler;
 
 class QRNBaseSessionHandler : public base::Object,
                               public QRNSessionHandling,
@@ -99,6 +99,3 @@ public:
 };
 
 }  // namespace qrn
-
-// QA mode's handler, which identifies the device and lets the tester log in on the SDK's screens.
-#include "Norvella/Services/Session/QRNQASessionHandler.h"

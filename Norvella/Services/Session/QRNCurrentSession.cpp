@@ -1,15 +1,26 @@
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 
 #include "Norvella/Model/Conditions/QRNConditionObject.h"
+#include "Norvella/Model/QRNDataObject.h"
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Model/QRNRecordStamp.h"
+#include "Norvella/Model/Session/QRNSessionDescriptor.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
+#include "Norvella/Services/Crash/QRNCrashController.h"
+#include "Norvella/Services/Network/QRNAuthenticationService.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Network/QRNLogFilesUploader.h"
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNMainThreadWait.h"
+#include "Norvella/Utility/QRNWeakTimerFactory.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/Timer.h"
 
 #include <algorithm>
 

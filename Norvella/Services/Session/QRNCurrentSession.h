@@ -6,13 +6,9 @@
 //
 // Everything runs on the main thread; the entry points other threads reach move themselves there.
 
-#include "Norvella/Model/QRNDataObject.h"
 #include "Norvella/Services/Session/QRNSession.h"
-#include "Norvella/Utility/QRNWeakTimerFactory.h"
 #include "Platform/Foundation/Application.h"
-#include "Platform/Foundation/Exception.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/Timer.h"
+#include "Platform/Foundation/Value.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,9 +16,17 @@
 #include <optional>
 #include <string>
 
+namespace base {
+class Exception;
+class Notification;
+class NotificationCenter;
+class Timer;
+}  // namespace base
+
 namespace qrn {
 
 class QRNCurrentSession;
+class QRNWeakTimerFactory;
 
 // The session handler. Every method is optional.
 class QRNCurrentSessionDelegate {

@@ -2,6 +2,8 @@
 
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Session/QRNTimestampValidator.h"
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Norvella/Services/Storage/QRNSessionFolderLock.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/ThreadChecks.h"

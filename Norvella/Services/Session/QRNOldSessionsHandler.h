@@ -7,8 +7,6 @@
 // Main thread only.
 
 #include "Norvella/Services/Session/QRNOldSession.h"
-#include "Norvella/Services/Session/QRNTimestampValidator.h"
-#include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Object.h"
@@ -20,6 +18,8 @@
 namespace qrn {
 
 class QRNCurrentSession;
+class QRNFileManagerService;
+class QRNTimestampValidator;
 
 class QRNOldSessionsHandler : public base::Object, public QRNOldSessionDelegate {
 public:

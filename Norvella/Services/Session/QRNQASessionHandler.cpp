@@ -1,7 +1,11 @@
 #include "Norvella/Services/Session/QRNQASessionHandler.h"
 
+#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Model/QRNLoginDescriptor.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"
+#include "Norvella/Services/Network/QRNNetworkService.h"
+#include "Norvella/Services/Network/QRNUsersIdentifyService.h"
 #include "Norvella/Services/Session/QRNLoginToasts.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"

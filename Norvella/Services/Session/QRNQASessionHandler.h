@@ -7,10 +7,7 @@
 //
 // Main thread only.
 
-#include "Norvella/Model/QRNLoginDescriptor.h"
 #include "Norvella/Services/Connectivity/QRNConnectivityManager.h"
-#include "Norvella/Services/Network/QRNNetworkService.h"
-#include "Norvella/Services/Network/QRNUsersIdentifyService.h"
 #include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Norvella/Services/Session/QRNBaseSessionHandler.h"
 
@@ -19,6 +16,10 @@
 #include <string>
 
 namespace qrn {
+
+class QRNLoginDescriptor;
+class QRNNetworkService;
+class QRNUsersIdentifyService;
 
 // The session-UI connection's side of QA mode's login. All four are required.
 class QRNQASessionHandlerDelegate : public QRNSessionHandlingDelegate {

@@ -1,5 +1,6 @@
 #include "Norvella/Services/Session/QRNQASessionUIConnection.h"
 
+#include "Norvella/Services/Network/QRNUsersIdentifyService.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
 

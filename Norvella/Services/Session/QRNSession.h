@@ -6,16 +6,9 @@
 //
 // Main thread only, except where a method says otherwise.
 
-#include "Norvella/Model/QRNAttachment.h"
-#include "Norvella/Model/QRNDataObject.h"
-#include "Norvella/Model/Session/QRNSessionDescriptor.h"
-#include "Norvella/Model/Session/QRNTestCycle.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
-#include "Norvella/Services/AppKey/QRNAPIKeyParser.h"
-#include "Norvella/Services/Crash/QRNCrashController.h"
-#include "Norvella/Services/Network/QRNAuthenticationService.h"
-#include "Norvella/Services/Network/QRNLogFilesUploader.h"
-#include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Norvella/Services/Network/QRNAuthenticationServiceCallbackProtocol.h"
+#include "Norvella/Services/Network/QRNLogFilesUploaderDelegate.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Error.h"
@@ -27,6 +20,16 @@
 #include <vector>
 
 namespace qrn {
+
+class QRNAPIKeyParser;
+class QRNAttachment;
+class QRNAuthenticationServiceProtocol;
+class QRNCrashController;
+class QRNDataObject;
+class QRNFileManagerService;
+class QRNLogFilesUploader;
+class QRNSessionDescriptor;
+class QRNTestCycle;
 
 class QRNSession : public base::Object,
                    public QRNAuthenticationServiceCallbackProtocol,

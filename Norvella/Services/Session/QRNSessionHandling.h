@@ -2,9 +2,6 @@
 // The mode's session handler: it takes the live session to a logged-in one. The logger controller
 // asks it to log in once, when the SDK starts; the session-UI connection becomes its delegate.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
-#include "Norvella/Services/Session/QRNCurrentSession.h"
-#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 #include "Platform/Foundation/Error.h"
 
 #include <memory>
@@ -13,6 +10,9 @@
 
 namespace qrn {
 
+class QRNConditionHandler;
+class QRNCurrentSession;
+class QRNOldSessionsHandler;
 class QRNSessionHandling;
 
 // Both methods are optional.

@@ -1,11 +1,17 @@
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/Utility/QRNUtilities.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/Event.h"
 
 namespace qrn {
+
+di::Requirements QRNBaseViewController::injectionRequires() {
+    return {di::property("windowManager", &QRNBaseViewController::windowManager)};
+}
 
 bool QRNBaseViewController::isBaseViewController(const base::Object& controller) {
     return dynamic_cast<const QRNBaseViewController*>(&controller) != nullptr;

@@ -4,7 +4,6 @@
 // the host's. Every subclass inherits the windowManager requirement besides its own.
 
 #include "Norvella/Services/Session/QRNSessionHandling.h"
-#include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/View.h"
@@ -14,11 +13,11 @@
 
 namespace qrn {
 
+class QRNWindowManager;
+
 class QRNBaseViewController : public ui::ViewController, public ui::GestureRecognizerDelegate {
 public:
-    static di::Requirements injectionRequires() {
-        return {di::property("windowManager", &QRNBaseViewController::windowManager)};
-    }
+    static di::Requirements injectionRequires();
 
     // Whether the controller is one of the SDK's own screens (this class or a subclass).
     static bool isBaseViewController(const base::Object& controller);

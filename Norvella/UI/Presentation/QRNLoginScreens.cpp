@@ -1,5 +1,16 @@
 #include "Norvella/UI/Presentation/QRNLoginScreens.h"
 
+#include "Norvella/Model/QRNLoginDescriptor.h"
+#include "Norvella/Model/Session/QRNEndpointProviding.h"
+#include "Norvella/Model/Session/QRNTestCycle.h"
+#include "Norvella/Model/Session/QRNUserDataModel.h"
+#include "Norvella/Services/Network/QRNResetPasscodeService.h"
+#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
+#include "Norvella/UI/Presentation/CredentialsLogin/QRNCredentialsLoginViewController.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
+#include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
+#include "Norvella/UI/Presentation/TestCycles/QRNTestCyclesViewController.h"
+
 namespace qrn {
 
 std::shared_ptr<QRNCredentialsLoginViewController> QRNShowCredentialsLoginScreen(

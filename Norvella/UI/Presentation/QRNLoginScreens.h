@@ -4,21 +4,20 @@
 // shown as the overlay window's root with the jump-in animation. None of them asks whether a window
 // is displayed: the new screen takes the window. Main thread only.
 
-#include "Norvella/Model/QRNLoginDescriptor.h"
-#include "Norvella/Model/Session/QRNEndpointProviding.h"
-#include "Norvella/Model/Session/QRNTestCycle.h"
-#include "Norvella/Model/Session/QRNUserDataModel.h"
-#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
-#include "Norvella/UI/Presentation/CredentialsLogin/QRNCredentialsLoginViewController.h"
-#include "Norvella/UI/Presentation/QRNWindowManager.h"
-#include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
-#include "Norvella/UI/Presentation/TestCycles/QRNTestCyclesViewController.h"
+#include "Norvella/UI/Forward.h"
 #include "Platform/Components/Injection/Injector.h"
 
 #include <memory>
 #include <vector>
 
 namespace qrn {
+
+class QRNEndpointProviding;
+class QRNLoginDescriptor;
+class QRNLoginViewControllerDelegate;
+class QRNTestCycle;
+class QRNUserDataModel;
+class QRNWindowManager;
 
 // The credentials form, with a reset-passcode service on the endpoint provider.
 std::shared_ptr<QRNCredentialsLoginViewController> QRNShowCredentialsLoginScreen(

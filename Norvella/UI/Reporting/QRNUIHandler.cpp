@@ -1,11 +1,37 @@
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 
+#include "Norvella/Model/Session/QRNUserDataModel.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
+#include "Norvella/Services/Storage/QRNFileManagerService.h"
+#include "Norvella/UI/Presentation/CredentialsLogin/QRNCredentialsLoginViewController.h"
+#include "Norvella/UI/Presentation/QRNLoginScreens.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
+#include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
+#include "Norvella/UI/Presentation/TestCycles/QRNTestCyclesViewController.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
+#include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
+#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
 #include "Platform/Services/SystemSound.h"
 
 namespace qrn {
+
+di::Requirements QRNUIHandler::injectionRequires() {
+    using H = QRNUIHandler;
+    return {di::property("factory", &H::factory),
+            di::property("screenshotTaker", &H::screenshotTaker),
+            di::property("windowManager", &H::windowManager),
+            di::property("fileManagerService", &H::fileManagerService),
+            di::property<QRNBugIssueComposer>("bugComposer", &H::bugComposer),
+            di::property<QRNFeedbackIssueComposer>("feedbackComposer", &H::feedbackComposer),
+            di::property("settings", &H::settings),
+            di::property("welcomeMessageHandler", &H::welcomeMessageHandler)};
+}
+
+// The report window with the injected composers.
 
 void QRNUIHandler::showReportProblemScreen() {
     QRNDebugLog("%@", QRNLocalizedString("Show report problem handling!"));

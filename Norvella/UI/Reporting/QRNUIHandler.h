@@ -5,38 +5,33 @@
 
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Screens/QRNUIHandling.h"
-#include "Norvella/Services/Storage/QRNFileManagerService.h"
-#include "Norvella/UI/Presentation/QRNLoginScreens.h"
-#include "Norvella/UI/Presentation/QRNWindowManager.h"
-#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Presentation/TestCycles/QRNOfflineTestCycleViewControllerDelegate.h"
+#include "Norvella/UI/Presentation/TestCycles/QRNTestCyclesViewControllerDelegate.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportControllerContainer.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
-#include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
-#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
 
 #include <memory>
 
 namespace qrn {
 
+class QRNFileManagerService;
+class QRNIssueComposer;
+class QRNLoginDescriptor;
+class QRNLoginViewControllerDelegate;
+class QRNTakeScreenshotUtil;
+class QRNTestCycle;
+class QRNUserDataModel;
+class QRNWelcomeMessageHandler;
+class QRNWindowManager;
+
 class QRNUIHandler : public base::Object,
                      public QRNUIHandlingProperties,
                      public QRNReportControllerContainerDelegate,
                      public QRNTutorialViewControllerDelegate {
 public:
-    static di::Requirements injectionRequires() {
-        using H = QRNUIHandler;
-        return {di::property("factory", &H::factory),
-                di::property("screenshotTaker", &H::screenshotTaker),
-                di::property("windowManager", &H::windowManager),
-                di::property("fileManagerService", &H::fileManagerService),
-                di::property<QRNBugIssueComposer>("bugComposer", &H::bugComposer),
-                di::property<QRNFeedbackIssueComposer>("feedbackComposer", &H::feedbackComposer),
-                di::property("settings", &H::settings),
-                di::property("welcomeMessageHandler", &H::welcomeMessageHandler)};
-    }
+    static di::Requirements injectionRequires();
 
-    // The report window with the injected composers.
     void showReportProblemScreen() override;
     // Straight to Give Feedback (the bug report switched off for this window).
     void showReportFeedbackScreen() override;

@@ -10,6 +10,7 @@
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Types.h"
 #include "Platform/UIKit/View.h"
+#include "Quillory/PreProduction/IssueMenu/QLYDoubleSlideGestureHandlerDelegate.h"
 #include "Quillory/PreProduction/IssueMenu/QLYIssueMenuViewController.h"
 
 #include <memory>
@@ -17,13 +18,6 @@
 namespace qly {
 
 class QLYDoubleSlideGestureHandler;
-
-class QLYDoubleSlideGestureHandlerDelegate {
-public:
-    virtual ~QLYDoubleSlideGestureHandlerDelegate() = default;
-    // doubleSlideGestureHandlerDidSlide:
-    virtual void doubleSlideGestureHandlerDidSlide(QLYDoubleSlideGestureHandler& handler) = 0;
-};
 
 class QLYDoubleSlideGestureHandler : public base::Object, public ui::GestureRecognizerDelegate {
 public:

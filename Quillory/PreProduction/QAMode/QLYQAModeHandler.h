@@ -4,14 +4,13 @@
 // screens, the update prompt, the report-problem screen on every trigger, and the CRASH issue of
 // an exception the host reports. Main thread, except the exception issue (see below).
 
-#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Value.h"
 #include "Platform/UIKit/AlertView.h"
-#include "Quillory/PreProduction/IssueMenu/QLYDoubleSlideGestureHandler.h"
+#include "Quillory/PreProduction/IssueMenu/QLYDoubleSlideGestureHandlerDelegate.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewControllerDelegate.h"
 #include "Quillory/PreProduction/QAMode/QLYAbstractModeHandler.h"
-#include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
-#include "Quillory/PreProduction/Toasts/QLYToastViewController.h"
-#include "Platform/Foundation/Timer.h"
+#include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewControllerDelegate.h"
+#include "Quillory/PreProduction/Toasts/QLYToastViewControllerDelegate.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
 #include "Quillory/Shared/Services/Network/QLYLoginRetryDelay.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
@@ -20,10 +19,18 @@
 #include <optional>
 #include <string>
 
+namespace base {
+class Notification;
+class Timer;
+}  // namespace base
+
 namespace qly {
 
+class QLYDoubleSlideGestureHandler;
 class QLYIssueComposer;
 class QLYOldSessionsHandler;
+class QLYToastView;
+class QLYToastViewController;
 
 class QLYQAModeHandler : public QLYAbstractModeHandler,
                          public QLYUsersServiceCallbackProtocol,

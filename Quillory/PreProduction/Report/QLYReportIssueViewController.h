@@ -6,20 +6,20 @@
 // screenshot (message and screenshots stay in the composer), Cancel discards the report and
 // "Report" sends it once the description has at least 10 characters. Main thread only.
 
-#include "Platform/UIKit/BarButtonItem.h"
-#include "Platform/UIKit/NavigationBar.h"
+#include "Platform/UIKit/Forward.h"
 #include "Quillory/PreProduction/Animations/QLYScreenshotAnimation.h"
-#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/PreProduction/Report/QLYReportIssueView.h"
 #include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotViewController.h"
 #include "Quillory/PreProduction/Views/QLYBaseViewController.h"
-#include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace qly {
+
+class QLYIssueComposer;
+class QLYNavigationBarContainerView;
 
 class QLYReportIssueViewController : public QLYBaseViewController,
                                      public QLYSketchingScreenshotViewControllerDelegate,

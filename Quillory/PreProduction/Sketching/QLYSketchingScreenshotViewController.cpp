@@ -3,8 +3,12 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotView.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
+#include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 

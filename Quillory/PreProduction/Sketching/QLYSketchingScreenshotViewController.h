@@ -6,17 +6,19 @@
 // report window without adding it, of a re-edit only this screen. Every dismissal through
 // dismissModalViewControllerAnimated tells the delegate first. Main thread only.
 
-#include "Platform/UIKit/NavigationBar.h"
-#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
-#include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotView.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UIKit/Forward.h"
 #include "Quillory/PreProduction/Views/QLYBaseViewController.h"
-#include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace qly {
+
+class QLYIssueComposer;
+class QLYNavigationBarContainerView;
+class QLYSketchingScreenshotView;
 
 class QLYSketchingScreenshotViewControllerDelegate {
 public:

@@ -8,6 +8,7 @@
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TextView.h"
+#include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewControllerDelegate.h"
 #include "Quillory/PreProduction/Views/QLYBaseViewController.h"
 #include "Quillory/PreProduction/Views/QLYBasicView.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace qly {
-
-class QLYTestCyclesViewControllerDelegate {
-public:
-    virtual ~QLYTestCyclesViewControllerDelegate() = default;
-    virtual void didSelectTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) = 0;
-};
 
 // The title of the Done buttons: the host's own text for "Done", else "Done".
 std::string QLYDoneButtonTitle();

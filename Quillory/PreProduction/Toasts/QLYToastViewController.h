@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UIKit/Types.h"
 #include "Platform/UIKit/Window.h"
+#include "Quillory/PreProduction/Toasts/QLYToastViewControllerDelegate.h"
 
 #include <memory>
 #include <string>
@@ -25,28 +26,6 @@ inline constexpr const char* QLYAnimationIdCloseToast = "QLYAnimationIdCloseToas
 inline constexpr const char* QLYAnimationIdDismissToast = "QLYAnimationIdDismissToast";
 
 class QLYToastViewController;
-
-// Every operation is optional.
-class QLYToastViewControllerDelegate {
-public:
-    virtual ~QLYToastViewControllerDelegate() = default;
-    virtual void willShowToastView(QLYToastViewController& controller, QLYToastView& toast) {
-        (void)controller, (void)toast;
-    }
-    virtual void didShowToastView(QLYToastViewController& controller, QLYToastView& toast) {
-        (void)controller, (void)toast;
-    }
-    virtual void willHideToast(QLYToastViewController& controller, QLYToastView& toast) {
-        (void)controller, (void)toast;
-    }
-    // After the automatic hide or the close button; a toast dismissed by a tap gets none.
-    virtual void didHideToast(QLYToastViewController& controller, QLYToastView& toast) {
-        (void)controller, (void)toast;
-    }
-    virtual void didSelectToast(QLYToastViewController& controller, QLYToastView& toast) {
-        (void)controller, (void)toast;
-    }
-};
 
 class QLYToastViewController : public base::Object {
 public:

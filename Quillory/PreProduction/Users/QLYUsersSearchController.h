@@ -5,6 +5,7 @@
 
 #include "Platform/UIKit/SearchDisplayController.h"
 #include "Platform/UIKit/TableView.h"
+#include "Quillory/PreProduction/Users/QLYUsersSearchControllerDelegate.h"
 #include "Quillory/Shared/Model/QLYUserDataModel.h"
 
 #include <memory>
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace qly {
-
-class QLYUsersSearchControllerDelegate {
-public:
-    virtual ~QLYUsersSearchControllerDelegate() = default;
-    virtual void willBeginSearch() = 0;
-    virtual void willEndSearch() = 0;
-    virtual void didSelectedUser(const std::shared_ptr<QLYUserDataModel>& user) = 0;
-};
 
 class QLYUsersSearchController : public ui::SearchDisplayController,
                                  public ui::SearchDisplayDelegate,

@@ -4,7 +4,12 @@
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewController.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
+#include "Quillory/PreProduction/Users/QLYSectionDesc.h"
+#include "Quillory/PreProduction/Users/QLYUsersSearchController.h"
+#include "Quillory/PreProduction/Users/QLYUsersTableViews.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
+#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
+#include "Quillory/Shared/Model/QLYUserDataModel.h"
 
 #include <algorithm>
 

@@ -8,11 +8,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Quillory/PreProduction/Login/QLYBaseLoginViewController.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewControllerDelegate.h"
-#include "Quillory/PreProduction/Users/QLYSectionDesc.h"
-#include "Quillory/PreProduction/Users/QLYUsersSearchController.h"
-#include "Quillory/PreProduction/Users/QLYUsersTableViews.h"
-#include "Quillory/Shared/Model/QLYLoginDescriptor.h"
-#include "Quillory/Shared/Model/QLYUserDataModel.h"
+#include "Quillory/PreProduction/Users/QLYUsersSearchControllerDelegate.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 
 #include <memory>
@@ -20,6 +16,12 @@
 #include <vector>
 
 namespace qly {
+
+class QLYLoginDescriptor;
+class QLYSectionDesc;
+class QLYUserDataModel;
+class QLYUsersSearchController;
+class QLYUsersTableViewInterface;
 
 class QLYUsersTableViewController : public QLYBaseLoginViewController,
                                     public ui::TableViewDataSource,

@@ -5,22 +5,11 @@
 // is due, else closes the window; failure shows the error banner and the form stays. With the
 // passcode view it also runs the passcode-recovery exchange. Main thread only.
 
-#include "Norvella/Model/QRNLoginDescriptor.h"
-#include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
-#include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
-#include "Norvella/Services/Network/QRNResetPasscodeService.h"
-#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
-#include "Norvella/UI/Presentation/CredentialsLogin/QRNCredentialsLoginViewFactory.h"
-#include "Norvella/UI/Presentation/CredentialsLogin/QRNTutorialLink.h"
-#include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewController.h"
-#include "Norvella/UI/Presentation/QRNActivityIndicatorView.h"
+#include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewControllerDelegate.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNToastController.h"
-#include "Norvella/UI/Presentation/QRNViewControllerPresenter.h"
-#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
-#include "Platform/Services/Reachability.h"
 #include "Platform/UIKit/TextField.h"
 
 #include <functional>
@@ -28,7 +17,25 @@
 #include <optional>
 #include <string>
 
+namespace sys {
+class Reachability;
+}  // namespace sys
+
 namespace qrn {
+
+class QRNActivityIndicatorView;
+class QRNBaseCredentialsView;
+class QRNCredentialsLoginViewFactory;
+class QRNForgotPasscodeViewController;
+class QRNKeyboardManager;
+class QRNLoginDescriptor;
+class QRNLoginViewControllerDelegate;
+class QRNResetPasscodeService;
+class QRNTakeScreenshotUtil;
+class QRNToastController;
+class QRNViewControllerPresenter;
+class QRNWelcomeMessage;
+class QRNWelcomeMessageHandler;
 
 class QRNCredentialsLoginViewController : public QRNBaseLoginViewController,
                                           public QRNTutorialViewControllerDelegate,

@@ -5,6 +5,7 @@
 
 #include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"
+#include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewControllerDelegate.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Platform/UIKit/Control.h"
@@ -16,13 +17,6 @@
 namespace qrn {
 
 class QRNForgotPasscodeViewController;
-
-class QRNForgotPasscodeViewControllerDelegate {
-public:
-    virtual ~QRNForgotPasscodeViewControllerDelegate() = default;
-    // forgotPasscodeViewController:requestToResetPasscodeForEmail:
-    virtual void requestToResetPasscodeForEmail(QRNForgotPasscodeViewController& screen, const std::string& email) = 0;
-};
 
 class QRNForgotPasscodeView : public ui::View, public QRNKeyboardManaging, public QRNViewWithLayout {
 public:

@@ -1,14 +1,25 @@
 #include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
 
+#include "Norvella/Model/QRNLoginDescriptor.h"
+#include "Norvella/Model/Session/QRNUserDataModel.h"
+#include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
+#include "Norvella/Services/Network/QRNDownloadUsersPhotoService.h"
+#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
+#include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/QRNTableViewCell.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
+#include "Norvella/UI/Presentation/QuickLogin/QRNSectionDesc.h"
+#include "Norvella/UI/Presentation/QuickLogin/QRNZEVQuickLoginViewLayout.h"
 #include "Norvella/Utility/Categories/UITableView+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
+#include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UIKit/TableView.h"
 
 #include <algorithm>
 

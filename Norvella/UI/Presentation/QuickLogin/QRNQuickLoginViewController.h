@@ -4,14 +4,9 @@
 // user last), logging in as the user the tester taps. The tap hands the choice to the delegate
 // and closes the window at once; the screen does not wait for the answer. Main thread only.
 
-#include "Norvella/Model/QRNLoginDescriptor.h"
-#include "Norvella/Model/Session/QRNUserDataModel.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
-#include "Norvella/Services/Network/QRNDownloadUsersPhotoService.h"
-#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
+#include "Norvella/Services/Network/QRNDownloadPhotoProtocol.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QuickLogin/QRNSectionDesc.h"
-#include "Norvella/UI/Presentation/QuickLogin/QRNZEVQuickLoginViewLayout.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/UIKit/TableView.h"
 
@@ -19,6 +14,13 @@
 #include <vector>
 
 namespace qrn {
+
+class QRNDownloadUsersPhotoService;
+class QRNLoginDescriptor;
+class QRNLoginViewControllerDelegate;
+class QRNQuickLoginView;
+class QRNSectionDesc;
+class QRNUserDataModel;
 
 class QRNQuickLoginViewController : public QRNBaseLoginViewController,
                                     public ui::TableViewDataSource,

@@ -1,7 +1,14 @@
 #include "Norvella/UI/Presentation/TestCycles/QRNTestCyclesViewController.h"
 
+#include "Norvella/Model/Session/QRNTestCycle.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Network/QRNAttachmentUploader.h"
+#include "Norvella/Services/Network/QRNMAPIRequest.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
+#include "Norvella/Services/Session/QRNOldSession.h"
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNTableViewCell.h"
+#include "Norvella/UI/Presentation/QRNTextField.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
 #include "Norvella/Utility/Categories/NSString+QRNAdditions.h"
@@ -9,6 +16,8 @@
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/UIKit/BarButtonItem.h"
+#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationItem.h"
 
 #include <cmath>

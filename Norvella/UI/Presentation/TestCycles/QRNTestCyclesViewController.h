@@ -3,13 +3,12 @@
 // the offline entry of a cycle's numeric ID when the users could not be identified. Both only hand
 // the choice to their delegate, which closes the window. Main thread only.
 
-#include "Norvella/Model/Session/QRNTestCycle.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
-#include "Norvella/UI/Presentation/QRNTextField.h"
+#include "Norvella/UI/Presentation/TestCycles/QRNOfflineTestCycleViewControllerDelegate.h"
+#include "Norvella/UI/Presentation/TestCycles/QRNTestCyclesViewControllerDelegate.h"
 #include "Platform/Components/Injection/Injectable.h"
-#include "Platform/UIKit/BarButtonItem.h"
-#include "Platform/UIKit/Label.h"
+#include "Platform/Foundation/Value.h"
+#include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/TableView.h"
 
 #include <memory>
@@ -18,23 +17,11 @@
 
 namespace qrn {
 
-class QRNTestCyclesViewController;
+class QRNNavigationBarContainerView;
 class QRNOfflineTestCycleViewController;
-
-class QRNTestCyclesViewControllerDelegate {
-public:
-    virtual ~QRNTestCyclesViewControllerDelegate() = default;
-    virtual void testCyclesViewControllerDidSelectTestCycle(QRNTestCyclesViewController& screen,
-                                                            const std::shared_ptr<QRNTestCycle>& testCycle) = 0;
-};
-
-class QRNOfflineTestCycleViewControllerDelegate {
-public:
-    virtual ~QRNOfflineTestCycleViewControllerDelegate() = default;
-    virtual void offlineTestCycleViewControllerDidSelectTestCycle(QRNOfflineTestCycleViewController& screen,
-                                                                  const std::shared_ptr<QRNTestCycle>& testCycle) = 0;
-    virtual void offlineTestCycleViewControllerDidCancel(QRNOfflineTestCycleViewController& screen) = 0;
-};
+class QRNTestCycle;
+class QRNTestCyclesViewController;
+class QRNTextField;
 
 class QRNTestCyclesView : public QRNBasicView {
 public:

@@ -1,18 +1,35 @@
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackView.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/Utility/Categories/NSDictionary+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/BarButtonItem.h"
+#include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
 
 namespace qrn {
+
+di::Requirements QRNGiveFeedbackViewController::injectionRequires() {
+    using C = QRNGiveFeedbackViewController;
+    return di::Requirements::inherit<QRNBaseViewController>(
+        {di::property("notificationCenter", &C::notificationCenter),
+         di::property("fullScreenAnimation", &C::fullScreenAnimation),
+         di::property("keyboardManager", &C::keyboardManager), di::property("factory", &C::factory),
+         di::property<QRNFeedbackIssueComposer>("issueComposer", &C::issueComposer_)});
+}
 
 void QRNGiveFeedbackViewController::awakeFromInjection() {
     if (fullScreenAnimation) fullScreenAnimation->setDelegate(sharedAs<QRNScreenshotAnimationDelegate>());

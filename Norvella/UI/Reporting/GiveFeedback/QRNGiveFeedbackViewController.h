@@ -5,31 +5,31 @@
 // the thumbnail zooms the screenshot to a full-screen preview, a tap there zooms it back. Main
 // thread only.
 
-#include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/ErrorPopup/QRNScreenshotAnimation.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
-#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackView.h"
-#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewControllerDelegate.h"
 #include "Norvella/UI/Reporting/ScreenshotPreview/QRNScreenShotFullScreenViewController.h"
 #include "Platform/Components/Injection/Injector.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/UIKit/BarButtonItem.h"
-#include "Platform/UIKit/NavigationBar.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/TextView.h"
 
 #include <memory>
 #include <string>
 
+namespace base {
+class Notification;
+class NotificationCenter;
+}  // namespace base
+
 namespace qrn {
 
-class QRNGiveFeedbackViewController;
+class QRNGiveFeedbackView;
+class QRNIssueComposer;
+class QRNKeyboardManager;
+class QRNNavigationBarContainerView;
+class QRNScreenShotFullScreenView;
 
-class QRNGiveFeedbackViewControllerDelegate {
-public:
-    virtual ~QRNGiveFeedbackViewControllerDelegate() = default;
-    virtual void giveFeedbackViewControllerDismissWithSuccess(QRNGiveFeedbackViewController& controller) = 0;
-    virtual void giveFeedbackViewControllerDismissWithCancel(QRNGiveFeedbackViewController& controller) = 0;
-};
+class QRNGiveFeedbackViewController;
 
 class QRNGiveFeedbackViewController : public QRNBaseViewController,
                                       public ui::TextViewDelegate,
@@ -38,14 +38,7 @@ class QRNGiveFeedbackViewController : public QRNBaseViewController,
 public:
     static constexpr int MinimumDescriptionLength = 10;
 
-    static di::Requirements injectionRequires() {
-        using C = QRNGiveFeedbackViewController;
-        return di::Requirements::inherit<QRNBaseViewController>(
-            {di::property("notificationCenter", &C::notificationCenter),
-             di::property("fullScreenAnimation", &C::fullScreenAnimation),
-             di::property("keyboardManager", &C::keyboardManager), di::property("factory", &C::factory),
-             di::property<QRNFeedbackIssueComposer>("issueComposer", &C::issueComposer_)});
-    }
+    static di::Requirements injectionRequires();
     void awakeFromInjection();
 
     const std::shared_ptr<QRNIssueComposer>& issueComposer() const { return issueComposer_; }

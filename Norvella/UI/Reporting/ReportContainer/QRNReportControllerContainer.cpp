@@ -3,6 +3,10 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNSmallWindowViewController.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
 #include "Platform/Services/Device.h"
@@ -10,6 +14,14 @@
 #include "Platform/UIKit/Screen.h"
 
 namespace qrn {
+
+di::Requirements QRNReportControllerContainer::injectionRequires() {
+    using C = QRNReportControllerContainer;
+    return di::Requirements::inherit<QRNBaseViewController>(
+        {di::property<QRNBugIssueComposer>("bugIssueComposer", &C::bugIssueComposer),
+         di::property<QRNFeedbackIssueComposer>("feedbackIssueComposer", &C::feedbackIssueComposer),
+         di::property("factory", &C::factory)});
+}
 
 namespace {
 bool composerEnabled(const std::shared_ptr<QRNIssueComposer>& composer) { return composer && composer->isEnabled(); }

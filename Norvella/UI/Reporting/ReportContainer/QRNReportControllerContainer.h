@@ -7,17 +7,19 @@
 // Feedback when the feedback composer is active or bugs are off; else the chooser. An active
 // composer is a report left open earlier, which the window reopens.
 
+#include "Norvella/UI/Forward.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
-#include "Norvella/UI/Reporting/QRNIssueComposer.h"
-#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
-#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewControllerDelegate.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportingViewControllerDelegate.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewControllerDelegate.h"
 #include "Platform/Components/Injection/Injector.h"
+#include "Platform/Graphics/Image.h"
 
 #include <memory>
 
 namespace qrn {
 
+class QRNIssueComposer;
 class QRNReportControllerContainer;
 
 class QRNReportControllerContainerDelegate {
@@ -33,13 +35,7 @@ class QRNReportControllerContainer : public QRNBaseViewController,
                                      public QRNGiveFeedbackViewControllerDelegate {
 public:
     // The composers are the report kinds' own: a disabled one stands in for a kind that is off.
-    static di::Requirements injectionRequires() {
-        using C = QRNReportControllerContainer;
-        return di::Requirements::inherit<QRNBaseViewController>(
-            {di::property<QRNBugIssueComposer>("bugIssueComposer", &C::bugIssueComposer),
-             di::property<QRNFeedbackIssueComposer>("feedbackIssueComposer", &C::feedbackIssueComposer),
-             di::property("factory", &C::factory)});
-    }
+    static di::Requirements injectionRequires();
 
     QRNReportControllerContainer() = default;
     // initWithBugIssueComposer:feedbackIssueComposer:screenShotImage: — for use without the injector.

@@ -4,6 +4,7 @@
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserView.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportingViewControllerDelegate.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
 
@@ -12,15 +13,6 @@
 namespace qrn {
 
 class QRNReportTypeChooserViewController;
-
-class QRNReportingViewControllerDelegate {
-public:
-    virtual ~QRNReportingViewControllerDelegate() = default;
-    virtual void reportingViewControllerDidSelectBug(QRNReportTypeChooserViewController& controller) = 0;
-    virtual void reportingViewControllerDidSelectFeedback(QRNReportTypeChooserViewController& controller) = 0;
-    virtual void reportingViewControllerDidCancel(QRNReportTypeChooserViewController& controller) = 0;
-    virtual void reportingViewControllerDidTapInfoButton(QRNReportTypeChooserViewController& controller) = 0;
-};
 
 class QRNReportTypeChooserViewController : public QRNBaseViewController, public QRNTutorialViewControllerDelegate {
 public:

@@ -1,17 +1,36 @@
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueView.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNScreenshotListView.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotView.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewController.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
 
 namespace qrn {
+
+di::Requirements QRNReportIssueViewController::injectionRequires() {
+    using C = QRNReportIssueViewController;
+    return di::Requirements::inherit<QRNBaseViewController>(
+        {di::property("notificationCenter", &C::notificationCenter),
+         di::property("screenshotAnimation", &C::screenshotAnimation),
+         di::property("keyboardManager", &C::keyboardManager), di::property("factory", &C::factory),
+         di::property<QRNBugIssueComposer>("issueComposer", &C::issueComposer_)});
+}
 
 void QRNReportIssueViewController::awakeFromInjection() {
     if (screenshotAnimation) screenshotAnimation->setDelegate(sharedAs<QRNScreenshotAnimationDelegate>());

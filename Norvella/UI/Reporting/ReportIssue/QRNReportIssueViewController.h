@@ -7,17 +7,13 @@
 // composer. The testing-service variant, which its module answers whenever this class is asked
 // for, adds the test-cycle line. Main thread only.
 
-#include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/ErrorPopup/QRNScreenshotAnimation.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
-#include "Norvella/UI/Reporting/QRNIssueComposer.h"
-#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueView.h"
-#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewControllerDelegate.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNScreenshotListViewDelegate.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewControllerDelegate.h"
 #include "Platform/Components/Injection/Injector.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/UIKit/BarButtonItem.h"
-#include "Platform/UIKit/NavigationBar.h"
+#include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/TextView.h"
 
 #include <cstdint>
@@ -25,16 +21,20 @@
 #include <optional>
 #include <string>
 
+namespace base {
+class NotificationCenter;
+}  // namespace base
+
 namespace qrn {
 
-class QRNReportIssueViewController;
+class QRNIssueComposer;
+class QRNKeyboardManager;
+class QRNNavigationBarContainerView;
+class QRNReportIssueView;
+class QRNScreenshotListItemView;
+class QRNSketchingScreenshotViewController;
 
-class QRNReportIssueViewControllerDelegate {
-public:
-    virtual ~QRNReportIssueViewControllerDelegate() = default;
-    virtual void reportIssueViewControllerDismissWithSuccess(QRNReportIssueViewController& controller) = 0;
-    virtual void reportIssueViewControllerDismissWithCancel(QRNReportIssueViewController& controller) = 0;
-};
+class QRNReportIssueViewController;
 
 class QRNReportIssueViewController : public QRNBaseViewController,
                                      public QRNSketchingScreenshotViewControllerDelegate,
@@ -44,14 +44,7 @@ class QRNReportIssueViewController : public QRNBaseViewController,
 public:
     static constexpr std::size_t MinimumDescriptionLength = 10;
 
-    static di::Requirements injectionRequires() {
-        using C = QRNReportIssueViewController;
-        return di::Requirements::inherit<QRNBaseViewController>(
-            {di::property("notificationCenter", &C::notificationCenter),
-             di::property("screenshotAnimation", &C::screenshotAnimation),
-             di::property("keyboardManager", &C::keyboardManager), di::property("factory", &C::factory),
-             di::property<QRNBugIssueComposer>("issueComposer", &C::issueComposer_)});
-    }
+    static di::Requirements injectionRequires();
     // The screen becomes its zoom's delegate.
     void awakeFromInjection();
 

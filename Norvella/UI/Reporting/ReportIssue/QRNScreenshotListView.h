@@ -6,6 +6,7 @@
 // out while the rest slide into place. Main thread only.
 
 #include "Norvella/UI/Presentation/QRNDeleteButton.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNScreenshotListViewDelegate.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Control.h"
 #include "Platform/UIKit/ImageView.h"
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace qrn {
-
-class QRNScreenshotListViewDelegate {
-public:
-    virtual ~QRNScreenshotListViewDelegate() = default;
-    virtual void onScreenshotPressedAtIndex(std::int32_t index) = 0;
-    virtual void onScreenshotRemovedAtIndex(std::int32_t index) = 0;
-};
 
 // The chevron between items.
 class QRNScreenshotListSeparatorView : public ui::View {

@@ -2,6 +2,7 @@
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"

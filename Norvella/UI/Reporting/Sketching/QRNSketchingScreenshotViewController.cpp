@@ -1,13 +1,17 @@
 #include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewController.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotView.h"
 #include "Norvella/Utility/Categories/UIImage+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UINavigationBar+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
 
 namespace qrn {

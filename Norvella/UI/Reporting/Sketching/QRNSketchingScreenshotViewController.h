@@ -6,10 +6,10 @@
 // alone. Either fades out first and then tells the delegate. Main thread only.
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
-#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
-#include "Norvella/UI/Reporting/QRNIssueComposer.h"
-#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotView.h"
-#include "Platform/UIKit/NavigationBar.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewControllerDelegate.h"
+#include "Norvella/Utility/QRNGeometry.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UIKit/Forward.h"
 
 #include <functional>
 #include <memory>
@@ -17,14 +17,11 @@
 
 namespace qrn {
 
-class QRNSketchingScreenshotViewController;
+class QRNIssueComposer;
+class QRNNavigationBarContainerView;
+class QRNSketchingScreenshotView;
 
-class QRNSketchingScreenshotViewControllerDelegate {
-public:
-    virtual ~QRNSketchingScreenshotViewControllerDelegate() = default;
-    virtual void sketchingScreenShotViewControllerDidSave(QRNSketchingScreenshotViewController& controller) = 0;
-    virtual void sketchingScreenshotViewControllerDidCancel(QRNSketchingScreenshotViewController& controller) = 0;
-};
+class QRNSketchingScreenshotViewController;
 
 class QRNSketchingScreenshotViewController : public QRNBaseViewController {
 public:

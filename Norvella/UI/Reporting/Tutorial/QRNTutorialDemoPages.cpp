@@ -1,6 +1,29 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
 
+#include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
+
 namespace qrn {
+
+di::Requirements QRNReportTypeChooserTutorialPageViewController::injectionRequires() {
+    using C = QRNReportTypeChooserTutorialPageViewController;
+    return {di::property("factory", &C::factory), di::property("stringsManager", &C::stringsManager),
+            di::property("transitionHandler", &C::transitionHandler)};
+}
+
+di::Requirements QRNReportingTutorialPageViewController::injectionRequires() {
+    using C = QRNReportingTutorialPageViewController;
+    return {di::property("factory", &C::factory), di::property("stringsManager", &C::stringsManager),
+            di::property("annotationsDataSource", &C::annotationsDataSource)};
+}
+
+std::shared_ptr<QRNReportTypeChooserViewController> QRNReportTypeChooserTutorialPageViewController::chooser() const {
+    return std::dynamic_pointer_cast<QRNReportTypeChooserViewController>(childViewController);
+}
 
 namespace {
 std::string tutorialPageText(const std::shared_ptr<QRNStringsManager>& strings, const std::string& key) {

@@ -3,36 +3,30 @@
 // move the tutorial to the matching demo page) and the bug and feedback demos, which show the
 // real report screens in miniature on a demo composer, with annotations on their controls.
 
-#include "Norvella/Resources/Strings/QRNStringsManager.h"
-#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
-#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
-#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
+#include "Norvella/UI/Forward.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportingViewControllerDelegate.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
 
 #include <memory>
 #include <vector>
 
 namespace qrn {
 
+class QRNReportTypeChooserTutorialPageTransition;
+class QRNStringsManager;
+
 class QRNReportTypeChooserTutorialPageViewController : public QRNTutorialPageViewController,
                                                        public QRNTutorialPageTransitioning,
                                                        public QRNAutomaticTutorialTransitioning,
                                                        public QRNReportingViewControllerDelegate {
 public:
-    static di::Requirements injectionRequires() {
-        using C = QRNReportTypeChooserTutorialPageViewController;
-        return {di::property("factory", &C::factory), di::property("stringsManager", &C::stringsManager),
-                di::property("transitionHandler", &C::transitionHandler)};
-    }
+    static di::Requirements injectionRequires();
     void awakeFromInjection();
     // The chooser stays touchable, without its info button.
     void viewDidLoad() override;
 
-    std::shared_ptr<QRNReportTypeChooserViewController> chooser() const {
-        return std::dynamic_pointer_cast<QRNReportTypeChooserViewController>(childViewController);
-    }
+    std::shared_ptr<QRNReportTypeChooserViewController> chooser() const;
 
     // Carried out by the transition handler.
     void prepareForTransitionWithType(std::int32_t type, QRNTutorialPageTransitionContext& context) override;
@@ -65,11 +59,7 @@ private:
 class QRNReportingTutorialPageViewController : public QRNTutorialPageViewController,
                                                public QRNIssueReportingTutorialPage {
 public:
-    static di::Requirements injectionRequires() {
-        using C = QRNReportingTutorialPageViewController;
-        return {di::property("factory", &C::factory), di::property("stringsManager", &C::stringsManager),
-                di::property("annotationsDataSource", &C::annotationsDataSource)};
-    }
+    static di::Requirements injectionRequires();
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     // Never kept here: the embedded screen holds it.

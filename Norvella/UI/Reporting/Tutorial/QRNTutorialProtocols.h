@@ -1,9 +1,8 @@
 #pragma once
 // What the tutorial and its hosts and pages tell each other.
 
-#include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitioning.h"
-#include "Platform/UIKit/ViewController.h"
+#include "Platform/UIKit/Forward.h"
 
 #include <memory>
 
@@ -12,6 +11,7 @@ namespace qrn {
 class QRNTutorialShakePageViewController;
 class QRNReportTypeChooserTutorialPageViewController;
 class QRNAutomaticTutorialTransitionCoordinator;
+class QRNIssueComposer;
 
 // A host: it removes the tutorial when told; the tutorial never removes itself.
 class QRNTutorialViewControllerDelegate {

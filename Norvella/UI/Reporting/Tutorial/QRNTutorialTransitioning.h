@@ -3,9 +3,7 @@
 // The transition type is 0 for the page being moved to and 1 for the page being left; the
 // progress runs from 0 (start) to 1 (the new page fully in place). Main thread only.
 
-#include "Platform/UIKit/PageViewController.h"
-#include "Platform/UIKit/View.h"
-#include "Platform/UIKit/ViewController.h"
+#include "Platform/UIKit/Forward.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,20 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
 
+#include "Norvella/Model/QRNIssue.h"
+#include "Norvella/Model/QRNScreenshot.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePage.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageViewController.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
+#include "Norvella/Utility/QRNGeometry.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/PageControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,13 +6,11 @@
 // Main thread only.
 
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
-#include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Control.h"
-#include "Platform/UIKit/PageControl.h"
+#include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/PageViewController.h"
 
 #include <cstddef>
@@ -21,7 +19,9 @@
 
 namespace qrn {
 
+class QRNTutorialPageTransitionCoordinator;
 class QRNTutorialViewController;
+class QRNWindowManager;
 
 // The page container's own horizontal scroll view: its first direct subview that is one.
 std::shared_ptr<ui::ScrollView> qrn_scrollView(ui::PageViewController& pageViewController);

@@ -13,6 +13,7 @@
 #include "Norvella/Model/Conditions/QRNTelephonyConditionDataGroup.h"
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace {
 

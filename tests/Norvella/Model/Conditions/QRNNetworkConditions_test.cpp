@@ -6,6 +6,7 @@
 #include "Norvella/Model/Conditions/QRNInterfaceDataFetcher.h"
 #include "Norvella/Model/Conditions/QRNNetworkInterfaceAnalyzer.h"
 #include "Norvella/Model/Conditions/QRNNetworkInterfaceConditionGroup.h"
+#include "Platform/Foundation/Timer.h"
 
 namespace {
 

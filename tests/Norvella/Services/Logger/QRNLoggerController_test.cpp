@@ -2,8 +2,11 @@
 // first), shake reporting and its stop.
 
 #include "Norvella/Services/Logger/QRNLoggerController.h"
+#include "Norvella/Services/Logging/QRNLogHandler.h"
+#include "Norvella/Services/Session/QRNQASessionUIConnection.h"
 #include "Norvella/Wiring/QRNStartModeModules.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
 #include "tests/support/TempHome.h"

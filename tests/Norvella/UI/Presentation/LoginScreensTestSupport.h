@@ -5,13 +5,15 @@
 // fixture the tests stand on.
 
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
-#include "Norvella/UI/Presentation/CredentialsLogin/QRNTutorialLink.h"
+#include "Norvella/Services/Screens/QRNLoginViewControllerDelegate.h"
 #include "Norvella/UI/Presentation/ErrorPopup/QRNErrorPopupView.h"
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
+#include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Clock.h"

@@ -2,6 +2,7 @@
 #include "Norvella/UI/Presentation/QRNDispatcher.h"
 #include "Norvella/UI/Presentation/QRNViewControllerPresenter.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
+#include "Norvella/UI/Presentation/QRNWindowManager.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Exception.h"

@@ -16,6 +16,7 @@
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Rendering.h"

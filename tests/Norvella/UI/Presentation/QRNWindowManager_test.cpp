@@ -12,6 +12,7 @@
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/TextField.h"
 #include "Platform/UIKit/Window.h"

@@ -3,6 +3,13 @@
 // kinds that are off, the chooser's buttons and their pop-in, the cross-fade to Report Problem
 // and its Send; then the chooser rendered on a phone and a pad for a person to look at.
 
+#include "Norvella/UI/Presentation/QRNWindowOrientationHandler.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeButtons.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserView.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
+#include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
 #include "tests/support/TempHome.h"
 

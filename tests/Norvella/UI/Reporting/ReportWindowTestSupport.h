@@ -7,6 +7,7 @@
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Norvella/Wiring/QRNStartModeModules.h"
 #include "Platform/Foundation/FileManager.h"

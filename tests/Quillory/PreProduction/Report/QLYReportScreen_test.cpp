@@ -3,13 +3,18 @@
 // screenshot, a re-edit, a removal), cancel, the description view's layout on phone and pad, and
 // the gallery.
 
+#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/PreProduction/Report/QLYReportIssueViewController.h"
 #include "Platform/Components/Toast/Toast.h"
+#include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotView.h"
 #include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
+#include "Quillory/Shared/Model/QLYIssue.h"
+#include "Quillory/Shared/Model/QLYScreenshot.h"
+#include "Quillory/Shared/Model/QLYSessionDescriptor.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "tests/Quillory/PreProduction/QLYHostTestSupport.h"
 #include "tests/Quillory/PreProduction/Report/QLYReportScreensTestSupport.h"

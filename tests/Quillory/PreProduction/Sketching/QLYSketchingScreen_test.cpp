@@ -2,14 +2,23 @@
 // hint's showing and hiding, the tool switch, and Done and Cancel into the composer, the window
 // and the delegate (fresh and re-edited screenshots).
 
+#include "Platform/UIKit/NavigationBar.h"
+#include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
+#include "Quillory/PreProduction/Sketching/QLYScreenshotDrawingView.h"
+#include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotView.h"
 #include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotViewController.h"
+#include "Quillory/PreProduction/Sketching/QLYSketchingTools.h"
 #include "Quillory/PreProduction/Theme/QLYDefaultTheme.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
+#include "Quillory/PreProduction/Views/QLYBasicView.h"
+#include "Quillory/PreProduction/Views/QLYNavigationBar.h"
+#include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
+#include "Quillory/Shared/Model/QLYScreenshot.h"
 #include "tests/Quillory/PreProduction/QLYHostTestSupport.h"
 #include "tests/Quillory/PreProduction/Report/QLYReportScreensTestSupport.h"
 #include "tests/support/TempHome.h"

@@ -2,9 +2,15 @@
 // touches, the checks of Send, Cancel and Back, the keyboard's margin, the full-screen preview
 // there and back; then the screen rendered on a phone and a pad both ways for a person to look at.
 
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
+#include "Norvella/UI/Presentation/QRNWindowOrientationHandler.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackView.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeButtons.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/Switch.h"
 #include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
 #include "tests/support/TempHome.h"
 

@@ -3,11 +3,16 @@
 // toolbar, and the editor itself (tool buttons, double taps, Done and Cancel into the composer).
 
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
+#include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Presentation/UIColor+QRNColorPalette.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/Sketching/QRNScreenshotDrawingView.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotToolbarView.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotView.h"
 #include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewController.h"
+#include "Norvella/UI/Reporting/Sketching/QRNSketchingTools.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Graphics/ImageContext.h"

@@ -2,6 +2,7 @@
 // overlay window over the host app (on a pad in the small window), for a person to look at
 // (build/gallery/sdk/tutorial-*.png).
 
+#include "Norvella/UI/Presentation/QRNToastView.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 

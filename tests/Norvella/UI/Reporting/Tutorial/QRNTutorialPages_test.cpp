@@ -3,6 +3,7 @@
 // to labelled controls of a small test screen before and after a rotation and kept inside the
 // page, the shake page's layouts, and the shake loop on the virtual clock.
 
+#include "Platform/UIKit/PageControl.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 

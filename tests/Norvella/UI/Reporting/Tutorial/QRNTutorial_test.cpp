@@ -3,9 +3,15 @@
 // the pieces under it: the data source, the demo composers, the welcome page's close-button
 // colour and the morph between the shake and chooser pages.
 
+#include "Norvella/UI/Presentation/QRNToastView.h"
+#include "Norvella/UI/Presentation/QRNWindowOrientationHandler.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/QRNIssueComposer.h"
+#include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
+#include "Platform/UIKit/PageControl.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 

@@ -5,6 +5,7 @@
 
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNWindowOrientationHandler.h"
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Presentation/QRNSmallWindowViewController.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"

@@ -5,6 +5,7 @@
 #include "Norvella/Model/Session/QRNWelcomeMessageParser.h"
 #include "Norvella/Model/Settings/NSUserDefaults+QRNAdditions.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Presentation/QRNWindowOrientationHandler.h"
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Reporting/QRNUIHandler.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNRichWelcomeMessageViewDelegate.h"
