@@ -17,9 +17,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -442,8 +446,6 @@ struct TransferShare {
     TransferShare& operator=(const TransferShare&) = delete;
 };
 
-
-
 // How many connections may be open, kept or in use, for each exchange that may run at once.
 constexpr long KeptConnectionsPerSlot = 4;
 // How long a host still counts as having work after its last hop (seconds).
@@ -540,7 +542,10 @@ public:
         wake();
     }
 
-    void wake() { curl_multi_wakeup(multi_); }
+    void wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+    }
 
 private:
     static std::atomic<TransferEngine*>& instance() {
@@ -552,6 +557,19 @@ private:
         initializeCurlOnce();
         multi_ = curl_multi_init();
         if (!multi_) throw std::runtime_error("libcurl could not start its transfer engine");
+        // libcurl says which sockets to watch and when its next timer falls due; the engine waits on
+        // them alone, so a wake-up costs only the transfers whose sockets moved.
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (epoll_ < 0 || wakeFd_ < 0) throw std::runtime_error("the transfer engine has no event queue");
+        epoll_event wakeEvent{};
+        wakeEvent.events = EPOLLIN;
+        wakeEvent.data.fd = wakeFd_;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, onSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, onTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
         // A move of the clock wakes the engine, so that time-outs follow a virtual clock too.
         clockWake_ = detail::WaitPoint::make([this] { wake(); });
         stopAtExit_ = std::make_unique<ExitStep>(ExitStage::Network, [this] { stop(); });
@@ -601,25 +619,76 @@ private:
             finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
     }
 
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
+        auto& engine = *static_cast<TransferEngine*>(user);
+        if (what == CURL_POLL_REMOVE) {
+            epoll_ctl(engine.epoll_, EPOLL_CTL_DEL, socket, nullptr);
+            return 0;
+        }
+        epoll_event event{};
+        event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        event.data.fd = socket;
+        if (epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
+            epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event);
+        return 0;
+    }
+
+    // libcurl's own timers run on the system's steady clock, whatever clock the hops' time-outs use.
+    static int onTimer(CURLM*, long milliseconds, void* user) {
+        auto& engine = *static_cast<TransferEngine*>(user);
+        if (milliseconds < 0) {
+            engine.timerAt_.reset();
+        } else {
+            engine.timerAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        }
+        return 0;
+    }
+
+    bool timerDue() const { return timerAt_ && std::chrono::steady_clock::now() >= *timerAt_; }
+
+    void act(curl_socket_t socket, int flags) {
+        if (socket == CURL_SOCKET_TIMEOUT) timerAt_.reset();  // libcurl sets the next one as it goes
+        int running = 0;
+        curl_multi_socket_action(multi_, socket, flags, &running);
+    }
+
+    void endFinishedHops() {
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            char* pointer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
+            auto* job = reinterpret_cast<TransferJob*>(pointer);
+            const CURLcode result = message->data.result;
+            if (auto found = running_.find(job); found != running_.end()) endHop(found->second, result);
+        }
+    }
+
     void run() {
         onEngineThread = true;
+        constexpr int MostEvents = 64;
+        epoll_event events[MostEvents];
         while (!stopping()) {
             takeArrivals();
             startWaitingHops();
-            int running = 0;
-            curl_multi_perform(multi_, &running);
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                char* pointer = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
-                auto* job = reinterpret_cast<TransferJob*>(pointer);
-                const CURLcode result = message->data.result;
-                if (auto found = running_.find(job); found != running_.end()) endHop(found->second, result);
-            }
+            if (timerDue()) act(CURL_SOCKET_TIMEOUT, 0);
+            endFinishedHops();
             watchRunningHops();
             startWaitingHops();
-            curl_multi_poll(multi_, nullptr, 0, waitMilliseconds(), nullptr);
+            if (timerDue()) continue;  // a hop just started: libcurl asks to be run at once
+            const int count = epoll_wait(epoll_, events, MostEvents, waitMilliseconds());
+            for (int i = 0; i < count; ++i) {
+                const int socket = events[i].data.fd;
+                if (socket == wakeFd_) {
+                    uint64_t wakes = 0;
+                    [[maybe_unused]] ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
+                    continue;
+                }
+                const uint32_t what = events[i].events;
+                act(socket, ((what & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((what & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                                ((what & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0));
+            }
+            endFinishedHops();
         }
         cancelEverything();
     }
@@ -756,6 +825,11 @@ private:
     }
 
     void startHop(const TransferJobPtr& job) {
+        if (!job->easy && !spareHandles_.empty()) {
+            job->easy = spareHandles_.back().first;
+            job->share = std::move(spareHandles_.back().second);
+            spareHandles_.pop_back();
+        }
         if (!job->easy) job->easy = curl_easy_init();
         if (!job->easy) {
             releaseSlot(*job);
@@ -893,9 +967,11 @@ private:
     // Until libcurl's next timer or, while hops run on the system clock, the next look at them; a
     // virtual clock's moves wake the engine themselves.
     int waitMilliseconds() const {
-        long curlWait = -1;
-        curl_multi_timeout(multi_, &curlWait);
-        double wait = curlWait >= 0 ? static_cast<double>(curlWait) : 3600e3;
+        double wait = 3600e3;
+        if (timerAt_) {
+            const auto left = *timerAt_ - std::chrono::steady_clock::now();
+            wait = std::max(0.0, std::ceil(std::chrono::duration<double, std::milli>(left).count()));
+        }
         if (!Clock::isVirtual() && !running_.empty())
             wait = std::min(wait, std::max(0.0, std::ceil((nextWatch_ - Clock::now()) * 1e3)));
         return static_cast<int>(std::min(wait, 3600e3));
@@ -1008,6 +1084,12 @@ private:
 
     void finish(const TransferJobPtr& job, TransferOutcome outcome) {
         job->watched.reset();
+        // An ended exchange's handle serves the next one (none of its hops is in the multi handle any
+        // more); with it goes the share it still points at, which must outlive it.
+        if (onEngineThread && job->easy && spareHandles_.size() < MostSpareHandles) {
+            spareHandles_.emplace_back(job->easy, std::move(job->share));
+            job->easy = nullptr;
+        }
         TransferCompletion completion = std::move(job->completion);
         job->completion = nullptr;
         if (completion) completion(std::move(outcome));
@@ -1016,6 +1098,11 @@ private:
     static thread_local bool onEngineThread;
 
     CURLM* multi_ = nullptr;
+    int epoll_ = -1;
+    int wakeFd_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> timerAt_;
+    static constexpr size_t MostSpareHandles = 256;
+    std::vector<std::pair<CURL*, std::shared_ptr<TransferShare>>> spareHandles_;
     std::shared_ptr<detail::WaitPoint> clockWake_;
     std::unique_ptr<ExitStep> stopAtExit_;
 
