@@ -13,6 +13,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/URLAuthenticationChallenge.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/Foundation/URLResponse.h"
 
@@ -34,45 +35,6 @@ class URLConnection;
 namespace detail {
 struct URLTransferControl;
 }  // namespace detail
-
-// A server's certificate chain, after the system has verified it for the host.
-class ServerTrust {
-public:
-    ServerTrust(std::string host, long port, std::vector<std::string> certificates);
-
-    const std::string& host() const { return host_; }
-    long port() const { return port_; }
-    // DER bytes, the server's own certificate first.
-    const std::vector<std::string>& certificates() const { return certificates_; }
-    // Lower-case hex SHA-256 of the server's certificate, and of its SubjectPublicKeyInfo (the usual
-    // pins); empty when there is no certificate.
-    std::string leafCertificateSHA256() const;
-    std::string publicKeySHA256() const;
-
-private:
-    std::string host_;
-    long port_;
-    std::vector<std::string> certificates_;
-};
-
-// Presented to a delegate when a secure connection is up and its chain has passed the system's
-// verification, before anything is sent. The delegate can let it go on or refuse it (pinning);
-// nothing here accepts a server the system refused.
-class URLAuthenticationChallenge : public Object {
-public:
-    struct Answer;
-    URLAuthenticationChallenge(ServerTrust trust, std::shared_ptr<Answer> answer);
-    ~URLAuthenticationChallenge() override;
-
-    const ServerTrust& serverTrust() const { return trust_; }
-    // The first answer counts; a challenge dropped without one is refused.
-    void performDefaultHandling();
-    void cancelAuthenticationChallenge();
-
-private:
-    ServerTrust trust_;
-    std::shared_ptr<Answer> answer_;
-};
 
 // Every message arrives on the connection's delegate queue, or else on the run loop of the thread
 // that started it, in the order of events. Nothing arrives after `cancel`.
@@ -137,27 +99,5 @@ private:
     std::shared_ptr<detail::URLTransferControl> control_;
     std::atomic<bool> started_{false};
 };
-
-namespace detail {
-// The platform code for a failed libcurl exchange (`curlCode`) and the system's errno of the
-// connection attempt.
-long urlErrorCodeForTransferFailure(int curlCode, long osErrno);
-
-// Whether a hop that failed with `curlCode` goes out once more, on a new connection: only after a
-// kept connection failed before any byte of the answer came, and, unless the method is idempotent,
-// before any byte of the request went out.
-bool retriesOnFreshConnection(const std::string& method, int curlCode, bool reusedConnection, bool answerArrived,
-                              bool requestBytesSent);
-
-// An exchange under way, as a test that moves a virtual clock against it may see it.
-struct URLExchangeState {
-    // The whole request went out and no byte of the answer came yet: only the answer or the clock
-    // can move its time-out now.
-    bool awaitingAnswer = false;
-    // The clock's time at the latest time-out check the exchange came through.
-    double timeOutCheckedAt = 0;
-};
-std::vector<URLExchangeState> runningURLExchanges();
-}  // namespace detail
 
 }  // namespace base

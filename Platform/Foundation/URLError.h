@@ -34,4 +34,10 @@ inline constexpr const char* DebugDescriptionErrorKey = "NSDebugDescription";
 // An error of URLErrorDomain with the platform's sentence for the code.
 ErrorPtr makeURLError(long code, const std::string& url, const std::string& debugDescription = {});
 
+namespace detail {
+// The platform code for a failed libcurl exchange (`curlCode`) and the system's errno of the
+// connection attempt.
+long urlErrorCodeForTransferFailure(int curlCode, long osErrno);
+}  // namespace detail
+
 }  // namespace base

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Text.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <strings.h>
 
@@ -87,6 +93,46 @@ std::string URLWithoutCredentials(const std::string& url) {
     const auto at = url.rfind('@', authorityEnd == std::string::npos ? url.size() : authorityEnd);
     if (at == std::string::npos || at < authorityStart) return url;
     return url.substr(0, authorityStart) + url.substr(at + 1);
+}
+
+bool isLoopbackHost(const std::string& rawHost) {
+    std::string host = rawHost;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (auto zone = host.find('%'); zone != std::string::npos) host.resize(zone);
+    if (strcasecmp(host.c_str(), "localhost") == 0) return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) return v6.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+std::optional<URLComponents> URLComponents::fromString(const std::string& url) {
+    CURLU* handle = curl_url();
+    if (!handle) return std::nullopt;
+    std::optional<URLComponents> parts;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        char* path = nullptr;
+        if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
+            parts = URLComponents{lowercase(scheme), host, 0, {}};
+            if (curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port)
+                parts->port = std::strtol(port, nullptr, 10);
+            if (curl_url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK && path) parts->path = path;
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+        curl_free(path);
+    }
+    curl_url_cleanup(handle);
+    return parts;
 }
 
 }  // namespace base

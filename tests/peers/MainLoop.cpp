@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLConnection.h"
+#include "Platform/Foundation/TransferEngine.h"
 
 #include <atomic>
 #include <algorithm>

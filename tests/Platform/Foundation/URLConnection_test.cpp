@@ -1,4 +1,5 @@
 #include "Platform/Foundation/URLConnection.h"
+#include "Platform/Foundation/TransferEngine.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/URLConnection.h"
+#include "Platform/Foundation/TransferEngine.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/MainLoop.h"

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/URLConnection.h"
+#include "Platform/Foundation/TransferEngine.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Services/Keychain.h"
 #include "tests/Shared/Controllers/REST/ConsoleTesting.h"

@@ -1,0 +1,1162 @@
+#include "Platform/Foundation/TransferEngine.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Digest.h"
+#include "Platform/Foundation/ProcessExit.h"
+#include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/TrustAnchors.h"
+#include "Platform/Foundation/URLError.h"
+#include "Platform/Foundation/URLRequest.h"
+#include "Platform/Foundation/URLSession.h"
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <strings.h>
+#include <unordered_map>
+
+namespace base {
+
+namespace detail {
+
+bool retriesOnFreshConnection(const std::string& method, int curlCode, bool reusedConnection, bool answerArrived,
+                              bool requestBytesSent) {
+    switch (static_cast<CURLcode>(curlCode)) {
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: break;
+        default: return false;
+    }
+    if (!reusedConnection || answerArrived) return false;
+    static constexpr std::string_view idempotent[] = {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"};
+    const bool isIdempotent = std::find(std::begin(idempotent), std::end(idempotent), method) != std::end(idempotent);
+    // The server may have acted on part of anything else it was sent.
+    return isIdempotent || !requestBytesSent;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The hops under way, as tests may see them.
+struct ExchangeRegistry {
+    std::mutex mutex;
+    std::vector<const detail::URLExchangeState*> running;
+};
+
+ExchangeRegistry& exchangeRegistry() {
+    static auto* registry = new ExchangeRegistry;
+    return *registry;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::vector<URLExchangeState> runningURLExchanges() {
+    auto& registry = exchangeRegistry();
+    std::lock_guard lock(registry.mutex);
+    std::vector<URLExchangeState> states;
+    for (const auto* state : registry.running) states.push_back(*state);
+    return states;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::AnchorsSetting;
+using detail::currentAnchorsSetting;
+using detail::TransferCompletion;
+using detail::TransferEvents;
+using detail::TransferOutcome;
+using detail::trustStore;
+using detail::TrustStore;
+
+enum class AbortReason { None, Cancelled, TimedOut, TrustRefused, NotLoopback };
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct Transfer {
+    const URLRequest* request;  // the hop under way
+    TransferEvents& events;
+    CURL* easy = nullptr;
+
+    HTTPURLResponse::HeaderFields headers;  // of the response being read
+    bool responseDelivered = false;
+    HTTPURLResponsePtr response;
+    std::string body;
+
+    double lastActivity = 0;
+    uint64_t clockGeneration = 0;
+    curl_off_t lastProgress = -1;
+    curl_off_t sentSoFar = -1;   // of the request's body, as the engine last saw it
+    bool answerStarted = false;  // of the hop under way
+    AbortReason abort = AbortReason::None;
+    std::string abortDetail;
+    // "host:port" to the SHA-256 of the certificate the delegate let through there.
+    std::map<std::string, std::string> trustedEndpoints;
+    // A chain waiting for the delegate's verdict; the hop ended before sending anything.
+    std::optional<ServerTrust> trustToJudge;
+    // The chains seen on new connections, by "host:port", under the trust setting in force.
+    std::map<std::string, ServerTrust>* seenChains = nullptr;
+    std::optional<bool> hopIsRedirect;
+    long redirectStatus = 0;
+    std::optional<std::string> redirectTarget;
+
+    Transfer(const URLRequest& r, TransferEvents& e) : request(&r), events(e) {}
+
+    // Whether the answer being read sends the client elsewhere (its body is not the answer's).
+    bool answerIsRedirect() {
+        if (!hopIsRedirect) {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            bool hasLocation = false;
+            for (const auto& header : headers)
+                hasLocation = hasLocation || strcasecmp(header.first.c_str(), "Location") == 0;
+            hopIsRedirect = isRedirectStatus(status) && hasLocation;
+        }
+        return *hopIsRedirect;
+    }
+
+    void startNextHop() {
+        headers.clear();
+        sentSoFar = -1;
+        answerStarted = false;
+        abort = AbortReason::None;
+        trustToJudge.reset();
+        hopIsRedirect.reset();
+        redirectStatus = 0;
+        redirectTarget.reset();
+    }
+
+    void touch() { lastActivity = Clock::now(); }
+
+    std::string effectiveURL() const {
+        char* url = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+        return url ? std::string(url) : request->URL();
+    }
+
+    void deliverResponseOnce() {
+        if (responseDelivered) return;
+        responseDelivered = true;
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        response = HTTPURLResponse::make(effectiveURL(), status, headers);
+        if (events.didReceiveResponse) events.didReceiveResponse(response);
+    }
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.touch();
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) transfer.answerStarted = true;  // an interim "100 Continue" is no answer yet
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (hasPrefix(line, "HTTP/")) {
+        transfer.headers.clear();  // a new response (after a redirect or an interim answer)
+    } else if (auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+        transfer.headers.emplace_back(trimWhitespaceAndNewlines(line.substr(0, colon)),
+                                      trimWhitespaceAndNewlines(line.substr(colon + 1)));
+    }
+    return length;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.touch();
+    if (transfer.answerIsRedirect()) return length;
+    transfer.deliverResponseOnce();
+    if (transfer.events.didReceiveData) {
+        transfer.events.didReceiveData(std::string_view(data, length));
+        return length;
+    }
+    if (transfer.body.empty()) {
+        // The length announced, up to a bound a lying server cannot make large, taken at once
+        // instead of growing the body chunk by chunk.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0) transfer.body.reserve(static_cast<size_t>(std::min<curl_off_t>(announced, 4 << 20)));
+    }
+    transfer.body.append(data, length);
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (downloaded + uploaded != transfer.lastProgress) {
+        transfer.lastProgress = downloaded + uploaded;
+        transfer.touch();
+    }
+    return 0;
+}
+
+// The server's chain on the connection the hop runs on, the server's own certificate first. A
+// kept connection or a resumed session still has it: it is the connection's, not the handshake's.
+std::vector<std::string> peerChain(CURL* easy) {
+    std::vector<std::string> chain;
+    curl_tlssessioninfo* info = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
+        info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+        return chain;
+    SSL* ssl = static_cast<SSL*>(info->internals);
+    auto append = [&chain](X509* certificate) {
+        unsigned char* der = nullptr;
+        int length = i2d_X509(certificate, &der);
+        if (length <= 0) return;
+        chain.emplace_back(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+    };
+    if (STACK_OF(X509)* stack = SSL_get_peer_cert_chain(ssl)) {
+        for (int i = 0; i < sk_X509_num(stack); ++i) append(sk_X509_value(stack, i));
+    }
+    if (chain.empty()) {
+        if (X509* leaf = SSL_get1_peer_certificate(ssl)) {
+            append(leaf);
+            X509_free(leaf);
+        }
+    }
+    return chain;
+}
+
+std::string endpointOf(const URLComponents& parts) { return parts.host + ":" + std::to_string(parts.port); }
+
+// Called once a connection is up (TLS done) and before the request goes out on it. A new
+// connection's chain is kept for the delegates of later exchanges. A chain the delegate has not
+// judged yet ends the hop here, with nothing sent; it runs again once answered.
+int onConnected(void* user, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    long newConnections = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (!transfer.events.challengeTrust && newConnections == 0) return CURL_PREREQFUNC_OK;
+    auto parts = URLComponents::fromString(transfer.effectiveURL());
+    if (!parts || parts->scheme != "https") return CURL_PREREQFUNC_OK;
+    std::vector<std::string> chain = peerChain(transfer.easy);
+    const std::string endpoint = endpointOf(*parts);
+    if (newConnections > 0 && !chain.empty() && transfer.seenChains)
+        transfer.seenChains->insert_or_assign(endpoint, ServerTrust(parts->host, parts->port, chain));
+    if (!transfer.events.challengeTrust) return CURL_PREREQFUNC_OK;
+    // No chain to show means nothing to judge: refuse rather than wave it through.
+    if (chain.empty()) {
+        transfer.abort = AbortReason::TrustRefused;
+        transfer.abortDetail = "the server's certificate could not be shown to the delegate";
+        return CURL_PREREQFUNC_ABORT;
+    }
+    auto known = transfer.trustedEndpoints.find(endpoint);
+    if (known != transfer.trustedEndpoints.end() && known->second == sha256Hex(std::string_view(chain.front())))
+        return CURL_PREREQFUNC_OK;
+    transfer.trustToJudge.emplace(parts->host, parts->port, std::move(chain));
+    return CURL_PREREQFUNC_ABORT;
+}
+
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    bool loopback = false;
+    if (address->family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address->addr);
+        loopback = (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    } else if (address->family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+        loopback = IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr) ||
+                   (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr) && v6->sin6_addr.s6_addr[12] == 127);
+    }
+    if (!loopback) {
+        transfer.abort = AbortReason::NotLoopback;
+        transfer.abortDetail = "connections are restricted to loopback";
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype, address->protocol);
+}
+
+// Before any name is resolved (redirect targets included): only loopback hosts while restricted.
+int onResolverStart(void*, void*, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    auto parts = URLComponents::fromString(transfer.effectiveURL());
+    if (parts && isLoopbackHost(parts->host)) return 0;
+    transfer.abort = AbortReason::NotLoopback;
+    transfer.abortDetail = "connections are restricted to loopback";
+    return 1;
+}
+
+void initializeCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Every connection verifies against the store of the setting in force.
+CURLcode onSSLContext(CURL*, void* sslContext, void*) {
+    TrustStore store = trustStore();
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store.get());
+    return CURLE_OK;
+}
+
+bool isSafeHeader(const std::string& name, const std::string& value) {
+    if (name.empty() || name.find_first_of(":\r\n \t") != std::string::npos) return false;
+    return value.find_first_of("\r\n") == std::string::npos;
+}
+
+curl_slist* headerList(const URLRequest& request) {
+    curl_slist* list = nullptr;
+    const size_t bodyLength = request.HTTPBody() ? request.HTTPBody()->size() : 0;
+    // GET and HEAD never carry a body here, so they announce none.
+    const bool sendsBody = request.HTTPMethod() != "GET" && request.HTTPMethod() != "HEAD";
+    for (const auto& [name, value] : request.allHTTPHeaderFields()) {
+        if (!isSafeHeader(name, value)) continue;  // a line break would smuggle in headers of its own
+        std::string line;
+        if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+            if (!sendsBody) continue;
+            line = name + ": " + std::to_string(bodyLength);  // the length sent is the body's, whatever was set
+        } else if (strcasecmp(name.c_str(), "Expect") == 0) {
+            continue;
+        } else if (value.empty()) {
+            line = name + ";";  // libcurl's spelling of a header sent with an empty value
+        } else {
+            line = name + ": " + value;
+        }
+        list = curl_slist_append(list, line.c_str());
+    }
+    return curl_slist_append(list, "Expect:");  // no "100-continue" round trip before bodies
+}
+
+TransferOutcome failure(const URLRequest& request, long code, const std::string& detail) {
+    return TransferOutcome{std::nullopt, nullptr, makeURLError(code, request.URL(), detail)};
+}
+
+constexpr int MaxRedirects = 16;
+
+// The request a redirect leads to: 303 (and 301/302 after a POST) turn into a GET without body.
+// Never from https to http; to another origin (scheme, host or port) without any credential
+// header, and not at all while the body carries a credential. A refused redirect answers no
+// request and says why in `refusal`.
+std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long status, const std::string& target,
+                                              std::string* refusal) {
+    auto from = URLComponents::fromString(request.URL());
+    auto to = URLComponents::fromString(target);
+    if (from && from->scheme == "https" && (!to || to->scheme != "https")) {
+        *refusal = "a redirect from https to " + (to ? to->scheme : std::string("an unreadable URL")) + " is refused";
+        return nullptr;
+    }
+    auto next = request.copy();
+    next->setURL(target);
+    const std::string& method = request.HTTPMethod();
+    const bool toGet = (status == 303 && method != "GET" && method != "HEAD") ||
+                       ((status == 301 || status == 302) && method == "POST");
+    if (toGet) {
+        next->setHTTPMethod("GET");
+        next->setHTTPBody(std::nullopt);
+        next->setBodyCarriesCredential(false);
+        next->setValue(std::nullopt, "Content-Length");
+        next->setValue(std::nullopt, "Content-Type");
+    }
+    const bool sameOrigin = from && to && from->scheme == to->scheme &&
+                            strcasecmp(from->host.c_str(), to->host.c_str()) == 0 && from->port == to->port;
+    if (sameOrigin) return next;
+    if (request.keepsToOrigin()) {
+        *refusal = "the request keeps to its origin, and the redirect leads elsewhere";
+        return nullptr;
+    }
+    if (next->HTTPBody() && next->bodyCarriesCredential()) {
+        *refusal = "a redirect to another origin would carry the request's credentials there";
+        return nullptr;
+    }
+    std::vector<std::string> credentials;
+    for (const auto& [field, value] : next->allHTTPHeaderFields())
+        if (next->isCredentialHeaderField(field)) credentials.push_back(field);
+    for (const auto& field : credentials) next->setValue(std::nullopt, field);
+    return next;
+}
+
+// A hop's entry in the registry, for as long as the hop runs.
+class WatchedHop {
+public:
+    WatchedHop() {
+        auto& registry = exchangeRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.running.push_back(&state_);
+    }
+    ~WatchedHop() {
+        auto& registry = exchangeRegistry();
+        std::lock_guard lock(registry.mutex);
+        std::erase(registry.running, &state_);
+    }
+    WatchedHop(const WatchedHop&) = delete;
+    WatchedHop& operator=(const WatchedHop&) = delete;
+
+    void update(bool awaitingAnswer, double checkedAt) {
+        std::lock_guard lock(exchangeRegistry().mutex);
+        state_.awaitingAnswer = awaitingAnswer;
+        state_.timeOutCheckedAt = checkedAt;
+    }
+
+private:
+    detail::URLExchangeState state_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The transfer engine: every exchange of the process runs on one I/O thread, over one libcurl
+// multi handle, woken by its sockets, libcurl's timers, new work, cancellation and moves of the
+// clock. Connections, TLS sessions and resolved names are shared between exchanges.
+
+// libcurl's caches for one trust setting. A new setting starts new caches, so that no kept
+// connection or resumed session verified against an earlier store is used again.
+struct TransferShare {
+    CURLSH* handle = nullptr;
+    AnchorsSetting setting;
+    // What a delegate is shown before its exchange opens a connection: the chain last seen there.
+    std::map<std::string, ServerTrust> chains;
+
+    explicit TransferShare(AnchorsSetting s) : handle(curl_share_init()), setting(std::move(s)) {
+        if (!handle) return;
+        // Only the engine's thread uses these, so libcurl needs no locks for them.
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~TransferShare() {
+        if (handle) curl_share_cleanup(handle);
+    }
+    TransferShare(const TransferShare&) = delete;
+    TransferShare& operator=(const TransferShare&) = delete;
+};
+
+// How many connections may be open, kept or in use, for each exchange that may run at once.
+constexpr long KeptConnectionsPerSlot = 4;
+// How long a host still counts as having work after its last hop (seconds).
+constexpr double RecentHostSeconds = 3;
+// How often hops under way are looked at for time-outs on the system clock (seconds).
+constexpr double WatchInterval = 0.05;
+
+// One exchange from its first request to its last answer, redirects included.
+struct TransferJob {
+    std::shared_ptr<URLRequest> current;  // the hop's request
+    TransferEvents events;
+    std::shared_ptr<detail::URLTransferControl> control;
+    TransferCompletion completion;
+    Transfer transfer;
+    double timeout = URLRequest::DefaultTimeoutInterval;
+    int redirects = 0;
+
+    CURL* easy = nullptr;
+    std::shared_ptr<TransferShare> share;  // what the hop's handle uses
+    curl_slist* headers = nullptr;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    curl_off_t bodySize = 0;
+    std::string endpoint;  // "host:port" of the hop, lower case: what its slot counts against
+    bool holdsSlot = false;
+    // The hop failed on a kept connection the server had closed, and goes out once more on a new one.
+    bool retriedOnFreshConnection = false;
+    bool wantsFreshConnection = false;
+    std::unique_ptr<WatchedHop> watched;
+
+    TransferJob(const URLRequest& request, TransferEvents e, std::shared_ptr<detail::URLTransferControl> c,
+                TransferCompletion done)
+        : current(request.copy()),
+          events(std::move(e)),
+          control(std::move(c)),
+          completion(std::move(done)),
+          transfer(*current, events) {
+        if (request.timeoutInterval() > 0) timeout = request.timeoutInterval();
+    }
+    ~TransferJob() {
+        if (easy) curl_easy_cleanup(easy);  // before the share it uses may go
+        if (headers) curl_slist_free_all(headers);
+    }
+    TransferJob(const TransferJob&) = delete;
+    TransferJob& operator=(const TransferJob&) = delete;
+};
+using TransferJobPtr = std::shared_ptr<TransferJob>;
+
+class TransferEngine {
+public:
+    // Made, with its thread, on first use; it lives as long as the process, and its thread ends
+    // at the process's exit, every exchange still under way cancelled.
+    static TransferEngine& shared() {
+        static TransferEngine* engine = [] {
+            auto* made = new TransferEngine;
+            instance().store(made);
+            return made;
+        }();
+        return *engine;
+    }
+    // Counted by every cancellation, so that the engine looks at its hops at once.
+    static std::atomic<uint64_t>& cancellationCount() {
+        static std::atomic<uint64_t> count{0};
+        return count;
+    }
+    // Wakes the engine if it runs (nothing to wake otherwise).
+    static void wakeIfRunning() {
+        if (TransferEngine* engine = instance().load()) engine->wake();
+    }
+
+    void submit(TransferJobPtr job) {
+        bool woken = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                arrived_.push_back(std::move(job));
+                job = nullptr;
+                // Exchanges handed in together (a refresh's six feeds) wake the engine once.
+                woken = arrivalsWoke_;
+                arrivalsWoke_ = true;
+            }
+        }
+        if (job) return finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
+        if (!woken) wake();
+    }
+
+    // A delegate's verdict on a chain, from any thread.
+    void answerTrust(const std::weak_ptr<TransferJob>& weakJob, bool proceed) {
+        auto job = weakJob.lock();
+        if (!job) return;
+        {
+            std::lock_guard lock(mutex_);
+            answers_.emplace_back(std::move(job), proceed);
+        }
+        wake();
+    }
+
+    void wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+    }
+
+private:
+    static std::atomic<TransferEngine*>& instance() {
+        static std::atomic<TransferEngine*> pointer{nullptr};
+        return pointer;
+    }
+
+    TransferEngine() {
+        initializeCurlOnce();
+        multi_ = curl_multi_init();
+        if (!multi_) throw std::runtime_error("libcurl could not start its transfer engine");
+        // libcurl says which sockets to watch and when its next timer falls due; the engine waits on
+        // them alone, so a wake-up costs only the transfers whose sockets moved.
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (epoll_ < 0 || wakeFd_ < 0) throw std::runtime_error("the transfer engine has no event queue");
+        epoll_event wakeEvent{};
+        wakeEvent.events = EPOLLIN;
+        wakeEvent.data.fd = wakeFd_;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, onSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, onTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        // A move of the clock wakes the engine, so that time-outs follow a virtual clock too.
+        clockWake_ = detail::WaitPoint::make([this] { wake(); });
+        stopAtExit_ = std::make_unique<ExitStep>(ExitStage::Network, [this] { stop(); });
+        Thread::make("url-transfers", [this] {
+            run();
+            {
+                std::lock_guard lock(mutex_);
+                ended_ = true;
+            }
+            endedCondition_.notify_all();
+        })->start();
+    }
+
+    // Cancels every exchange, with its waiters told, and ends the engine's thread.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake();
+        if (onEngineThread) return;  // the loop ends when the caller returns to it
+        std::unique_lock lock(mutex_);
+        endedCondition_.wait_for(lock, std::chrono::duration<double>(ExitWaitLimit), [this] { return ended_; });
+    }
+
+    bool stopping() {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    // Every exchange still known ends as cancelled; its easy handle leaves the multi handle first.
+    void cancelEverything() {
+        takeArrivals();
+        std::vector<TransferJobPtr> all;
+        for (auto& [key, job] : running_) {
+            curl_multi_remove_handle(multi_, job->easy);
+            releaseSlot(*job);
+            all.push_back(job);
+        }
+        running_.clear();
+        all.insert(all.end(), waiting_.begin(), waiting_.end());
+        waiting_.clear();
+        hosts_.clear();
+        all.insert(all.end(), awaitingVerdict_.begin(), awaitingVerdict_.end());
+        awaitingVerdict_.clear();
+        for (auto& job : all)
+            finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
+        auto& engine = *static_cast<TransferEngine*>(user);
+        if (what == CURL_POLL_REMOVE) {
+            epoll_ctl(engine.epoll_, EPOLL_CTL_DEL, socket, nullptr);
+            return 0;
+        }
+        epoll_event event{};
+        event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        event.data.fd = socket;
+        if (epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
+            epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event);
+        return 0;
+    }
+
+    // libcurl's own timers run on the system's steady clock, whatever clock the hops' time-outs use.
+    static int onTimer(CURLM*, long milliseconds, void* user) {
+        auto& engine = *static_cast<TransferEngine*>(user);
+        if (milliseconds < 0) {
+            engine.timerAt_.reset();
+        } else {
+            engine.timerAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        }
+        return 0;
+    }
+
+    bool timerDue() const { return timerAt_ && std::chrono::steady_clock::now() >= *timerAt_; }
+
+    void act(curl_socket_t socket, int flags) {
+        if (socket == CURL_SOCKET_TIMEOUT) timerAt_.reset();  // libcurl sets the next one as it goes
+        int running = 0;
+        curl_multi_socket_action(multi_, socket, flags, &running);
+    }
+
+    void endFinishedHops() {
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            char* pointer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
+            auto* job = reinterpret_cast<TransferJob*>(pointer);
+            const CURLcode result = message->data.result;
+            if (auto found = running_.find(job); found != running_.end()) endHop(found->second, result);
+        }
+    }
+
+    void run() {
+        onEngineThread = true;
+        constexpr int MostEvents = 64;
+        epoll_event events[MostEvents];
+        while (!stopping()) {
+            takeArrivals();
+            startWaitingHops();
+            if (timerDue()) act(CURL_SOCKET_TIMEOUT, 0);
+            endFinishedHops();
+            watchRunningHops();
+            startWaitingHops();
+            if (timerDue()) continue;  // a hop just started: libcurl asks to be run at once
+            const int count = epoll_wait(epoll_, events, MostEvents, waitMilliseconds());
+            for (int i = 0; i < count; ++i) {
+                const int socket = events[i].data.fd;
+                if (socket == wakeFd_) {
+                    uint64_t wakes = 0;
+                    [[maybe_unused]] ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
+                    continue;
+                }
+                const uint32_t what = events[i].events;
+                act(socket, ((what & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((what & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                                ((what & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0));
+            }
+            endFinishedHops();
+        }
+        cancelEverything();
+    }
+
+    void takeArrivals() {
+        std::vector<TransferJobPtr> arrived;
+        std::vector<std::pair<TransferJobPtr, bool>> answers;
+        {
+            std::lock_guard lock(mutex_);
+            arrived.swap(arrived_);
+            answers.swap(answers_);
+            arrivalsWoke_ = false;
+        }
+        for (auto& job : arrived) {
+            job->transfer.touch();
+            job->transfer.clockGeneration = Clock::generation();
+            prepareHop(job);
+        }
+        for (auto& [job, proceed] : answers) takeVerdict(job, proceed);
+    }
+
+    // Checks the hop's request and queues it for a slot, or ends the exchange.
+    void prepareHop(const TransferJobPtr& job) {
+        const URLRequest& request = *job->current;
+        auto parts = URLComponents::fromString(request.URL());
+        if (!parts) return finish(job, failure(request, URLErrorBadURL, "the URL cannot be read"));
+        if (parts->scheme != "http" && parts->scheme != "https")
+            return finish(job, failure(request, URLErrorUnsupportedURL, "only http and https are loaded"));
+        if (URLSession::isRestrictedToLoopback() && !isLoopbackHost(parts->host))
+            return finish(job, failure(request, URLErrorCannotFindHost, "connections are restricted to loopback"));
+        if (job->control->isCancelled()) return finish(job, failure(request, URLErrorCancelled, "cancelled"));
+        job->endpoint = lowercase(endpointOf(*parts));
+        Transfer& transfer = job->transfer;
+        if (transfer.events.challengeTrust && parts->scheme == "https" &&
+            !transfer.trustedEndpoints.count(endpointOf(*parts))) {
+            // A chain seen there before is judged now, so that the hop can go out on a kept
+            // connection; a connection that shows another certificate is judged again.
+            auto share = currentShare();
+            if (auto seen = share->chains.find(endpointOf(*parts)); seen != share->chains.end()) {
+                transfer.trustToJudge = seen->second;
+                return askForVerdict(job);
+            }
+        }
+        HostLoad& host = hosts_[job->endpoint];
+        ++host.waiting;
+        host.lastWork = Clock::now();
+        waiting_.push_back(job);
+    }
+
+    // Hands waiting hops to libcurl while the caps allow: first those that can go out on a
+    // connection a hop to their host just left open, then the rest oldest first. When more hosts
+    // have work than the total cap allows each its own per-host share, the hosts share the total
+    // evenly: otherwise each new connection would close another host's kept one, and every
+    // exchange would pay a handshake. A host counts as having work for a while after its last hop
+    // ended: its client is reading that answer and comes back, and a share that grew meanwhile
+    // would open connections for the hosts still busy that the next refresh finds in excess.
+    void startWaitingHops() {
+        const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
+        const long total = std::max(1L, URLSession::maximumConnections());
+        if (perHost != appliedPerHost_ || total != appliedTotal_) {
+            // libcurl's own caps count kept connections too and close idle ones to make room. The
+            // engine caps the exchanges under way itself; libcurl may keep more connections idle
+            // (a socket each, no thread), so that hosts busy one after another keep theirs.
+            curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
+            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
+            appliedPerHost_ = perHost;
+            appliedTotal_ = total;
+        }
+        std::vector<std::string> warm;
+        warm.swap(leftOpen_);
+        if (waiting_.empty()) return;
+        const double now = Clock::now();
+        long inPlay = 0;
+        for (auto at = hosts_.begin(); at != hosts_.end();) {
+            const HostLoad& host = at->second;
+            if (host.running == 0 && host.waiting == 0 && !(std::fabs(now - host.lastWork) < RecentHostSeconds)) {
+                at = hosts_.erase(at);
+                continue;
+            }
+            ++inPlay;
+            ++at;
+        }
+        const long share = std::min(perHost, std::max(1L, total / std::max(1L, inPlay)));
+        auto startAt = [&](std::list<TransferJobPtr>::iterator at) {
+            TransferJobPtr job = *at;
+            HostLoad& host = hosts_[job->endpoint];
+            ++host.running;
+            --host.waiting;
+            ++inUse_;
+            job->holdsSlot = true;
+            auto next = waiting_.erase(at);
+            startHop(job);
+            return next;
+        };
+        auto hasRoom = [&](const std::string& endpoint) {
+            auto found = hosts_.find(endpoint);
+            return inUse_ < total && (found == hosts_.end() || found->second.running < share);
+        };
+        for (const auto& endpoint : warm) {
+            auto found = hosts_.find(endpoint);
+            if (found == hosts_.end() || found->second.waiting == 0 || !hasRoom(endpoint)) continue;
+            auto match = std::find_if(waiting_.begin(), waiting_.end(), [&](const TransferJobPtr& job) {
+                return job->endpoint == endpoint && !job->control->isCancelled();
+            });
+            if (match != waiting_.end()) startAt(match);
+        }
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            TransferJobPtr job = *it;
+            if (job->control->isCancelled()) {
+                it = waiting_.erase(it);
+                --hosts_[job->endpoint].waiting;
+                finish(job, failure(*job->current, URLErrorCancelled, "cancelled"));
+                continue;
+            }
+            if (inUse_ >= total) break;
+            it = hasRoom(job->endpoint) ? startAt(it) : std::next(it);
+        }
+    }
+
+    void releaseSlot(TransferJob& job) {
+        if (!job.holdsSlot) return;
+        job.holdsSlot = false;
+        --inUse_;
+        HostLoad& host = hosts_[job.endpoint];
+        --host.running;
+        host.lastWork = Clock::now();
+    }
+
+    std::shared_ptr<TransferShare> currentShare() {
+        AnchorsSetting setting = currentAnchorsSetting();
+        if (!share_ || !(share_->setting == setting)) share_ = std::make_shared<TransferShare>(std::move(setting));
+        return share_;
+    }
+
+    void startHop(const TransferJobPtr& job) {
+        if (!job->easy && !spareHandles_.empty()) {
+            job->easy = spareHandles_.back().first;
+            job->share = std::move(spareHandles_.back().second);
+            spareHandles_.pop_back();
+        }
+        if (!job->easy) job->easy = curl_easy_init();
+        if (!job->easy) {
+            releaseSlot(*job);
+            return finish(job, failure(*job->current, URLErrorUnknown, "libcurl could not start"));
+        }
+        CURL* easy = job->easy;
+        Transfer& transfer = job->transfer;
+        const URLRequest& request = *job->current;
+        transfer.request = job->current.get();
+        transfer.easy = easy;
+        curl_easy_reset(easy);
+        job->errorText[0] = 0;
+        auto share = currentShare();
+        curl_easy_setopt(easy, CURLOPT_SHARE, share->handle);
+        job->share = std::move(share);  // after the handle let go of the one before
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+        if (job->wantsFreshConnection) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            job->wantsFreshConnection = false;
+        }
+
+        curl_easy_setopt(easy, CURLOPT_URL, request.URL().c_str());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        // libcurl reads no certificate files of its own: the store built once takes their place.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
+        // libcurl's own cache of a store would keep the first one it saw.
+        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+
+        const std::string& method = request.HTTPMethod();
+        const auto& body = request.HTTPBody();
+        if (method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            if (method == "POST") {
+                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            } else {
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
+            if (body || method == "POST") {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+            }
+        }
+        job->bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
+        if (job->headers) curl_slist_free_all(job->headers);
+        job->headers = headerList(request);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
+
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        transfer.seenChains = &job->share->chains;
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+        if (URLSession::isRestrictedToLoopback()) {
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+            curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
+            curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
+        }
+
+        transfer.touch();
+        job->watched = std::make_unique<WatchedHop>();
+        job->watched->update(false, Clock::now());
+        running_[job.get()] = job;
+        curl_multi_add_handle(multi_, easy);
+    }
+
+    // Cancellation, the clock and time-outs, for every hop libcurl runs: at once after a
+    // cancellation or a change of clock, at every pass under a virtual clock (whose tests wait for
+    // the hops to see each step), and otherwise a few times a second, time-outs being whole seconds:
+    // looking at every hop on each socket event cost the engine more than the transfers.
+    void watchRunningHops() {
+        const double watchedAt = Clock::now();
+        const uint64_t cancellations = cancellationCount().load();
+        if (!Clock::isVirtual() && cancellations == watchedCancellations_ &&
+            Clock::generation() == watchedGeneration_ && watchedAt < nextWatch_)
+            return;
+        watchedCancellations_ = cancellations;
+        watchedGeneration_ = Clock::generation();
+        nextWatch_ = watchedAt + WatchInterval;
+        std::vector<TransferJobPtr> ended;
+        for (auto& [key, job] : running_) {
+            Transfer& transfer = job->transfer;
+            if (job->control->isCancelled()) {
+                transfer.abort = AbortReason::Cancelled;
+                ended.push_back(job);
+                continue;
+            }
+            if (Clock::generation() != transfer.clockGeneration) {
+                transfer.clockGeneration = Clock::generation();  // a clock was installed or removed: restart the count
+                transfer.touch();
+            }
+            curl_off_t sent = 0;
+            curl_easy_getinfo(job->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            if (sent != transfer.sentSoFar) {
+                transfer.sentSoFar = sent;
+                transfer.touch();
+            }
+            const double now = Clock::now();
+            if (Clock::hasReached(now, transfer.lastActivity + job->timeout)) {
+                transfer.abort = AbortReason::TimedOut;
+                ended.push_back(job);
+                continue;
+            }
+            job->watched->update(awaitsAnswer(*job), now);
+        }
+        for (auto& job : ended) endHop(job, CURLE_ABORTED_BY_CALLBACK);
+    }
+
+    // Whether the whole request went out and its last bytes were counted as activity, while
+    // nothing of the answer came yet: from here on only the answer or the clock moves the time-out.
+    static bool awaitsAnswer(const TransferJob& job) {
+        const Transfer& transfer = job.transfer;
+        if (transfer.answerStarted || transfer.sentSoFar != job.bodySize) return false;
+        long requestSize = 0;
+        curl_easy_getinfo(job.easy, CURLINFO_REQUEST_SIZE, &requestSize);
+        return requestSize > 0;
+    }
+
+    // Until libcurl's next timer or, while hops run on the system clock, the next look at them; a
+    // virtual clock's moves wake the engine themselves.
+    int waitMilliseconds() const {
+        double wait = 3600e3;
+        if (timerAt_) {
+            const auto left = *timerAt_ - std::chrono::steady_clock::now();
+            wait = std::max(0.0, std::ceil(std::chrono::duration<double, std::milli>(left).count()));
+        }
+        if (!Clock::isVirtual() && !running_.empty())
+            wait = std::min(wait, std::max(0.0, std::ceil((nextWatch_ - Clock::now()) * 1e3)));
+        return static_cast<int>(std::min(wait, 3600e3));
+    }
+
+    // A hop that libcurl finished or the engine stopped: the next hop, a question to the
+    // delegate, or the end of the exchange.
+    void endHop(TransferJobPtr job, CURLcode result) {
+        CURL* easy = job->easy;
+        Transfer& transfer = job->transfer;
+        curl_multi_remove_handle(multi_, easy);  // mid-exchange, this also drops the connection
+        running_.erase(job.get());
+        job->watched.reset();
+        releaseSlot(*job);
+        long osErrno = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        if (result == CURLE_OK && transfer.abort == AbortReason::None) {
+            leftOpen_.push_back(job->endpoint);
+            long status = 0;
+            char* target = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+            if (transfer.answerIsRedirect() && target) {
+                transfer.redirectStatus = status;
+                transfer.redirectTarget = target;
+            } else {
+                transfer.deliverResponseOnce();
+            }
+        }
+        const std::string errorText =
+            job->errorText[0] ? std::string(job->errorText) : std::string(curl_easy_strerror(result));
+        const URLRequest& request = *job->current;
+        switch (transfer.abort) {
+            case AbortReason::Cancelled: return finish(job, failure(request, URLErrorCancelled, "cancelled"));
+            case AbortReason::TimedOut:
+                return finish(job, failure(request, URLErrorTimedOut, "no bytes moved within the time-out"));
+            case AbortReason::TrustRefused:
+                return finish(job, failure(request, URLErrorServerCertificateUntrusted, transfer.abortDetail));
+            case AbortReason::NotLoopback:
+                return finish(job, failure(request, URLErrorCannotConnectToHost, transfer.abortDetail));
+            case AbortReason::None: break;
+        }
+        if (transfer.trustToJudge) return askForVerdict(job);
+        if (result != CURLE_OK && !job->retriedOnFreshConnection && retriesOnFreshConnection(*job, result)) {
+            job->retriedOnFreshConnection = true;
+            job->wantsFreshConnection = true;
+            transfer.startNextHop();
+            return prepareHop(job);
+        }
+        if (result != CURLE_OK)
+            return finish(job, failure(request, detail::urlErrorCodeForTransferFailure(result, osErrno), errorText));
+        if (!transfer.redirectTarget) {
+            TransferOutcome outcome;
+            outcome.response = transfer.response;
+            outcome.data = std::move(transfer.body);
+            return finish(job, std::move(outcome));
+        }
+        if (job->redirects == MaxRedirects)
+            return finish(job, failure(request, URLErrorHTTPTooManyRedirects, "too many redirects"));
+        ++job->redirects;
+        job->retriedOnFreshConnection = false;
+        std::string refusal;
+        auto next = redirectedRequest(request, transfer.redirectStatus, *transfer.redirectTarget, &refusal);
+        if (!next) return finish(job, failure(request, URLErrorRedirectRefused, refusal));
+        job->current = std::move(next);
+        transfer.request = job->current.get();
+        transfer.startNextHop();
+        prepareHop(job);
+    }
+
+    // A kept connection can be closed by the server just as a request goes out on it; libcurl
+    // itself tries again only when the failure shows while reading.
+    static bool retriesOnFreshConnection(const TransferJob& job, CURLcode result) {
+        CURL* easy = job.easy;
+        long newConnections = 0;
+        long answerHeaderBytes = 0;
+        long requestBytes = 0;
+        curl_off_t bodyBytes = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &answerHeaderBytes);
+        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        const bool answerArrived =
+            answerHeaderBytes > 0 || job.transfer.answerStarted || job.transfer.responseDelivered;
+        return detail::retriesOnFreshConnection(job.current->HTTPMethod(), result, newConnections == 0, answerArrived,
+                                                requestBytes > 0 || bodyBytes > 0);
+    }
+
+    // The hop waits, holding no slot and moving no time-out, for the delegate (which may take its time).
+    void askForVerdict(const TransferJobPtr& job) {
+        awaitingVerdict_.insert(job);
+        std::weak_ptr<TransferJob> weakJob = job;
+        job->events.challengeTrust(*job->transfer.trustToJudge,
+                                   [weakJob](bool proceed) { TransferEngine::shared().answerTrust(weakJob, proceed); });
+    }
+
+    void takeVerdict(const TransferJobPtr& job, bool proceed) {
+        if (!awaitingVerdict_.erase(job)) return;
+        Transfer& transfer = job->transfer;
+        const URLRequest& request = *job->current;
+        if (job->control->isCancelled()) return finish(job, failure(request, URLErrorCancelled, "cancelled"));
+        if (!proceed)
+            return finish(job, failure(request, URLErrorServerCertificateUntrusted,
+                                       "the delegate refused the server's certificate"));
+        const ServerTrust& trust = *transfer.trustToJudge;
+        transfer.trustedEndpoints[trust.host() + ":" + std::to_string(trust.port())] = trust.leafCertificateSHA256();
+        transfer.startNextHop();  // the same request again, on a connection whose chain now passes
+        prepareHop(job);
+    }
+
+    void finish(const TransferJobPtr& job, TransferOutcome outcome) {
+        job->watched.reset();
+        // An ended exchange's handle serves the next one (none of its hops is in the multi handle any
+        // more); with it goes the share it still points at, which must outlive it.
+        if (onEngineThread && job->easy && spareHandles_.size() < MostSpareHandles) {
+            spareHandles_.emplace_back(job->easy, std::move(job->share));
+            job->easy = nullptr;
+        }
+        TransferCompletion completion = std::move(job->completion);
+        job->completion = nullptr;
+        if (completion) completion(std::move(outcome));
+    }
+
+    static thread_local bool onEngineThread;
+
+    CURLM* multi_ = nullptr;
+    int epoll_ = -1;
+    int wakeFd_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> timerAt_;
+    static constexpr size_t MostSpareHandles = 256;
+    std::vector<std::pair<CURL*, std::shared_ptr<TransferShare>>> spareHandles_;
+    std::shared_ptr<detail::WaitPoint> clockWake_;
+    std::unique_ptr<ExitStep> stopAtExit_;
+
+    std::mutex mutex_;
+    std::condition_variable endedCondition_;
+    bool stopping_ = false;
+    bool ended_ = false;
+    std::vector<TransferJobPtr> arrived_;
+    bool arrivalsWoke_ = false;  // a wake for the arrivals not taken yet is on its way
+    std::vector<std::pair<TransferJobPtr, bool>> answers_;
+
+    // The engine's thread only.
+    std::list<TransferJobPtr> waiting_;  // for a slot, oldest first
+    // By endpoint: the hops under way and waiting, and when one last waited or ended.
+    struct HostLoad {
+        long running = 0;
+        long waiting = 0;
+        double lastWork = 0;
+    };
+    std::unordered_map<std::string, HostLoad> hosts_;
+    std::map<TransferJob*, TransferJobPtr> running_;
+    std::set<TransferJobPtr> awaitingVerdict_;
+    // The endpoints of hops that ended well since the last start of waiting hops: their
+    // connections are kept, idle.
+    std::vector<std::string> leftOpen_;
+    long inUse_ = 0;
+    uint64_t watchedCancellations_ = 0;
+    uint64_t watchedGeneration_ = 0;
+    double nextWatch_ = 0;
+    long appliedPerHost_ = -1;
+    long appliedTotal_ = -1;
+    std::shared_ptr<TransferShare> share_;
+};
+
+thread_local bool TransferEngine::onEngineThread = false;
+
+}  // namespace
+
+void detail::submitTransfer(const URLRequest& request, TransferEvents events,
+                            std::shared_ptr<URLTransferControl> control, TransferCompletion done) {
+    TransferEngine::shared().submit(
+        std::make_shared<TransferJob>(request, std::move(events), std::move(control), std::move(done)));
+}
+
+void detail::URLTransferControl::cancel() {
+    cancelled.store(true);
+    ++TransferEngine::cancellationCount();
+    std::shared_ptr<URLAuthenticationChallenge::Answer> pending;
+    {
+        std::lock_guard lock(mutex);
+        pending = std::move(pendingChallenge);
+    }
+    if (pending) pending->give(false);
+    TransferEngine::wakeIfRunning();
+}
+
+}  // namespace base
