@@ -2,6 +2,8 @@
 // until a snooze length is chosen, which arms the alarm for then.
 #include "Wakro/ZKViewController.h"
 
+#include "Wakro/ZKPadPlaces.h"
+
 namespace zk {
 
 namespace {
@@ -31,7 +33,7 @@ void ZKViewController::callSnoozeView() {
     wakroModel->cancelAlarm();
     snoozeState_ = true;
     if (ipad) {
-        snoozeView_->setFrame(landscape_ ? gfx::Rect(0, 190, 1024, 578) : gfx::Rect(0, 300, 768, 724));
+        snoozeView_->setFrame(padPlaces(landscape_).snoozePanel);
         snoozeView_->setNeedsLayout();
     }
     snoozeView_->setTransform(scale(3));

@@ -1,6 +1,7 @@
 #include "Wakro/ZKViewController.h"
 
 #include "Platform/UIKit/Application.h"
+#include "Wakro/ZKPadPlaces.h"
 
 namespace zk {
 
@@ -234,38 +235,31 @@ void ZKViewController::showArmedLook(bool moveDigitsOut) {
         });
 }
 
-void ZKViewController::displayLandscape() {
+void ZKViewController::placeForPad(const ZKPadPlaces& places) {
     bool armed = wakroModel->alarmStatus();
     double ext = armed ? 0 : centerTranslationExt_, in = armed ? 0 : centerTranslationInt_;
-    dizaineHLabel->setCenter({268 + ext, 355});
-    uniteHLabel->setCenter({408 + in, 355});
-    dizaineMLabel->setCenter({616 - in, 355});
-    uniteMLabel->setCenter({756 - ext, 355});
-    ampmLabel->setCenter(armed ? gfx::Point{696, 222} : gfx::Point{636, 252});
-    separator->setCenter({512, 355});
-    currentHourLabel->setCenter({512, 125});
-    hourPlusButton->setCenter({200, 294});
-    hourMinusButton->setCenter({200, 411});
-    minutePlusButton->setCenter({824, 294});
-    minuteMinusButton->setCenter({824, 411});
-    soundLabel_->setCenter({512, 516});
-    snoozeView_->setFrame({0, 190, 1024, 578});
+    dizaineHLabel->setCenter({places.digitX[0] + ext, places.digitY});
+    uniteHLabel->setCenter({places.digitX[1] + in, places.digitY});
+    dizaineMLabel->setCenter({places.digitX[2] - in, places.digitY});
+    uniteMLabel->setCenter({places.digitX[3] - ext, places.digitY});
+    ampmLabel->setCenter(armed ? places.ampmArmed : places.ampmUnarmed);
+    separator->setCenter(places.separator);
+    currentHourLabel->setCenter(places.currentHour);
+    hourPlusButton->setCenter(places.buttons[0]);
+    hourMinusButton->setCenter(places.buttons[1]);
+    minutePlusButton->setCenter(places.buttons[2]);
+    minuteMinusButton->setCenter(places.buttons[3]);
+}
+
+void ZKViewController::displayLandscape() {
+    const auto& places = padPlaces(true);
+    placeForPad(places);
+    soundLabel_->setCenter(places.soundLabel);
+    snoozeView_->setFrame(places.snoozePanel);
 }
 
 void ZKViewController::displayPortrait() {
-    bool armed = wakroModel->alarmStatus();
-    double ext = armed ? 0 : centerTranslationExt_, in = armed ? 0 : centerTranslationInt_;
-    dizaineHLabel->setCenter({140 + ext, 470});
-    uniteHLabel->setCenter({280 + in, 470});
-    dizaineMLabel->setCenter({488 - in, 470});
-    uniteMLabel->setCenter({628 - ext, 470});
-    ampmLabel->setCenter(armed ? gfx::Point{568, 337} : gfx::Point{508, 367});
-    separator->setCenter({384, 470});
-    currentHourLabel->setCenter({384, 220});
-    hourPlusButton->setCenter({94, 388});
-    hourMinusButton->setCenter({94, 550});
-    minutePlusButton->setCenter({674, 388});
-    minuteMinusButton->setCenter({674, 550});
+    placeForPad(padPlaces(false));
     soundLabel_->setCenter(soundLabelCenter);
     snoozeView_->setFrame(snoozeViewFrame);
 }

@@ -28,6 +28,8 @@
 
 namespace zk {
 
+struct ZKPadPlaces;
+
 inline constexpr const char* PadLayout = "ZKViewController_iPad";
 inline constexpr const char* TallPhoneLayout = "ZKViewController_iPhone5";
 inline constexpr const char* PhoneLayout = "ZKViewController_iPhone";
@@ -131,6 +133,8 @@ private:
     static gfx::AffineTransform scale(double factor) { return gfx::AffineTransform::makeScale(factor, factor); }
 
     void swipe(int effect, int32_t step);
+    // The digits (armed or not), the AM/PM label, the separator, the time and the buttons.
+    void placeForPad(const ZKPadPlaces& places);
     void showArmedLook(bool moveDigitsOut);
     void startLongPress(std::shared_ptr<base::Timer>& timer, double every, int32_t step);
     void showPlayGlyph(bool play);
