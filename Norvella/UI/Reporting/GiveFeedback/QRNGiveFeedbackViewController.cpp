@@ -3,6 +3,8 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNIncludedScreenShotImageView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNRatingView.h"
 #include "Norvella/Utility/Categories/NSDictionary+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
@@ -11,6 +13,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Switch.h"
 
 namespace qrn {
 

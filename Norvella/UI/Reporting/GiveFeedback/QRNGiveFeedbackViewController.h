@@ -16,6 +16,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/NavigationBar.h"
+#include "Platform/UIKit/TextView.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,14 @@
 // there and back; then the screen rendered on a phone and a pad both ways for a person to look at.
 
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNDescriptionContainerView.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNIncludeScreenShotRowView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNIncludedScreenShotImageView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNRatingView.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/Switch.h"
+#include "Platform/UIKit/TextView.h"
 #include "tests/Norvella/UI/Reporting/ReportWindowTestSupport.h"
 #include "tests/support/TempHome.h"
 
