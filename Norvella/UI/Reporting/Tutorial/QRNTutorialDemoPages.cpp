@@ -1,5 +1,8 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
 
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageViewLayout.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
+
 namespace qrn {
 
 namespace {

@@ -7,7 +7,9 @@
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackViewController.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialAnnotationsDataSource.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPage.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageAnnotation.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
 

@@ -7,7 +7,7 @@
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/UI/Presentation/QRNDispatcher.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPage.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNOrientationAwareLayout.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/UIKit/ImageView.h"

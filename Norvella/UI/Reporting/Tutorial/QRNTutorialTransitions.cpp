@@ -2,6 +2,7 @@
 
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"

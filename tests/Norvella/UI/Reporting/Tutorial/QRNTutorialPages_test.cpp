@@ -6,7 +6,11 @@
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialAnnotationsDataSource.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageAnnotation.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageViewLayout.h"
 #include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
 #include "Platform/Graphics/Context.h"
