@@ -3,6 +3,10 @@
 // to labelled controls of a small test screen before and after a rotation and kept inside the
 // page, the shake page's layouts, and the shake loop on the virtual clock.
 
+#include "Norvella/UI/Reporting/Tutorial/QRNAnimationChain.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageLayout.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageShakeAnimation.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageView.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 
