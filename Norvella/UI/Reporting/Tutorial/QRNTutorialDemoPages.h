@@ -11,7 +11,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageAnnotation.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNReportTypeChooserTutorialPageTransition.h"
 
 #include <memory>
 #include <vector>

@@ -7,8 +7,9 @@
 
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/UI/Presentation/QRNWindowManager.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNAutomaticTutorialTransitionCoordinator.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageTransitionCoordinator.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Control.h"
