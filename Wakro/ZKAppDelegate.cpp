@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Font.h"
 #include "Platform/Services/Device.h"
 #include "Platform/UIKit/Screen.h"
+#include "Wakro/ZKPadPlaces.h"
 
 namespace zk {
 
@@ -49,7 +50,7 @@ rating::Presenter ratingAlertPresenter(std::shared_ptr<ui::AlertViewDelegate>& k
 }
 
 ScreenSetup screenSetupFor(bool padIdiom, double screenHeight) {
-    if (padIdiom) return {PadLayout, {0, 300, 768, 724}, {384, 772}, 230, true};
+    if (padIdiom) return {PadLayout, padPlaces(false).snoozePanel, padPlaces(false).soundLabel, 230, true};
     if (screenHeight > 500.0) return {TallPhoneLayout, {0, 160, 320, 408}, {160, 426}, 90, false};
     return {PhoneLayout, {0, 140, 320, 340}, {160, 336}, 90, false};
 }

@@ -4,6 +4,7 @@
 #include "Platform/UIKit/Screen.h"
 #include "Wakro/ZKBackgroundView.h"
 #include "Wakro/ZKContainerView.h"
+#include "Wakro/ZKPadPlaces.h"
 #include "Wakro/ZKViewController.h"
 
 namespace zk {
@@ -31,20 +32,26 @@ struct LayoutGeometry {
     gfx::Size backdrop;
 };
 
+gfx::Rect centred(gfx::Point center, gfx::Size size) {
+    return {center.x - size.width / 2, center.y - size.height / 2, size.width, size.height};
+}
+
 LayoutGeometry geometryFor(const std::string& name) {
-    if (name == PadLayout)
-        return {{184, 190, 400, 60},
+    if (name == PadLayout) {
+        const auto& pad = padPlaces(false);
+        const auto& b = pad.buttons;
+        return {centred(pad.currentHour, {400, 60}),
                 48,
                 {150, 280},
-                470,
-                {140, 280, 488, 628},
+                pad.digitY,
+                {pad.digitX[0], pad.digitX[1], pad.digitX[2], pad.digitX[3]},
                 {60, 260},
                 180,
                 {538, 352},
                 {120, 50},
                 44,
                 88,
-                {{94, 388}, {94, 550}, {674, 388}, {674, 550}},
+                {b[0], b[1], b[2], b[3]},
                 56,
                 {214, 20, 160, 60},
                 {394, 20, 160, 60},
@@ -53,6 +60,7 @@ LayoutGeometry geometryFor(const std::string& name) {
                 {234, 0, 300, 140},
                 {339, 849, 90, 135},
                 {768, 1024}};
+    }
     if (name == TallPhoneLayout)
         return {{60, 24, 200, 36},
                 24,
@@ -115,11 +123,31 @@ std::shared_ptr<ui::Button> whiteButton(gfx::Rect frame, const std::string& titl
     return button;
 }
 
-gfx::Rect centred(gfx::Point center, gfx::Size size) {
-    return {center.x - size.width / 2, center.y - size.height / 2, size.width, size.height};
-}
-
 }  // namespace
+
+// Upright, the pad layout takes its digits, time and buttons from here; a turn moves every view
+// for the wider screen.
+const ZKPadPlaces& padPlaces(bool landscape) {
+    static const ZKPadPlaces portrait{{140, 280, 488, 628},
+                                      470,
+                                      {568, 337},
+                                      {508, 367},
+                                      {384, 470},
+                                      {384, 220},
+                                      {{94, 388}, {94, 550}, {674, 388}, {674, 550}},
+                                      {384, 772},
+                                      {0, 300, 768, 724}};
+    static const ZKPadPlaces turned{{268, 408, 616, 756},
+                                    355,
+                                    {696, 222},
+                                    {636, 252},
+                                    {512, 355},
+                                    {512, 125},
+                                    {{200, 294}, {200, 411}, {824, 294}, {824, 411}},
+                                    {512, 516},
+                                    {0, 190, 1024, 578}};
+    return landscape ? turned : portrait;
+}
 
 void ZKViewController::loadView() {
     auto g = geometryFor(layoutName_);

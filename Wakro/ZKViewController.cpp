@@ -1,19 +1,13 @@
 #include "Wakro/ZKViewController.h"
 
 #include "Platform/UIKit/Application.h"
-
-#include <cmath>
+#include "Wakro/ZKPadPlaces.h"
 
 namespace zk {
 
 namespace {
 
-constexpr double RingInterval = 30.0;
-constexpr double ZoomDuration = 0.4;
-constexpr double PressDuration = 0.1;
 constexpr double LookDuration = 0.25;
-
-gfx::AffineTransform scale(double factor) { return gfx::AffineTransform::makeScale(factor, factor); }
 
 void moveBy(const ui::ViewPtr& view, double dx, double dy) {
     if (!view) return;
@@ -241,38 +235,31 @@ void ZKViewController::showArmedLook(bool moveDigitsOut) {
         });
 }
 
-void ZKViewController::displayLandscape() {
+void ZKViewController::placeForPad(const ZKPadPlaces& places) {
     bool armed = wakroModel->alarmStatus();
     double ext = armed ? 0 : centerTranslationExt_, in = armed ? 0 : centerTranslationInt_;
-    dizaineHLabel->setCenter({268 + ext, 355});
-    uniteHLabel->setCenter({408 + in, 355});
-    dizaineMLabel->setCenter({616 - in, 355});
-    uniteMLabel->setCenter({756 - ext, 355});
-    ampmLabel->setCenter(armed ? gfx::Point{696, 222} : gfx::Point{636, 252});
-    separator->setCenter({512, 355});
-    currentHourLabel->setCenter({512, 125});
-    hourPlusButton->setCenter({200, 294});
-    hourMinusButton->setCenter({200, 411});
-    minutePlusButton->setCenter({824, 294});
-    minuteMinusButton->setCenter({824, 411});
-    soundLabel_->setCenter({512, 516});
-    snoozeView_->setFrame({0, 190, 1024, 578});
+    dizaineHLabel->setCenter({places.digitX[0] + ext, places.digitY});
+    uniteHLabel->setCenter({places.digitX[1] + in, places.digitY});
+    dizaineMLabel->setCenter({places.digitX[2] - in, places.digitY});
+    uniteMLabel->setCenter({places.digitX[3] - ext, places.digitY});
+    ampmLabel->setCenter(armed ? places.ampmArmed : places.ampmUnarmed);
+    separator->setCenter(places.separator);
+    currentHourLabel->setCenter(places.currentHour);
+    hourPlusButton->setCenter(places.buttons[0]);
+    hourMinusButton->setCenter(places.buttons[1]);
+    minutePlusButton->setCenter(places.buttons[2]);
+    minuteMinusButton->setCenter(places.buttons[3]);
+}
+
+void ZKViewController::displayLandscape() {
+    const auto& places = padPlaces(true);
+    placeForPad(places);
+    soundLabel_->setCenter(places.soundLabel);
+    snoozeView_->setFrame(places.snoozePanel);
 }
 
 void ZKViewController::displayPortrait() {
-    bool armed = wakroModel->alarmStatus();
-    double ext = armed ? 0 : centerTranslationExt_, in = armed ? 0 : centerTranslationInt_;
-    dizaineHLabel->setCenter({140 + ext, 470});
-    uniteHLabel->setCenter({280 + in, 470});
-    dizaineMLabel->setCenter({488 - in, 470});
-    uniteMLabel->setCenter({628 - ext, 470});
-    ampmLabel->setCenter(armed ? gfx::Point{568, 337} : gfx::Point{508, 367});
-    separator->setCenter({384, 470});
-    currentHourLabel->setCenter({384, 220});
-    hourPlusButton->setCenter({94, 388});
-    hourMinusButton->setCenter({94, 550});
-    minutePlusButton->setCenter({674, 388});
-    minuteMinusButton->setCenter({674, 550});
+    placeForPad(padPlaces(false));
     soundLabel_->setCenter(soundLabelCenter);
     snoozeView_->setFrame(snoozeViewFrame);
 }
@@ -397,214 +384,6 @@ void ZKViewController::switchAlarmStatus(ui::Control&) {
         if (audioPlayer_) audioPlayer_->stop();
         playpause_ = false;
     }
-}
-
-// ---- ringtone strip and preview ----
-
-std::vector<gfx::Point> ZKViewController::createListCenter(int32_t count) const {
-    std::vector<gfx::Point> centers;
-    for (int32_t i = 0; i < count; ++i) centers.push_back({scrollWidth_ * 0.5 + scrollWidth_ * i, scrollHeight_ * 0.5});
-    return centers;
-}
-
-void ZKViewController::createScrollSound() {
-    const auto& titles = wakroModel->sonsTitres();
-    labelsNumber_ = static_cast<int32_t>(titles.size());
-    listeCenter_ = createListCenter(labelsNumber_);
-    titlesView_ = ui::View::make({0, 0, labelsNumber_ * scrollWidth_, scrollHeight_});
-    auto makeTitle = [this](const std::string& text) {
-        auto label = ui::Label::make({0, 0, scrollWidth_, scrollHeight_ / 2});
-        label->setText(text);
-        label->setTextColor(titleColor_);
-        label->setTextAlignment(gfx::TextAlignment::Center);
-        label->setFont(gfx::Font::named("AvenirNextCondensed-Regular", scrollFontSize_));
-        label->setAdjustsFontSizeToFitWidth(true);
-        label->setBackgroundColor(gfx::Color::clearColor());
-        return label;
-    };
-    for (int32_t i = 0; i < labelsNumber_; ++i) {
-        auto label = makeTitle(titles[i]);
-        label->setCenter(listeCenter_[i]);
-        label->setTag(100 + i);
-        titlesView_->addSubview(label);
-    }
-    scrollSounds->setContentSize({labelsNumber_ * scrollWidth_, scrollHeight_});
-    scrollSounds->setBackgroundColor(gfx::Color::clearColor());
-    scrollSounds->setDelegate(std::static_pointer_cast<ZKViewController>(shared_from_this()));
-    scrollSounds->addSubview(titlesView_);
-    soundLabel_ = makeTitle(titles.empty() ? std::string() : titles[0]);
-    soundLabel_->setCenter(soundLabelCenter);
-    soundLabel_->setAlpha(0);
-    soundLabel_->setAccessibilityLabel("ringtone");
-    view()->addSubview(soundLabel_);
-}
-
-int32_t ZKViewController::scrollViewGetIndex(const ui::ScrollView& scrollView) const {
-    if (scrollWidth_ <= 0 || labelsNumber_ <= 0) return 0;
-    double page = std::round(scrollView.contentOffset().x / scrollWidth_);
-    return static_cast<int32_t>(std::clamp(page, 0.0, static_cast<double>(labelsNumber_ - 1)));
-}
-
-void ZKViewController::animateTitlesToIndex(int32_t index) {
-    for (int32_t i = 0; i < labelsNumber_; ++i) {
-        auto label = titlesView_->viewWithTag(100 + i);
-        if (!label) continue;
-        auto rest = listeCenter_[i];
-        ui::View::animateWithDuration(0.2, 0, ui::ViewAnimationOptionBeginFromCurrentState,
-                                      [&] {
-                                          if (i == index) {
-                                              label->setCenter({rest.x, rest.y - scrollHeight_ / 5});
-                                              label->setTransform(gfx::AffineTransform());
-                                              label->setAlpha(1.0);
-                                          } else {
-                                              label->setCenter(rest);
-                                              label->setTransform(scale(0.8));
-                                              label->setAlpha(0.6);
-                                          }
-                                      },
-                                      {});
-    }
-    if (index >= 0 && index < labelsNumber_) soundLabel_->setText(wakroModel->sonsTitres()[index]);
-}
-
-void ZKViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
-    tempIndex_ = scrollViewGetIndex(scrollView);
-}
-
-void ZKViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    wakroModel->setIndex(scrollViewGetIndex(scrollView));
-    animateTitlesToIndex(wakroModel->index());
-    if (playpause_ && tempIndex_ != wakroModel->index()) {
-        showPlayGlyph(true);
-        if (audioPlayer_) audioPlayer_->stop();
-        playpause_ = false;
-    }
-}
-
-// The platform's scroll view does not page: the strip settles on the nearest title itself.
-void ZKViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
-    scrollView.setContentOffset({scrollViewGetIndex(scrollView) * scrollWidth_, 0}, true);
-}
-
-void ZKViewController::resetScrollsounds() {
-    scrollSounds->setContentOffset({wakroModel->index() * scrollWidth_, 0});
-    animateTitlesToIndex(wakroModel->index());
-}
-
-void ZKViewController::showPlayGlyph(bool play) {
-    if (const auto& button = playStopView->playStopButton())
-        button->setTitle(play ? PlayGlyph : StopGlyph, ui::ControlStateNormal);
-}
-
-void ZKViewController::playSound() {
-    if (playpause_) {
-        showPlayGlyph(true);
-        if (audioPlayer_) audioPlayer_->stop();
-        playpause_ = false;
-        return;
-    }
-    showPlayGlyph(false);
-    audioPlayer_ = sys::AudioPlayer::make(wakroModel->getSoundPath().value_or(""));
-    audioPlayer_->setNumberOfLoops(-1);
-    audioPlayer_->play();
-    playpause_ = true;
-}
-
-void ZKViewController::stopPlayer() {
-    if (audioPlayer_) audioPlayer_->stop();
-    showPlayGlyph(true);
-    playpause_ = false;
-}
-
-// ---- snooze panel ----
-
-void ZKViewController::createSnoozeView() {
-    snoozeState_ = false;
-    snoozeView_ = ZKSnoozeView::make(snoozeViewFrame);
-    auto self = std::static_pointer_cast<ZKViewController>(shared_from_this());
-    for (const auto& button : snoozeView_->buttons()) {
-        if (!button) continue;
-        button->addTarget(self, &ZKViewController::snooze, ui::ControlEventTouchUpInside);
-        button->addTarget(self, &ZKViewController::snoozePress, ui::ControlEventTouchDown);
-    }
-    snoozeView_->setBackgroundColor(onColor_);
-    snoozeView_->setHidden(true);
-    view()->addSubview(snoozeView_);
-}
-
-void ZKViewController::callSnoozeView() {
-    // A second delivery while the panel is up (the other notification of the pair) changes nothing.
-    if (snoozeState_) return;
-    wakroModel->cancelAlarm();
-    snoozeState_ = true;
-    if (ipad) {
-        snoozeView_->setFrame(landscape_ ? gfx::Rect(0, 190, 1024, 578) : gfx::Rect(0, 300, 768, 724));
-        snoozeView_->setNeedsLayout();
-    }
-    snoozeView_->setTransform(scale(3));
-    snoozeView_->setAlpha(0);
-    snoozeView_->setHidden(false);
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
-    ui::View::animateWithDuration(
-        ZoomDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
-        [this] {
-            snoozeView_->setTransform(gfx::AffineTransform());
-            snoozeView_->setAlpha(1);
-        },
-        [weak](bool) {
-            auto self = weak.lock();
-            // Disarmed before the zoom ended: nothing rings.
-            if (!self || !self->snoozeState_) return;
-            self->audioPlayer_ = sys::AudioPlayer::make(self->wakroModel->getSoundPath().value_or(""));
-            self->audioPlayer_->setNumberOfLoops(0);
-            if (self->snoozeSoundTimer_) self->snoozeSoundTimer_->invalidate();
-            self->snoozeSoundTimer_ = base::Timer::scheduledWithWeakTarget(
-                RingInterval, true, self, [](ZKViewController& screen, base::Timer&) { screen.playSoundForSnooze(); });
-            self->playSoundForSnooze();
-        });
-}
-
-void ZKViewController::playSoundForSnooze() {
-    if (audioPlayer_) audioPlayer_->play();
-    ++ringCount_;
-}
-
-void ZKViewController::snoozePress(ui::Control& sender) {
-    ui::View::animateWithDuration(PressDuration, [&sender] { sender.setTransform(scale(1.2)); });
-}
-
-void ZKViewController::snooze(ui::Control& sender) {
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
-    long seconds = sender.tag();
-    ui::View::animateWithDuration(
-        PressDuration, [&sender] { sender.setTransform(gfx::AffineTransform()); },
-        [weak, seconds](bool) {
-            auto self = weak.lock();
-            if (!self || !self->snoozeState_) return;
-            self->wakroModel->changeSnoozeAlarmTime(static_cast<int32_t>(seconds));
-            self->wakroModel->scheduleALarm();
-            if (self->audioPlayer_) self->audioPlayer_->stop();
-            if (self->snoozeSoundTimer_) self->snoozeSoundTimer_->invalidate();
-            self->displayAlarmTime();
-            self->removeSnoozeView();
-            self->snoozeState_ = false;
-        });
-}
-
-void ZKViewController::removeSnoozeView() {
-    std::weak_ptr<ZKSnoozeView> panel = snoozeView_;
-    ui::View::animateWithDuration(
-        ZoomDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
-        [this] {
-            snoozeView_->setTransform(scale(3));
-            snoozeView_->setAlpha(0);
-        },
-        [panel](bool) {
-            auto view = panel.lock();
-            if (!view) return;
-            view->setHidden(true);
-            view->setTransform(gfx::AffineTransform());
-        });
 }
 
 }  // namespace zk

@@ -2,7 +2,9 @@
 // The alarm clock's one screen: the current time, the alarm time as four animated digits with an
 // AM/PM label, plus/minus buttons, on and off buttons, the ringtone strip with its play/stop
 // button, and the snooze panel when the alarm rings. Its views come from one of three layouts
-// (phone, tall phone, pad) chosen by the app delegate. Main thread only.
+// (phone, tall phone, pad) chosen by the app delegate. Main thread only. Its layouts, its
+// ringtone strip and its snooze panel are written in ZKLayouts.cpp, ZKRingtoneStrip.cpp and
+// ZKSnoozePanel.cpp.
 
 #include "Platform/Components/CyclingLabel/CyclingLabel.h"
 #include "Platform/Foundation/Date.h"
@@ -25,6 +27,8 @@
 #include <vector>
 
 namespace zk {
+
+struct ZKPadPlaces;
 
 inline constexpr const char* PadLayout = "ZKViewController_iPad";
 inline constexpr const char* TallPhoneLayout = "ZKViewController_iPhone5";
@@ -124,7 +128,13 @@ public:
     int ringCount() const { return ringCount_; }
 
 private:
+    // The press look's length and the looks' one transform, shared by the screen's files.
+    static constexpr double PressDuration = 0.1;
+    static gfx::AffineTransform scale(double factor) { return gfx::AffineTransform::makeScale(factor, factor); }
+
     void swipe(int effect, int32_t step);
+    // The digits (armed or not), the AM/PM label, the separator, the time and the buttons.
+    void placeForPad(const ZKPadPlaces& places);
     void showArmedLook(bool moveDigitsOut);
     void startLongPress(std::shared_ptr<base::Timer>& timer, double every, int32_t step);
     void showPlayGlyph(bool play);

@@ -6,6 +6,8 @@
 #include "Norvella/UI/Presentation/QRNSimpleToastView.h"
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNIncludedScreenShotImageView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNRatingView.h"
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/Utility/Categories/NSDictionary+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
@@ -19,6 +21,7 @@
 #include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Switch.h"
 
 namespace qrn {
 

@@ -1,7 +1,10 @@
 #include "Norvella/UI/Reporting/GiveFeedback/QRNZEVGiveFeedbackViewLayout.h"
 
 #include "Norvella/UI/Presentation/QRNViewFactory.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNDescriptionContainerView.h"
 #include "Norvella/UI/Reporting/GiveFeedback/QRNGiveFeedbackView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNIncludeScreenShotRowView.h"
+#include "Norvella/UI/Reporting/GiveFeedback/QRNRatingRowView.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
 
 #include <algorithm>

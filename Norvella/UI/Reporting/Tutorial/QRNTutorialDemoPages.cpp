@@ -5,7 +5,8 @@
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageViewLayout.h"
 
 namespace qrn {
 

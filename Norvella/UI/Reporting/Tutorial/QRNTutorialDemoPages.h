@@ -5,8 +5,11 @@
 
 #include "Norvella/UI/Forward.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportingViewControllerDelegate.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialAnnotationsDataSource.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPage.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageAnnotation.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNReportTypeChooserTutorialPageTransition.h"
 
 #include <memory>
 #include <vector>

@@ -16,40 +16,17 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/MainLoop.h"
+#include "tests/support/CrashingChild.h"
 #include "tests/support/TempHome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
-// The crashing code lives outside an anonymous namespace: only exported symbols are symbolised.
-namespace crashflow_test {
-
-[[gnu::noinline]] void writeThroughNull() {
-    // An address in the unmapped first page, not null: a null store is stopped by the
-    // undefined-behaviour checker of sanitized builds before the signal is raised.
-    volatile std::uintptr_t address = 64;
-    *reinterpret_cast<volatile int*>(address) = 7;
-}
-
-volatile int depthLimit = INT32_MAX;
-
-[[gnu::noinline]] int recurseWithoutEnd(int depth) {
-    volatile char frame[1024];
-    frame[0] = static_cast<char>(depth);
-    if (depth == depthLimit) return frame[0];
-    return recurseWithoutEnd(depth + 1) + frame[0];
-}
-
-}  // namespace crashflow_test
 
 namespace {
 
@@ -204,10 +181,7 @@ void startMarketMode(const std::string& serverURL) {
 }
 
 [[noreturn]] void startThenDie(Death death) {
-    struct rlimit noCore {
-        0, 0
-    };
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    testsupport::withoutCoreFile();
     // The parent's home, never a folder of the user's.
     const char* home = std::getenv(HomeVariable);
     const char* server = std::getenv(ServerVariable);
@@ -218,22 +192,15 @@ void startMarketMode(const std::string& serverURL) {
     peers::trustTestPeers();
     startMarketMode(server);
     switch (death) {
-        case Death::SegmentationFault: crashflow_test::writeThroughNull(); break;
-        case Death::Abort: std::abort();
+        case Death::SegmentationFault: testsupport::crash(testsupport::Crash::SegmentationFault);
+        case Death::Abort: testsupport::crash(testsupport::Crash::Abort);
         case Death::UncaughtException:
             // Escaping a task of the main run loop, as a host's exception would.
             base::RunLoop::main().perform(
                 [] { throw base::Exception("NSInternalInconsistencyException", "the child gave up"); });
             base::RunLoop::main().runForSlice(1.0);
             break;
-        case Death::StackOverflow: {
-            struct rlimit stack {};
-            ::getrlimit(RLIMIT_STACK, &stack);
-            stack.rlim_cur = 2 * 1024 * 1024;
-            ::setrlimit(RLIMIT_STACK, &stack);
-            crashflow_test::recurseWithoutEnd(0);
-            break;
-        }
+        case Death::StackOverflow: testsupport::crash(testsupport::Crash::StackOverflow);
     }
     std::_Exit(4);
 }

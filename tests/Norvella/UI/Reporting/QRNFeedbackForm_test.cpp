@@ -11,6 +11,7 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
+#include "tests/support/ReportWindowTeardown.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ public:
         windows->overlay = overlay;
         session = injector->getObject<RecordingSession>();
     }
-    ~FeedbackFormScene() { windows->letGo(); }
+    ~FeedbackFormScene() { teardown.run(*windows); }
 
     std::shared_ptr<QRNFeedbackViewController> open(std::optional<std::string> title = std::nullopt,
                                                     std::optional<std::string> placeholder = std::nullopt) {
@@ -63,6 +64,7 @@ public:
         return view && host.tap(view);
     }
 
+    testsupport::ReportWindowTeardown teardown;
     qrntest::EditionStrings strings;
     host::HeadlessHost host;
     std::optional<qrntest::HostAppScreen> hostApp;

@@ -18,6 +18,7 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
+#include "tests/support/ReportWindowTeardown.h"
 
 #include <memory>
 #include <string>
@@ -77,12 +78,7 @@ public:
         windows->presenting = true;
         session = injector->getObject<RecordingSession>();
     }
-    ~ReportWindowScene() {
-        windows->letGo();
-        appWindow->setHidden(true);
-        QRNThemeManager::setCurrentTheme(nullptr);
-        di::setDefaultInjector(previous);
-    }
+    ~ReportWindowScene() { teardown.run(*windows, appWindow); }
 
     // Dark rows with white text, over which light marks on the screenshot show.
     void darkenApp() {
@@ -109,7 +105,7 @@ public:
         return std::dynamic_pointer_cast<QRNReportTypeChooserViewController>(screen());
     }
 
-    std::shared_ptr<di::Injector> previous = di::defaultInjector();
+    testsupport::ReportWindowTeardown teardown;
     qrntest::EditionStrings strings;
     std::shared_ptr<RecordingSystemSounds> sounds = std::make_shared<RecordingSystemSounds>();
     sys::ScopedProvider<sys::SystemSoundProvider> soundScope{&sys::setSystemSoundProvider, sounds};

@@ -3,11 +3,11 @@
 #include "Platform/Components/CrashReporter/FatalSignalHandler.h"
 #include "Platform/Components/CrashReporter/ProcessSnapshot.h"
 #include "Platform/Foundation/Format.h"
+#include "tests/support/CrashingChild.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -19,24 +19,6 @@
 
 // The crashing code lives outside an anonymous namespace: only exported symbols can be symbolised.
 namespace crash_test {
-
-[[gnu::noinline]] void crashBySegmentationFault() {
-    // An address in the unmapped first page, not null: a null store is stopped by the
-    // undefined-behaviour checker of sanitized builds before the signal is raised.
-    volatile std::uintptr_t address = 64;
-    *reinterpret_cast<volatile int*>(address) = 42;
-}
-
-[[gnu::noinline]] void crashByAbort() { std::abort(); }
-
-volatile int depthLimit = INT32_MAX;
-
-[[gnu::noinline]] int recurseForever(int depth) {
-    volatile char frame[1024];
-    frame[0] = static_cast<char>(depth);
-    if (depth == depthLimit) return frame[0];
-    return recurseForever(depth + 1) + frame[0];
-}
 
 [[gnu::noinline]] std::vector<void*> whereAmI() { return base::captureCallStack(); }
 
@@ -103,10 +85,7 @@ struct CrashCase {
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
 
 [[noreturn]] void dieInChild(const CrashCase& c, const std::string& folder) {
-    struct rlimit noCore {
-        0, 0
-    };
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    testsupport::withoutCoreFile();
     auto reporter = crash::CrashReporter::make({c.kind, crash::SymbolicationAll}, folder);
     base::ErrorPtr error;
     if (!reporter->enable(&error)) {
@@ -114,8 +93,8 @@ void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
         std::_Exit(3);
     }
     switch (c.death) {
-        case Death::SegmentationFault: crash_test::crashBySegmentationFault(); break;
-        case Death::Abort: crash_test::crashByAbort(); break;
+        case Death::SegmentationFault: testsupport::crash(testsupport::Crash::SegmentationFault);
+        case Death::Abort: testsupport::crash(testsupport::Crash::Abort);
         case Death::UncaughtException:
             base::setUncaughtExceptionHandler([reporter](const base::Exception& e) { reporter->recordException(e); });
             try {
@@ -134,15 +113,7 @@ void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
                 std::abort();
             }
             break;
-        case Death::StackOverflow: {
-            // Keep the overflow small whatever the shell's limit is.
-            struct rlimit stack {};
-            ::getrlimit(RLIMIT_STACK, &stack);
-            stack.rlim_cur = 2 * 1024 * 1024;
-            ::setrlimit(RLIMIT_STACK, &stack);
-            crash_test::recurseForever(0);
-            break;
-        }
+        case Death::StackOverflow: testsupport::crash(testsupport::Crash::StackOverflow);
     }
     std::_Exit(4);
 }
@@ -235,13 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CrashReporterTest, EnablingAgainRebindsTheOneHandlerToTheNewFolder) {
     std::string first = folder_ + "/first", second = folder_ + "/second";
     auto enableBothThenCrash = [&] {
-        struct rlimit noCore {
-            0, 0
-        };
-        ::setrlimit(RLIMIT_CORE, &noCore);
+        testsupport::withoutCoreFile();
         crash::CrashReporter a({}, first), b({}, second);
         if (!a.enable() || !b.enable()) std::_Exit(3);
-        crash_test::crashBySegmentationFault();
+        testsupport::crash(testsupport::Crash::SegmentationFault);
     };
     EXPECT_EXIT(enableBothThenCrash(), ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_FALSE(crash::CrashReporter({}, first).hasPendingCrashReport());

@@ -3,11 +3,19 @@
 // to labelled controls of a small test screen before and after a rotation and kept inside the
 // page, the shake page's layouts, and the shake loop on the virtual clock.
 
+#include "Norvella/UI/Reporting/Tutorial/QRNAnimationChain.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageLayout.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageShakeAnimation.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageView.h"
 #include "Platform/UIKit/PageControl.h"
 #include "tests/Norvella/UI/Reporting/Tutorial/TutorialTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialAnnotationsDataSource.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageAnnotation.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageViewLayout.h"
 #include "Norvella/Utility/Categories/UILabel+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
 #include "Platform/Graphics/Context.h"

@@ -21,6 +21,7 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
+#include "tests/support/ReportWindowTeardown.h"
 #include "tests/support/TempHome.h"
 
 #include <cmath>
@@ -84,12 +85,7 @@ public:
         windows->overlay = overlay;
         message = injector->getObject<qrn::QRNWelcomeMessage>();
     }
-    ~TutorialScene() {
-        windows->letGo();
-        appWindow->setHidden(true);
-        qrn::QRNThemeManager::setCurrentTheme(nullptr);
-        di::setDefaultInjector(previous);
-    }
+    ~TutorialScene() { teardown.run(*windows, appWindow); }
 
     void setMessage(std::optional<std::string> url, std::optional<std::string> hash = "H1",
                     std::optional<std::string> text = "Welcome") {
@@ -148,7 +144,7 @@ public:
 
     // Each scene a home of its own: the shown hash is kept in the defaults.
     testsupport::TempHome home;
-    std::shared_ptr<di::Injector> previous = di::defaultInjector();
+    testsupport::ReportWindowTeardown teardown;
     qrntest::EditionStrings strings;
     host::HeadlessHost host;
     ui::WindowPtr appWindow;
