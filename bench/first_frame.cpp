@@ -96,8 +96,8 @@ Sample startOnce(const std::vector<std::string>& command, const std::vector<std:
     wait4(pid, &status, 0, &usage);
     if (said && WIFEXITED(status) && WEXITSTATUS(status) == 0) sample.ms = ms;
     sample.faults = usage.ru_minflt + usage.ru_majflt;
-    sample.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    sample.cpuMs =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return sample;
 }
 
@@ -154,11 +154,12 @@ bool measure(const Case& c, int runs, const std::string& display, const fs::path
         theirCPU.push_back(b.cpuMs);
     }
     double ratio = median(ours) / median(theirs);
-    std::printf("%-8s %-8s first frame %7.1f ms beside %7.1f ms: %.2fx (aim %.2fx: %s); cpu %.1f ms beside %.1f ms: "
-                "%.2fx; page faults %.0f beside %.0f: %.2fx\n",
-                c.program.c_str(), mode, median(ours), median(theirs), ratio, Aim, ratio <= Aim ? "met" : "missed",
-                median(ourCPU), median(theirCPU), median(ourCPU) / median(theirCPU), median(ourFaults),
-                median(theirFaults), median(ourFaults) / median(theirFaults));
+    std::printf(
+        "%-8s %-8s first frame %7.1f ms beside %7.1f ms: %.2fx (aim %.2fx: %s); cpu %.1f ms beside %.1f ms: "
+        "%.2fx; page faults %.0f beside %.0f: %.2fx\n",
+        c.program.c_str(), mode, median(ours), median(theirs), ratio, Aim, ratio <= Aim ? "met" : "missed",
+        median(ourCPU), median(theirCPU), median(ourCPU) / median(theirCPU), median(ourFaults), median(theirFaults),
+        median(ourFaults) / median(theirFaults));
     std::fflush(stdout);
     return true;
 }
