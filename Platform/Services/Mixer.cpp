@@ -30,13 +30,12 @@ const Functions* open(int mode) {
     void* library = dlopen(Library, mode);
     if (!library) return nullptr;
     static Functions bound{};
-    bool ok = bind(library, "Mix_OpenAudio", bound.openAudio) && bind(library, "Mix_CloseAudio", bound.closeAudio) &&
-              bind(library, "Mix_QuerySpec", bound.querySpec) && bind(library, "Mix_LoadWAV_RW", bound.loadWAV) &&
-              bind(library, "Mix_FreeChunk", bound.freeChunk) &&
-              bind(library, "Mix_PlayChannelTimed", bound.playChannel) &&
-              bind(library, "Mix_HaltChannel", bound.haltChannel) && bind(library, "Mix_Playing", bound.playing) &&
-              bind(library, "Mix_GetChunk", bound.getChunk) &&
-              bind(library, "Mix_ChannelFinished", bound.channelFinished);
+    bool ok =
+        bind(library, "Mix_OpenAudio", bound.openAudio) && bind(library, "Mix_CloseAudio", bound.closeAudio) &&
+        bind(library, "Mix_QuerySpec", bound.querySpec) && bind(library, "Mix_LoadWAV_RW", bound.loadWAV) &&
+        bind(library, "Mix_FreeChunk", bound.freeChunk) && bind(library, "Mix_PlayChannelTimed", bound.playChannel) &&
+        bind(library, "Mix_HaltChannel", bound.haltChannel) && bind(library, "Mix_Playing", bound.playing) &&
+        bind(library, "Mix_GetChunk", bound.getChunk) && bind(library, "Mix_ChannelFinished", bound.channelFinished);
     if (ok) functions = &bound;
     return functions;
 }
