@@ -53,13 +53,87 @@ bool startsWith(std::span<const std::uint8_t> data, std::initializer_list<std::u
 
 double usableScale(double scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0; }
 
+bool isPNG(std::span<const std::uint8_t> data) {
+    return startsWith(data, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+}
+
+std::uint32_t bigEndianWord(std::span<const std::uint8_t> data, std::size_t at) {
+    return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) | (std::uint32_t{data[at + 2]} << 8) |
+           std::uint32_t{data[at + 3]};
+}
+
+// The size a PNG's header claims, when it is one the decoder may take on (the first chunk, IHDR,
+// holds the width and height as big-endian words at offsets 16 and 20).
+bool acceptablePNGHeader(std::span<const std::uint8_t> data, std::uint32_t& w, std::uint32_t& h) {
+    if (data.size() < 24 || !std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return false;
+    w = bigEndianWord(data, 16);
+    h = bigEndianWord(data, 20);
+    return w > 0 && h > 0 && w <= 32767 && h <= 32767 && static_cast<double>(w) * h <= kMaxImagePixels &&
+           std::uint64_t{w} * h <= static_cast<std::uint64_t>(Image::maximumDecodedPixels());
+}
+
+// Whether the decoder will answer an opaque (RGB24) or an alpha (ARGB32) surface can be told from
+// the chunks for 8-bit RGB (opaque unless a tRNS chunk comes before the pixels) and 8-bit RGBA.
+bool predictablePNG(std::span<const std::uint8_t> data, bool& opaque) {
+    if (data.size() < 29) return false;
+    const std::uint8_t bitDepth = data[24], colourType = data[25];
+    if (bitDepth != 8 || (colourType != 2 && colourType != 6)) return false;
+    for (std::size_t at = 8; at + 8 <= data.size();) {
+        std::uint32_t length = bigEndianWord(data, at);
+        std::string_view type(reinterpret_cast<const char*>(data.data() + at + 4), 4);
+        if (type == "IDAT") {
+            opaque = colourType == 2;
+            return true;
+        }
+        if (type == "tRNS") {
+            opaque = false;
+            return colourType == 2;
+        }
+        if (data.size() - at < 12 || length > data.size() - at - 12) return false;
+        at += 12 + std::size_t{length};
+    }
+    return false;
+}
+
 }  // namespace
 
 void setMainScreenScale(double scale) { screenScale.store(usableScale(scale)); }
 
 double mainScreenScale() { return screenScale.load(); }
 
-Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(usableScale(scale)) {}
+Image::Image(cairo_surface_t* surface, double scale)
+    : surface_(surface),
+      pixelWidth_(cairo_image_surface_get_width(surface)),
+      pixelHeight_(cairo_image_surface_get_height(surface)),
+      opaque_(cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24),
+      scale_(usableScale(scale)) {}
+
+Image::Image(std::vector<std::uint8_t> png, int pixelWidth, int pixelHeight, bool opaque, double scale)
+    : surface_(nullptr),
+      png_(std::move(png)),
+      pixelWidth_(pixelWidth),
+      pixelHeight_(pixelHeight),
+      opaque_(opaque),
+      scale_(usableScale(scale)) {}
+
+cairo_surface_t* Image::pixels() const {
+    std::call_once(decoded_, [this] {
+        if (surface_) return;
+        PNGReader reader{png_};
+        cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPNG, &reader);
+        if (cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS &&
+            cairo_image_surface_get_width(decoded) == pixelWidth_ &&
+            cairo_image_surface_get_height(decoded) == pixelHeight_) {
+            surface_ = decoded;
+        } else {
+            cairo_surface_destroy(decoded);
+            surface_ = cairo_image_surface_create(opaque_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth_,
+                                                  pixelHeight_);
+        }
+        std::vector<std::uint8_t>().swap(png_);
+    });
+    return surface_;
+}
 
 Image::~Image() { cairo_surface_destroy(surface_); }
 
@@ -115,19 +189,10 @@ ImagePtr Image::withSurface(cairo_surface_t* surface, double scale) {
 
 ImagePtr Image::fromData(std::span<const std::uint8_t> data, double scale) {
     cairo_surface_t* surface = nullptr;
-    if (startsWith(data, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
-        // The header's size is checked before the decoder allocates for it (the first chunk,
-        // IHDR, holds the width and height as big-endian words at offsets 16 and 20).
-        if (data.size() < 24 || !std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return nullptr;
-        auto word = [&data](std::size_t at) {
-            return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
-                   (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
-        };
-        std::uint32_t w = word(16), h = word(20);
-        if (w == 0 || h == 0 || w > 32767 || h > 32767 || static_cast<double>(w) * h > kMaxImagePixels ||
-            std::uint64_t{w} * h > static_cast<std::uint64_t>(maximumDecodedPixels())) {
-            return nullptr;
-        }
+    if (isPNG(data)) {
+        // The header's size is checked before the decoder allocates for it.
+        std::uint32_t w = 0, h = 0;
+        if (!acceptablePNGHeader(data, w, h)) return nullptr;
         PNGReader reader{data};
         surface = cairo_image_surface_create_from_png_stream(readPNG, &reader);
     } else if (startsWith(data, {0xFF, 0xD8, 0xFF})) {
@@ -151,6 +216,17 @@ ImagePtr Image::fromFile(const std::string& path, double scale) {
     return fromData(bytes, scale);
 }
 
+ImagePtr Image::fromFileDecodedOnUse(const std::string& path, double scale) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint32_t w = 0, h = 0;
+    bool opaque = false;
+    if (!isPNG(bytes) || !acceptablePNGHeader(bytes, w, h) || !predictablePNG(bytes, opaque))
+        return fromData(bytes, scale);
+    return ImagePtr(new Image(std::move(bytes), static_cast<int>(w), static_cast<int>(h), opaque, scale));
+}
+
 ImagePtr Image::merged(const std::vector<ImagePtr>& images) {
     if (images.empty() || !images.front()) return nullptr;
     const ImagePtr& first = images.front();
@@ -170,6 +246,7 @@ void Image::setMaximumDecodedPixels(long pixels) {
 long Image::maximumDecodedPixels() { return decodedPixelsBudget.load(); }
 
 void Image::detachPixels() {
+    pixels();
     cairo_surface_flush(surface_);
     int w = pixelWidth(), h = pixelHeight();
     cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(surface_), w, h);
@@ -193,21 +270,21 @@ void Image::detachPixels() {
     surface_ = copy;
 }
 
-bool Image::isOpaque() const { return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24; }
+bool Image::isOpaque() const { return opaque_; }
 
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+int Image::pixelWidth() const { return pixelWidth_; }
 
-int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+int Image::pixelHeight() const { return pixelHeight_; }
 
 ImagePtr Image::withScale(double scale) const {
-    ImagePtr image(new Image(cairo_surface_reference(surface_), scale));
+    ImagePtr image(new Image(cairo_surface_reference(pixels()), scale));
     return image;
 }
 
 ImagePtr Image::resizableImage(EdgeInsets capInsets) const {
-    ImagePtr image(new Image(cairo_surface_reference(surface_), scale_));
+    ImagePtr image(new Image(cairo_surface_reference(pixels()), scale_));
     Size s = size();
     image->capInsets_ =
         EdgeInsets{std::clamp(capInsets.top, 0.0, s.height), std::clamp(capInsets.left, 0.0, s.width),
@@ -226,14 +303,14 @@ ImagePtr Image::stretchableImage(double leftCapWidth, double topCapHeight) const
 
 std::vector<std::uint8_t> Image::pngData() const {
     std::vector<std::uint8_t> out;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels());
     if (cairo_surface_write_to_png_stream(surface_, writePNG, &out) != CAIRO_STATUS_SUCCESS) out.clear();
     return out;
 }
 
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
     double q = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 1.0;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels());
     return detail::encodeJPEG(surface_, std::max(1, static_cast<int>(std::lround(q * 100))));
 }
 
@@ -257,7 +334,7 @@ ImagePtr Image::resized(Size newSize, double scale, bool opaque) const {
 
 Color Image::colorAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return Color::clearColor();
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels());
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
     std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];

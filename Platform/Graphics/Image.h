@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ public:
     static ImagePtr fromData(std::span<const std::uint8_t> data, double scale = 1.0);
     static ImagePtr fromData(std::string_view data, double scale = 1.0);
     static ImagePtr fromFile(const std::string& path, double scale = 1.0);
+    // The program's own pictures (its bundle's): a plain 8-bit RGB or RGBA PNG is decoded only when
+    // its pixels are first used, since most of a screen's pictures are not drawn in its first frame
+    // (pages off screen). Its size and opacity come from the header; should the rest turn out
+    // damaged, it draws as clear pixels. Other files are read as fromFile reads them.
+    static ImagePtr fromFileDecodedOnUse(const std::string& path, double scale = 1.0);
     // The images drawn over each other, in order, each stretched to the first one's size, on an
     // opaque canvas of the first one's size and scale; none for an empty list.
     static ImagePtr merged(const std::vector<ImagePtr>& images);
@@ -56,7 +62,7 @@ public:
     double scale() const { return scale_; }
     int pixelWidth() const;
     int pixelHeight() const;
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const { return pixels(); }
     // Without alpha: every pixel is opaque.
     bool isOpaque() const;
     // The same pixels with another scale.
@@ -89,10 +95,19 @@ public:
 private:
     friend class Context;
     Image(cairo_surface_t* surface, double scale);
+    Image(std::vector<std::uint8_t> png, int pixelWidth, int pixelHeight, bool opaque, double scale);
     // Takes a private copy of pixels shared with a context that is about to draw into them.
     void detachPixels();
+    // The surface, decoded first for an image made with fromFileDecodedOnUse.
+    cairo_surface_t* pixels() const;
 
-    cairo_surface_t* surface_;
+    mutable cairo_surface_t* surface_;
+    // The PNG until it is decoded.
+    mutable std::vector<std::uint8_t> png_;
+    mutable std::once_flag decoded_;
+    int pixelWidth_;
+    int pixelHeight_;
+    bool opaque_;
     double scale_;
     EdgeInsets capInsets_;
 };

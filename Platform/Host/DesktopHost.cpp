@@ -4,6 +4,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Services/Mixer.h"
 #include "Platform/Services/MotionManager.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/Rendering.h"
@@ -86,8 +87,9 @@ DesktopHost::~DesktopHost() {
     if (frameTimer_) frameTimer_->invalidate();
     if (shakeTimer_) shakeTimer_->invalidate();
     if (audio_) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        const auto* mix = sys::mixer::loaded();
+        mix->haltChannel(-1);
+        mix->closeAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (texture_) SDL_DestroyTexture(texture_);
@@ -170,8 +172,9 @@ bool DesktopHost::open(base::ErrorPtr* error) {
     // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
     const char* audioDriver = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     std::string audioName = audioDriver ? audioDriver : "";
-    if (!audioName.empty() && audioName != "disk" && audioName != "dummy" &&
-        Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+    const sys::mixer::Functions* mix = nullptr;
+    if (!audioName.empty() && audioName != "disk" && audioName != "dummy" && (mix = sys::mixer::load()) &&
+        mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
         audio_ = true;
     } else {
         base::log(base::format("No audio device (%s): sound is off.",
@@ -185,16 +188,18 @@ bool DesktopHost::open(base::ErrorPtr* error) {
 
 bool DesktopHost::playSound(const std::string& path) {
     if (!audio_) return false;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    const auto* mix = sys::mixer::loaded();
+    Mix_Chunk* chunk = mix->loadWAV(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) return false;
-    int channel = Mix_PlayChannel(-1, chunk, 0);
+    int channel = mix->playChannel(-1, chunk, 0, -1);
     if (channel < 0) {
-        Mix_FreeChunk(chunk);
+        mix->freeChunk(chunk);
         return false;
     }
     // The chunk is freed once its channel is done with it.
-    Mix_ChannelFinished([](int finished) {
-        if (Mix_Chunk* done = Mix_GetChunk(finished)) Mix_FreeChunk(done);
+    mix->channelFinished([](int finished) {
+        const auto* mixer = sys::mixer::loaded();
+        if (Mix_Chunk* done = mixer->getChunk(finished)) mixer->freeChunk(done);
     });
     return true;
 }

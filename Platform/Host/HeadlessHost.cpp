@@ -260,7 +260,8 @@ bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error)
     }
     std::vector<std::uint8_t> png = image->pngData();
     std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    return base::FileManager::defaultManager()->writeAtomically(path, bytes, error);
+    // A picture of the screen is not worth waiting for the disk; the rename still leaves no half of one.
+    return base::FileManager::defaultManager()->writeAtomically(path, bytes, error, std::nullopt, false);
 }
 
 gfx::Point HeadlessHost::screenPointOf(const ui::ViewPtr& view) {

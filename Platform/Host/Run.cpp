@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Host/DesktopHost.h"
@@ -89,6 +90,8 @@ std::string helpText(const std::string& program, const ProgramInfo& info) {
         {"DISPLAY", "the X display the window opens on (or WAYLAND_DISPLAY)"},
         {"SDL_AUDIODRIVER", "the sound output (\"dummy\": none)"},
         {"ORVENDA_DEBUG", "1: the app's debug lines on standard error too"},
+        {"ORVENDA_FIRST_FRAME_EXIT",
+         "1: print \"first frame\" and quit once the first frame is in the window (or the --snapshot written)"},
     };
     environment.insert(environment.end(), info.environment.begin(), info.environment.end());
     text += "\nEnvironment:\n";
@@ -203,6 +206,14 @@ namespace {
 
 std::string describe(const base::ErrorPtr& error) { return error ? error->localizedDescription() : "unknown error"; }
 
+// For start-up benchmarks, which watch for the line from outside.
+bool firstFrameExitAsked() { return base::environmentVariable("ORVENDA_FIRST_FRAME_EXIT") == "1"; }
+
+void sayFirstFrame() {
+    std::fputs("first frame\n", stdout);
+    std::fflush(stdout);
+}
+
 int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelegate> delegate) {
     std::optional<Tour> tour;
     if (!options.scriptPath.empty()) {
@@ -243,6 +254,8 @@ int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelega
         if (!host.writeSnapshot(options.snapshotPath, &failure)) {
             std::fprintf(stderr, "cannot write %s: %s\n", options.snapshotPath.c_str(), describe(failure).c_str());
             code = 1;
+        } else if (firstFrameExitAsked()) {
+            sayFirstFrame();
         }
     }
     host.application().terminate();
@@ -302,6 +315,11 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         return 1;
     }
     if (!desktop.launch(std::move(delegate))) return 1;
+    if (firstFrameExitAsked()) {
+        sayFirstFrame();
+        ui::Application::shared().terminate();
+        return 0;
+    }
     return desktop.run();
 }
 

@@ -1,37 +1,39 @@
 #include "Platform/Services/AudioPlayer.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Services/Mixer.h"
 
-#include <SDL_mixer.h>
+#include <SDL.h>
 
 namespace sys {
 
 AudioPlayer::AudioPlayer(const std::string& path) {
     // Mixer chunks are decoded for the open device; without one nothing can be heard.
-    if (path.empty() || Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return;
-    chunk_ = Mix_LoadWAV(path.c_str());
-    if (!chunk_) base::log(base::format("cannot read the sound %s: %s", path.c_str(), Mix_GetError()));
+    mixer_ = mixer::loaded();
+    if (path.empty() || !mixer_ || mixer_->querySpec(nullptr, nullptr, nullptr) == 0) return;
+    chunk_ = mixer_->loadWAV(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    if (!chunk_) base::log(base::format("cannot read the sound %s: %s", path.c_str(), SDL_GetError()));
 }
 
 AudioPlayer::~AudioPlayer() {
     stop();
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (chunk_) mixer_->freeChunk(chunk_);
 }
 
 bool AudioPlayer::play() {
     if (!chunk_) return false;
     if (isPlaying()) return true;
-    channel_ = Mix_PlayChannel(-1, chunk_, loops_);
+    channel_ = mixer_->playChannel(-1, chunk_, loops_, -1);
     return channel_ >= 0;
 }
 
 void AudioPlayer::stop() {
-    if (isPlaying()) Mix_HaltChannel(channel_);
+    if (isPlaying()) mixer_->haltChannel(channel_);
     channel_ = -1;
 }
 
 bool AudioPlayer::isPlaying() const {
-    return chunk_ && channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == chunk_;
+    return chunk_ && channel_ >= 0 && mixer_->playing(channel_) && mixer_->getChunk(channel_) == chunk_;
 }
 
 }  // namespace sys

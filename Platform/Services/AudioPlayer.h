@@ -13,6 +13,10 @@ struct Mix_Chunk;
 
 namespace sys {
 
+namespace mixer {
+struct Functions;
+}
+
 class AudioPlayer : public base::Object {
 public:
     explicit AudioPlayer(const std::string& path);
@@ -30,6 +34,8 @@ public:
     bool isPlaying() const;
 
 private:
+    // The mixer of the device the host opened; none without one.
+    const mixer::Functions* mixer_ = nullptr;
     Mix_Chunk* chunk_ = nullptr;
     int channel_ = -1;
     int loops_ = 0;

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +98,61 @@ TEST(GfxImage, UndecodableDataAnswersNone) {
     EXPECT_FALSE(gfx::Image::fromFile("/nonexistent/picture.png"));
     EXPECT_FALSE(gfx::Image::make(0, 10));
     EXPECT_FALSE(gfx::Image::make(100000, 100000));
+}
+
+// Bundle pictures decoded on first use look exactly like those decoded at once; a damaged one
+// keeps its header's size and draws clear, where reading it at once finds nothing.
+TEST(GfxImage, PicturesDecodedOnUseMatchThoseDecodedAtOnce) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("image-on-use-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    auto opaque = gfx::Context::makeBitmap(Size{12, 6}, 1, true);
+    opaque->setFillColor(kImageBlue);
+    opaque->fillRect(Rect(0, 0, 6, 6));
+    const std::vector<std::uint8_t> rgba = picture(Size{20, 8}, 2)->pngData();
+    const std::vector<std::uint8_t> rgb = opaque->makeImage()->pngData();
+    const std::vector<std::uint8_t> jpeg = picture(Size{16, 16}, 1)->jpegData(0.9);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        double scale;
+        // None: as the picture decoded at once says.
+        std::optional<bool> opaque;
+    } cases[] = {
+        {"with alpha", rgba, 2, false},
+        {"opaque", rgb, 1, true},
+        {"a JPEG", jpeg, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = write(c.name, c.bytes);
+        ImagePtr now = gfx::Image::fromFile(path, c.scale);
+        ImagePtr later = gfx::Image::fromFileDecodedOnUse(path, c.scale);
+        ASSERT_TRUE(now);
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->pixelWidth(), now->pixelWidth());
+        EXPECT_EQ(later->pixelHeight(), now->pixelHeight());
+        EXPECT_EQ(later->scale(), c.scale);
+        EXPECT_EQ(later->isOpaque(), now->isOpaque());
+        if (c.opaque) EXPECT_EQ(later->isOpaque(), *c.opaque);
+        EXPECT_EQ(later->pngData(), now->pngData());
+    }
+
+    std::vector<std::uint8_t> damaged(rgba.begin(), rgba.begin() + static_cast<long>(rgba.size() / 2));
+    std::string path = write("damaged", damaged);
+    EXPECT_FALSE(gfx::Image::fromFile(path));
+    ImagePtr later = gfx::Image::fromFileDecodedOnUse(path, 2);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->size(), (Size{20, 8}));
+    EXPECT_TRUE(pixelIs(later, 5, 5, Color::clearColor()));
+    EXPECT_FALSE(gfx::Image::fromFileDecodedOnUse((folder / "missing.png").string()));
+    fs::remove_all(folder);
 }
 
 // The bits of a deflate stream: values least significant bit first, Huffman codes most

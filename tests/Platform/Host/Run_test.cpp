@@ -109,6 +109,35 @@ Outcome run(std::vector<std::string> args, const std::shared_ptr<ui::Application
     return {code, testing::internal::GetCapturedStdout(), err};
 }
 
+// Start-up benchmarks watch for the line: it comes only when asked, and only once the PNG is there.
+TEST(HostRunApplication, SaysFirstFrameOnlyWhenAskedAndTheSnapshotWasWritten) {
+    struct Case {
+        const char* name;
+        bool asked;
+        bool writable;
+        int code;
+        const char* out;
+    } cases[] = {
+        {"asked", true, true, 0, "first frame\n"},
+        {"not asked", false, true, 0, ""},
+        {"asked, the PNG cannot be written", true, false, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempHome home;
+        std::string path = c.writable ? home.pathFor("shot.png") : home.pathFor("missing/shot.png");
+        if (c.asked)
+            setenv("ORVENDA_FIRST_FRAME_EXIT", "1", 1);
+        else
+            unsetenv("ORVENDA_FIRST_FRAME_EXIT");
+        auto outcome = run({"--headless", "--run-for=0", "--snapshot=" + path}, std::make_shared<Painted>());
+        unsetenv("ORVENDA_FIRST_FRAME_EXIT");
+        EXPECT_EQ(outcome.code, c.code) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(base::FileManager::defaultManager()->fileExistsAtPath(path), c.writable);
+    }
+}
+
 // Without a display, and with no way to open a window, for the life of the object.
 class NoDisplay {
 public:
