@@ -11,7 +11,7 @@ namespace doruvez {
 
 namespace {
 
-constexpr const char* kDemoScene = "demoViewController";
+constexpr const char* DemoScene = "demoViewController";
 
 std::shared_ptr<ui::Label> demoLabel(const gfx::Rect& frame, const std::string& text, gfx::FontPtr font,
                                      gfx::Color color) {
@@ -73,12 +73,12 @@ void loadDemoViews(ui::ViewController& controller) {
 }
 
 void defineMainStoryboard(ui::Storyboard& board) {
-    board.registerScene(kDemoScene, [](ui::Storyboard&) {
+    board.registerScene(DemoScene, [](ui::Storyboard&) {
         auto demo = std::make_shared<demoViewController>();
         demo->setSceneViewLoader(loadDemoViews);
         return std::static_pointer_cast<ui::ViewController>(demo);
     });
-    board.setInitialScene(kDemoScene);
+    board.setInitialScene(DemoScene);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace mirelo {
 
 namespace {
 
-constexpr const char* kMasterScene = "masterViewController";
-constexpr const char* kDetailScene = "detailViewController";
+constexpr const char* MasterScene = "masterViewController";
+constexpr const char* DetailScene = "detailViewController";
 
 std::shared_ptr<ui::ViewController> makeMasterScene(bool pushesDetail) {
     auto master = std::make_shared<rovikMasterViewController>();
@@ -55,11 +55,11 @@ std::shared_ptr<ui::ViewController> makeDetailScene() {
 
 void definePhoneStoryboard(ui::Storyboard& board) {
     board.registerScene("navigationController", [](ui::Storyboard& b) {
-        return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier(kMasterScene));
+        return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier(MasterScene));
     });
-    board.registerScene(kMasterScene, [](ui::Storyboard&) { return makeMasterScene(true); });
-    board.registerScene(kDetailScene, [](ui::Storyboard&) { return makeDetailScene(); });
-    board.registerSegue(kMasterScene, ShowDetailSegue, {kDetailScene, ui::SegueKind::Push, nullptr});
+    board.registerScene(MasterScene, [](ui::Storyboard&) { return makeMasterScene(true); });
+    board.registerScene(DetailScene, [](ui::Storyboard&) { return makeDetailScene(); });
+    board.registerSegue(MasterScene, ShowDetailSegue, {DetailScene, ui::SegueKind::Push, nullptr});
     board.setInitialScene("navigationController");
 }
 
@@ -69,13 +69,13 @@ void definePadStoryboard(ui::Storyboard& board) {
                                              b.instantiateViewControllerWithIdentifier("detailNavigationController"));
     });
     board.registerScene("masterNavigationController", [](ui::Storyboard& b) {
-        return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier(kMasterScene));
+        return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier(MasterScene));
     });
     board.registerScene("detailNavigationController", [](ui::Storyboard& b) {
-        return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier(kDetailScene));
+        return ui::NavigationController::make(b.instantiateViewControllerWithIdentifier(DetailScene));
     });
-    board.registerScene(kMasterScene, [](ui::Storyboard&) { return makeMasterScene(false); });
-    board.registerScene(kDetailScene, [](ui::Storyboard&) { return makeDetailScene(); });
+    board.registerScene(MasterScene, [](ui::Storyboard&) { return makeMasterScene(false); });
+    board.registerScene(DetailScene, [](ui::Storyboard&) { return makeDetailScene(); });
     board.setInitialScene("splitViewController");
 }
 

@@ -6,16 +6,16 @@ namespace base {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int8_t, 256> makeTable() {
     std::array<int8_t, 256> table{};
     for (auto& entry : table) entry = -1;
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(Alphabet[i])] = static_cast<int8_t>(i);
     return table;
 }
 
-constexpr std::array<int8_t, 256> kValues = makeTable();
+constexpr std::array<int8_t, 256> Values = makeTable();
 
 }  // namespace
 
@@ -25,18 +25,18 @@ std::string base64Encode(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += kAlphabet[(group >> 18) & 63];
-        out += kAlphabet[(group >> 12) & 63];
-        out += kAlphabet[(group >> 6) & 63];
-        out += kAlphabet[group & 63];
+        out += Alphabet[(group >> 18) & 63];
+        out += Alphabet[(group >> 12) & 63];
+        out += Alphabet[(group >> 6) & 63];
+        out += Alphabet[group & 63];
     }
     std::size_t left = bytes.size() - i;
     if (left > 0) {
         std::uint32_t group = bytes[i] << 16;
         if (left == 2) group |= bytes[i + 1] << 8;
-        out += kAlphabet[(group >> 18) & 63];
-        out += kAlphabet[(group >> 12) & 63];
-        out += left == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+        out += Alphabet[(group >> 18) & 63];
+        out += Alphabet[(group >> 12) & 63];
+        out += left == 2 ? Alphabet[(group >> 6) & 63] : '=';
         out += '=';
     }
     return out;
@@ -60,7 +60,7 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text, Bas
             if (++padding + filled > 4) return std::nullopt;
             continue;
         }
-        int8_t value = kValues[c];
+        int8_t value = Values[c];
         if (value < 0) {
             if (options == Base64DecodingOptions::IgnoreUnknownCharacters) continue;
             return std::nullopt;

@@ -15,9 +15,9 @@ namespace {
 // The work allowed per search, in ICU's units of about ten thousand matching steps (well under a
 // second). Patterns with nested repetition, such as the SDK's server-address pattern, otherwise take
 // exponential time on a long host name that fails to match at its end.
-constexpr int32_t kSearchWorkLimit = 2000;
+constexpr int32_t SearchWorkLimit = 2000;
 
-constexpr const char* kErrorDomain = "RegularExpressionErrorDomain";
+constexpr const char* ErrorDomain = "RegularExpressionErrorDomain";
 
 icu::UnicodeString regexUnicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(
@@ -72,7 +72,7 @@ struct RegularExpression::Compiled {
     void search(const icu::UnicodeString& text, ErrorPtr* error, Each&& each) const {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-        if (U_SUCCESS(status)) matcher->setTimeLimit(kSearchWorkLimit, status);
+        if (U_SUCCESS(status)) matcher->setTimeLimit(SearchWorkLimit, status);
         while (U_SUCCESS(status) && matcher->find(status)) {
             if (!each(*matcher)) break;
         }
@@ -80,7 +80,7 @@ struct RegularExpression::Compiled {
             std::string reason = status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW
                                      ? "The search was stopped: it took too much work."
                                      : "The search failed.";
-            *error = Error::make(kErrorDomain, status,
+            *error = Error::make(ErrorDomain, status,
                                  {{LocalizedDescriptionKey, reason}, {"NSDebugDescription", u_errorName(status)}});
         }
     }

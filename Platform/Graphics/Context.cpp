@@ -14,8 +14,8 @@ namespace gfx {
 namespace {
 
 // Larger bitmaps are refused rather than allocated (a size read from untrusted data, a runaway layout).
-constexpr double kMaxPixels = 128.0 * 1024 * 1024;
-constexpr int kMaxSide = 32767;
+constexpr double MaxPixels = 128.0 * 1024 * 1024;
+constexpr int MaxSide = 32767;
 
 cairo_operator_t cairoOperator(BlendMode mode) {
     switch (mode) {
@@ -111,14 +111,14 @@ ContextPtr Context::makeBitmap(Size size, double scale, bool opaque) {
     if (!finite({size.width, size.height}) || size.width <= 0 || size.height <= 0) return nullptr;
     double w = std::ceil(size.width * scale - 1e-9);
     double h = std::ceil(size.height * scale - 1e-9);
-    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return nullptr;
+    if (w > MaxSide || h > MaxSide || w * h > MaxPixels) return nullptr;
     return makeBitmapPixels(static_cast<int>(w), static_cast<int>(h), scale, opaque);
 }
 
 ContextPtr Context::makeBitmapPixels(int pixelWidth, int pixelHeight, double scale, bool opaque) {
     if (scale <= 0 || !std::isfinite(scale)) scale = mainScreenScale();
-    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxSide || pixelHeight > kMaxSide ||
-        static_cast<double>(pixelWidth) * pixelHeight > kMaxPixels) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > MaxSide || pixelHeight > MaxSide ||
+        static_cast<double>(pixelWidth) * pixelHeight > MaxPixels) {
         return nullptr;
     }
     // An opaque bitmap has no alpha; its pixels start black (zeroed), as the platform's do.

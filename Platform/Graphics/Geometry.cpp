@@ -8,7 +8,7 @@
 namespace gfx {
 
 namespace {
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 std::string number(double v) {
     char buffer[32];
@@ -17,7 +17,7 @@ std::string number(double v) {
 }
 }  // namespace
 
-Rect Rect::null() { return Rect(kInfinity, kInfinity, 0, 0); }
+Rect Rect::null() { return Rect(Infinity, Infinity, 0, 0); }
 
 bool Rect::isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
 

@@ -24,7 +24,7 @@ namespace {
 
 std::atomic<double> screenScale{1.0};
 
-constexpr double kMaxImagePixels = 128.0 * 1024 * 1024;
+constexpr double MaxImagePixels = 128.0 * 1024 * 1024;
 
 std::atomic<long> decodedPixelsBudget{Image::DefaultMaximumDecodedPixels};
 
@@ -68,7 +68,7 @@ bool acceptablePNGHeader(std::span<const std::uint8_t> data, std::uint32_t& w, s
     if (data.size() < 24 || !std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return false;
     w = bigEndianWord(data, 16);
     h = bigEndianWord(data, 20);
-    return w > 0 && h > 0 && w <= 32767 && h <= 32767 && static_cast<double>(w) * h <= kMaxImagePixels &&
+    return w > 0 && h > 0 && w <= 32767 && h <= 32767 && static_cast<double>(w) * h <= MaxImagePixels &&
            std::uint64_t{w} * h <= static_cast<std::uint64_t>(Image::maximumDecodedPixels());
 }
 
@@ -139,7 +139,7 @@ Image::~Image() { cairo_surface_destroy(surface_); }
 
 ImagePtr Image::make(int pixelWidth, int pixelHeight, double scale) {
     if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > 32767 || pixelHeight > 32767 ||
-        static_cast<double>(pixelWidth) * pixelHeight > kMaxImagePixels) {
+        static_cast<double>(pixelWidth) * pixelHeight > MaxImagePixels) {
         return nullptr;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);

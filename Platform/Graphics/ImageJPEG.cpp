@@ -32,15 +32,15 @@ struct ErrorManager {
 // Damaged data produces warnings; they are not worth a line on the console.
 void quiet(j_common_ptr, int) {}
 
-constexpr JDIMENSION kMaxSide = 32767;
-constexpr double kMaxPixels = 128.0 * 1024 * 1024;
+constexpr JDIMENSION MaxSide = 32767;
+constexpr double MaxPixels = 128.0 * 1024 * 1024;
 // Each scan of a progressive picture is a pass over all of it, and an empty scan takes ten bytes:
 // a small file of thousands would hold the decoder for seconds. Encoders write about ten.
-constexpr int kMaxScans = 100;
+constexpr int MaxScans = 100;
 
 void limitScans(j_common_ptr info) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kMaxScans) failed(info);
+    if (decompress->input_scan_number > MaxScans) failed(info);
 }
 
 }  // namespace
@@ -68,8 +68,8 @@ cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels) 
     }
     // The header's dimensions (its start of frame) are untrusted: refuse sizes over the budget
     // before allocating.
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
-        info.image_height > kMaxSide || static_cast<double>(info.image_width) * info.image_height > kMaxPixels ||
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > MaxSide || info.image_height > MaxSide ||
+        static_cast<double>(info.image_width) * info.image_height > MaxPixels ||
         std::uint64_t{info.image_width} * info.image_height > static_cast<std::uint64_t>(maxPixels)) {
         jpeg_destroy_decompress(&info);
         return nullptr;

@@ -8,8 +8,8 @@ namespace gfx {
 
 namespace {
 
-constexpr double kKappa = 0.5522847498307936;  // control distance of a quarter ellipse, per unit radius
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double Kappa = 0.5522847498307936;  // control distance of a quarter ellipse, per unit radius
+constexpr double TwoPi = 2 * std::numbers::pi;
 
 Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
@@ -115,22 +115,22 @@ Path Path::roundedRect(const Rect& rect, unsigned corners, Size radii) {
     p.lineTo({x1 - rxFor(RectCornerTopRight), y0});
     if (rxFor(RectCornerTopRight) > 0) {
         double ax = rxFor(RectCornerTopRight), ay = ryFor(RectCornerTopRight);
-        p.curveTo({x1, y0 + ay}, {x1 - ax + ax * kKappa, y0}, {x1, y0 + ay - ay * kKappa});
+        p.curveTo({x1, y0 + ay}, {x1 - ax + ax * Kappa, y0}, {x1, y0 + ay - ay * Kappa});
     }
     p.lineTo({x1, y1 - ryFor(RectCornerBottomRight)});
     if (rxFor(RectCornerBottomRight) > 0) {
         double ax = rxFor(RectCornerBottomRight), ay = ryFor(RectCornerBottomRight);
-        p.curveTo({x1 - ax, y1}, {x1, y1 - ay + ay * kKappa}, {x1 - ax + ax * kKappa, y1});
+        p.curveTo({x1 - ax, y1}, {x1, y1 - ay + ay * Kappa}, {x1 - ax + ax * Kappa, y1});
     }
     p.lineTo({x0 + rxFor(RectCornerBottomLeft), y1});
     if (rxFor(RectCornerBottomLeft) > 0) {
         double ax = rxFor(RectCornerBottomLeft), ay = ryFor(RectCornerBottomLeft);
-        p.curveTo({x0, y1 - ay}, {x0 + ax - ax * kKappa, y1}, {x0, y1 - ay + ay * kKappa});
+        p.curveTo({x0, y1 - ay}, {x0 + ax - ax * Kappa, y1}, {x0, y1 - ay + ay * Kappa});
     }
     p.lineTo({x0, y0 + ryFor(RectCornerTopLeft)});
     if (rxFor(RectCornerTopLeft) > 0) {
         double ax = rxFor(RectCornerTopLeft), ay = ryFor(RectCornerTopLeft);
-        p.curveTo({x0 + ax, y0}, {x0, y0 + ay - ay * kKappa}, {x0 + ax - ax * kKappa, y0});
+        p.curveTo({x0 + ax, y0}, {x0, y0 + ay - ay * Kappa}, {x0 + ax - ax * Kappa, y0});
     }
     p.close();
     return p;
@@ -173,11 +173,11 @@ void Path::quadCurveTo(Point end, Point control) {
 void Path::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
     double sweep = endAngle - startAngle;
     if (clockwise) {
-        while (sweep < 0) sweep += kTwoPi;
-        sweep = std::min(sweep, kTwoPi);
+        while (sweep < 0) sweep += TwoPi;
+        sweep = std::min(sweep, TwoPi);
     } else {
-        while (sweep > 0) sweep -= kTwoPi;
-        sweep = std::max(sweep, -kTwoPi);
+        while (sweep > 0) sweep -= TwoPi;
+        sweep = std::max(sweep, -TwoPi);
     }
     Point first{center.x + radius * std::cos(startAngle), center.y + radius * std::sin(startAngle)};
     if (hasCurrent_) {
@@ -213,7 +213,7 @@ void Path::addEllipse(const Rect& rect) {
     Rect r = rect.standardized();
     double rx = r.width() / 2, ry = r.height() / 2;
     double cx = r.midX(), cy = r.midY();
-    double kx = rx * kKappa, ky = ry * kKappa;
+    double kx = rx * Kappa, ky = ry * Kappa;
     moveTo({cx + rx, cy});
     curveTo({cx, cy + ry}, {cx + rx, cy + ky}, {cx + kx, cy + ry});
     curveTo({cx - rx, cy}, {cx - kx, cy + ry}, {cx - rx, cy + ky});

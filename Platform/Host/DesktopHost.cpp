@@ -43,11 +43,11 @@ namespace host {
 
 namespace {
 
-constexpr int kMouseFinger = 1;
-constexpr double kFrameInterval = 1.0 / 60.0;
+constexpr int MouseFinger = 1;
+constexpr double FrameInterval = 1.0 / 60.0;
 // With no socket to watch (drivers other than X11), events are fetched this often.
-constexpr double kPollInterval = 1.0 / 60.0;
-constexpr double kScrollPerNotch = 40.0;
+constexpr double PollInterval = 1.0 / 60.0;
+constexpr double ScrollPerNotch = 40.0;
 
 // SIGTERM writes here; the event watcher turns it into a close on the main thread.
 int gSignalPipe[2] = {-1, -1};
@@ -336,7 +336,7 @@ void DesktopHost::injectTwoFingers(ui::TouchPhase phase, int x, int y) {
     int h = 0;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
     ui::Application::shared().injectTouches(
-        {{kMouseFinger + 2, phase, toPoints(x, y)}, {kMouseFinger + 3, phase, toPoints(w - x, y)}});
+        {{MouseFinger + 2, phase, toPoints(x, y)}, {MouseFinger + 3, phase, toPoints(w - x, y)}});
 }
 
 void DesktopHost::scroll(int notchesX, int notchesY) {
@@ -355,14 +355,14 @@ void DesktopHost::scroll(int notchesX, int notchesY) {
             gfx::Point from = pointer_;
             gfx::Point to{from.x - notchesX * 100.0, from.y - notchesY * 100.0};
             ui::Application& app = ui::Application::shared();
-            app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Began, from}});
+            app.injectTouches({{MouseFinger + 1, ui::TouchPhase::Began, from}});
             for (int i = 1; i <= 6; ++i) {
                 double t = i / 6.0;
-                app.injectTouches({{kMouseFinger + 1,
+                app.injectTouches({{MouseFinger + 1,
                                     ui::TouchPhase::Moved,
                                     {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}}});
             }
-            app.injectTouches({{kMouseFinger + 1, ui::TouchPhase::Ended, to}});
+            app.injectTouches({{MouseFinger + 1, ui::TouchPhase::Ended, to}});
             return;
         }
         if (auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view)) {
@@ -371,8 +371,8 @@ void DesktopHost::scroll(int notchesX, int notchesY) {
             gfx::Size size = scrollView->bounds().size;
             double maxX = std::max(0.0, content.width - size.width);
             double maxY = std::max(0.0, content.height - size.height);
-            offset.x = std::clamp(offset.x + notchesX * kScrollPerNotch, 0.0, maxX);
-            offset.y = std::clamp(offset.y - notchesY * kScrollPerNotch, 0.0, maxY);
+            offset.x = std::clamp(offset.x + notchesX * ScrollPerNotch, 0.0, maxX);
+            offset.y = std::clamp(offset.y - notchesY * ScrollPerNotch, 0.0, maxY);
             scrollView->setContentOffset(offset);
             return;
         }
@@ -392,13 +392,13 @@ void DesktopHost::handle(const SDL_Event& event) {
             }
             if (event.button.button != SDL_BUTTON_LEFT || mouseDown_ || twoFingersDown_) break;
             mouseDown_ = true;
-            app.injectTouches({{kMouseFinger, ui::TouchPhase::Began, pointer_}});
+            app.injectTouches({{MouseFinger, ui::TouchPhase::Began, pointer_}});
             break;
         case SDL_MOUSEMOTION:
             pointer_ = toPoints(event.motion.x, event.motion.y);
             if (twoFingersDown_) injectTwoFingers(ui::TouchPhase::Moved, event.motion.x, event.motion.y);
             if (!mouseDown_) break;
-            app.injectTouches({{kMouseFinger, ui::TouchPhase::Moved, pointer_}});
+            app.injectTouches({{MouseFinger, ui::TouchPhase::Moved, pointer_}});
             break;
         case SDL_MOUSEBUTTONUP:
             pointer_ = toPoints(event.button.x, event.button.y);
@@ -408,7 +408,7 @@ void DesktopHost::handle(const SDL_Event& event) {
             }
             if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
-            app.injectTouches({{kMouseFinger, ui::TouchPhase::Ended, pointer_}});
+            app.injectTouches({{MouseFinger, ui::TouchPhase::Ended, pointer_}});
             break;
         case SDL_MOUSEWHEEL: {
             int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -523,7 +523,7 @@ void DesktopHost::idle() {
     bool moving = animationsRunning();
     bool needsPolling = !watcher_.joinable() || stopPipe_[0] < 0;
     if ((moving || needsPolling) && !frameTimer_) {
-        frameTimer_ = base::Timer::scheduled(moving ? kFrameInterval : kPollInterval, false,
+        frameTimer_ = base::Timer::scheduled(moving ? FrameInterval : PollInterval, false,
                                              [this](base::Timer&) { frameTimer_.reset(); });
     }
 }

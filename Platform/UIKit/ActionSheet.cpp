@@ -9,7 +9,7 @@
 namespace ui {
 
 namespace {
-constexpr double kSheetMargin = 8;
+constexpr double SheetMargin = 8;
 
 bool onPad() { return sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad; }
 }  // namespace
@@ -76,7 +76,7 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
     }
     window_ = AlertPanel::makeOverlayWindow(!pad);
     gfx::Rect b = window_->bounds();
-    double width = pad ? PadWidth : b.size.width - 2 * kSheetMargin;
+    double width = pad ? PadWidth : b.size.width - 2 * SheetMargin;
     panel_ = AlertPanel::make(AlertPanel::Kind::Sheet, title_, std::nullopt, std::move(shown), width);
     std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(shared_from_this());
     panel_->setButtonHandler([weak, indexes](size_t position) {
@@ -88,10 +88,10 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
         // Anchored in screen coordinates at the rectangle, else in the middle of the view.
         gfx::Rect area = view ? view->convertRectToView(anchor ? *anchor : view->bounds(), nullptr) : b;
         if (view && view->window()) area = view->window()->convertRectToView(area, window_.get());
-        double x = std::clamp(area.midX() - size.width / 2, kSheetMargin,
-                              std::max(kSheetMargin, b.maxX() - size.width - kSheetMargin));
-        double y = anchor ? area.maxY() + kSheetMargin : area.midY() - size.height / 2;
-        if (anchor && y + size.height > b.maxY()) y = std::max(kSheetMargin, area.minY() - kSheetMargin - size.height);
+        double x = std::clamp(area.midX() - size.width / 2, SheetMargin,
+                              std::max(SheetMargin, b.maxX() - size.width - SheetMargin));
+        double y = anchor ? area.maxY() + SheetMargin : area.midY() - size.height / 2;
+        if (anchor && y + size.height > b.maxY()) y = std::max(SheetMargin, area.minY() - SheetMargin - size.height);
         frame = gfx::Rect(x, y, size.width, size.height);
         // Over an undimmed screen the panel needs an edge of its own.
         panel_->layer()->setBorderWidth(1);
@@ -106,7 +106,7 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
         window_->addSubview(backdrop);
         animated = false;
     } else {
-        frame = gfx::Rect(kSheetMargin, b.maxY() - size.height - kSheetMargin, size.width, size.height);
+        frame = gfx::Rect(SheetMargin, b.maxY() - size.height - SheetMargin, size.width, size.height);
         panel_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleTopMargin);
     }
     panel_->setFrame(animated ? frame.offsetBy(0, b.maxY() - frame.minY()) : frame);

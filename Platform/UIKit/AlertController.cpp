@@ -10,8 +10,8 @@
 namespace ui {
 
 namespace {
-constexpr double kAlertSheetMargin = 8;
-constexpr double kPadSheetWidth = 272;
+constexpr double AlertSheetMargin = 8;
+constexpr double PadSheetWidth = 272;
 }  // namespace
 
 AlertAction::AlertAction(std::string title, AlertActionStyle style, Handler handler)
@@ -73,8 +73,8 @@ void AlertController::loadView() {
     std::vector<AlertButtonSpec> specs;
     for (auto& a : order) specs.push_back({a->title(), static_cast<AlertButtonRole>(a->style())});
     double width = !sheet ? AlertPanel::AlertWidth
-                   : pad  ? kPadSheetWidth
-                          : view->bounds().size.width - 2 * kAlertSheetMargin;
+                   : pad  ? PadSheetWidth
+                          : view->bounds().size.width - 2 * AlertSheetMargin;
     panel_ = AlertPanel::make(sheet ? AlertPanel::Kind::Sheet : AlertPanel::Kind::Alert, alertTitle_, message_,
                               std::move(specs), width);
     std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(shared_from_this());
@@ -102,11 +102,11 @@ void AlertController::viewWillLayoutSubviews() {
     gfx::Rect b = view()->bounds();
     bool pad = sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad;
     double width = panel_->bounds().size.width;
-    if (style_ == AlertControllerStyle::ActionSheet && !pad) width = b.size.width - 2 * kAlertSheetMargin;
+    if (style_ == AlertControllerStyle::ActionSheet && !pad) width = b.size.width - 2 * AlertSheetMargin;
     gfx::Size size = panel_->sizeThatFits({width, b.size.height});
     if (style_ == AlertControllerStyle::ActionSheet && !pad) {
         panel_->setFrame(
-            gfx::Rect(kAlertSheetMargin, b.maxY() - size.height - kAlertSheetMargin, size.width, size.height));
+            gfx::Rect(AlertSheetMargin, b.maxY() - size.height - AlertSheetMargin, size.width, size.height));
     } else {
         panel_->setFrame(gfx::Rect(b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height));
     }

@@ -10,11 +10,11 @@
 namespace ui {
 
 namespace {
-constexpr double kPadding = 16;
-constexpr double kTextGap = 4;
-const gfx::Color kPanelColor = gfx::Color::withWhite(0.97);
-const gfx::Color kSeparatorColor = gfx::Color::withWhite(0.8);
-const gfx::Color kDestructiveColor = gfx::Color(1, 0.23, 0.19);
+constexpr double Padding = 16;
+constexpr double TextGap = 4;
+const gfx::Color PanelColor = gfx::Color::withWhite(0.97);
+const gfx::Color SeparatorColor = gfx::Color::withWhite(0.8);
+const gfx::Color DestructiveColor = gfx::Color(1, 0.23, 0.19);
 }  // namespace
 
 AlertPanel::AlertPanel(Kind kind, double width) : View(gfx::Rect(0, 0, width, 0)), kind_(kind) {}
@@ -30,7 +30,7 @@ std::shared_ptr<AlertPanel> AlertPanel::make(Kind kind, std::optional<std::strin
 void AlertPanel::build(std::optional<std::string> title, std::optional<std::string> message,
                        std::vector<AlertButtonSpec> buttons) {
     Kind kind = kind_;
-    setBackgroundColor(kPanelColor);
+    setBackgroundColor(PanelColor);
     layer()->setCornerRadius(kind == Kind::Alert ? 12 : 10);
     setClipsToBounds(true);
     if (title && !title->empty()) {
@@ -64,7 +64,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
         button->titleLabel()->setFont(bold ? gfx::Font::boldSystemFont(17)
                                            : gfx::Font::systemFont(kind == Kind::Alert ? 17 : 20));
         if (buttons[i].role == AlertButtonRole::Destructive)
-            button->setTitleColor(kDestructiveColor, ControlStateNormal);
+            button->setTitleColor(DestructiveColor, ControlStateNormal);
         button->setAccessibilityLabel(buttons[i].title);
         // The panel is the button's owner and outlives it in the tree.
         button->addTarget(
@@ -105,11 +105,11 @@ void AlertPanel::letGo(const base::ObjectPtr& shown) { std::erase(shownOverlays(
 bool AlertPanel::sideBySide() const { return kind_ == Kind::Alert && buttons_.size() == 2; }
 
 double AlertPanel::textHeight(double width) const {
-    double inner = width - 2 * kPadding;
+    double inner = width - 2 * Padding;
     double height = 0;
     if (titleLabel_) height += titleLabel_->sizeThatFits({inner, 1e6}).height;
-    if (messageLabel_) height += (titleLabel_ ? kTextGap : 0) + messageLabel_->sizeThatFits({inner, 1e6}).height;
-    return height > 0 ? height + 2 * kPadding : 0;
+    if (messageLabel_) height += (titleLabel_ ? TextGap : 0) + messageLabel_->sizeThatFits({inner, 1e6}).height;
+    return height > 0 ? height + 2 * Padding : 0;
 }
 
 gfx::Size AlertPanel::sizeThatFits(gfx::Size size) const {
@@ -120,16 +120,16 @@ gfx::Size AlertPanel::sizeThatFits(gfx::Size size) const {
 void AlertPanel::layoutSubviews() {
     setNeedsDisplay();
     gfx::Rect b = bounds();
-    double inner = b.size.width - 2 * kPadding;
-    double y = kPadding;
+    double inner = b.size.width - 2 * Padding;
+    double y = Padding;
     if (titleLabel_) {
         double h = titleLabel_->sizeThatFits({inner, 1e6}).height;
-        titleLabel_->setFrame(gfx::Rect(kPadding, y, inner, h));
-        y += h + kTextGap;
+        titleLabel_->setFrame(gfx::Rect(Padding, y, inner, h));
+        y += h + TextGap;
     }
     if (messageLabel_) {
         double h = messageLabel_->sizeThatFits({inner, 1e6}).height;
-        messageLabel_->setFrame(gfx::Rect(kPadding, y, inner, h));
+        messageLabel_->setFrame(gfx::Rect(Padding, y, inner, h));
     }
     double top = textHeight(b.size.width);
     if (sideBySide()) {
@@ -148,7 +148,7 @@ void AlertPanel::drawRect(const gfx::Rect&) {
     auto context = gfx::currentContext();
     if (!context) return;
     double hairline = 1.0 / std::max(1.0, context->scale());
-    context->setFillColor(kSeparatorColor);
+    context->setFillColor(SeparatorColor);
     for (auto& button : buttons_) {
         gfx::Rect f = button->frame();
         if (f.minY() > 0) context->fillRect(gfx::Rect(f.minX(), f.minY(), f.size.width, hairline));

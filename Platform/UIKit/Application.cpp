@@ -23,8 +23,8 @@ namespace ui {
 
 namespace {
 
-constexpr double kMultiTapInterval = 0.35;
-constexpr double kMultiTapDistance = 20;
+constexpr double MultiTapInterval = 0.35;
+constexpr double MultiTapDistance = 20;
 
 bool hasValidScheme(const std::string& url) {
     // scheme = letter *( letter / digit / "+" / "-" / "." ) ":"; nothing a shell or an option parser
@@ -371,9 +371,9 @@ void Application::injectTouches(const std::vector<TouchChange>& changes) {
             WindowPtr window = windowAtScreenPoint(change.location, &hit);
             if (!window) continue;
             auto touch = Touch::make(window, hit, window->convertPointFromScreen(change.location), now);
-            bool repeat = lastTapTime_ >= 0 && now - lastTapTime_ <= kMultiTapInterval &&
+            bool repeat = lastTapTime_ >= 0 && now - lastTapTime_ <= MultiTapInterval &&
                           std::hypot(change.location.x - lastTapPoint_.x, change.location.y - lastTapPoint_.y) <=
-                              kMultiTapDistance;
+                              MultiTapDistance;
             touch->setTapCount(repeat ? lastTapCount_ + 1 : 1);
             touch->setPhase(TouchPhase::Began);
             touches_[change.identifier] = touch;

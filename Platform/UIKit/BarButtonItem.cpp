@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kGlyphSize = 22;
+constexpr double GlyphSize = 22;
 
 const char* systemTitle(BarButtonSystemItem item) {
     switch (item) {
@@ -28,19 +28,19 @@ const char* systemTitle(BarButtonSystemItem item) {
 
 // The glyph items are drawn as line art in the tint, like the platform's outline icons.
 gfx::ImagePtr glyphImage(BarButtonSystemItem item, const gfx::Color& color) {
-    gfx::beginImageContext({kGlyphSize, kGlyphSize}, false, Screen::mainScreen()->scale());
+    gfx::beginImageContext({GlyphSize, GlyphSize}, false, Screen::mainScreen()->scale());
     auto context = gfx::currentContext();
     if (context) {
-        const double c = kGlyphSize / 2;
+        const double c = GlyphSize / 2;
         context->setStrokeColor(color);
         context->setLineWidth(2);
         context->setLineCap(gfx::LineCap::Round);
         switch (item) {
             case BarButtonSystemItem::Add:
                 context->moveTo(c, 3);
-                context->addLineTo(c, kGlyphSize - 3);
+                context->addLineTo(c, GlyphSize - 3);
                 context->moveTo(3, c);
-                context->addLineTo(kGlyphSize - 3, c);
+                context->addLineTo(GlyphSize - 3, c);
                 break;
             case BarButtonSystemItem::Search:
                 context->addEllipseInRect({3, 3, 12, 12});

@@ -177,9 +177,9 @@ gfx::Size Label::sizeThatFits(gfx::Size size) const {
     style.font = font_;
     style.lineBreakMode = lineBreakMode_;
     style.numberOfLines = numberOfLines_;
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
     // One line takes the text's whole width; several wrap within the width given.
-    gfx::Size constraint{numberOfLines_ == 1 || !(size.width > 0) ? kInfinity : size.width, kInfinity};
+    gfx::Size constraint{numberOfLines_ == 1 || !(size.width > 0) ? Infinity : size.width, Infinity};
     gfx::Size fit = showsAttributedText() ? attributedText_->boundingSizeInStyle(style, constraint)
                                           : gfx::boundingSizeOfText(*text_, style, constraint);
     return {std::ceil(fit.width), std::ceil(fit.height)};

@@ -19,8 +19,8 @@ namespace ui {
 namespace {
 
 // Fire dates and end times meet with rounding; an event this close counts as due.
-constexpr double kEpsilon = 1e-9;
-constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr double Epsilon = 1e-9;
+constexpr double Never = std::numeric_limits<double>::infinity();
 
 // Stops are told on a later pass of the main run loop, never inside the call that removed the
 // animation (a delegate may add or remove animations itself).
@@ -50,20 +50,20 @@ public:
     }
 
     void reschedule() {
-        double next = kNever;
+        double next = Never;
         std::erase_if(layers_, [&](const std::weak_ptr<Layer>& weak) {
             auto layer = weak.lock();
             if (!layer || layer->animations_.empty()) return true;
             next = std::min(next, layer->nextAnimationEvent());
             return false;
         });
-        if (next == kNever) {
+        if (next == Never) {
             if (timer_) timer_->invalidate();
             timer_.reset();
-            fireDate_ = kNever;
+            fireDate_ = Never;
             return;
         }
-        if (timer_ && timer_->isValid() && std::fabs(fireDate_ - next) < kEpsilon) return;
+        if (timer_ && timer_->isValid() && std::fabs(fireDate_ - next) < Epsilon) return;
         if (timer_) timer_->invalidate();
         fireDate_ = next;
         double interval = std::max(0.0, next - base::Clock::now());
@@ -74,7 +74,7 @@ public:
 private:
     void fire() {
         timer_.reset();
-        fireDate_ = kNever;
+        fireDate_ = Never;
         double now = base::Clock::now();
         std::vector<std::function<void()>> callbacks;
         std::vector<std::shared_ptr<Layer>> live;
@@ -88,7 +88,7 @@ private:
 
     std::vector<std::weak_ptr<Layer>> layers_;
     std::shared_ptr<base::Timer> timer_;
-    double fireDate_ = kNever;
+    double fireDate_ = Never;
 };
 
 // ---- layer ----
@@ -386,7 +386,7 @@ bool Layer::hasInteractionBlockingAnimation() const {
 }
 
 double Layer::nextAnimationEvent() const {
-    double next = kNever;
+    double next = Never;
     for (const auto& entry : animations_) {
         if (!entry.started) next = std::min(next, entry.begin);
         if (!entry.finished) next = std::min(next, entry.end);
@@ -397,13 +397,13 @@ double Layer::nextAnimationEvent() const {
 void Layer::advanceAnimations(double now, std::vector<std::function<void()>>& callbacks) {
     for (auto& entry : animations_) {
         AnimationPtr animation = entry.animation;
-        if (!entry.started && now >= entry.begin - kEpsilon) {
+        if (!entry.started && now >= entry.begin - Epsilon) {
             entry.started = true;
             callbacks.push_back([animation] {
                 if (auto delegate = animation->delegate()) delegate->animationDidStart(*animation);
             });
         }
-        if (!entry.finished && now >= entry.end - kEpsilon) {
+        if (!entry.finished && now >= entry.end - Epsilon) {
             entry.finished = true;
             callbacks.push_back([animation] {
                 if (auto delegate = animation->delegate()) delegate->animationDidStop(*animation, true);

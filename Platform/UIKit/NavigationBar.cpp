@@ -9,10 +9,10 @@
 namespace ui {
 
 namespace {
-const gfx::Color kDefaultBarColor = gfx::Color::withWhite(0.97);
-const gfx::Color kHairlineColor = gfx::Color::withWhite(0, 0.3);
-constexpr double kEdgeMargin = 8;
-constexpr double kItemSpacing = 8;
+const gfx::Color DefaultBarColor = gfx::Color::withWhite(0.97);
+const gfx::Color HairlineColor = gfx::Color::withWhite(0, 0.3);
+constexpr double EdgeMargin = 8;
+constexpr double ItemSpacing = 8;
 }  // namespace
 
 NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
@@ -152,22 +152,22 @@ void NavigationBar::layoutSubviews() {
         double h = std::min(f.size.height > 0 ? f.size.height : 44.0, b.size.height);
         v->setFrame(gfx::Rect(x, b.origin.y + (b.size.height - h) / 2, f.size.width, h));
     };
-    double left = b.origin.x + kEdgeMargin;
+    double left = b.origin.x + EdgeMargin;
     if (backButtonShown_) {
         centreY(backButton_, left);
-        left += backButton_->frame().size.width + kItemSpacing;
+        left += backButton_->frame().size.width + ItemSpacing;
     }
     for (auto& item : top->leftBarButtonItems()) {
         auto v = item->view();
         centreY(v, left);
-        left += v->frame().size.width + kItemSpacing;
+        left += v->frame().size.width + ItemSpacing;
     }
-    double right = b.maxX() - kEdgeMargin;
+    double right = b.maxX() - EdgeMargin;
     for (auto& item : top->rightBarButtonItems()) {
         auto v = item->view();
         right -= v->frame().size.width;
         centreY(v, right);
-        right -= kItemSpacing;
+        right -= ItemSpacing;
     }
     // The title is centred on the bar when it fits between the items, else in the room left.
     ViewPtr title = top->titleView() ? top->titleView() : ViewPtr(titleLabel_);
@@ -187,7 +187,7 @@ void NavigationBar::drawRect(const gfx::Rect&) {
     if (backgroundImage_) {
         context->drawImage(*backgroundImage_, b);
     } else {
-        context->setFillColor(barTintColor_.value_or(kDefaultBarColor));
+        context->setFillColor(barTintColor_.value_or(DefaultBarColor));
         context->fillRect(b);
     }
     if (shadowImage_) {
@@ -198,7 +198,7 @@ void NavigationBar::drawRect(const gfx::Rect&) {
     }
     // One pixel high, whatever the scale.
     double hairline = 1.0 / std::max(1.0, context->scale());
-    context->setFillColor(kHairlineColor);
+    context->setFillColor(HairlineColor);
     context->fillRect(gfx::Rect(b.origin.x, b.maxY() - hairline, b.size.width, hairline));
 }
 

@@ -9,8 +9,8 @@
 namespace ui {
 
 namespace {
-constexpr double kBarHeight = 44;
-constexpr double kStatusBarHeight = 20;
+constexpr double BarHeight = 44;
+constexpr double StatusBarHeight = 20;
 }  // namespace
 
 NavigationController::NavigationController() = default;
@@ -23,7 +23,7 @@ std::shared_ptr<NavigationController> NavigationController::make(const ViewContr
 
 const std::shared_ptr<NavigationBar>& NavigationController::navigationBar() {
     if (!bar_) {
-        bar_ = NavigationBar::make({0, 0, Screen::mainScreen()->bounds().size.width, kBarHeight});
+        bar_ = NavigationBar::make({0, 0, Screen::mainScreen()->bounds().size.width, BarHeight});
         bar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth);
         std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
         bar_->setBackHandler([weak] {
@@ -58,20 +58,20 @@ double NavigationController::statusBarInset() {
     if (Application::shared().isStatusBarHidden()) return 0;
     double y = 0;
     for (ViewPtr v = view(); v && !dynamic_cast<Window*>(v.get()); v = v->superview()) y += v->frame().origin.y;
-    return std::clamp(kStatusBarHeight - y, 0.0, kStatusBarHeight);
+    return std::clamp(StatusBarHeight - y, 0.0, StatusBarHeight);
 }
 
 gfx::Rect NavigationController::contentFrame() {
     gfx::Rect b = view()->bounds();
     if (barHidden_) return b;
-    double bottom = statusBarInset() + kBarHeight;
+    double bottom = statusBarInset() + BarHeight;
     return gfx::Rect(b.origin.x, b.origin.y + bottom, b.size.width, std::max(0.0, b.size.height - bottom));
 }
 
 void NavigationController::viewWillLayoutSubviews() {
     gfx::Rect b = view()->bounds();
     double top = statusBarInset();
-    bar_->setFrame(gfx::Rect(b.origin.x, b.origin.y + top, b.size.width, kBarHeight));
+    bar_->setFrame(gfx::Rect(b.origin.x, b.origin.y + top, b.size.width, BarHeight));
     bar_->setHidden(barHidden_);
     if (!transitioning_ && shown_ && shown_->isViewLoaded()) shown_->view()->setFrame(contentFrame());
 }

@@ -10,7 +10,7 @@
 namespace ui {
 
 namespace {
-constexpr double kMargin = 8;
+constexpr double Margin = 8;
 }  // namespace
 
 PopoverController::PopoverController(ViewControllerPtr content) : content_(std::move(content)) {}
@@ -54,10 +54,10 @@ void PopoverController::present(gfx::Rect anchor) {
     gfx::Rect b = window_->bounds();
     anchor = gfx::Rect(window_->convertPointFromScreen(anchor.origin), anchor.size);
     gfx::Size size = popoverContentSize();
-    size.width = std::min(size.width, b.size.width - 2 * kMargin);
-    double y = anchor.maxY() + kMargin;
-    size.height = std::min(size.height, b.maxY() - y - kMargin);
-    double x = std::clamp(anchor.midX() - size.width / 2, kMargin, std::max(kMargin, b.maxX() - size.width - kMargin));
+    size.width = std::min(size.width, b.size.width - 2 * Margin);
+    double y = anchor.maxY() + Margin;
+    size.height = std::min(size.height, b.maxY() - y - Margin);
+    double x = std::clamp(anchor.midX() - size.width / 2, Margin, std::max(Margin, b.maxX() - size.width - Margin));
 
     auto backdrop = View::make(b);
     backdrop->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);

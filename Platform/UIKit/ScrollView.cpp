@@ -8,8 +8,8 @@
 namespace ui {
 
 namespace {
-constexpr double kScrollAnimationDuration = 0.3;
-constexpr double kScrollAnimationStep = 1.0 / 60;
+constexpr double ScrollAnimationDuration = 0.3;
+constexpr double ScrollAnimationStep = 1.0 / 60;
 }  // namespace
 
 ScrollView::ScrollView(const gfx::Rect& frame) : View(frame), pan_(PanGestureRecognizer::make()) {
@@ -77,14 +77,14 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
     if (from.x == offset.x && from.y == offset.y) return;
     double start = base::Clock::now();
     std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
-    scrollTimer_ = base::Timer::scheduled(kScrollAnimationStep, true, [weak, from, offset, start](base::Timer& timer) {
+    scrollTimer_ = base::Timer::scheduled(ScrollAnimationStep, true, [weak, from, offset, start](base::Timer& timer) {
         auto view = weak.lock();
         if (!view) {
             timer.invalidate();
             return;
         }
         auto& self = static_cast<ScrollView&>(*view);
-        double t = std::clamp((base::Clock::now() - start) / kScrollAnimationDuration, 0.0, 1.0);
+        double t = std::clamp((base::Clock::now() - start) / ScrollAnimationDuration, 0.0, 1.0);
         double eased = t * t * (3 - 2 * t);
         gfx::Point p =
             t >= 1 ? offset : gfx::Point{from.x + (offset.x - from.x) * eased, from.y + (offset.y - from.y) * eased};

@@ -12,8 +12,8 @@
 namespace ui {
 
 namespace {
-constexpr double kHeight = 29;
-constexpr double kMinimumSegmentWidth = 60;
+constexpr double Height = 29;
+constexpr double MinimumSegmentWidth = 60;
 }  // namespace
 
 SegmentedControl::SegmentedControl(std::vector<std::string> items) : Control(), titles_(std::move(items)) {
@@ -64,10 +64,10 @@ long SegmentedControl::segmentAtPoint(gfx::Point point) const {
 }
 
 gfx::Size SegmentedControl::sizeThatFits(gfx::Size) const {
-    double widest = kMinimumSegmentWidth;
+    double widest = MinimumSegmentWidth;
     auto font = gfx::Font::systemFont(13);
     for (auto& title : titles_) widest = std::max(widest, gfx::sizeOfText(title, font).width + 16);
-    return {std::ceil(widest * static_cast<double>(std::max<size_t>(1, titles_.size()))), kHeight};
+    return {std::ceil(widest * static_cast<double>(std::max<size_t>(1, titles_.size()))), Height};
 }
 
 void SegmentedControl::endTrackingWithTouch(const Touch* touch, const Event* event) {

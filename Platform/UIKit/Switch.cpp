@@ -9,8 +9,8 @@
 namespace ui {
 
 namespace {
-const gfx::Color kDefaultOnTint(0.3, 0.85, 0.39);
-const gfx::Color kOffTrack = gfx::Color::withWhite(0.9);
+const gfx::Color DefaultOnTint(0.3, 0.85, 0.39);
+const gfx::Color OffTrack = gfx::Color::withWhite(0.9);
 }  // namespace
 
 Switch::Switch(const gfx::Rect& frame) : Control(gfx::Rect(frame.origin.x, frame.origin.y, Size.width, Size.height)) {
@@ -47,7 +47,7 @@ void Switch::drawRect(const gfx::Rect&) {
     gfx::Rect b = bounds();
     double h = std::min(b.size.height, Size.height);
     gfx::Rect track(b.origin.x, b.midY() - h / 2, std::min(b.size.width, Size.width), h);
-    context->setFillColor(on_ ? onTint_.value_or(kDefaultOnTint) : kOffTrack);
+    context->setFillColor(on_ ? onTint_.value_or(DefaultOnTint) : OffTrack);
     context->addPath(gfx::Path::roundedRect(track, h / 2));
     context->fillPath();
     double knob = h - 4;

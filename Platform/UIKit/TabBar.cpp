@@ -11,8 +11,8 @@
 namespace ui {
 
 namespace {
-const gfx::Color kUnselected = gfx::Color::withWhite(0.57);
-constexpr double kImageSide = 30;
+const gfx::Color Unselected = gfx::Color::withWhite(0.57);
+constexpr double ImageSide = 30;
 
 // The image's shape filled with the colour, as the bar draws its items.
 gfx::ImagePtr tinted(const gfx::ImagePtr& image, const gfx::Color& color) {
@@ -118,12 +118,12 @@ void TabBar::drawRect(const gfx::Rect&) {
         bool selected = item == selected_;
         gfx::Color color = !item->isEnabled() ? gfx::Color::withWhite(0.8)
                            : selected         ? selectedItemColor()
-                                              : kUnselected;
+                                              : Unselected;
         gfx::ImagePtr image = selected && item->selectedImage() ? item->selectedImage() : item->image();
         if (image) {
             gfx::Size s = image->size();
-            double scale = std::min(1.0, kImageSide / std::max(s.width, s.height));
-            gfx::Rect r(slot.midX() - s.width * scale / 2, slot.origin.y + 4 + (kImageSide - s.height * scale) / 2,
+            double scale = std::min(1.0, ImageSide / std::max(s.width, s.height));
+            gfx::Rect r(slot.midX() - s.width * scale / 2, slot.origin.y + 4 + (ImageSide - s.height * scale) / 2,
                         s.width * scale, s.height * scale);
             context->drawImage(*tintedImage(image, color, used), r);
         }

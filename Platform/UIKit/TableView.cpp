@@ -15,14 +15,14 @@
 namespace ui {
 
 namespace {
-const gfx::Color kDefaultSeparatorColor = gfx::Color::rgb(0xC8C7CC);
-const gfx::Color kPlainHeaderColor = gfx::Color::rgb(0xF7F7F7);
-const gfx::Color kGroupedBackground = gfx::Color::rgb(0xEFEFF4);
-const gfx::Color kGroupedHeaderText = gfx::Color::rgb(0x6D6D72);
-constexpr double kPlainHeaderHeight = 22;
-constexpr double kGroupedHeaderHeight = 38;
-constexpr double kGroupedSpacing = 18;
-constexpr double kRowAnimationDuration = 0.3;
+const gfx::Color DefaultSeparatorColor = gfx::Color::rgb(0xC8C7CC);
+const gfx::Color PlainHeaderColor = gfx::Color::rgb(0xF7F7F7);
+const gfx::Color GroupedBackground = gfx::Color::rgb(0xEFEFF4);
+const gfx::Color GroupedHeaderText = gfx::Color::rgb(0x6D6D72);
+constexpr double PlainHeaderHeight = 22;
+constexpr double GroupedHeaderHeight = 38;
+constexpr double GroupedSpacing = 18;
+constexpr double RowAnimationDuration = 0.3;
 }  // namespace
 
 double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const IndexPath&) {
@@ -30,8 +30,8 @@ double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const In
 }
 
 TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
-    : ScrollView(frame), style_(style), separatorColor_(kDefaultSeparatorColor) {
-    setBackgroundColor(style == TableViewStyle::Grouped ? kGroupedBackground : gfx::Color::whiteColor());
+    : ScrollView(frame), style_(style), separatorColor_(DefaultSeparatorColor) {
+    setBackgroundColor(style == TableViewStyle::Grouped ? GroupedBackground : gfx::Color::whiteColor());
     setAlwaysBounceVertical(true);
 }
 
@@ -48,7 +48,7 @@ void TableView::setSeparatorInset(gfx::EdgeInsets inset) {
 }
 
 void TableView::setSeparatorColor(std::optional<gfx::Color> color) {
-    separatorColor_ = color.value_or(kDefaultSeparatorColor);
+    separatorColor_ = color.value_or(DefaultSeparatorColor);
     setNeedsLayout();
 }
 
@@ -123,9 +123,9 @@ void TableView::computeGeometry() {
         section.title = source->titleForHeaderInSection(*this, s);
         if (section.title && section.title->empty()) section.title.reset();
         if (section.title) {
-            section.headerHeight = style_ == TableViewStyle::Grouped ? kGroupedHeaderHeight : kPlainHeaderHeight;
+            section.headerHeight = style_ == TableViewStyle::Grouped ? GroupedHeaderHeight : PlainHeaderHeight;
         } else {
-            section.headerHeight = style_ == TableViewStyle::Grouped ? kGroupedSpacing : 0;
+            section.headerHeight = style_ == TableViewStyle::Grouped ? GroupedSpacing : 0;
         }
         y += section.headerHeight;
         long rows = std::max(0L, source->numberOfRowsInSection(*this, s));
@@ -198,9 +198,9 @@ void TableView::rebuildHeaders() {
         if (style_ == TableViewStyle::Grouped) {
             header->setBackgroundColor(gfx::Color::clearColor());
             label->setFont(gfx::Font::systemFont(14));
-            label->setTextColor(kGroupedHeaderText);
+            label->setTextColor(GroupedHeaderText);
         } else {
-            header->setBackgroundColor(kPlainHeaderColor);
+            header->setBackgroundColor(PlainHeaderColor);
             label->setFont(gfx::Font::boldSystemFont(14));
         }
         header->addSubview(label);
@@ -324,7 +324,7 @@ void TableView::animateOut(const TableViewCellPtr& cell, TableViewRowAnimation a
     std::weak_ptr<View> weakTable = std::static_pointer_cast<View>(shared_from_this());
     gfx::Rect frame = cell->frame();
     View::animateWithDuration(
-        kRowAnimationDuration,
+        RowAnimationDuration,
         [cell, frame, dx] {
             cell->setAlpha(0);
             if (dx != 0) cell->setFrame(frame.offsetBy(dx, 0));
@@ -475,7 +475,7 @@ void TableView::tile(bool animateMoves) {
         for (auto& [path, cell] : visible_) cell->setFrame(rowRect(path));
     };
     if (animateMoves) {
-        View::animateWithDuration(kRowAnimationDuration, place);
+        View::animateWithDuration(RowAnimationDuration, place);
     } else {
         place();
     }
@@ -500,7 +500,7 @@ void TableView::tile(bool animateMoves) {
         visible_[path] = cell;
         if (appearing_.count(path)) {
             cell->setAlpha(0);
-            View::animateWithDuration(kRowAnimationDuration, [cell] { cell->setAlpha(1); });
+            View::animateWithDuration(RowAnimationDuration, [cell] { cell->setAlpha(1); });
         }
     }
     appearing_.clear();

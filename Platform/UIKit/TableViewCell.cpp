@@ -13,14 +13,14 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 15;
-constexpr double kAccessoryGap = 10;
-constexpr double kEditingIndent = 38;
-constexpr double kDeleteButtonWidth = 82;
-const gfx::Color kSelectedBackground = gfx::Color::rgb(0xD9D9D9);
-const gfx::Color kDetailGrey = gfx::Color::rgb(0x8E8E93);
-const gfx::Color kChevronGrey = gfx::Color::rgb(0xC7C7CC);
-const gfx::Color kDeleteRed = gfx::Color::rgb(0xFF3B30);
+constexpr double Margin = 15;
+constexpr double AccessoryGap = 10;
+constexpr double EditingIndent = 38;
+constexpr double DeleteButtonWidth = 82;
+const gfx::Color SelectedBackground = gfx::Color::rgb(0xD9D9D9);
+const gfx::Color DetailGrey = gfx::Color::rgb(0x8E8E93);
+const gfx::Color ChevronGrey = gfx::Color::rgb(0xC7C7CC);
+const gfx::Color DeleteRed = gfx::Color::rgb(0xFF3B30);
 
 enum class Glyph { Chevron, Checkmark, Detail, DeleteCircle };
 
@@ -45,7 +45,7 @@ public:
                 p.lineTo({b.maxX() - 1.5, b.midY()});
                 p.lineTo({b.minX() + 1.5, b.maxY() - 1.5});
                 p.setLineWidth(2);
-                context->setStrokeColor(kChevronGrey);
+                context->setStrokeColor(ChevronGrey);
                 context->stroke(p);
                 break;
             }
@@ -70,7 +70,7 @@ public:
                 break;
             }
             case Glyph::DeleteCircle: {
-                context->setFillColor(kDeleteRed);
+                context->setFillColor(DeleteRed);
                 context->fill(gfx::Path::ovalInRect(b.insetBy(1, 1)));
                 context->setFillColor(gfx::Color::whiteColor());
                 context->fillRect(gfx::Rect(b.minX() + 5, b.midY() - 1, b.width() - 10, 2));
@@ -135,7 +135,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
         switch (style_) {
             case TableViewCellStyle::Value1:
                 detailTextLabel_->setFont(gfx::Font::systemFont(17));
-                detailTextLabel_->setTextColor(kDetailGrey);
+                detailTextLabel_->setTextColor(DetailGrey);
                 detailTextLabel_->setTextAlignment(gfx::TextAlignment::Right);
                 break;
             case TableViewCellStyle::Value2: detailTextLabel_->setFont(gfx::Font::boldSystemFont(14)); break;
@@ -143,7 +143,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
         }
     }
     auto deleteButton = Button::buttonWithType(ButtonType::Custom);
-    deleteButton->setBackgroundColor(kDeleteRed);
+    deleteButton->setBackgroundColor(DeleteRed);
     deleteButton->setTitle("Delete", ControlStateNormal);
     deleteButton->setTitleColor(gfx::Color::whiteColor(), ControlStateNormal);
     deleteButton->setHidden(true);
@@ -261,7 +261,7 @@ void TableViewCell::updateSelectedBackground(bool animated) {
     }
     if (show && !selectedBackgroundView_) {
         selectedBackgroundView_ = View::make();
-        selectedBackgroundView_->setBackgroundColor(kSelectedBackground);
+        selectedBackgroundView_->setBackgroundColor(SelectedBackground);
     }
     ViewPtr view = selectedBackgroundView_;
     if (!view || !subviewsInstalled_) return;
@@ -342,21 +342,21 @@ void TableViewCell::layoutSubviews() {
     // Shown in edit mode after the delete control, or after a swipe outside it.
     bool confirming = showingDeleteConfirmation_ && editingStyle_ == TableViewCellEditingStyle::Delete;
     deleteButton_->setHidden(!confirming);
-    deleteButton_->setFrame(gfx::Rect(w - kDeleteButtonWidth, 0, kDeleteButtonWidth, h));
+    deleteButton_->setFrame(gfx::Rect(w - DeleteButtonWidth, 0, DeleteButtonWidth, h));
 
-    double left = editing_ ? kEditingIndent : 0;
+    double left = editing_ ? EditingIndent : 0;
     double right = w;
     ViewPtr accessory = currentAccessory();
     if (accessory) {
         // The accessory hides while the table edits and while the Delete button covers its place.
         accessory->setHidden(editing_ || confirming);
         gfx::Size s = accessory->bounds().size;
-        gfx::Rect frame(w - kMargin - s.width, std::round((h - s.height) / 2), s.width, s.height);
+        gfx::Rect frame(w - Margin - s.width, std::round((h - s.height) / 2), s.width, s.height);
         accessory->setFrame(frame);
         // The labels keep their right margin inside the content and end 10 points before it.
-        if (!editing_) right = frame.minX() - kAccessoryGap + kMargin;
+        if (!editing_) right = frame.minX() - AccessoryGap + Margin;
     }
-    if (confirming) right = std::min(right, w - kDeleteButtonWidth);
+    if (confirming) right = std::min(right, w - DeleteButtonWidth);
     contentView_->setFrame(gfx::Rect(left, 0, std::max(0.0, right - left), h));
     layoutLabels(contentView_->bounds());
 
@@ -369,16 +369,16 @@ void TableViewCell::layoutSubviews() {
 void TableViewCell::layoutLabels(const gfx::Rect& content) {
     double cw = content.width();
     double h = content.height();
-    double x = kMargin;
+    double x = Margin;
     if (imageView_->image()) {
         gfx::Size s = imageView_->sizeThatFits({cw, h});
         s.height = std::min(s.height, h);
-        imageView_->setFrame(gfx::Rect(kMargin, std::round((h - s.height) / 2), s.width, s.height));
-        x = imageView_->frame().maxX() + kMargin;
+        imageView_->setFrame(gfx::Rect(Margin, std::round((h - s.height) / 2), s.width, s.height));
+        x = imageView_->frame().maxX() + Margin;
     } else {
         imageView_->setFrame(gfx::Rect(0, 0, 0, 0));
     }
-    double room = std::max(0.0, cw - x - kMargin);
+    double room = std::max(0.0, cw - x - Margin);
     switch (style_) {
         case TableViewCellStyle::Default: textLabel_->setFrame(gfx::Rect(x, 0, room, h)); break;
         case TableViewCellStyle::Value1: {
@@ -386,15 +386,15 @@ void TableViewCell::layoutLabels(const gfx::Rect& content) {
             gfx::Size t = fitted(*textLabel_, std::max(0.0, room - (d.width > 0 ? d.width + 5 : 0)));
             textLabel_->setFrame(gfx::Rect(x, std::round((h - t.height) / 2), t.width, t.height));
             detailTextLabel_->setFrame(
-                gfx::Rect(cw - kMargin - d.width, std::round((h - d.height) / 2), d.width, d.height));
+                gfx::Rect(cw - Margin - d.width, std::round((h - d.height) / 2), d.width, d.height));
             break;
         }
         case TableViewCellStyle::Value2: {
             constexpr double column = 67;
             gfx::Size t = fitted(*textLabel_, column);
-            textLabel_->setFrame(gfx::Rect(kMargin, std::round((h - t.height) / 2), column, t.height));
-            double dx = kMargin + column + 6;
-            gfx::Size d = fitted(*detailTextLabel_, std::max(0.0, cw - dx - kMargin));
+            textLabel_->setFrame(gfx::Rect(Margin, std::round((h - t.height) / 2), column, t.height));
+            double dx = Margin + column + 6;
+            gfx::Size d = fitted(*detailTextLabel_, std::max(0.0, cw - dx - Margin));
             detailTextLabel_->setFrame(gfx::Rect(dx, std::round((h - d.height) / 2), d.width, d.height));
             break;
         }

@@ -15,11 +15,11 @@ namespace ui {
 
 namespace {
 
-constexpr double kSmallestFittedFontSize = 7;
-constexpr double kClearButtonSide = 19;
-constexpr double kClearButtonMargin = 4;
-constexpr double kCaretWidth = 2;
-constexpr const char* kBullet = "\u2022";
+constexpr double SmallestFittedFontSize = 7;
+constexpr double ClearButtonSide = 19;
+constexpr double ClearButtonMargin = 4;
+constexpr double CaretWidth = 2;
+constexpr const char* Bullet = "\u2022";
 
 gfx::Color placeholderColor() { return gfx::Color::withWhite(0.7); }
 
@@ -123,15 +123,15 @@ bool TextField::isClearButtonShown() const {
 }
 
 gfx::Rect TextField::clearButtonRectForBounds(const gfx::Rect& bounds) const {
-    double right = borderPadding().right + kClearButtonMargin;
-    return {bounds.origin.x + bounds.size.width - right - kClearButtonSide,
-            bounds.origin.y + (bounds.size.height - kClearButtonSide) / 2, kClearButtonSide, kClearButtonSide};
+    double right = borderPadding().right + ClearButtonMargin;
+    return {bounds.origin.x + bounds.size.width - right - ClearButtonSide,
+            bounds.origin.y + (bounds.size.height - ClearButtonSide) / 2, ClearButtonSide, ClearButtonSide};
 }
 
 gfx::Rect TextField::textRectForBounds(const gfx::Rect& bounds) const {
     gfx::Rect rect = bounds.inset(borderPadding());
     if (isClearButtonShown()) {
-        double end = clearButtonRectForBounds(bounds).minX() - kClearButtonMargin;
+        double end = clearButtonRectForBounds(bounds).minX() - ClearButtonMargin;
         rect.size.width = std::max(0.0, end - rect.origin.x);
     }
     rect.size.width = std::max(0.0, rect.size.width);
@@ -148,7 +148,7 @@ gfx::Size TextField::sizeThatFits(gfx::Size) const {
     gfx::FontPtr font = fontOrDefault(font_);
     gfx::EdgeInsets pad = borderPadding();
     double width = shown.empty() ? 0 : gfx::sizeOfText(shown, font).width;
-    if (isClearButtonShown()) width += kClearButtonSide + 2 * kClearButtonMargin;
+    if (isClearButtonShown()) width += ClearButtonSide + 2 * ClearButtonMargin;
     return {std::ceil(width + pad.left + pad.right), std::ceil(lineHeightOf(font_) + pad.top + pad.bottom)};
 }
 
@@ -262,7 +262,7 @@ std::string TextField::displayedText() const {
         bool pair = i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF && units[i + 1] >= 0xDC00 &&
                     units[i + 1] <= 0xDFFF;
         if (pair) ++i;
-        bullets += kBullet;
+        bullets += Bullet;
     }
     return bullets;
 }
@@ -272,12 +272,12 @@ gfx::FontPtr TextField::fittedFont(const std::string& text, double width) const 
     if (!adjustsFontSize_ || !font || text.empty() || !(width > 0)) return font;
     double full = gfx::sizeOfText(text, font).width;
     double size = font->pointSize();
-    if (full <= width || size <= kSmallestFittedFontSize) return font;
-    double target = std::max(kSmallestFittedFontSize, size * width / full);
+    if (full <= width || size <= SmallestFittedFontSize) return font;
+    double target = std::max(SmallestFittedFontSize, size * width / full);
     gfx::FontPtr fitted = font->withSize(target);
     // Text does not scale quite linearly; step down until it fits or the limit is reached.
-    while (fitted && target > kSmallestFittedFontSize && gfx::sizeOfText(text, fitted).width > width) {
-        target = std::max(kSmallestFittedFontSize, target - 0.5);
+    while (fitted && target > SmallestFittedFontSize && gfx::sizeOfText(text, fitted).width > width) {
+        target = std::max(SmallestFittedFontSize, target - 0.5);
         fitted = font->withSize(target);
     }
     return fitted ? fitted : font;
@@ -319,7 +319,7 @@ void TextField::drawTextInRect(const gfx::Rect& rect) {
     context->clipToRect(rect);
     if (isEditing() && width > rect.size.width) {
         // While typing the end of a long text stays in view, as if scrolled.
-        double x = rect.maxX() - kCaretWidth - width;
+        double x = rect.maxX() - CaretWidth - width;
         context->drawText(shown, gfx::Point{x, top}, style);
         caretX = x + width;
     } else {
@@ -328,13 +328,13 @@ void TextField::drawTextInRect(const gfx::Rect& rect) {
         if (style.alignment == gfx::TextAlignment::Center)
             caretX = rect.origin.x + room / 2 + width;
         else if (style.alignment == gfx::TextAlignment::Right)
-            caretX = rect.maxX() - kCaretWidth;
+            caretX = rect.maxX() - CaretWidth;
         else
             caretX = rect.origin.x + width;
     }
     if (isEditing()) {
         context->setFillColor(tintColor());
-        context->fillRect({std::min(caretX, rect.maxX() - kCaretWidth), top, kCaretWidth, line});
+        context->fillRect({std::min(caretX, rect.maxX() - CaretWidth), top, CaretWidth, line});
     }
     context->restoreGState();
 }

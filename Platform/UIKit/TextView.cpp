@@ -135,9 +135,9 @@ gfx::TextStyle TextView::textStyle() const {
 }
 
 gfx::Size TextView::sizeThatFits(gfx::Size size) const {
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    double width = size.width > 0 ? std::max(0.0, size.width - inset_.left - inset_.right) : kInfinity;
-    gfx::Size constraint{width, kInfinity};
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    double width = size.width > 0 ? std::max(0.0, size.width - inset_.left - inset_.right) : Infinity;
+    gfx::Size constraint{width, Infinity};
     gfx::Size fit = attributedText_ ? attributedText_->boundingSizeInStyle(textStyle(), constraint)
                                     : gfx::boundingSizeOfText(text_, textStyle(), constraint);
     // Empty text still takes one line.

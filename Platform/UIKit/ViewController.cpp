@@ -23,7 +23,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kPresentationDuration = 0.3;
+constexpr double PresentationDuration = 0.3;
 
 // The nearest of the controller's ancestors (from the parent given) that is a T.
 template <typename T>
@@ -176,7 +176,7 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
     std::weak_ptr<ViewController> weak = controller;
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     View::animateWithDuration(
-        kPresentationDuration, 0, ViewAnimationOptionCurveEaseOut, [view, target] { view->setFrame(target); },
+        PresentationDuration, 0, ViewAnimationOptionCurveEaseOut, [view, target] { view->setFrame(target); },
         [self, weak, completion = std::move(completion)](bool) mutable {
             if (auto presented = weak.lock()) self->finishPresentation(presented, std::move(completion));
         });
@@ -219,7 +219,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     }
     gfx::Rect start = view->frame();
     View::animateWithDuration(
-        kPresentationDuration, 0, ViewAnimationOptionCurveEaseIn,
+        PresentationDuration, 0, ViewAnimationOptionCurveEaseIn,
         [view, start] { view->setFrame(start.offsetBy(0, start.size.height)); },
         [view, presented, completion = std::move(completion)](bool) {
             view->removeFromSuperview();

@@ -16,7 +16,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 8;
+constexpr double Margin = 8;
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -373,10 +373,10 @@ void WebView::finish(const base::ErrorPtr& error) {
 void WebView::layoutSubviews() {
     gfx::Rect b = bounds();
     scroll_->setFrame(b);
-    double width = std::max(0.0, b.size.width - 2 * kMargin);
+    double width = std::max(0.0, b.size.width - 2 * Margin);
     gfx::Size size = label_->sizeThatFits({width, 1e7});
-    label_->setFrame(gfx::Rect(kMargin, kMargin, width, size.height));
-    scroll_->setContentSize({b.size.width, size.height + 2 * kMargin});
+    label_->setFrame(gfx::Rect(Margin, Margin, width, size.height));
+    scroll_->setContentSize({b.size.width, size.height + 2 * Margin});
 }
 
 }  // namespace ui

@@ -67,7 +67,7 @@ gfx::Size ceilSize(const gfx::Size& size) {
     return {rounded.width, rounded.height};
 }
 
-constexpr unsigned kAttributedMeasuringVersion = 70000;
+constexpr unsigned AttributedMeasuringVersion = 70000;
 
 gfx::Attributes fontAttributes(const gfx::FontPtr& font) {
     gfx::Attributes attributes;
@@ -78,7 +78,7 @@ gfx::Attributes fontAttributes(const gfx::FontPtr& font) {
 }  // namespace
 
 gfx::Size qrn_sizeWithFont(const std::string& text, const gfx::FontPtr& font) {
-    if (QRNUtilities::systemVersion() >= kAttributedMeasuringVersion) {
+    if (QRNUtilities::systemVersion() >= AttributedMeasuringVersion) {
         return ceilSize(gfx::AttributedString(text, fontAttributes(font)).size());
     }
     return gfx::sizeOfText(text, font);
@@ -86,7 +86,7 @@ gfx::Size qrn_sizeWithFont(const std::string& text, const gfx::FontPtr& font) {
 
 void qrn_drawInRect(const std::string& text, const gfx::Rect& rect, const gfx::FontPtr& font,
                     const std::optional<gfx::Color>& color) {
-    if (QRNUtilities::systemVersion() >= kAttributedMeasuringVersion) {
+    if (QRNUtilities::systemVersion() >= AttributedMeasuringVersion) {
         gfx::Attributes attributes = fontAttributes(font);
         if (color) attributes[QRNTextAttributeTextColor()] = *color;
         gfx::AttributedString(text, attributes).drawInRect(rect);
@@ -102,7 +102,7 @@ void qrn_drawInRect(const std::string& text, const gfx::Rect& rect, const gfx::F
 
 gfx::Size qrn_SizeWithFont(const std::string& text, const gfx::FontPtr& font, gfx::Size constrainedToSize,
                            gfx::LineBreakMode lineBreakMode) {
-    if (QRNUtilities::systemVersion() >= kAttributedMeasuringVersion) {
+    if (QRNUtilities::systemVersion() >= AttributedMeasuringVersion) {
         gfx::AttributedString attributed(text, fontAttributes(font));
         return ceilSize(
             attributed.boundingRectWithSize(constrainedToSize, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size);

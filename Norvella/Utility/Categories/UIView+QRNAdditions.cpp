@@ -9,8 +9,8 @@ namespace qrn {
 
 namespace {
 
-constexpr unsigned kTintVersion = 70000;
-constexpr int kParallaxRange = 14;
+constexpr unsigned TintVersion = 70000;
+constexpr int ParallaxRange = 14;
 
 // Made once and shared by every view, for the life of the process.
 ui::MotionEffectGroupPtr& parallaxGroup() {
@@ -20,20 +20,20 @@ ui::MotionEffectGroupPtr& parallaxGroup() {
 
 ui::MotionEffectPtr parallaxEffect(const char* keyPath, ui::InterpolatingMotionEffectType type) {
     auto effect = std::make_shared<ui::InterpolatingMotionEffect>(keyPath, type);
-    effect->setMinimumRelativeValue(-kParallaxRange);
-    effect->setMaximumRelativeValue(kParallaxRange);
+    effect->setMinimumRelativeValue(-ParallaxRange);
+    effect->setMaximumRelativeValue(ParallaxRange);
     return effect;
 }
 
 }  // namespace
 
 std::optional<gfx::Color> qrnTintColor(const ui::View& view) {
-    if (QRNUtilities::systemVersion() < kTintVersion) return std::nullopt;
+    if (QRNUtilities::systemVersion() < TintVersion) return std::nullopt;
     return view.tintColor();
 }
 
 void setQrnTintColor(ui::View& view, std::optional<gfx::Color> color) {
-    if (QRNUtilities::systemVersion() < kTintVersion) return;
+    if (QRNUtilities::systemVersion() < TintVersion) return;
     view.setTintColor(std::move(color));
 }
 

@@ -20,8 +20,8 @@ namespace {
 // size limits hold.
 // The indentation between elements is not kept: in a feed it is most of the nodes, and allocating
 // and freeing them cost more than the rest of the parse.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
-                              XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
+constexpr int ParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
+                             XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
 
 std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
@@ -67,7 +67,7 @@ Element Element::parse(std::string_view bytes) {
     // libxml2 wants its one-time set-up done before threads parse side by side.
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
-    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ParseOptions);
     if (!doc) return {};
     std::shared_ptr<_xmlDoc> document(doc, xmlFreeDoc);
     xmlNode* root = xmlDocGetRootElement(doc);

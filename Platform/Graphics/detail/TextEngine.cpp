@@ -11,7 +11,7 @@ namespace gfx::detail {
 
 namespace {
 
-constexpr std::size_t kCacheCapacity = 512;
+constexpr std::size_t CacheCapacity = 512;
 
 }  // namespace
 
@@ -146,7 +146,7 @@ const LaidOutText& TextEngine::layout(std::string_view text, const TextStyle& st
 
     entries_.push_front(Entry{key, font, result});
     index_[key] = entries_.begin();
-    if (entries_.size() > kCacheCapacity) {
+    if (entries_.size() > CacheCapacity) {
         g_object_unref(entries_.back().text.layout);
         index_.erase(entries_.back().key);
         entries_.pop_back();

@@ -16,7 +16,7 @@ using base::Date;
 using base::DateFormatter;
 using Style = base::DateFormatterStyle;
 
-constexpr double kNovember14 = 1700000000.123;  // 2023-11-14 22:13:20.123 UTC
+constexpr double November14 = 1700000000.123;  // 2023-11-14 22:13:20.123 UTC
 
 using ProcessSettings = testsupport::PinnedZone;
 
@@ -35,7 +35,7 @@ TEST(Date, ArithmeticAndComparison) {
     EXPECT_EQ(later.addingTimeInterval(-1.5), start);
     EXPECT_EQ(Date::fromTimeIntervalSince1970(5), Date(5));
     EXPECT_EQ(Date(0).description(), "1970-01-01 00:00:00 +0000");
-    EXPECT_EQ(Date(kNovember14).description(), "2023-11-14 22:13:20 +0000");
+    EXPECT_EQ(Date(November14).description(), "2023-11-14 22:13:20 +0000");
     EXPECT_EQ(Date(-0.5).description(), "1969-12-31 23:59:59 +0000");
 }
 
@@ -51,7 +51,7 @@ TEST(Date, DatesBeyondTheCalendarDescribeAsTheirNumberAndFormatAsNothing) {
         const char* description;
         const char* formatted;
     } cases[] = {
-        {kNovember14, "2023-11-14 22:13:20 +0000", "2023-11-14 22:13:20"},
+        {November14, "2023-11-14 22:13:20 +0000", "2023-11-14 22:13:20"},
         {1e-300, "1970-01-01 00:00:00 +0000", "1970-01-01 00:00:00"},
         {-1e-300, "1969-12-31 23:59:59 +0000", "1969-12-31 23:59:59"},
         {1e12, "33658-09-27 01:46:40 +0000", "33658-09-27 01:46:40"},
@@ -117,11 +117,11 @@ TEST(DateFormatter, FixedPatternsInUTC) {
         const char* text;
     } cases[] = {
         {"yyyy-MM-dd HH:mm:ss", 0, "1970-01-01 00:00:00"},
-        {"yyyy-MM-dd HH:mm:ss", kNovember14, "2023-11-14 22:13:20"},
-        {"dd/MM/yyyy", kNovember14, "14/11/2023"},
-        {"hh:mm dd/MM", kNovember14, "10:13 14/11"},
-        {"yyyy-MM-dd'T'HH:mm:ss.SSSZZZZZ", kNovember14, "2023-11-14T22:13:20.123Z"},
-        {"EEE, d MMM yyyy", kNovember14, "Tue, 14 Nov 2023"},
+        {"yyyy-MM-dd HH:mm:ss", November14, "2023-11-14 22:13:20"},
+        {"dd/MM/yyyy", November14, "14/11/2023"},
+        {"hh:mm dd/MM", November14, "10:13 14/11"},
+        {"yyyy-MM-dd'T'HH:mm:ss.SSSZZZZZ", November14, "2023-11-14T22:13:20.123Z"},
+        {"EEE, d MMM yyyy", November14, "Tue, 14 Nov 2023"},
     };
     for (const auto& c : cases) {
         formatter.setDateFormat(c.pattern);
@@ -142,16 +142,16 @@ TEST(DateFormatter, ISOTextRoundTripsWithFractionalSeconds) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(formatter.setTimeZone(c.zone));
-        EXPECT_EQ(formatter.stringFromDate(Date(kNovember14)), c.text) << c.zone;
+        EXPECT_EQ(formatter.stringFromDate(Date(November14)), c.text) << c.zone;
         auto parsed = formatter.dateFromString(c.text);
         ASSERT_TRUE(parsed) << c.text;
-        EXPECT_NEAR(parsed->timeIntervalSince1970(), kNovember14, 1e-6) << c.zone;
+        EXPECT_NEAR(parsed->timeIntervalSince1970(), November14, 1e-6) << c.zone;
     }
     // Any zone's offset in the text decides, whatever the formatter's own zone.
     formatter.setTimeZone("UTC");
     auto fromParis = formatter.dateFromString("2023-11-14T23:13:20.123+01:00");
     ASSERT_TRUE(fromParis);
-    EXPECT_NEAR(fromParis->timeIntervalSince1970(), kNovember14, 1e-6);
+    EXPECT_NEAR(fromParis->timeIntervalSince1970(), November14, 1e-6);
 }
 
 TEST(DateFormatter, QuotedZIsALiteralReadInTheFormattersZone) {
@@ -190,7 +190,7 @@ TEST(DateFormatter, StylesFollowTheLocale) {
     DateFormatter formatter;
     formatter.setTimeZone("UTC");
     formatter.setLocale("en_GB");
-    EXPECT_EQ(formatter.stringFromDate(Date(kNovember14)), "");  // both styles none
+    EXPECT_EQ(formatter.stringFromDate(Date(November14)), "");  // both styles none
     struct Case {
         Style date, time;
         const char* text;
@@ -206,21 +206,21 @@ TEST(DateFormatter, StylesFollowTheLocale) {
     for (const auto& c : cases) {
         formatter.setDateStyle(c.date);
         formatter.setTimeStyle(c.time);
-        EXPECT_EQ(formatter.stringFromDate(Date(kNovember14)), c.text);
+        EXPECT_EQ(formatter.stringFromDate(Date(November14)), c.text);
     }
     formatter.setLocale("en_US");
     formatter.setDateStyle(Style::Medium);
     formatter.setTimeStyle(Style::None);
-    EXPECT_EQ(formatter.stringFromDate(Date(kNovember14)), "Nov 14, 2023");
+    EXPECT_EQ(formatter.stringFromDate(Date(November14)), "Nov 14, 2023");
     auto parsed = formatter.dateFromString("Nov 14, 2023");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->timeIntervalSince1970(), 1699920000);
 
     // The last of pattern and styles wins.
     formatter.setDateFormat("yyyy");
-    EXPECT_EQ(formatter.stringFromDate(Date(kNovember14)), "2023");
+    EXPECT_EQ(formatter.stringFromDate(Date(November14)), "2023");
     formatter.setDateStyle(Style::Short);
-    EXPECT_EQ(formatter.stringFromDate(Date(kNovember14)), "11/14/23");
+    EXPECT_EQ(formatter.stringFromDate(Date(November14)), "11/14/23");
 }
 
 TEST(DateFormatter, UnknownTimeZoneIsRefusedAndTheOldOneKept) {
@@ -241,7 +241,7 @@ TEST(DateFormatter, OneFormatterServesSeveralThreads) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
-                Date date(kNovember14 + t * 86400 + i);
+                Date date(November14 + t * 86400 + i);
                 auto back = formatter.dateFromString(formatter.stringFromDate(date));
                 if (!back || std::fabs(back->timeIntervalSince1970() - date.timeIntervalSince1970()) > 1e-3) ++wrong;
             }

@@ -9,7 +9,7 @@ namespace {
 using base::RegularExpression;
 
 // The SDK's server-address pattern, character for character.
-const std::string kServerAddressPattern =
+const std::string ServerAddressPattern =
     R"re(^(?:(https?):\/\/)(?:\S+(?::\S*)?@)?(?:(?:[1-9]\d?|1\d\d|2[01]\d|22[0-3])(?:\.(?:1?\d{1,2}|2[0-4]\d|25[0-5])){2}(?:\.(?:[1-9]\d?|1\d\d|2[0-4]\d|25[0-4]))|(?:(?:[a-z\x{00a1}-\x{ffff}0-9]+-?)*[a-z\x{00a1}-\x{ffff}0-9]+)(?:\.(?:[a-z\x{00a1}-\x{ffff}0-9]+-?)*[a-z\x{00a1}-\x{ffff}0-9]+)*(?:\.(?:[a-z\x{00a1}-\x{ffff}]{2,})))(?::\d{2,5})?(?:\/[^\s]*)?$)re";
 
 // Accepted when the first match starts at the first character and covers the whole text.
@@ -19,9 +19,9 @@ bool wholeMatch(const RegularExpression& regex, const std::string& text) {
 }
 
 TEST(RegularExpression, ServerAddressPatternAcceptsAndRefusesAddresses) {
-    ASSERT_EQ(kServerAddressPattern.size(), 347u);
-    auto sensitive = RegularExpression::make(kServerAddressPattern);
-    auto insensitive = RegularExpression::make(kServerAddressPattern, base::RegularExpressionCaseInsensitive);
+    ASSERT_EQ(ServerAddressPattern.size(), 347u);
+    auto sensitive = RegularExpression::make(ServerAddressPattern);
+    auto insensitive = RegularExpression::make(ServerAddressPattern, base::RegularExpressionCaseInsensitive);
     ASSERT_TRUE(sensitive && insensitive);
 
     struct Case {
@@ -70,7 +70,7 @@ TEST(RegularExpression, ServerAddressPatternAcceptsAndRefusesAddresses) {
 }
 
 TEST(RegularExpression, RunawaySearchStopsWithAnErrorInsteadOfHanging) {
-    auto regex = RegularExpression::make(kServerAddressPattern);
+    auto regex = RegularExpression::make(ServerAddressPattern);
     ASSERT_TRUE(regex);
     // Nested repetition over a long label that fails at its end: exponential without a limit.
     std::string hostile = "http://" + std::string(40, 'a') + "!";

@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::string kGrin = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
-const std::string kEAcute = "\xC3\xA9";        // U+00E9, one unit
+const std::string Grin = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+const std::string EAcute = "\xC3\xA9";        // U+00E9, one unit
 
 // Switches ICU's process locale for one test, so that locale-independence is shown, not assumed.
 class DefaultLocale {
@@ -35,10 +35,10 @@ TEST(Text, UTF16LengthCountsCodeUnits) {
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {kEAcute, 1},
+        {EAcute, 1},
         {"e\xCC\x81", 2},  // e + combining acute: two code points
-        {kGrin, 2},
-        {"a" + kGrin + "b", 4},
+        {Grin, 2},
+        {"a" + Grin + "b", 4},
         {"\xE6\x97\xA5\xE6\x9C\xAC", 2},  // two CJK characters, three bytes each
         {"\xFF", 1},                      // ill-formed byte counts as one replacement character
     };
@@ -49,14 +49,14 @@ TEST(Text, UTF16LengthCountsCodeUnits) {
 }
 
 TEST(Text, UTF16ConversionRoundTripsAndReplacesLoneSurrogates) {
-    std::string text = "h" + kEAcute + "llo " + kGrin;
+    std::string text = "h" + EAcute + "llo " + Grin;
     EXPECT_EQ(base::fromUTF16(base::toUTF16(text)), text);
-    EXPECT_EQ(base::toUTF16(kGrin), std::u16string(u"\U0001F600"));
+    EXPECT_EQ(base::toUTF16(Grin), std::u16string(u"\U0001F600"));
     EXPECT_EQ(base::fromUTF16(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
 }
 
 TEST(Text, OffsetsConvertBetweenEncodingsAndSnapToCharacterStarts) {
-    std::string text = "a" + kEAcute + kGrin + "b";  // bytes: a=0, é=1..2, grin=3..6, b=7
+    std::string text = "a" + EAcute + Grin + "b";  // bytes: a=0, é=1..2, grin=3..6, b=7
     struct Case {
         std::size_t bytes, units;
     } exact[] = {{0, 0}, {1, 1}, {3, 2}, {7, 4}, {8, 5}};
@@ -72,7 +72,7 @@ TEST(Text, OffsetsConvertBetweenEncodingsAndSnapToCharacterStarts) {
 }
 
 TEST(Text, SubstringsNeverSplitASurrogatePair) {
-    std::string text = "a" + kGrin + "b" + kGrin + kEAcute;
+    std::string text = "a" + Grin + "b" + Grin + EAcute;
     std::size_t length = base::utf16Length(text);
     ASSERT_EQ(length, 7u);
     for (std::size_t n = 0; n <= length + 1; ++n) {
@@ -85,11 +85,11 @@ TEST(Text, SubstringsNeverSplitASurrogatePair) {
     }
     EXPECT_EQ(base::utf16SubstringTo(text, 2), "a");  // the cut at the pair's middle drops the emoji
     EXPECT_EQ(base::lastCharacterRange(text), (base::TextRange{6, 1}));
-    EXPECT_EQ(base::lastCharacterRange("a" + kGrin), (base::TextRange{1, 2}));  // the pair as one
+    EXPECT_EQ(base::lastCharacterRange("a" + Grin), (base::TextRange{1, 2}));  // the pair as one
     EXPECT_EQ(base::lastCharacterRange(""), (base::TextRange{0, 0}));
-    EXPECT_EQ(base::utf16Substring(text, 1, 2), kGrin);
-    EXPECT_EQ(base::utf16Substring(text, 2, 2), kGrin + "b");  // a start inside the pair takes it whole
-    EXPECT_EQ(base::utf16Substring(text, 3, 100), "b" + kGrin + kEAcute);
+    EXPECT_EQ(base::utf16Substring(text, 1, 2), Grin);
+    EXPECT_EQ(base::utf16Substring(text, 2, 2), Grin + "b");  // a start inside the pair takes it whole
+    EXPECT_EQ(base::utf16Substring(text, 3, 100), "b" + Grin + EAcute);
     EXPECT_EQ(base::utf16Substring(text, 50, 2), "");
     EXPECT_EQ(base::utf16Substring(text, 1, std::numeric_limits<std::size_t>::max()), text.substr(1));
 }
@@ -106,7 +106,7 @@ TEST(Text, CaseMappingIsLocaleIndependent) {
               "\xC3\xA0"
               "bc");
     EXPECT_EQ(base::capitalized("hello wORLD-wide it's"), "Hello World-Wide It's");
-    EXPECT_EQ(base::uppercase(kGrin + "x"), kGrin + "X");
+    EXPECT_EQ(base::uppercase(Grin + "x"), Grin + "X");
 }
 
 TEST(Text, TrimsUnicodeWhitespaceAndNewlines) {
@@ -115,7 +115,7 @@ TEST(Text, TrimsUnicodeWhitespaceAndNewlines) {
     } cases[] = {
         {"  a b \n\t", "a b"}, {"\xC2\xA0x\xE2\x80\xA8", "x"},  // no-break space, line separator
         {"\r\n", ""},          {"", ""},
-        {kGrin, kGrin},
+        {Grin, Grin},
     };
     for (const auto& c : cases) EXPECT_EQ(base::trimWhitespaceAndNewlines(c.text), c.trimmed) << c.text;
 }
@@ -170,7 +170,7 @@ TEST(Text, NumericCompareOrdersVersionTexts) {
 }
 
 TEST(Text, PercentEncodingRoundTripsAndRejectsBadEscapes) {
-    std::string text = "a b&c=d/" + kEAcute + "~";
+    std::string text = "a b&c=d/" + EAcute + "~";
     std::string encoded = base::addingPercentEncoding(text, base::AllowedCharacters::unreserved());
     EXPECT_EQ(encoded, "a%20b%26c%3Dd%2F%C3%A9~");
     EXPECT_EQ(base::removingPercentEncoding(encoded), text);
@@ -192,8 +192,8 @@ TEST(Text, OnlyWellFormedUTF8IsValid) {
     } cases[] = {
         {"", true},
         {"plain", true},
-        {kEAcute + "\xE2\x82\xAC\xF0\x9F\x98\x80", true},  // two, three and four bytes
-        {"\xC3", false},                                   // cut short
+        {EAcute + "\xE2\x82\xAC\xF0\x9F\x98\x80", true},  // two, three and four bytes
+        {"\xC3", false},                                  // cut short
         {"\xE2\x82", false},
         {"\xC0\xAF", false},          // overlong
         {"\xED\xA0\x80", false},      // a surrogate

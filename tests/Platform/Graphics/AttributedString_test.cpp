@@ -19,7 +19,7 @@ using gfx::Color;
 using gfx::Rect;
 using gfx::Size;
 
-const char* kSentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
+const char* Sentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
 
 gfx::FontPtr font(double size = 16) { return gfx::Font::named("HelveticaNeue", size); }
 
@@ -205,8 +205,8 @@ TEST_F(GfxAttributedLayout, MeasuresAsPlainTextInTheSameFont) {
     plain.font = f;
     for (Size constraint : {Size{}, Size{120, 0}, Size{120, 2.5 * 19}, Size{40, 0}}) {
         Rect rect =
-            inFont(kSentence).boundingRectWithSize(constraint, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
-        Size expected = gfx::boundingSizeOfText(kSentence, plain, constraint);
+            inFont(Sentence).boundingRectWithSize(constraint, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
+        Size expected = gfx::boundingSizeOfText(Sentence, plain, constraint);
         EXPECT_EQ(rect.origin, (gfx::Point{0, 0}));
         EXPECT_NEAR(rect.size.width, expected.width, 0.01) << constraint.width << " x " << constraint.height;
         EXPECT_NEAR(rect.size.height, expected.height, 0.01) << constraint.width << " x " << constraint.height;
@@ -215,13 +215,13 @@ TEST_F(GfxAttributedLayout, MeasuresAsPlainTextInTheSameFont) {
 
     // Without the line-fragment origin: one line whatever the width, reaching up from the baseline.
     gfx::StringDrawingContext context;
-    Rect single = inFont(kSentence).boundingRectWithSize({120, 0}, 0, &context);
+    Rect single = inFont(Sentence).boundingRectWithSize({120, 0}, 0, &context);
     EXPECT_GT(single.size.width, 120);
     EXPECT_NEAR(single.size.height, line, 0.5);
     EXPECT_LT(single.origin.y, -0.5 * f->ascender());
     EXPECT_GE(single.origin.y, -line);
     EXPECT_EQ(context.totalBounds, single);
-    EXPECT_EQ(inFont(kSentence).size(), single.size);
+    EXPECT_EQ(inFont(Sentence).size(), single.size);
 
     // Unattributed ranges fall back to 12-point Helvetica.
     EXPECT_NEAR(AttributedString("Hello").size().width,
@@ -248,11 +248,11 @@ TEST_F(GfxAttributedLayout, FontsAndParagraphStylesShapeTheLines) {
         {"minimum raises a small multiple", {0.5, 22, 0}, 22},
     };
     for (const auto& c : cases) {
-        AttributedString s = inFont(kSentence);
+        AttributedString s = inFont(Sentence);
         s.addAttribute(gfx::ParagraphStyleAttributeName, c.style, s.fullRange());
         Rect rect = s.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
         Rect natural =
-            inFont(kSentence).boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
+            inFont(Sentence).boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr);
         double lines = std::round(natural.size.height / line);
         ASSERT_GE(lines, 3) << c.name;
         double expected = c.lineHeight > 0 ? c.lineHeight : 2 * line;
@@ -262,7 +262,7 @@ TEST_F(GfxAttributedLayout, FontsAndParagraphStylesShapeTheLines) {
     // The first paragraph style's line-break mode truncates instead of wrapping.
     gfx::ParagraphStyle tail;
     tail.lineBreakMode = gfx::LineBreakMode::TruncateTail;
-    AttributedString cut = inFont(kSentence);
+    AttributedString cut = inFont(Sentence);
     cut.addAttribute(gfx::ParagraphStyleAttributeName, tail, cut.fullRange());
     gfx::TextStyle oneLine;
     oneLine.numberOfLines = 1;

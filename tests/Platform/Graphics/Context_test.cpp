@@ -20,9 +20,9 @@ using gfx::Rect;
 using gfx::Size;
 using graphics_testing::pixelIs;
 
-const Color kRed = Color::redColor();
-const Color kBlue = Color::blueColor();
-const Color kClear = Color::clearColor();
+const Color Red = Color::redColor();
+const Color Blue = Color::blueColor();
+const Color Clear = Color::clearColor();
 
 // A 40 x 40 point image context at scale 1, the current context while the test runs.
 class GfxCanvas : public ::testing::Test {
@@ -39,29 +39,29 @@ protected:
 };
 
 TEST_F(GfxCanvas, FillsStrokesAndRestoresItsState) {
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(10, 10, 20, 20));
     ctx->saveGState();
-    ctx->setStrokeColor(kBlue);
+    ctx->setStrokeColor(Blue);
     ctx->setLineWidth(4);
     ctx->strokeRect(Rect(10, 10, 20, 20));
     ctx->setFillColor(Color::greenColor());
     ctx->restoreGState();
-    EXPECT_EQ(ctx->fillColor(), kRed);
+    EXPECT_EQ(ctx->fillColor(), Red);
     EXPECT_EQ(ctx->lineWidth(), 1.0);
 
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 20, 20, kRed));
-    EXPECT_TRUE(pixelIs(img, 10, 20, kBlue));  // the stroke straddles the edge
-    EXPECT_TRUE(pixelIs(img, 8, 20, kBlue));
-    EXPECT_TRUE(pixelIs(img, 5, 20, kClear));
-    EXPECT_TRUE(pixelIs(img, 35, 35, kClear));
+    EXPECT_TRUE(pixelIs(img, 20, 20, Red));
+    EXPECT_TRUE(pixelIs(img, 10, 20, Blue));  // the stroke straddles the edge
+    EXPECT_TRUE(pixelIs(img, 8, 20, Blue));
+    EXPECT_TRUE(pixelIs(img, 5, 20, Clear));
+    EXPECT_TRUE(pixelIs(img, 35, 35, Clear));
 
     // Extra restores are ignored; the state stays usable.
     ctx->restoreGState();
     ctx->restoreGState();
     ctx->fillRect(Rect(0, 0, 2, 2));
-    EXPECT_TRUE(pixelIs(image(), 1, 1, kRed));
+    EXPECT_TRUE(pixelIs(image(), 1, 1, Red));
 }
 
 TEST_F(GfxCanvas, EvenOddClipLeavesTheHoleUnpainted) {
@@ -69,8 +69,8 @@ TEST_F(GfxCanvas, EvenOddClipLeavesTheHoleUnpainted) {
         gfx::FillRule rule;
         Color centre;
     };
-    ctx->setFillColor(kRed);
-    for (const Case& c : {Case{gfx::FillRule::EvenOdd, kClear}, Case{gfx::FillRule::NonZero, kRed}}) {
+    ctx->setFillColor(Red);
+    for (const Case& c : {Case{gfx::FillRule::EvenOdd, Clear}, Case{gfx::FillRule::NonZero, Red}}) {
         ctx->clearRect(Rect(0, 0, 40, 40));
         ctx->saveGState();
         ctx->addRect(Rect(0, 0, 40, 40));
@@ -80,11 +80,11 @@ TEST_F(GfxCanvas, EvenOddClipLeavesTheHoleUnpainted) {
         ctx->restoreGState();
         auto img = image();
         EXPECT_TRUE(pixelIs(img, 20, 20, c.centre));
-        EXPECT_TRUE(pixelIs(img, 2, 2, kRed));
+        EXPECT_TRUE(pixelIs(img, 2, 2, Red));
     }
     // The clip ends with the restore.
     ctx->fillRect(Rect(0, 0, 40, 40));
-    EXPECT_TRUE(pixelIs(image(), 20, 20, kRed));
+    EXPECT_TRUE(pixelIs(image(), 20, 20, Red));
 }
 
 TEST_F(GfxCanvas, LinearGradientRunsBetweenItsEndsAndExtendsOnlyWhenAsked) {
@@ -94,8 +94,8 @@ TEST_F(GfxCanvas, LinearGradientRunsBetweenItsEndsAndExtendsOnlyWhenAsked) {
     EXPECT_TRUE(pixelIs(img, 5, 10, Color::withWhite(0.025), 0.03));
     EXPECT_TRUE(pixelIs(img, 5, 20, Color::withWhite(0.5), 0.04));
     EXPECT_TRUE(pixelIs(img, 5, 29, Color::withWhite(0.975), 0.03));
-    EXPECT_TRUE(pixelIs(img, 5, 5, kClear));
-    EXPECT_TRUE(pixelIs(img, 5, 35, kClear));
+    EXPECT_TRUE(pixelIs(img, 5, 5, Clear));
+    EXPECT_TRUE(pixelIs(img, 5, 35, Clear));
 
     ctx->drawLinearGradient(blackToWhite, Point{0, 10}, Point{0, 30},
                             gfx::GradientDrawsBeforeStartLocation | gfx::GradientDrawsAfterEndLocation);
@@ -106,17 +106,17 @@ TEST_F(GfxCanvas, LinearGradientRunsBetweenItsEndsAndExtendsOnlyWhenAsked) {
     ctx->clearRect(Rect(0, 0, 40, 40));
     ctx->drawLinearGradient(blackToWhite, Point{0, 10}, Point{0, 30}, gfx::GradientDrawsAfterEndLocation);
     img = image();
-    EXPECT_TRUE(pixelIs(img, 5, 5, kClear));
+    EXPECT_TRUE(pixelIs(img, 5, 5, Clear));
     EXPECT_TRUE(pixelIs(img, 5, 38, Color::whiteColor()));
 }
 
 TEST_F(GfxCanvas, RadialGradientAndEvenlySpacedStops) {
-    gfx::Gradient stops{{kRed, Color::greenColor(), kBlue}, {}};
+    gfx::Gradient stops{{Red, Color::greenColor(), Blue}, {}};
     ctx->drawRadialGradient(stops, Point{20, 20}, 0, Point{20, 20}, 20);
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 20, 20, kRed, 0.1));
+    EXPECT_TRUE(pixelIs(img, 20, 20, Red, 0.1));
     EXPECT_TRUE(pixelIs(img, 30, 20, Color::greenColor(), 0.1));
-    EXPECT_TRUE(pixelIs(img, 0, 0, kClear));  // beyond the end circle without extension
+    EXPECT_TRUE(pixelIs(img, 0, 0, Clear));  // beyond the end circle without extension
 }
 
 TEST_F(GfxCanvas, BlendModesMultiplyAndTintThroughSourceIn) {
@@ -135,44 +135,44 @@ TEST_F(GfxCanvas, BlendModesMultiplyAndTintThroughSourceIn) {
     ctx->setFillColor(Color(0, 0, 0, 0.5));
     ctx->fillRect(Rect(0, 0, 20, 40));
     ctx->setBlendMode(BlendMode::SourceIn);
-    ctx->setFillColor(kBlue);
+    ctx->setFillColor(Blue);
     ctx->fillRect(Rect(0, 0, 40, 40));
     img = image();
     EXPECT_TRUE(pixelIs(img, 10, 10, Color(0, 0, 1, 0.5)));
-    EXPECT_TRUE(pixelIs(img, 30, 10, kClear));
+    EXPECT_TRUE(pixelIs(img, 30, 10, Clear));
 
     // A source-in fill of part of the canvas leaves the rest alone, as the platform's does.
     ctx->setBlendMode(BlendMode::Normal);
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(0, 0, 40, 40));
     ctx->setBlendMode(BlendMode::SourceIn);
-    ctx->setFillColor(kBlue);
+    ctx->setFillColor(Blue);
     ctx->fillRect(Rect(0, 0, 20, 20));
     img = image();
-    EXPECT_TRUE(pixelIs(img, 10, 10, kBlue));
-    EXPECT_TRUE(pixelIs(img, 30, 30, kRed));
+    EXPECT_TRUE(pixelIs(img, 10, 10, Blue));
+    EXPECT_TRUE(pixelIs(img, 30, 30, Red));
 }
 
 TEST_F(GfxCanvas, AlphaScalesEverythingDrawn) {
     ctx->setAlpha(0.5);
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(0, 0, 20, 20));
-    ctx->setFillColor(kBlue.withAlpha(0.5));
+    ctx->setFillColor(Blue.withAlpha(0.5));
     ctx->fillRect(Rect(20, 0, 20, 20));
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 10, 10, kRed.withAlpha(0.5)));
-    EXPECT_TRUE(pixelIs(img, 30, 10, kBlue.withAlpha(0.25)));
+    EXPECT_TRUE(pixelIs(img, 10, 10, Red.withAlpha(0.5)));
+    EXPECT_TRUE(pixelIs(img, 30, 10, Blue.withAlpha(0.25)));
 }
 
 TEST_F(GfxCanvas, ShadowIsAnOffsetBlurredCopy) {
     ctx->setShadow(Size{5, 5}, 0, Color::blackColor());
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(5, 5, 20, 20));
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 15, 15, kRed));
+    EXPECT_TRUE(pixelIs(img, 15, 15, Red));
     EXPECT_TRUE(pixelIs(img, 27, 27, Color::blackColor()));  // shadow beyond the shape
-    EXPECT_TRUE(pixelIs(img, 2, 2, kClear));
-    EXPECT_TRUE(pixelIs(img, 27, 7, kClear));  // the offset moves it down and right only
+    EXPECT_TRUE(pixelIs(img, 2, 2, Clear));
+    EXPECT_TRUE(pixelIs(img, 27, 7, Clear));  // the offset moves it down and right only
 
     ctx->clearRect(Rect(0, 0, 40, 40));
     ctx->setShadow(Size{0, 0}, 6, Color::blackColor());
@@ -187,31 +187,31 @@ TEST_F(GfxCanvas, ShadowIsAnOffsetBlurredCopy) {
     ctx->clearRect(Rect(0, 0, 40, 40));
     ctx->setShadow(Size{5, 5}, 3, std::nullopt);
     ctx->fillRect(Rect(5, 5, 20, 20));
-    EXPECT_TRUE(pixelIs(image(), 28, 28, kClear));
+    EXPECT_TRUE(pixelIs(image(), 28, 28, Clear));
 }
 
 TEST(GfxShadow, OffsetIsInPointsAndAShapeOutsideTheClipStillCastsIntoIt) {
     auto ctx = gfx::Context::makeBitmap(Size{20, 20}, 2, false);
     ctx->clipToRect(Rect(10, 0, 10, 20));
     ctx->setShadow(Size{4, 0}, 0, Color::blackColor());
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(0, 0, 8, 20));
     auto img = ctx->makeImage();
     EXPECT_TRUE(pixelIs(img, 22, 10, Color::blackColor()));  // 11 points: inside the shadow and the clip
-    EXPECT_TRUE(pixelIs(img, 26, 10, kClear));               // 13 points: beyond the shadow
-    EXPECT_TRUE(pixelIs(img, 10, 10, kClear));               // the shape itself is clipped away
+    EXPECT_TRUE(pixelIs(img, 26, 10, Clear));                // 13 points: beyond the shadow
+    EXPECT_TRUE(pixelIs(img, 10, 10, Clear));                // the shape itself is clipped away
 }
 
 TEST_F(GfxCanvas, TransformsMoveDrawingAndASingularOneDrawsNothing) {
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->saveGState();
     ctx->translateCTM(20, 20);
     ctx->rotateCTM(std::numbers::pi / 2);  // x now points down the screen
     ctx->fillRect(Rect(0, 0, 10, 5));
     ctx->restoreGState();
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 17, 25, kRed));
-    EXPECT_TRUE(pixelIs(img, 25, 22, kClear));
+    EXPECT_TRUE(pixelIs(img, 17, 25, Red));
+    EXPECT_TRUE(pixelIs(img, 25, 22, Clear));
     EXPECT_TRUE(ctx->ctm().isIdentity());
 
     ctx->saveGState();
@@ -219,15 +219,15 @@ TEST_F(GfxCanvas, TransformsMoveDrawingAndASingularOneDrawsNothing) {
     ctx->fillRect(Rect(0, 0, 40, 40));
     ctx->translateCTM(5, 5);
     ctx->restoreGState();
-    EXPECT_TRUE(pixelIs(image(), 2, 2, kClear));
+    EXPECT_TRUE(pixelIs(image(), 2, 2, Clear));
     // The context is still healthy afterwards.
     ctx->fillRect(Rect(0, 0, 4, 4));
-    EXPECT_TRUE(pixelIs(image(), 2, 2, kRed));
+    EXPECT_TRUE(pixelIs(image(), 2, 2, Red));
 }
 
 TEST_F(GfxCanvas, TransparencyLayerCompositesAsOneWithTheAlpha) {
     ctx->setAlpha(0.5);
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->beginTransparencyLayer();
     EXPECT_EQ(ctx->alpha(), 1.0);
     ctx->fillRect(Rect(0, 0, 30, 20));
@@ -239,31 +239,31 @@ TEST_F(GfxCanvas, TransparencyLayerCompositesAsOneWithTheAlpha) {
     ctx->fillRect(Rect(0, 20, 30, 20));
     ctx->fillRect(Rect(10, 20, 30, 20));
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 5, 10, kRed.withAlpha(0.5)));
-    EXPECT_TRUE(pixelIs(img, 20, 10, kRed.withAlpha(0.5)));
-    EXPECT_TRUE(pixelIs(img, 20, 30, kRed.withAlpha(0.75)));
+    EXPECT_TRUE(pixelIs(img, 5, 10, Red.withAlpha(0.5)));
+    EXPECT_TRUE(pixelIs(img, 20, 10, Red.withAlpha(0.5)));
+    EXPECT_TRUE(pixelIs(img, 20, 30, Red.withAlpha(0.75)));
 }
 
 TEST_F(GfxCanvas, StrokeSettingsRoundCapsAndDashes) {
     // A zero-length segment with round caps leaves a dot (a pencil tap).
     ctx->setLineCap(gfx::LineCap::Round);
     ctx->setLineWidth(6);
-    ctx->setStrokeColor(kRed);
+    ctx->setStrokeColor(Red);
     ctx->moveTo(10, 10);
     ctx->addLineTo(10, 10);
     ctx->strokePath();
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 10, 10, kRed));
-    EXPECT_TRUE(pixelIs(img, 20, 10, kClear));
+    EXPECT_TRUE(pixelIs(img, 10, 10, Red));
+    EXPECT_TRUE(pixelIs(img, 20, 10, Clear));
 
     ctx->setLineCap(gfx::LineCap::Butt);
     ctx->setLineWidth(2);
     ctx->setLineDash(0, {4, 4});
     ctx->strokeLineSegments({Point{0, 30}, Point{40, 30}});
     img = image();
-    EXPECT_TRUE(pixelIs(img, 2, 30, kRed));
-    EXPECT_TRUE(pixelIs(img, 6, 30, kClear));
-    EXPECT_TRUE(pixelIs(img, 10, 30, kRed));
+    EXPECT_TRUE(pixelIs(img, 2, 30, Red));
+    EXPECT_TRUE(pixelIs(img, 6, 30, Clear));
+    EXPECT_TRUE(pixelIs(img, 10, 30, Red));
 
     // An arc continues the current sub-path with a line to its start.
     ctx->setLineDash(0, {});
@@ -271,28 +271,28 @@ TEST_F(GfxCanvas, StrokeSettingsRoundCapsAndDashes) {
     ctx->addArc(30, 5, 5, std::numbers::pi, 2 * std::numbers::pi, true);
     ctx->strokePath();
     img = image();
-    EXPECT_TRUE(pixelIs(img, 12, 5, kRed));
-    EXPECT_TRUE(pixelIs(img, 30, 0, kRed));  // the top of the arc (y grows downwards: clockwise from π goes up)
+    EXPECT_TRUE(pixelIs(img, 12, 5, Red));
+    EXPECT_TRUE(pixelIs(img, 30, 0, Red));  // the top of the arc (y grows downwards: clockwise from π goes up)
 
     // A path object strokes with its own settings.
     gfx::Path line;
     line.moveTo({0, 20});
     line.lineTo({40, 20});
     line.setLineWidth(4);
-    ctx->setStrokeColor(kBlue);
+    ctx->setStrokeColor(Blue);
     ctx->stroke(line);
     img = image();
-    EXPECT_TRUE(pixelIs(img, 6, 21, kBlue));
+    EXPECT_TRUE(pixelIs(img, 6, 21, Blue));
 }
 
 TEST_F(GfxCanvas, ImagesStretchAndResizableImagesKeepTheirCaps) {
     // Three columns: red, green, blue; one pixel each.
     auto strip = gfx::Context::makeBitmapPixels(3, 1, 1, false);
-    strip->setFillColor(kRed);
+    strip->setFillColor(Red);
     strip->fillRect(Rect(0, 0, 1, 1));
     strip->setFillColor(Color::greenColor());
     strip->fillRect(Rect(1, 0, 1, 1));
-    strip->setFillColor(kBlue);
+    strip->setFillColor(Blue);
     strip->fillRect(Rect(2, 0, 1, 1));
     auto tile = strip->makeImage();
 
@@ -301,14 +301,14 @@ TEST_F(GfxCanvas, ImagesStretchAndResizableImagesKeepTheirCaps) {
     ctx->drawImage(*stretchable, Rect(0, 0, 40, 10));
     ctx->drawImage(*tile, Rect(0, 20, 30, 10));
     auto img = image();
-    EXPECT_TRUE(pixelIs(img, 0, 5, kRed));
+    EXPECT_TRUE(pixelIs(img, 0, 5, Red));
     EXPECT_TRUE(pixelIs(img, 20, 5, Color::greenColor()));
-    EXPECT_TRUE(pixelIs(img, 39, 5, kBlue));
+    EXPECT_TRUE(pixelIs(img, 39, 5, Blue));
     EXPECT_TRUE(pixelIs(img, 2, 5, Color::greenColor(), 0.1));  // the cap stays one point wide
     // Stretched plainly, each column takes a third.
-    EXPECT_TRUE(pixelIs(img, 4, 25, kRed));
+    EXPECT_TRUE(pixelIs(img, 4, 25, Red));
     EXPECT_TRUE(pixelIs(img, 15, 25, Color::greenColor(), 0.06));
-    EXPECT_TRUE(pixelIs(img, 26, 25, kBlue));
+    EXPECT_TRUE(pixelIs(img, 26, 25, Blue));
 
     ctx->clearRect(Rect(0, 0, 40, 40));
     ctx->drawImage(*tile, Rect(0, 0, 30, 10), BlendMode::Normal, 0.5);
@@ -324,19 +324,19 @@ TEST_F(GfxCanvas, PatternColoursTileTheirImage) {
     ctx->fillRect(Rect(0, 0, 12, 1));
     auto img = image();
     for (int x : {2, 6, 10}) EXPECT_TRUE(pixelIs(img, x, 0, Color::grayColor()));
-    for (int x : {0, 4, 8, 11}) EXPECT_TRUE(pixelIs(img, x, 0, kClear));
+    for (int x : {0, 4, 8, 11}) EXPECT_TRUE(pixelIs(img, x, 0, Clear));
 }
 
 TEST_F(GfxCanvas, ClearRectMakesPixelsTransparentOrBlackWhenOpaque) {
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(0, 0, 40, 40));
     ctx->clearRect(Rect(0, 0, 10, 10));
-    EXPECT_TRUE(pixelIs(image(), 5, 5, kClear));
-    EXPECT_TRUE(pixelIs(image(), 15, 15, kRed));
+    EXPECT_TRUE(pixelIs(image(), 5, 5, Clear));
+    EXPECT_TRUE(pixelIs(image(), 15, 15, Red));
 
     auto opaque = gfx::Context::makeBitmap(Size{10, 10}, 1, true);
     EXPECT_TRUE(pixelIs(opaque->makeImage(), 5, 5, Color::blackColor()));
-    opaque->setFillColor(kRed.withAlpha(0.5));
+    opaque->setFillColor(Red.withAlpha(0.5));
     opaque->fillRect(Rect(0, 0, 10, 10));
     opaque->clearRect(Rect(0, 0, 5, 5));
     EXPECT_TRUE(pixelIs(opaque->makeImage(), 2, 2, Color::blackColor()));
@@ -346,7 +346,7 @@ TEST_F(GfxCanvas, ClearRectMakesPixelsTransparentOrBlackWhenOpaque) {
 TEST_F(GfxCanvas, TextIsDrawnInsideItsRectangleAndAligned) {
     gfx::TextStyle style;
     style.font = gfx::Font::named("HelveticaNeue-Bold", 14);
-    style.color = kBlue;
+    style.color = Blue;
     ASSERT_TRUE(style.font);
 
     auto darkColumns = [](const gfx::ImagePtr& img, int& first, int& last) {
@@ -438,25 +438,25 @@ TEST(GfxImageContext, StackNestsPerThreadAndStaysBalanced) {
 
 TEST_F(GfxCanvas, AnImageTakenKeepsItsPixelsWhileTheContextDrawsOn) {
     // The sketch canvas takes the image after every touch and keeps drawing into the same context.
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(0, 0, 10, 10));
     auto first = image();
     EXPECT_EQ(image(), first);  // nothing drawn in between
-    ctx->setFillColor(kBlue);
+    ctx->setFillColor(Blue);
     ctx->fillRect(Rect(0, 0, 40, 40));
     auto second = image();
-    EXPECT_TRUE(pixelIs(first, 5, 5, kRed));
-    EXPECT_TRUE(pixelIs(first, 20, 20, kClear));
-    EXPECT_TRUE(pixelIs(second, 5, 5, kBlue));
+    EXPECT_TRUE(pixelIs(first, 5, 5, Red));
+    EXPECT_TRUE(pixelIs(first, 20, 20, Clear));
+    EXPECT_TRUE(pixelIs(second, 5, 5, Blue));
     ctx->clearRect(Rect(0, 0, 40, 40));
-    EXPECT_TRUE(pixelIs(second, 20, 20, kBlue));
+    EXPECT_TRUE(pixelIs(second, 20, 20, Blue));
     // Drawing straight through cairo detaches the image too.
     auto third = image();
     cairo_t* cr = ctx->cairo();
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_paint(cr);
-    EXPECT_TRUE(pixelIs(third, 20, 20, kClear));
-    EXPECT_TRUE(pixelIs(image(), 20, 20, kRed));
+    EXPECT_TRUE(pixelIs(third, 20, 20, Clear));
+    EXPECT_TRUE(pixelIs(image(), 20, 20, Red));
 }
 
 TEST(GfxImageContext, ScaleZeroMeansTheMainScreensScale) {
@@ -473,13 +473,13 @@ TEST(GfxImageContext, ScaleZeroMeansTheMainScreensScale) {
 TEST(GfxImageContext, ScaleTwoDrawsInPointsAtTwiceThePixels) {
     gfx::beginImageContext(Size{10, 10}, false, 2.0);
     auto ctx = gfx::currentContext();
-    ctx->setFillColor(kRed);
+    ctx->setFillColor(Red);
     ctx->fillRect(Rect(5, 5, 5, 5));
     auto image = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
-    EXPECT_TRUE(pixelIs(image, 19, 19, kRed));
-    EXPECT_TRUE(pixelIs(image, 10, 10, kRed));
-    EXPECT_TRUE(pixelIs(image, 9, 9, kClear));
+    EXPECT_TRUE(pixelIs(image, 19, 19, Red));
+    EXPECT_TRUE(pixelIs(image, 10, 10, Red));
+    EXPECT_TRUE(pixelIs(image, 9, 9, Clear));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using gfx::Point;
 using gfx::Rect;
 using gfx::Size;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double Pi = std::numbers::pi;
 
 void expectNear(Point actual, Point expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);
@@ -29,7 +29,7 @@ void expectNear(const Rect& actual, const Rect& expected) {
 
 TEST(GfxAffineTransform, BuildersApplyTheNewStepBeforeTheExistingTransform) {
     // Translate, then rotate a quarter turn clockwise (on screen), as a view's transform would.
-    AffineTransform t = AffineTransform::makeRotation(kPi / 2).translated(10, 0);
+    AffineTransform t = AffineTransform::makeRotation(Pi / 2).translated(10, 0);
     expectNear(t.apply(Point{0, 0}), Point{0, 10});
     expectNear(t.apply(Point{1, 0}), Point{0, 11});
 
@@ -67,10 +67,10 @@ TEST(GfxAffineTransform, SizesIgnoreTheTranslationAndRectsGiveTheBoundsOfTheirCo
     EXPECT_DOUBLE_EQ(s.height, 15);
 
     // A 10 x 20 rectangle turned a quarter turn about the origin lies on the negative x side.
-    expectNear(AffineTransform::makeRotation(kPi / 2).apply(Rect(0, 0, 10, 20)), Rect(-20, 0, 20, 10));
+    expectNear(AffineTransform::makeRotation(Pi / 2).apply(Rect(0, 0, 10, 20)), Rect(-20, 0, 20, 10));
     // An eighth turn: the bounding box of the diamond.
     double half = 10 * std::sqrt(2.0) / 2;
-    expectNear(AffineTransform::makeRotation(kPi / 4).apply(Rect(-5, -5, 10, 10)),
+    expectNear(AffineTransform::makeRotation(Pi / 4).apply(Rect(-5, -5, 10, 10)),
                Rect(-half, -half, 2 * half, 2 * half));
     EXPECT_TRUE(t.apply(Rect::null()).isNull());
 }

@@ -23,15 +23,15 @@ using gfx::Rect;
 using gfx::Size;
 using graphics_testing::pixelIs;
 
-const Color kImageRed = Color::redColor();
-const Color kImageBlue = Color::blueColor();
+const Color ImageRed = Color::redColor();
+const Color ImageBlue = Color::blueColor();
 
 // A test picture: left half red, right half blue, a half-transparent green band at the bottom.
 ImagePtr picture(Size size, double scale) {
     auto ctx = gfx::Context::makeBitmap(size, scale, false);
-    ctx->setFillColor(kImageRed);
+    ctx->setFillColor(ImageRed);
     ctx->fillRect(Rect(0, 0, size.width / 2, size.height));
-    ctx->setFillColor(kImageBlue);
+    ctx->setFillColor(ImageBlue);
     ctx->fillRect(Rect(size.width / 2, 0, size.width / 2, size.height));
     ctx->clearRect(Rect(0, size.height * 0.75, size.width, size.height * 0.25));
     ctx->setFillColor(Color(0, 1, 0, 0.5));
@@ -50,8 +50,8 @@ TEST(GfxImage, PNGRoundTripKeepsPixelsAndTakesTheScaleGiven) {
     EXPECT_EQ(decoded->size(), (Size{20, 8}));
     EXPECT_EQ(decoded->pixelWidth(), 40);
     EXPECT_EQ(decoded->scale(), 2.0);
-    EXPECT_TRUE(pixelIs(decoded, 5, 5, kImageRed, 0.005));
-    EXPECT_TRUE(pixelIs(decoded, 35, 5, kImageBlue, 0.005));
+    EXPECT_TRUE(pixelIs(decoded, 5, 5, ImageRed, 0.005));
+    EXPECT_TRUE(pixelIs(decoded, 35, 5, ImageBlue, 0.005));
     EXPECT_TRUE(pixelIs(decoded, 20, 15, Color(0, 1, 0, 0.5), 0.01));
 
     ImagePtr atOne = gfx::Image::fromData(png);
@@ -72,8 +72,8 @@ TEST(GfxImage, JPEGRoundTripIsCloseAndQualityTradesSize) {
     EXPECT_EQ(decoded->pixelWidth(), 64);
     EXPECT_EQ(decoded->pixelHeight(), 32);
     EXPECT_EQ(decoded->size(), (Size{32, 16}));
-    EXPECT_TRUE(pixelIs(decoded, 10, 10, kImageRed, 0.06));
-    EXPECT_TRUE(pixelIs(decoded, 50, 10, kImageBlue, 0.06));
+    EXPECT_TRUE(pixelIs(decoded, 10, 10, ImageRed, 0.06));
+    EXPECT_TRUE(pixelIs(decoded, 50, 10, ImageBlue, 0.06));
     // JPEG has no alpha: the half-transparent green comes out as half green on black, opaque.
     EXPECT_TRUE(pixelIs(decoded, 32, 29, Color(0, 0.5, 0, 1), 0.06));
 }
@@ -113,7 +113,7 @@ TEST(GfxImage, PicturesDecodedOnUseMatchThoseDecodedAtOnce) {
         return path;
     };
     auto opaque = gfx::Context::makeBitmap(Size{12, 6}, 1, true);
-    opaque->setFillColor(kImageBlue);
+    opaque->setFillColor(ImageBlue);
     opaque->fillRect(Rect(0, 0, 6, 6));
     const std::vector<std::uint8_t> rgba = picture(Size{20, 8}, 2)->pngData();
     const std::vector<std::uint8_t> rgb = opaque->makeImage()->pngData();
@@ -336,13 +336,13 @@ TEST(GfxImage, RotationByAQuarterTurnOnASwappedCanvas) {
     ASSERT_TRUE(clockwise);
     EXPECT_EQ(clockwise->size(), (Size{10, 20}));
     // Turning clockwise brings the left edge to the top and the bottom band to the left.
-    EXPECT_TRUE(pixelIs(clockwise, 6, 3, kImageRed, 0.02));
-    EXPECT_TRUE(pixelIs(clockwise, 6, 16, kImageBlue, 0.02));
+    EXPECT_TRUE(pixelIs(clockwise, 6, 3, ImageRed, 0.02));
+    EXPECT_TRUE(pixelIs(clockwise, 6, 16, ImageBlue, 0.02));
     EXPECT_TRUE(pixelIs(clockwise, 0, 5, Color(0, 0.5, 0, 1), 0.05));  // opaque canvas: green on black
 
     ImagePtr counter = original->rotatedByRadians(-std::numbers::pi / 2, false, true);
-    EXPECT_TRUE(pixelIs(counter, 3, 3, kImageBlue, 0.02));
-    EXPECT_TRUE(pixelIs(counter, 3, 16, kImageRed, 0.02));
+    EXPECT_TRUE(pixelIs(counter, 3, 3, ImageBlue, 0.02));
+    EXPECT_TRUE(pixelIs(counter, 3, 16, ImageRed, 0.02));
 
     // Without swapping the canvas keeps the image's size; the turned image overhangs it.
     ImagePtr unswapped = original->rotatedByRadians(std::numbers::pi / 2, false, false);
@@ -360,9 +360,9 @@ TEST(GfxImage, MergeDrawsEveryImageOverTheFirstOnAnOpaqueCanvas) {
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->size(), (Size{20, 10}));
     EXPECT_EQ(merged->scale(), 2.0);
-    EXPECT_TRUE(pixelIs(merged, 5, 5, kImageRed));
+    EXPECT_TRUE(pixelIs(merged, 5, 5, ImageRed));
     EXPECT_TRUE(pixelIs(merged, 35, 2, Color::greenColor()));  // the sketch stretched over the base
-    EXPECT_TRUE(pixelIs(merged, 35, 12, kImageBlue));
+    EXPECT_TRUE(pixelIs(merged, 35, 12, ImageBlue));
     EXPECT_EQ(merged->colorAt(20, 18).alpha, 1.0);  // opaque even under the base's translucent band
     EXPECT_FALSE(gfx::Image::merged({}));
 }
@@ -372,8 +372,8 @@ TEST(GfxImage, ResizedScaledAndStretchable) {
     ImagePtr half = original->resized(Size{10, 5}, 2);
     EXPECT_EQ(half->size(), (Size{10, 5}));
     EXPECT_EQ(half->pixelWidth(), 20);
-    EXPECT_TRUE(pixelIs(half, 4, 4, kImageRed));
-    EXPECT_TRUE(pixelIs(half, 16, 4, kImageBlue));
+    EXPECT_TRUE(pixelIs(half, 4, 4, ImageRed));
+    EXPECT_TRUE(pixelIs(half, 16, 4, ImageBlue));
 
     ImagePtr doubled = original->withScale(2);
     EXPECT_EQ(doubled->size(), (Size{10, 5}));

@@ -11,7 +11,7 @@ using gfx::Path;
 using gfx::Point;
 using gfx::Rect;
 
-constexpr double kPathPi = std::numbers::pi;
+constexpr double PathPi = std::numbers::pi;
 
 // An outer square with an inner one, the inner drawn clockwise or against the outer's direction.
 Path ring(bool innerReversed) {
@@ -99,7 +99,7 @@ TEST(GfxPath, BoundsFollowTheCurvesNotTheirControlPoints) {
 
 TEST(GfxPath, ArcsRunClockwiseForGrowingAnglesAndJoinTheCurrentPoint) {
     // A quarter from 0 to π/2 clockwise runs through the lower right (y grows downwards).
-    Path quarter = Path::arc({0, 0}, 10, 0, kPathPi / 2, true);
+    Path quarter = Path::arc({0, 0}, 10, 0, PathPi / 2, true);
     Rect b = quarter.bounds();
     EXPECT_NEAR(b.minX(), 0, 1e-9);
     EXPECT_NEAR(b.maxX(), 10, 1e-9);
@@ -108,13 +108,13 @@ TEST(GfxPath, ArcsRunClockwiseForGrowingAnglesAndJoinTheCurrentPoint) {
     EXPECT_NEAR(quarter.currentPoint().y, 10, 1e-9);
 
     // The same angles counter-clockwise take the long way, three quarters round.
-    Rect longWay = Path::arc({0, 0}, 10, 0, kPathPi / 2, false).bounds();
+    Rect longWay = Path::arc({0, 0}, 10, 0, PathPi / 2, false).bounds();
     EXPECT_NEAR(longWay.minX(), -10, 1e-9);
     EXPECT_NEAR(longWay.minY(), -10, 1e-9);
 
     Path joined;
     joined.moveTo({-50, 0});
-    joined.addArc({0, 0}, 10, 0, kPathPi, true);
+    joined.addArc({0, 0}, 10, 0, PathPi, true);
     ASSERT_GE(joined.elements().size(), 2u);
     EXPECT_EQ(joined.elements()[1].kind, Path::Element::Kind::LineTo);
     EXPECT_NEAR(joined.elements()[1].points[0].x, 10, 1e-9);

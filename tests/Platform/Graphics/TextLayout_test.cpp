@@ -11,7 +11,7 @@ using gfx::LineBreakMode;
 using gfx::Size;
 using gfx::TextStyle;
 
-const char* kLayoutSentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
+const char* LayoutSentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
 
 class GfxTextLayout : public ::testing::Test {
 protected:
@@ -37,28 +37,28 @@ TEST_F(GfxTextLayout, SingleLineSizeGrowsWithTheText) {
 }
 
 TEST_F(GfxTextLayout, WrapsWithinTheWidthAndHonoursTheLimits) {
-    Size free = gfx::boundingSizeOfText(kLayoutSentence, style, Size{});
+    Size free = gfx::boundingSizeOfText(LayoutSentence, style, Size{});
     EXPECT_NEAR(free.height, line, 0.5);
 
-    Size wrapped = gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, 0});
+    Size wrapped = gfx::boundingSizeOfText(LayoutSentence, style, Size{120, 0});
     EXPECT_LE(wrapped.width, 120);
     EXPECT_GT(wrapped.height, 3 * line);
     double lines = std::round(wrapped.height / line);
 
     // Only whole lines that fit the height count; the first always does.
-    EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, 2.5 * line}).height, 2 * line, 1);
-    EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, 3}).height, line, 0.5);
+    EXPECT_NEAR(gfx::boundingSizeOfText(LayoutSentence, style, Size{120, 2.5 * line}).height, 2 * line, 1);
+    EXPECT_NEAR(gfx::boundingSizeOfText(LayoutSentence, style, Size{120, 3}).height, line, 0.5);
     EXPECT_NEAR(
-        gfx::boundingSizeOfText(kLayoutSentence, style, Size{120, std::numeric_limits<double>::infinity()}).height,
+        gfx::boundingSizeOfText(LayoutSentence, style, Size{120, std::numeric_limits<double>::infinity()}).height,
         wrapped.height, 1e-9);
 
     TextStyle two = style;
     two.numberOfLines = 2;
-    EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, two, Size{120, 0}).height, 2 * line, 1);
+    EXPECT_NEAR(gfx::boundingSizeOfText(LayoutSentence, two, Size{120, 0}).height, 2 * line, 1);
 
     TextStyle spaced = style;
     spaced.lineHeight = 30;
-    EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, spaced, Size{120, 0}).height, lines * 30, 1);
+    EXPECT_NEAR(gfx::boundingSizeOfText(LayoutSentence, spaced, Size{120, 0}).height, lines * 30, 1);
 }
 
 TEST_F(GfxTextLayout, LineBreakModes) {
@@ -78,7 +78,7 @@ TEST_F(GfxTextLayout, LineBreakModes) {
         TextStyle s = style;
         s.lineBreakMode = c.mode;
         s.numberOfLines = c.numberOfLines;
-        Size size = gfx::boundingSizeOfText(kLayoutSentence, s, Size{100, 0});
+        Size size = gfx::boundingSizeOfText(LayoutSentence, s, Size{100, 0});
         EXPECT_LE(size.width, 100);
         EXPECT_GT(size.width, 50);
         if (c.oneLine) {
@@ -100,7 +100,7 @@ TEST_F(GfxTextLayout, LineBreakModes) {
     // A truncated tail is cut at a height limit too.
     TextStyle tail = style;
     tail.lineBreakMode = LineBreakMode::TruncateTail;
-    EXPECT_NEAR(gfx::boundingSizeOfText(kLayoutSentence, tail, Size{100, 2.2 * line}).height, 2 * line, 1);
+    EXPECT_NEAR(gfx::boundingSizeOfText(LayoutSentence, tail, Size{100, 2.2 * line}).height, 2 * line, 1);
 }
 
 TEST_F(GfxTextLayout, InvalidUTF8IsMeasuredNotRejected) {

@@ -19,11 +19,11 @@ using gfx::Color;
 using uikit_testing::pixelIs;
 using uikit_testing::UIKitTest;
 
-const Color kWhite = Color::whiteColor();
-const Color kRed = Color::redColor();
-const Color kBlue = Color::blueColor();
-const Color kGreen = Color::greenColor();
-const Color kBlack = Color::blackColor();
+const Color White = Color::whiteColor();
+const Color Red = Color::redColor();
+const Color Blue = Color::blueColor();
+const Color Green = Color::greenColor();
+const Color Black = Color::blackColor();
 
 class UIRendering : public UIKitTest {
 protected:
@@ -31,44 +31,44 @@ protected:
 };
 
 TEST_F(UIRendering, SnapshotPixelsShowWindowsInOrderWithTheirViews) {
-    auto app = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kWhite);
-    auto box = makeView({10, 10, 100, 100}, kRed);
+    auto app = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, White);
+    auto box = makeView({10, 10, 100, 100}, Red);
     box->setAlpha(0.5);
     app->addSubview(box);
-    auto turned = makeView({200, 200, 40, 40}, kGreen);
+    auto turned = makeView({200, 200, 40, 40}, Green);
     turned->setTransform(gfx::AffineTransform::makeRotation(std::numbers::pi / 4));
     app->addSubview(turned);
-    auto overlay = makeWindow({0, 400, 320, 168}, ui::WindowLevelAlert + 100, kBlue);
+    auto overlay = makeWindow({0, 400, 320, 168}, ui::WindowLevelAlert + 100, Blue);
 
     auto image = shot();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 320);
     EXPECT_EQ(image->pixelHeight(), 568);
-    EXPECT_TRUE(pixelIs(image, 5, 5, kWhite));
+    EXPECT_TRUE(pixelIs(image, 5, 5, White));
     EXPECT_TRUE(pixelIs(image, 60, 60, Color(1, 0.5, 0.5)));  // half red over white
     // The turned square reaches its corners out along the axes: (220, 220 − 28) is inside.
-    EXPECT_TRUE(pixelIs(image, 220, 194, kGreen));
-    EXPECT_TRUE(pixelIs(image, 202, 202, kWhite)) << "the unturned corner is empty";
-    EXPECT_TRUE(pixelIs(image, 100, 450, kBlue)) << "the overlay lies above";
+    EXPECT_TRUE(pixelIs(image, 220, 194, Green));
+    EXPECT_TRUE(pixelIs(image, 202, 202, White)) << "the unturned corner is empty";
+    EXPECT_TRUE(pixelIs(image, 100, 450, Blue)) << "the overlay lies above";
 
     // The same screen without the overlay (the app's part of it).
     ui::ScreenSnapshotOptions options;
     options.include = [&](const ui::Window& w) { return &w != overlay.get(); };
     auto withoutOverlay = shot(options);
-    EXPECT_TRUE(pixelIs(withoutOverlay, 100, 450, kWhite));
+    EXPECT_TRUE(pixelIs(withoutOverlay, 100, 450, White));
     EXPECT_TRUE(pixelIs(withoutOverlay, 60, 60, Color(1, 0.5, 0.5)));
     // Hidden windows never show; the backdrop is black.
     app->setHidden(true);
-    EXPECT_TRUE(pixelIs(shot(), 5, 5, kBlack));
+    EXPECT_TRUE(pixelIs(shot(), 5, 5, Black));
 }
 
 TEST_F(UIRendering, WindowsDrawnOneByOneCanLeaveOutAnOverlay) {
-    auto app = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kWhite);
+    auto app = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, White);
     app->makeKeyWindow();
     // A second window of the app, shrunk to half its size about its centre (160, 434).
-    auto sheet = makeWindow({0, 300, 320, 268}, ui::WindowLevelNormal, kGreen);
+    auto sheet = makeWindow({0, 300, 320, 268}, ui::WindowLevelNormal, Green);
     sheet->setTransform(gfx::AffineTransform::makeScale(0.5, 0.5));
-    auto overlay = makeWindow({0, 0, 320, 568}, ui::WindowLevelAlert + 100, kBlue);
+    auto overlay = makeWindow({0, 0, 320, 568}, ui::WindowLevelAlert + 100, Blue);
 
     // As a screenshot of the app draws it: each window but the overlay, lowest level first,
     // placed by its centre, transform and anchor point, drawing its own hierarchy.
@@ -89,57 +89,57 @@ TEST_F(UIRendering, WindowsDrawnOneByOneCanLeaveOutAnOverlay) {
     auto image = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
 
-    EXPECT_TRUE(pixelIs(image, 10, 10, kWhite));
-    EXPECT_TRUE(pixelIs(image, 160, 434, kGreen));
-    EXPECT_TRUE(pixelIs(image, 85, 370, kGreen));
-    EXPECT_TRUE(pixelIs(image, 20, 400, kWhite)) << "outside the shrunk window";
-    EXPECT_TRUE(pixelIs(shot(), 20, 400, kBlue)) << "while the screen shows the overlay";
+    EXPECT_TRUE(pixelIs(image, 10, 10, White));
+    EXPECT_TRUE(pixelIs(image, 160, 434, Green));
+    EXPECT_TRUE(pixelIs(image, 85, 370, Green));
+    EXPECT_TRUE(pixelIs(image, 20, 400, White)) << "outside the shrunk window";
+    EXPECT_TRUE(pixelIs(shot(), 20, 400, Blue)) << "while the screen shows the overlay";
 }
 
 TEST_F(UIRendering, LayerCornersBordersClipsAndMasks) {
-    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kWhite);
-    auto rounded = makeView({0, 0, 100, 100}, kRed);
+    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, White);
+    auto rounded = makeView({0, 0, 100, 100}, Red);
     rounded->layer()->setCornerRadius(30);
     rounded->layer()->setBorderWidth(4);
-    rounded->layer()->setBorderColor(kBlue);
+    rounded->layer()->setBorderColor(Blue);
     window->addSubview(rounded);
 
-    auto clipper = makeView({150, 0, 50, 50}, kGreen);
+    auto clipper = makeView({150, 0, 50, 50}, Green);
     clipper->setClipsToBounds(true);
-    auto spill = makeView({25, 25, 100, 100}, kRed);
+    auto spill = makeView({25, 25, 100, 100}, Red);
     clipper->addSubview(spill);
     window->addSubview(clipper);
 
-    auto masked = makeView({0, 200, 100, 100}, kBlue);
+    auto masked = makeView({0, 200, 100, 100}, Blue);
     auto mask = ui::Layer::make();
     mask->setFrame({0, 0, 50, 100});
-    mask->setBackgroundColor(kBlack);
+    mask->setBackgroundColor(Black);
     masked->layer()->setMask(mask);
     window->addSubview(masked);
 
     auto image = shot();
-    EXPECT_TRUE(pixelIs(image, 2, 2, kWhite)) << "outside the rounded corner";
-    EXPECT_TRUE(pixelIs(image, 50, 50, kRed));
-    EXPECT_TRUE(pixelIs(image, 50, 2, kBlue)) << "the border along the top";
-    EXPECT_TRUE(pixelIs(image, 190, 40, kRed)) << "the spilling subview inside the clip";
-    EXPECT_TRUE(pixelIs(image, 190, 60, kWhite)) << "and cut at the clip";
-    EXPECT_TRUE(pixelIs(image, 25, 250, kBlue)) << "under the mask";
-    EXPECT_TRUE(pixelIs(image, 75, 250, kWhite)) << "where the mask is clear";
+    EXPECT_TRUE(pixelIs(image, 2, 2, White)) << "outside the rounded corner";
+    EXPECT_TRUE(pixelIs(image, 50, 50, Red));
+    EXPECT_TRUE(pixelIs(image, 50, 2, Blue)) << "the border along the top";
+    EXPECT_TRUE(pixelIs(image, 190, 40, Red)) << "the spilling subview inside the clip";
+    EXPECT_TRUE(pixelIs(image, 190, 60, White)) << "and cut at the clip";
+    EXPECT_TRUE(pixelIs(image, 25, 250, Blue)) << "under the mask";
+    EXPECT_TRUE(pixelIs(image, 75, 250, White)) << "where the mask is clear";
 }
 
 TEST_F(UIRendering, ShadowsFallOutsideTheLayer) {
-    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kWhite);
+    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, White);
     for (bool withPath : {false, true}) {
-        auto card = makeView({50, 50, 100, 100}, kWhite);
+        auto card = makeView({50, 50, 100, 100}, White);
         card->layer()->setShadowOpacity(1);
         card->layer()->setShadowRadius(0);
         card->layer()->setShadowOffset({10, 10});
         if (withPath) card->layer()->setShadowPath(gfx::Path::rect(card->bounds()));
         window->addSubview(card);
         auto image = shot();
-        EXPECT_TRUE(pixelIs(image, 155, 155, kBlack)) << withPath;
-        EXPECT_TRUE(pixelIs(image, 100, 100, kWhite)) << withPath;
-        EXPECT_TRUE(pixelIs(image, 45, 100, kWhite)) << withPath;
+        EXPECT_TRUE(pixelIs(image, 155, 155, Black)) << withPath;
+        EXPECT_TRUE(pixelIs(image, 100, 100, White)) << withPath;
+        EXPECT_TRUE(pixelIs(image, 45, 100, White)) << withPath;
         card->removeFromSuperview();
     }
 }
@@ -150,7 +150,7 @@ public:
     void drawRect(const gfx::Rect& rect) override {
         ++draws;
         auto context = gfx::currentContext();
-        context->setFillColor(kBlue);
+        context->setFillColor(Blue);
         context->fillRect({0, 0, rect.size.width / 2, rect.size.height});
         // Drawing beyond the bounds is cut off.
         context->fillRect({rect.size.width, 0, 50, 50});
@@ -159,7 +159,7 @@ public:
 };
 
 TEST_F(UIRendering, DrawnContentLabelsAndImages) {
-    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kWhite);
+    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, White);
     auto stripes = std::make_shared<Stripes>(gfx::Rect(0, 0, 40, 40));
     window->addSubview(stripes);
 
@@ -171,7 +171,7 @@ TEST_F(UIRendering, DrawnContentLabelsAndImages) {
 
     // A red 10 x 20 image, fitted into a 100 x 100 view: 50 x 100 in the middle.
     gfx::beginImageContext({10, 20}, true, 1);
-    gfx::currentContext()->setFillColor(kRed);
+    gfx::currentContext()->setFillColor(Red);
     gfx::currentContext()->fillRect({0, 0, 10, 20});
     auto red = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
@@ -182,32 +182,32 @@ TEST_F(UIRendering, DrawnContentLabelsAndImages) {
     window->addSubview(picture);
 
     auto image = shot();
-    EXPECT_TRUE(pixelIs(image, 10, 20, kBlue));
-    EXPECT_TRUE(pixelIs(image, 30, 20, kWhite));
-    EXPECT_TRUE(pixelIs(image, 45, 20, kWhite)) << "drawing outside the bounds is clipped";
+    EXPECT_TRUE(pixelIs(image, 10, 20, Blue));
+    EXPECT_TRUE(pixelIs(image, 30, 20, White));
+    EXPECT_TRUE(pixelIs(image, 45, 20, White)) << "drawing outside the bounds is clipped";
     EXPECT_GE(stripes->draws, 1);
     int dark = 0;
     for (int x = 0; x < 320; ++x) {
         if (image->colorAt(x, 120).red < 0.5) ++dark;
     }
     EXPECT_GT(dark, 20) << "the label's text is drawn across its middle";
-    EXPECT_TRUE(pixelIs(image, 160, 104, kWhite)) << "centred vertically, leaving the top empty";
-    EXPECT_TRUE(pixelIs(image, 50, 250, kRed));
-    EXPECT_TRUE(pixelIs(image, 10, 250, kWhite));
+    EXPECT_TRUE(pixelIs(image, 160, 104, White)) << "centred vertically, leaving the top empty";
+    EXPECT_TRUE(pixelIs(image, 50, 250, Red));
+    EXPECT_TRUE(pixelIs(image, 10, 250, White));
 }
 
 TEST_F(UIRendering, ModelRenderingAndScreenDrawingDifferMidAnimation) {
-    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kWhite);
-    auto view = makeView({0, 0, 100, 100}, kRed);
+    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, White);
+    auto view = makeView({0, 0, 100, 100}, Red);
     window->addSubview(view);
-    ui::View::animateWithDuration(1.0, [&] { view->setBackgroundColor(kBlue); });
+    ui::View::animateWithDuration(1.0, [&] { view->setBackgroundColor(Blue); });
     advance(0.5);
 
     gfx::beginImageContext({100, 100}, false, 1);
     view->layer()->renderInContext(*gfx::currentContext());
     auto model = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
-    EXPECT_TRUE(pixelIs(model, 50, 50, kBlue)) << "render in context draws the model";
+    EXPECT_TRUE(pixelIs(model, 50, 50, Blue)) << "render in context draws the model";
 
     gfx::beginImageContext({50, 50}, false, 1);
     ASSERT_TRUE(view->drawViewHierarchyInRect({0, 0, 50, 50}, true));
@@ -221,7 +221,7 @@ TEST_F(UIRendering, ModelRenderingAndScreenDrawingDifferMidAnimation) {
 
 TEST_F(UIRendering, WritesTheScreenAsPNG) {
     testsupport::TempHome home;
-    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, kGreen);
+    auto window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, Green);
     std::string path = home.path() + "/screen.png";
     base::ErrorPtr error;
     ASSERT_TRUE(host.writeSnapshot(path, &error)) << (error ? error->description() : "");
@@ -229,7 +229,7 @@ TEST_F(UIRendering, WritesTheScreenAsPNG) {
     ASSERT_TRUE(contents);
     auto image = gfx::Image::fromData(*contents);
     ASSERT_TRUE(image);
-    EXPECT_TRUE(pixelIs(image, 160, 284, kGreen));
+    EXPECT_TRUE(pixelIs(image, 160, 284, Green));
     EXPECT_FALSE(host.writeSnapshot(home.path() + "/missing/folder/screen.png", &error));
     EXPECT_TRUE(error);
 }

@@ -18,19 +18,19 @@ namespace {
 
 using uikit_testing::UIKitTest;
 
-constexpr long kDetailLabelTag = 7;
+constexpr long DetailLabelTag = 7;
 
 class Detail : public ui::ViewController {
 public:
     void loadView() override {
         auto view = ui::View::make({0, 0, 320, 504});
         auto label = ui::Label::make({20, 20, 280, 30});
-        label->setTag(kDetailLabelTag);
+        label->setTag(DetailLabelTag);
         view->addSubview(label);
         setView(view);
     }
     void viewDidLoad() override {
-        detailLabel = std::static_pointer_cast<ui::Label>(view()->viewWithTag(kDetailLabelTag));
+        detailLabel = std::static_pointer_cast<ui::Label>(view()->viewWithTag(DetailLabelTag));
         configure();
     }
     void setDetailItem(std::string item) {
@@ -195,7 +195,7 @@ TEST_F(UIStoryboard, ASceneLaysItsViewsAndOutletsWhenTheViewLoadsBeforeViewDidLo
             ++loads;
             auto label = ui::Label::make({20, 20, 200, 30});
             label->setText("laid out");
-            label->setTag(kDetailLabelTag);
+            label->setTag(DetailLabelTag);
             c.view()->addSubview(label);
             static_cast<Outlets&>(c).label = label;
         });
@@ -205,7 +205,7 @@ TEST_F(UIStoryboard, ASceneLaysItsViewsAndOutletsWhenTheViewLoadsBeforeViewDidLo
     EXPECT_FALSE(controller->isViewLoaded()) << "made from its scene, not yet on screen";
     EXPECT_EQ(loads, 0);
     auto view = controller->view();
-    EXPECT_EQ(view->viewWithTag(kDetailLabelTag), controller->label.lock());
+    EXPECT_EQ(view->viewWithTag(DetailLabelTag), controller->label.lock());
     EXPECT_EQ(controller->labelAtLoad, "laid out");
     controller->view();
     EXPECT_EQ(loads, 1) << "laid out once";

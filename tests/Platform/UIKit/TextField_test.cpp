@@ -15,8 +15,8 @@ namespace {
 using gfx::Color;
 using uikit_testing::UIKitTest;
 
-const Color kRed = Color::redColor();
-const Color kPlaceholderGrey = Color::withWhite(0.7);
+const Color Red = Color::redColor();
+const Color PlaceholderGrey = Color::withWhite(0.7);
 
 using graphics_testing::countNear;
 
@@ -272,24 +272,24 @@ TEST_F(UITextFields, SecureEntryDrawsBulletsButKeepsTheText) {
 
 TEST_F(UITextFields, PlaceholderShowsOnlyWhileTheTextIsEmpty) {
     field->setPlaceholder("E-mail");
-    field->setTextColor(kRed);
+    field->setTextColor(Red);
     gfx::Rect area{20, 40, 240, 30};
     auto image = host.snapshot();
-    EXPECT_GT(countNear(image, area, kPlaceholderGrey, 0.05), 10);
-    EXPECT_EQ(countNear(image, area, kRed), 0);
+    EXPECT_GT(countNear(image, area, PlaceholderGrey, 0.05), 10);
+    EXPECT_EQ(countNear(image, area, Red), 0);
 
     ASSERT_TRUE(host.tap(field));
     image = host.snapshot();
-    EXPECT_GT(countNear(image, area, kPlaceholderGrey, 0.05), 10) << "still shown while editing an empty field";
+    EXPECT_GT(countNear(image, area, PlaceholderGrey, 0.05), 10) << "still shown while editing an empty field";
     host.typeText("Hello");
     image = host.snapshot();
-    EXPECT_EQ(countNear(image, area, kPlaceholderGrey, 0.05), 0);
-    EXPECT_GT(countNear(image, area, kRed), 10);
+    EXPECT_EQ(countNear(image, area, PlaceholderGrey, 0.05), 0);
+    EXPECT_GT(countNear(image, area, Red), 10);
 
     for (int i = 0; i < 5; ++i) host.deleteBackward();
     image = host.snapshot();
-    EXPECT_GT(countNear(image, area, kPlaceholderGrey, 0.05), 10) << "back once the text is deleted";
-    EXPECT_EQ(countNear(image, area, kRed), 0);
+    EXPECT_GT(countNear(image, area, PlaceholderGrey, 0.05), 10) << "back once the text is deleted";
+    EXPECT_EQ(countNear(image, area, Red), 0);
 
     // An empty field fits its placeholder.
     gfx::Size fit = field->sizeThatFits({});
@@ -309,7 +309,7 @@ public:
 TEST_F(UITextFields, PaddedSubclassMovesTextPlaceholderAndEditing) {
     auto padded = std::make_shared<PaddedField>(gfx::Rect{0, 100, 200, 40});
     padded->setFont(gfx::Font::boldSystemFont(20));
-    padded->setTextColor(kRed);
+    padded->setTextColor(Red);
     padded->setPlaceholder("Test Cycle ID");
     window->addSubview(padded);
     EXPECT_EQ(padded->textRectForBounds(padded->bounds()), gfx::Rect(60, 0, 128, 40));
@@ -321,14 +321,14 @@ TEST_F(UITextFields, PaddedSubclassMovesTextPlaceholderAndEditing) {
         Color ink;
     };
     const std::vector<Step> steps = {
-        {"placeholder", [] {}, kPlaceholderGrey},
-        {"text", [&] { padded->setText("WWWWWWWWWWWW"); }, kRed},
+        {"placeholder", [] {}, PlaceholderGrey},
+        {"text", [&] { padded->setText("WWWWWWWWWWWW"); }, Red},
         {"editing",
          [&] {
              padded->becomeFirstResponder();
              host.typeText("WW");
          },
-         kRed},
+         Red},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);

@@ -17,9 +17,9 @@ using gfx::AttributedString;
 using gfx::Color;
 using uikit_testing::UIKitTest;
 
-const Color kTextViewRed = Color::redColor();
-const Color kBlue = Color::blueColor();
-const Color kWhite = Color::whiteColor();
+const Color TextViewRed = Color::redColor();
+const Color Blue = Color::blueColor();
+const Color White = Color::whiteColor();
 
 // How many pixels in the rectangle are close to the colour.
 using graphics_testing::countNear;
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(UITextViews, LabelTextAndAttributedTextReplaceEachOther) {
     auto label = ui::Label::make({0, 0, 200, 40});
-    label->setAttributedText(AttributedString("Styled", {{gfx::ForegroundColorAttributeName, kTextViewRed}}));
+    label->setAttributedText(AttributedString("Styled", {{gfx::ForegroundColorAttributeName, TextViewRed}}));
     EXPECT_EQ(label->text(), "Styled");
     label->setText("Plain");
     EXPECT_FALSE(label->attributedText());
@@ -66,36 +66,36 @@ TEST_F(UITextViews, LabelMeasuresAttributedTextWithItsOwnFontWhereTheTextHasNone
 TEST_F(UITextViews, LabelDrawsEachRunInItsColourAndTheRestInTheLabels) {
     auto label = ui::Label::make({0, 100, 320, 50});
     label->setFont(gfx::Font::boldSystemFont(36));
-    label->setTextColor(kBlue);
+    label->setTextColor(Blue);
     AttributedString text("MMMMM");
-    text.addAttribute(gfx::ForegroundColorAttributeName, kTextViewRed, {0, 2});
+    text.addAttribute(gfx::ForegroundColorAttributeName, TextViewRed, {0, 2});
     label->setAttributedText(text);
     window->addSubview(label);
     double split = AttributedString("MM", {{gfx::FontAttributeName, label->font()}}).size().width;
 
     auto image = host.snapshot();
-    EXPECT_GT(countNear(image, {0, 100, split - 2, 50}, kTextViewRed), 20);
-    EXPECT_EQ(countNear(image, {0, 100, split - 2, 50}, kBlue), 0);
-    EXPECT_GT(countNear(image, {split + 2, 100, 318 - split, 50}, kBlue), 20);
+    EXPECT_GT(countNear(image, {0, 100, split - 2, 50}, TextViewRed), 20);
+    EXPECT_EQ(countNear(image, {0, 100, split - 2, 50}, Blue), 0);
+    EXPECT_GT(countNear(image, {split + 2, 100, 318 - split, 50}, Blue), 20);
 }
 
 TEST_F(UITextViews, LabelDrawsItsTextShadowMovedByTheOffsetBelowTheText) {
     auto label = ui::Label::make({0, 100, 320, 60});
     label->setFont(gfx::Font::boldSystemFont(36));
-    label->setTextColor(kBlue);
+    label->setTextColor(Blue);
     label->setText("MMMMM");
     window->addSubview(label);
-    EXPECT_EQ(countNear(host.snapshot(), {0, 100, 320, 60}, kTextViewRed), 0) << "no shadow unless coloured";
+    EXPECT_EQ(countNear(host.snapshot(), {0, 100, 320, 60}, TextViewRed), 0) << "no shadow unless coloured";
 
-    label->setShadowColor(kTextViewRed);
+    label->setShadowColor(TextViewRed);
     label->setShadowOffset({0, 8});
     auto image = host.snapshot();
     double textHeight = label->sizeThatFits({320, 60}).height;
     double top = 100 + (60 - textHeight) / 2;
     // The shadow peeks out below the glyphs, never above them.
-    EXPECT_GT(countNear(image, {0, top, 320, textHeight + 8}, kTextViewRed), 20);
-    EXPECT_EQ(countNear(image, {0, 100, 320, top - 100}, kTextViewRed), 0);
-    EXPECT_GT(countNear(image, {0, top, 320, textHeight}, kBlue), 20);
+    EXPECT_GT(countNear(image, {0, top, 320, textHeight + 8}, TextViewRed), 20);
+    EXPECT_EQ(countNear(image, {0, 100, 320, top - 100}, TextViewRed), 0);
+    EXPECT_GT(countNear(image, {0, top, 320, textHeight}, Blue), 20);
 }
 
 TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
@@ -172,13 +172,13 @@ TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEachAndEveryTypedChang
 TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
     auto view = ui::TextView::make({0, 0, 200, 100});
     window->addSubview(view);
-    AttributedString text("ab", {{gfx::ForegroundColorAttributeName, kTextViewRed}});
+    AttributedString text("ab", {{gfx::ForegroundColorAttributeName, TextViewRed}});
     view->setAttributedText(text);
     ASSERT_TRUE(view->becomeFirstResponder());
     view->insertText("cd");
     ASSERT_TRUE(view->attributedText());
     EXPECT_EQ(view->attributedText()->string(), "abcd");
-    EXPECT_EQ(view->attributedText()->foregroundColorAtIndex(3), kTextViewRed);
+    EXPECT_EQ(view->attributedText()->foregroundColorAtIndex(3), TextViewRed);
     view->deleteBackward();
     EXPECT_EQ(view->text(), "abc");
     EXPECT_EQ(view->attributedText()->length(), 3u);
@@ -191,14 +191,14 @@ TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
 TEST_F(UITextViews, TextViewDrawsItsTextInsideTheInsetAndCutsWhatDoesNotFit) {
     auto view = ui::TextView::make({0, 0, 200, 60});
     view->setFont(gfx::Font::boldSystemFont(20));
-    view->setTextColor(kTextViewRed);
+    view->setTextColor(TextViewRed);
     view->setText("Many words that run over several lines of this small view");
     window->addSubview(view);
     auto image = host.snapshot();
-    EXPECT_EQ(countNear(image, {0, 0, 200, 8}, kTextViewRed), 0) << "the top inset stays clear";
-    EXPECT_EQ(countNear(image, {0, 0, 4, 60}, kTextViewRed), 0) << "the left inset stays clear";
-    EXPECT_GT(countNear(image, {5, 8, 190, 30}, kTextViewRed), 30);
-    EXPECT_EQ(countNear(image, {0, 60, 320, 40}, kTextViewRed), 0) << "nothing below the view";
+    EXPECT_EQ(countNear(image, {0, 0, 200, 8}, TextViewRed), 0) << "the top inset stays clear";
+    EXPECT_EQ(countNear(image, {0, 0, 4, 60}, TextViewRed), 0) << "the left inset stays clear";
+    EXPECT_GT(countNear(image, {5, 8, 190, 30}, TextViewRed), 30);
+    EXPECT_EQ(countNear(image, {0, 60, 320, 40}, TextViewRed), 0) << "nothing below the view";
 
     gfx::Size fit = view->sizeThatFits({200, 0});
     EXPECT_LE(fit.width, 200);
@@ -208,25 +208,25 @@ TEST_F(UITextViews, TextViewDrawsItsTextInsideTheInsetAndCutsWhatDoesNotFit) {
 TEST_F(UITextViews, NavigationBarDrawsItsTintAndShadow) {
     auto bar = ui::NavigationBar::make({0, 0, 320, 44});
     window->addSubview(bar);
-    bar->setBarTintColor(kBlue);
+    bar->setBarTintColor(Blue);
     auto image = host.snapshot();
-    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 20, kBlue));
-    EXPECT_FALSE(graphics_testing::pixelIs(image, 100, 43, kBlue)) << "the default hairline";
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 20, Blue));
+    EXPECT_FALSE(graphics_testing::pixelIs(image, 100, 43, Blue)) << "the default hairline";
     EXPECT_EQ(bar->sizeThatFits({200, 0}), gfx::Size(200, 44));
 
     gfx::beginImageContext({1, 2}, true, 1);
-    gfx::currentContext()->setFillColor(kTextViewRed);
+    gfx::currentContext()->setFillColor(TextViewRed);
     gfx::currentContext()->fillRect({0, 0, 1, 2});
     auto red = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
     bar->setShadowImage(red);
     image = host.snapshot();
-    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 42, kTextViewRed));
-    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 41, kBlue));
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 42, TextViewRed));
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 41, Blue));
 
     bar->setShadowImage(gfx::Image::make(1, 1));
     image = host.snapshot();
-    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 43, kBlue)) << "a clear shadow image hides the line";
+    EXPECT_TRUE(graphics_testing::pixelIs(image, 100, 43, Blue)) << "a clear shadow image hides the line";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using ui::View;
 using ui::ViewPtr;
 using uikit_testing::UIKitTest;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double Pi = std::numbers::pi;
 
 void expectPointNear(gfx::Point actual, gfx::Point expected, const char* what = "") {
     EXPECT_NEAR(actual.x, expected.x, 1e-6) << what;
@@ -73,7 +73,7 @@ TEST_F(UIViews, FrameFollowsCenterBoundsAndTransform) {
     auto view = View::make({10, 20, 100, 50});
     EXPECT_EQ(view->center(), gfx::Point({60, 45}));
     EXPECT_EQ(view->bounds(), gfx::Rect(0, 0, 100, 50));
-    view->setTransform(gfx::AffineTransform::makeRotation(kPi / 2));
+    view->setTransform(gfx::AffineTransform::makeRotation(Pi / 2));
     gfx::Rect f = view->frame();
     EXPECT_NEAR(f.origin.x, 35, 1e-9);
     EXPECT_NEAR(f.origin.y, -5, 1e-9);
@@ -93,7 +93,7 @@ protected:
     UITransformedViews() {
         window = makeWindow();
         parent = makeView({100, 100, 100, 100}, gfx::Color::blueColor());  // centre (150, 150)
-        parent->setTransform(gfx::AffineTransform::makeRotation(kPi / 2));
+        parent->setTransform(gfx::AffineTransform::makeRotation(Pi / 2));
         child = makeView({0, 0, 50, 20}, gfx::Color::redColor());  // centre (25, 10)
         child->setTransform(gfx::AffineTransform::makeScale(2, 2));
         window->addSubview(parent);

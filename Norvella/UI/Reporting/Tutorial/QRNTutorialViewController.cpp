@@ -9,7 +9,6 @@
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePage.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialTransitions.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageViewController.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
 #include "Norvella/Utility/QRNGeometry.h"

@@ -15,15 +15,15 @@ using namespace qrn;
 
 namespace {
 
-constexpr double kViewHeight = 1200;
+constexpr double ViewHeight = 1200;
 
 // Shrinks to stay above the keyboard and records what it was asked.
 class SpaceView : public ui::View, public QRNKeyboardManaging {
 public:
-    SpaceView() : ui::View({0, 0, 320, kViewHeight}) {}
+    SpaceView() : ui::View({0, 0, 320, ViewHeight}) {}
     void makeSpaceForKeyboardWithHeight(double height) override {
         made.push_back(height);
-        setFrame({0, 0, 320, kViewHeight - height});
+        setFrame({0, 0, 320, ViewHeight - height});
     }
     void updateSpaceForKeyboardWithHeight(double height) override { updated.push_back(height); }
     double shownHeight() const { return layer()->presentationState().frame().size.height; }
@@ -159,7 +159,7 @@ TEST_F(QRNKeyboardManagerTest, HideMakesSpaceForNothingAndRotationsUseTheLastHei
     rotate();
     EXPECT_EQ(view->updated, std::vector<double>{0});
     clock.advance(1);
-    EXPECT_EQ(view->shownHeight(), kViewHeight);
+    EXPECT_EQ(view->shownHeight(), ViewHeight);
 }
 
 TEST_F(QRNKeyboardManagerTest, AnimatesWithTheKeyboardsCurveFromWhereTheScreenIs) {
@@ -167,17 +167,17 @@ TEST_F(QRNKeyboardManagerTest, AnimatesWithTheKeyboardsCurveFromWhereTheScreenIs
     manager->enableOnView(view);
     const int linear = 3;
     show({0, 216, 320, 352}, 1.0, linear);
-    EXPECT_EQ(view->frame().size.height, kViewHeight - 352) << "the model changes at once";
+    EXPECT_EQ(view->frame().size.height, ViewHeight - 352) << "the model changes at once";
     clock.advance(0.25);
-    EXPECT_NEAR(view->shownHeight(), kViewHeight - 88, 1e-6);
+    EXPECT_NEAR(view->shownHeight(), ViewHeight - 88, 1e-6);
     clock.advance(0.25);
     // Hidden half-way: the view goes back from where it is on screen, not from where it was heading.
     hide(1.0, linear);
-    EXPECT_NEAR(view->shownHeight(), kViewHeight - 176, 1e-6);
+    EXPECT_NEAR(view->shownHeight(), ViewHeight - 176, 1e-6);
     clock.advance(0.5);
-    EXPECT_NEAR(view->shownHeight(), kViewHeight - 88, 1e-6);
+    EXPECT_NEAR(view->shownHeight(), ViewHeight - 88, 1e-6);
     clock.advance(0.5);
-    EXPECT_EQ(view->shownHeight(), kViewHeight);
+    EXPECT_EQ(view->shownHeight(), ViewHeight);
 }
 
 TEST_F(QRNKeyboardManagerTest, TheAnimatedStepsCanBeCalledDirectly) {

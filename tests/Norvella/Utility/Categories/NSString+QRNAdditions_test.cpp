@@ -16,7 +16,7 @@ using namespace qrn;
 
 namespace {
 
-const char* kSentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
+const char* Sentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
 
 gfx::FontPtr font() { return gfx::Font::named("HelveticaNeue", 15); }
 
@@ -34,12 +34,12 @@ TEST(QRNStringMeasuring, CeilSizeRoundsEachDimensionUpInSinglePrecision) {
 
 TEST(QRNStringMeasuring, FromSevenOnSizesAreTheAttributedOnesRoundedUp) {
     ASSERT_TRUE(font());
-    gfx::AttributedString attributed(kSentence, {{gfx::FontAttributeName, font()}});
+    gfx::AttributedString attributed(Sentence, {{gfx::FontAttributeName, font()}});
 
-    gfx::Size one = qrn_sizeWithFont(kSentence, font());
+    gfx::Size one = qrn_sizeWithFont(Sentence, font());
     EXPECT_EQ(one, ceiled(attributed.size()));
 
-    gfx::Size wrapped = qrn_SizeWithFont(kSentence, font(), {120, 0}, gfx::LineBreakMode::TruncateTail);
+    gfx::Size wrapped = qrn_SizeWithFont(Sentence, font(), {120, 0}, gfx::LineBreakMode::TruncateTail);
     EXPECT_EQ(
         wrapped,
         ceiled(attributed.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size));
@@ -51,15 +51,15 @@ TEST(QRNStringMeasuring, FromSevenOnSizesAreTheAttributedOnesRoundedUp) {
 TEST(QRNStringMeasuring, BeforeSevenTheOlderMeasuringRuns) {
     SystemVersionScope six("6.1");
     ASSERT_TRUE(font());
-    EXPECT_EQ(qrn_sizeWithFont(kSentence, font()), gfx::sizeOfText(kSentence, font()));
+    EXPECT_EQ(qrn_sizeWithFont(Sentence, font()), gfx::sizeOfText(Sentence, font()));
 
     gfx::TextStyle style;
     style.font = font();
     style.lineBreakMode = gfx::LineBreakMode::TruncateTail;
-    gfx::Size truncated = qrn_SizeWithFont(kSentence, font(), {120, 0}, gfx::LineBreakMode::TruncateTail);
-    EXPECT_EQ(truncated, gfx::boundingSizeOfText(kSentence, style, {120, 1e300}));
+    gfx::Size truncated = qrn_SizeWithFont(Sentence, font(), {120, 0}, gfx::LineBreakMode::TruncateTail);
+    EXPECT_EQ(truncated, gfx::boundingSizeOfText(Sentence, style, {120, 1e300}));
     // A zero height is no limit: word wrapping measures every line.
-    gfx::Size words = qrn_SizeWithFont(kSentence, font(), {120, 0}, gfx::LineBreakMode::WordWrap);
+    gfx::Size words = qrn_SizeWithFont(Sentence, font(), {120, 0}, gfx::LineBreakMode::WordWrap);
     EXPECT_GT(words.height, 2 * font()->lineHeight());
 }
 

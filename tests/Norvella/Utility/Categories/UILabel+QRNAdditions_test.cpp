@@ -11,7 +11,7 @@ using namespace qrn;
 
 namespace {
 
-const char* kLabelSentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
+const char* LabelSentence = "The quick brown fox jumps over the lazy dog and keeps running far away";
 
 TEST(QRNLabelAdditions, AttributedTextFromSixAndPlainTextBefore) {
     gfx::AttributedString styled("Styled", {{gfx::ForegroundColorAttributeName, gfx::Color::redColor()}});
@@ -38,17 +38,16 @@ TEST(QRNLabelAdditions, TextSizeMeasuresTheAttributedTextOrThePlainText) {
     auto label = ui::Label::make();
     label->setFont(gfx::Font::systemFont(16));
     label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
-    label->setText(kLabelSentence);
+    label->setText(LabelSentence);
     gfx::TextStyle plain;
     plain.font = label->font();
-    EXPECT_EQ(qrn_textSizeConstrainedToSize(*label, {120, 0}),
-              gfx::boundingSizeOfText(kLabelSentence, plain, {120, 0}));
+    EXPECT_EQ(qrn_textSizeConstrainedToSize(*label, {120, 0}), gfx::boundingSizeOfText(LabelSentence, plain, {120, 0}));
 
     // Attributed: not rounded, wrapped from the line-fragment origin, the label's font where none is set.
-    label->setAttributedText(gfx::AttributedString(kLabelSentence));
+    label->setAttributedText(gfx::AttributedString(LabelSentence));
     gfx::Size sameFont = qrn_textSizeConstrainedToSize(*label, {120, 0});
-    EXPECT_EQ(sameFont, gfx::boundingSizeOfText(kLabelSentence, plain, {120, 0}));
-    gfx::AttributedString large(kLabelSentence, {{gfx::FontAttributeName, gfx::Font::systemFont(24)}});
+    EXPECT_EQ(sameFont, gfx::boundingSizeOfText(LabelSentence, plain, {120, 0}));
+    gfx::AttributedString large(LabelSentence, {{gfx::FontAttributeName, gfx::Font::systemFont(24)}});
     label->setAttributedText(large);
     EXPECT_EQ(qrn_textSizeConstrainedToSize(*label, {120, 0}),
               large.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size);

@@ -16,7 +16,7 @@ using xml::Element;
 
 // An inventory feed as an appliance answers it: Atom in the default namespace, the typed content
 // under a prefixed element that also redeclares the default namespace.
-constexpr const char* kManagedSystemFeed = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+constexpr const char* ManagedSystemFeed = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <feed xmlns="http://www.w3.org/2005/Atom" xmlns:ns2="http://a9.com/-/spec/opensearch/1.1/">
   <id>5b3c1f0e-feed</id>
   <updated>2024-03-05T10:15:30.123Z</updated>
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST(XMLElement, ReadsNamespacedAtomFeedByLocalNames) {
-    Element root = Element::parse(kManagedSystemFeed);
+    Element root = Element::parse(ManagedSystemFeed);
     ASSERT_TRUE(root);
     EXPECT_EQ(root.name(), "feed");
     EXPECT_EQ(root.childNamed("updated").text(), "2024-03-05T10:15:30.123Z");
@@ -109,7 +109,7 @@ TEST(XMLElement, ReadsNamespacedAtomFeedByLocalNames) {
 }
 
 TEST(XMLElement, LookupsThatMissAnswerNothing) {
-    Element root = Element::parse(kManagedSystemFeed);
+    Element root = Element::parse(ManagedSystemFeed);
     Element entry = root.childNamed("entry");
     ASSERT_TRUE(entry);
 
@@ -274,7 +274,7 @@ TEST_F(XMLElementFiles, EntitiesAndDTDsAreNotExpandedOrLoaded) {
 }
 
 TEST_F(XMLElementFiles, ParsesFiles) {
-    std::string path = write("ManagedSystem.xml", kManagedSystemFeed);
+    std::string path = write("ManagedSystem.xml", ManagedSystemFeed);
     EXPECT_EQ(Element::parseFile(path).childWithPath("entry.content.ManagedSystem.SystemName").text(), "Alpha-Frame");
     EXPECT_FALSE(Element::parseFile((dir_ / "missing.xml").string()));
     EXPECT_FALSE(Element::parseFile(dir_.string()));  // a folder
@@ -285,7 +285,7 @@ TEST(XMLElement, AnyElementKeepsTheDocumentAlive) {
     Element system;
     std::vector<Element> entries;
     {
-        Element root = Element::parse(kManagedSystemFeed);
+        Element root = Element::parse(ManagedSystemFeed);
         entries = root.childrenNamed("entry");
         system = root.childWithPath("entry.content.ManagedSystem");
     }
