@@ -4,6 +4,8 @@
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Thread.h"
 
+#include <string_view>
+
 namespace qrn {
 
 namespace {
@@ -105,10 +107,11 @@ base::Value QRNDebugInfo::dictionaryRepresentation() const {
 }
 
 bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
+    using namespace std::string_view_literals;
     const size_t mark = out.size();
     bool ok = true;
     char separator = '{';
-    auto field = [&](const char* key, const std::optional<std::string>& value) {
+    auto field = [&](std::string_view key, const std::optional<std::string>& value) {
         if (!value || !ok) return;
         out += separator;
         separator = ',';
@@ -120,7 +123,7 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
         auto& last = lastStackJSON();
         out += separator;
         separator = ',';
-        out += "\"stacktrace\":";
+        out += "\"stacktrace\":"sv;
         if (last.valid && last.addresses == *returnAddresses_) {
             out += last.json;
         } else {
@@ -134,12 +137,12 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
             }
         }
     } else {
-        field("\"stacktrace\":", symbolisedStackTrace());
+        field("\"stacktrace\":"sv, symbolisedStackTrace());
     }
-    field("\"function\":", method_);
-    field("\"file\":", fileName_);
-    field("\"line\":", lineNumber_);
-    field("\"thread-name\":", threadName_);
+    field("\"function\":"sv, method_);
+    field("\"file\":"sv, fileName_);
+    field("\"line\":"sv, lineNumber_);
+    field("\"thread-name\":"sv, threadName_);
     if (separator == '{') out += '{';
     out += '}';
     if (!ok) out.resize(mark);

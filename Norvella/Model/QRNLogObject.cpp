@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string_view>
 
 namespace qrn {
 
@@ -81,38 +82,45 @@ bool appendTimestamp(std::string& out, double timestamp) {
     return true;
 }
 
-// A name of the type or level: ASCII letters, which JSON takes as they are.
-void appendName(std::string& out, const std::string& name) {
-    out += '"';
-    out += name;
-    out += '"';
+// The type's and level's names quoted: ASCII letters, which JSON takes as they are.
+std::string_view quotedTypeName(QRNLogType type) { return type == QRNLogTypeMethod ? "\"METHOD\"" : "\"DEBUG\""; }
+
+std::string_view quotedLevelName(QRNInternalLogLevel level) {
+    switch (level) {
+        case QRNInternalLogLevelVerbose: return "\"VERBOSE\"";
+        case QRNInternalLogLevelInfo: return "\"INFO\"";
+        case QRNInternalLogLevelWarning: return "\"WARNING\"";
+        case QRNInternalLogLevelError: return "\"ERROR\"";
+        default: return "\"FATAL\"";
+    }
 }
 
 }  // namespace
 
 bool QRNLogObject::appendJSONRepresentation(std::string& out) const {
+    using namespace std::string_view_literals;  // pieces of known length: no strlen per piece
     const size_t mark = out.size();
-    out += "{\"timestamp\":";
+    out += "{\"timestamp\":"sv;
     bool ok = appendTimestamp(out, timestamp());
     if (auto group = classGroupType()) {
-        out += ",\"group\":";
+        out += ",\"group\":"sv;
         ok = ok && base::appendJSONString(out, *group);
     }
-    out += ",\"data\":{\"type\":";
-    appendName(out, stringFromQRNLogType(logType_));
-    out += ",\"level\":";
-    appendName(out, stringFromQRNInternalLogLevel(logLevel_));
-    out += ",\"message\":";
+    out += ",\"data\":{\"type\":"sv;
+    out += quotedTypeName(logType_);
+    out += ",\"level\":"sv;
+    out += quotedLevelName(logLevel_);
+    out += ",\"message\":"sv;
     ok = ok && base::appendJSONString(out, logMessage_ ? std::string_view(*logMessage_) : std::string_view());
     if (debugInfo_) {
-        out += ",\"debug_info\":";
+        out += ",\"debug_info\":"sv;
         ok = ok && debugInfo_->appendJSONRepresentation(out);
     }
     if (logTag_) {
-        out += ",\"tag\":";
+        out += ",\"tag\":"sv;
         ok = ok && base::appendJSONString(out, *logTag_);
     }
-    out += "}}";
+    out += "}}"sv;
     if (!ok) out.resize(mark);
     return ok;
 }

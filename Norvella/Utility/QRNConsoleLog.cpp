@@ -8,7 +8,7 @@ namespace qrn {
 
 bool QRNConsoleLogEnabled() {
     // Read on any thread while the debug switch may set it on the main thread: through the lock.
-    return base::environmentVariable("QRN_DEBUG") != "NO";
+    return !base::environmentVariableIs("QRN_DEBUG", "NO");
 }
 
 void QRNConsoleLog(std::string_view prefix, std::string_view text) {

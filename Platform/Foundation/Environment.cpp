@@ -12,7 +12,7 @@ std::mutex& environmentMutex() {
 }
 
 // The C library answers EINVAL for these too, but an embedded NUL would silently cut the name short.
-bool validName(const std::string& name) {
+bool validName(std::string_view name) {
     return !name.empty() && name.find('=') == std::string::npos && name.find('\0') == std::string::npos;
 }
 }  // namespace
@@ -23,6 +23,13 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     if (!value) return std::nullopt;
     return std::string(value);
+}
+
+bool environmentVariableIs(const char* name, std::string_view value) {
+    if (!name || !validName(name)) return false;
+    std::lock_guard lock(environmentMutex());
+    const char* current = std::getenv(name);
+    return current && std::string_view(current) == value;
 }
 
 bool setEnvironmentVariable(const std::string& name, const std::string& value, bool overwrite) {

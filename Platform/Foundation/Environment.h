@@ -4,11 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
 // The variable's value, or none when it is not set (an empty value is a value).
 std::optional<std::string> environmentVariable(const std::string& name);
+// Whether the variable is set to exactly `value`, without copying name or value: for a switch read
+// on every log line.
+bool environmentVariableIs(const char* name, std::string_view value);
 // Sets the variable (replacing an earlier value unless `overwrite` is false); false for an invalid name.
 bool setEnvironmentVariable(const std::string& name, const std::string& value, bool overwrite = true);
 // Removes the variable; false for an invalid name.

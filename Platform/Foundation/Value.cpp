@@ -3,9 +3,14 @@
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/ValueEquality.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace base {
 
@@ -34,15 +39,24 @@ size_t jsonWriterSequenceLength(std::string_view text, size_t at) {
     return 0;
 }
 
-// Whether none of eight bytes needs a look of its own: no control character, quote, backslash or
-// byte of a multi-byte sequence. The tests are exact for bytes below 0x80; a block holding any
-// other is flagged by its top bit.
-bool jsonPlainBlock(const char* bytes) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
-    std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
-    return ((w | (w - ones * 0x20) | (quote - ones) | (backslash - ones)) & tops) == 0;
+// One bit per byte of sixteen that needs a look of its own: a control character, quote, backslash
+// or byte of a multi-byte sequence.
+unsigned jsonSpecialBytes(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // Signed: bytes from 0x80 up are below 0x20 too.
+    const __m128i special =
+        _mm_or_si128(_mm_cmplt_epi8(w, _mm_set1_epi8(0x20)),
+                     _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+#else
+    unsigned mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) mask |= 1u << i;
+    }
+    return mask;
+#endif
 }
 
 }  // namespace
@@ -53,23 +67,24 @@ bool appendJSONString(std::string& out, std::string_view text) {
     out += '"';
     size_t plain = 0;  // start of the bytes not copied yet
     for (size_t i = 0; i < text.size();) {
-        if (text.size() - i >= 8) {
-            if (jsonPlainBlock(text.data() + i)) {
-                i += 8;
+        // Plain bytes are passed over sixteen at a time, up to the next that needs a look.
+        unsigned special;
+        if (text.size() - i >= 16) {
+            special = jsonSpecialBytes(text.data() + i);
+            if (special == 0) {
+                i += 16;
                 continue;
             }
         } else {
             // The last few bytes, filled up with plain ones.
-            char tail[8];
+            char tail[16];
             std::memset(tail, 'a', sizeof tail);
             std::memcpy(tail, text.data() + i, text.size() - i);
-            if (jsonPlainBlock(tail)) break;
+            special = jsonSpecialBytes(tail);
+            if (special == 0) break;
         }
+        i += static_cast<size_t>(std::countr_zero(special));
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-            ++i;
-            continue;
-        }
         if (c >= 0x80) {
             const size_t length = jsonWriterSequenceLength(text, i);
             if (length == 0) {

@@ -77,8 +77,10 @@ bool PendingRecordRing::store(std::string_view first, std::string_view second) {
     copyIn(end_ + first.size(), second);
     end_ += count;
     header()->end.store(end_, std::memory_order_seq_cst);
-    // A writer gone idle is woken once; a busy one comes back by itself unless the ring fills.
-    const bool filling = end_ - written_.load(std::memory_order_acquire) > Capacity / 2;
+    // A writer gone idle is woken once; a busy one comes back by itself unless the ring fills. It
+    // is hurried at a quarter: a batch thread on a busy machine may take long to get a processor,
+    // and a ring that fills meanwhile is written out by this thread.
+    const bool filling = end_ - written_.load(std::memory_order_acquire) > Capacity / 4;
     if (idle_.load(std::memory_order_seq_cst) || (filling && !hurry_.load(std::memory_order_relaxed))) {
         {
             std::lock_guard lock(mutex_);

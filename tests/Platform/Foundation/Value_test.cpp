@@ -82,12 +82,12 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
         ASSERT_TRUE(base::appendJSONString(out, text)) << text;
         EXPECT_EQ(out, "<" + dump(Value(text)));
     }
-    // Plain bytes are passed over eight at a time: a byte that needs a look, or a sequence, at each
+    // Plain bytes are passed over sixteen at a time: a byte that needs a look, or a sequence, at each
     // place of two blocks and a tail.
     for (const std::string& special : {std::string(1, '\0'), std::string("\x1F"), std::string("\""), std::string("\\"),
                                        std::string("\x7F"), std::string("\xC3\xA9"), std::string("\xE2\x82\xAC")}) {
-        for (size_t at = 0; at <= 19; ++at) {
-            std::string text(19, 'a');
+        for (size_t at = 0; at <= 35; ++at) {
+            std::string text(35, 'a');
             text.insert(at, special);
             std::string out;
             ASSERT_TRUE(base::appendJSONString(out, text)) << at;
