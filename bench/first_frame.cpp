@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,14 +48,9 @@ struct Sample {
 // (ms < 0) when the line did not come or the program failed.
 Sample startOnce(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv) {
     std::vector<std::string> args(command);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings(extraEnv);
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = testsupport::execArray(args);
+    std::vector<std::string> envStrings = testsupport::environmentWith(extraEnv);
+    std::vector<char*> envp = testsupport::execArray(envStrings);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t files;

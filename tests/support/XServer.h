@@ -14,6 +14,10 @@
 namespace testsupport {
 
 bool onPath(const std::string& program);
+// `extraEnv` first, then this process's environment (a name set in both takes the first).
+std::vector<std::string> environmentWith(const std::vector<std::string>& extraEnv);
+// The strings as the null-ended array that exec and spawn take; the strings must outlive it.
+std::vector<char*> execArray(std::vector<std::string>& strings);
 // Starts the program with the environment plus `extraEnv`; -1 when it cannot be started.
 pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {});
 // `extraEnv` for a program that opens a real window. Under AddressSanitizer it runs without the
