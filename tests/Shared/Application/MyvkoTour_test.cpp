@@ -16,6 +16,7 @@
 #include "tests/peers/LocalQAService.h"
 #include "tests/peers/TestCertificate.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -497,16 +496,11 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
             return context->save();
         }));
     }
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
-    environment.push_back("ORVENDA_BUNDLE=" + bundle);
-    environment.push_back("ORVENDA_EXTRA_CA_FILE=" + anchors);
-    environment.push_back("QRN_DEBUG=NO");
-    // The program's own lines, "Refreshing data from REST" among them, are debug lines.
-    environment.push_back("ORVENDA_DEBUG=1");
-    std::vector<char*> envp;
-    for (auto& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> environment = testsupport::environmentWith(
+        {"ORVENDA_BUNDLE=" + bundle, "ORVENDA_EXTRA_CA_FILE=" + anchors, "QRN_DEBUG=NO",
+         // The program's own lines, "Refreshing data from REST" among them, are debug lines.
+         "ORVENDA_DEBUG=1"});
+    std::vector<char*> envp = testsupport::execArray(environment);
 
     struct Run {
         pid_t pid = -1;
@@ -518,9 +512,7 @@ TEST_F(MyvkoTour, QuittingDuringARefreshEndsCleanlyEveryTime) {
         Run run{-1, runHome, home.pathFor("quit-" + std::to_string(index) + ".log"), 0.05 * index / (Quits - 1)};
         std::vector<std::string> arguments = {MYVKO_PROGRAM, "--headless", "--home", runHome,
                                               "--run-for=" + std::to_string(run.delay)};
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = testsupport::execArray(arguments);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
