@@ -111,6 +111,16 @@ bool activate(const std::string& name, const std::string& busAddress) {
     return reply != nullptr;
 }
 
+// This process's environment without a launch notification of its own, which a started program
+// must not take for its own.
+std::vector<char*> environmentWithoutLaunchNotification() {
+    const std::string prefix = std::string(LaunchNotificationEnvironmentKey) + "=";
+    std::vector<char*> entries;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) entries.push_back(*e);
+    return entries;
+}
+
 }  // namespace
 
 AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& options, const std::string& program) {
@@ -127,10 +137,7 @@ AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& option
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     // Everything is made before the fork: the child only calls what is safe there.
-    std::string prefix = std::string(LaunchNotificationEnvironmentKey) + "=";
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) envp.push_back(*e);
+    std::vector<char*> envp = environmentWithoutLaunchNotification();
     envp.push_back(nullptr);
     pid_t child = fork();
     if (child < 0) return AgentStart::Failed;
@@ -444,9 +451,7 @@ void NotificationAgent::startApp(const LocalNotification& notification) {
     argv.push_back(nullptr);
     std::vector<std::string> env;
     env.push_back(std::string(LaunchNotificationEnvironmentKey) + "=" + base::toJSONString(notification.toValue()));
-    std::string prefix = std::string(LaunchNotificationEnvironmentKey) + "=";
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
+    for (char* entry : environmentWithoutLaunchNotification()) env.emplace_back(entry);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
