@@ -4,10 +4,12 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/ProcessExit.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Value.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -106,10 +108,11 @@ bool writeStore(const std::string& path, const std::string& text) {
 struct Store {
     std::mutex mutex;
     std::condition_variable settled;
+    // Its list is changed in place while nothing else holds it (a write in progress does), and
+    // made into the file's text only when written: a burst of changes costs one text, not one each.
     struct Unsaved {
         std::string path;
-        List list;
-        std::string text;
+        std::shared_ptr<Value> list;
     };
     // The store as the latest change left it while that change is not on disk: what reads see.
     std::optional<Unsaved> unsaved;
@@ -148,13 +151,14 @@ bool settle(std::unique_lock<std::mutex>& lock, Store& state, uint64_t through) 
         const uint64_t batchEnd = state.changes;
         const Store::Unsaved batch = *state.unsaved;
         lock.unlock();
-        const bool written = writeStore(batch.path, batch.text);
+        const auto text = documentText(*batch.list);
+        const bool written = text && writeStore(batch.path, *text);
         lock.lock();
         state.writing = false;
         if (written) {
             state.outcomes[batchEnd] = true;
             state.settledThrough = batchEnd;
-            state.known = KnownFile{batch.path, batch.text, batch.list};
+            state.known = KnownFile{batch.path, *text, batch.list};
             if (state.changes == batchEnd) state.unsaved.reset();
         } else {
             // Changes made meanwhile were built on the lost one: they are lost with it.
@@ -169,12 +173,16 @@ bool settle(std::unique_lock<std::mutex>& lock, Store& state, uint64_t through) 
     return written;
 }
 
-// Makes `list` the store in memory (under the store's lock); false when a text is not UTF-8.
-std::optional<uint64_t> change(Store& state, const std::string& path, Value list) {
-    auto text = documentText(list);
-    if (!text) return std::nullopt;
-    state.unsaved = Store::Unsaved{path, std::make_shared<const Value>(std::move(list)), std::move(*text)};
-    return ++state.changes;
+// The list a change may edit (under the store's lock): the unsaved one itself while nothing else
+// holds it (a write in progress may), otherwise a copy that becomes the unsaved one.
+Value& editableList(Store& state, const std::string& path, Items items) {
+    if (state.unsaved && state.unsaved->path == path && items.list == state.unsaved->list) {
+        items.list.reset();
+        if (state.unsaved->list.use_count() > 1) state.unsaved->list = std::make_shared<Value>(*state.unsaved->list);
+    } else {
+        state.unsaved = Store::Unsaved{path, std::make_shared<Value>(*items.list)};
+    }
+    return *state.unsaved->list;
 }
 
 // Every change made so far on disk (the scheduled write, and the one at the process's exit).
@@ -195,12 +203,11 @@ void writeUnsaved() {
     settle(lock, state, state.changes);
 }
 
-// Makes `list` the store and, `now`, waits until it is on disk; otherwise has it written within
-// the bounded delay. False when it could not be written, or a text is not UTF-8.
-bool commit(std::unique_lock<std::mutex>& lock, Store& state, const std::string& path, Value list, bool now) {
-    const auto mine = change(state, path, std::move(list));
-    if (!mine) return false;
-    if (now) return settle(lock, state, *mine);
+// Counts the change made to the unsaved list and, `now`, waits until it is on disk; otherwise has
+// it written within the bounded delay. False when it could not be written.
+bool commit(std::unique_lock<std::mutex>& lock, Store& state, bool now) {
+    const uint64_t mine = ++state.changes;
+    if (now) return settle(lock, state, mine);
     if (!state.writeScheduled) {
         state.writeScheduled = true;
         static auto* atExit = new base::ExitStep(base::ExitStage::Storage, writeUnsaved);
@@ -228,11 +235,13 @@ namespace {
 bool setItem(const std::string& password, const std::string& service, const std::string& account, bool now) {
     std::string path = Keychain::storePath();
     if (path.empty()) return false;
+    // The store's text must stay UTF-8 (strict): such a text is refused, not altered.
+    if (!base::isValidUTF8(password) || !base::isValidUTF8(service) || !base::isValidUTF8(account)) return false;
     Store& state = store();
     std::unique_lock lock(state.mutex);
     Items items = currentItems(state, path);
     if (!items.readable) return false;
-    Value list = *items.list;
+    Value& list = editableList(state, path, std::move(items));
     bool replaced = false;
     for (auto& item : list) {
         if (matches(item, service, account)) {
@@ -247,7 +256,7 @@ bool setItem(const std::string& password, const std::string& service, const std:
         item["password"] = password;
         list.push_back(std::move(item));
     }
-    return commit(lock, state, path, std::move(list), now);
+    return commit(lock, state, now);
 }
 
 // Removes the items `gone` picks; `noneGone` is the answer when it picks none.
@@ -258,11 +267,9 @@ bool removeItems(const std::function<bool(const Value&)>& gone, bool now, bool n
     std::unique_lock lock(state.mutex);
     Items items = currentItems(state, path);
     if (!items.readable) return false;
-    Value kept = Value::array();
-    for (const auto& item : *items.list)
-        if (!gone(item)) kept.push_back(item);
-    if (kept.size() == items.list->size()) return noneGone;
-    return commit(lock, state, path, std::move(kept), now);
+    if (std::none_of(items.list->begin(), items.list->end(), gone)) return noneGone;
+    std::erase_if(editableList(state, path, std::move(items)).get_ref<Value::array_t&>(), gone);
+    return commit(lock, state, now);
 }
 
 bool removeItem(const std::string& service, const std::string& account, bool now) {

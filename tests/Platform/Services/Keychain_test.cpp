@@ -162,9 +162,11 @@ TEST_F(KeychainTest, SetsMadeDuringAWriteGoTogetherInTheNextAndShareItsOutcome) 
         std::atomic<bool> othersSeen{false};
         // The first write waits until every other set is made in memory (reads see it), so all of
         // them are waiting for the one write after it.
-        base::FileManager::setRenameHookForTesting([&](const std::string&, const std::string&) {
+        std::string firstFile;
+        base::FileManager::setRenameHookForTesting([&](const std::string& from, const std::string&) {
             const int rename = ++renames;
             if (rename == 1) {
+                firstFile = base::FileManager::defaultManager()->contentsAtPath(from).value_or("");
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 for (bool all = false; !all && std::chrono::steady_clock::now() < until;) {
                     all = true;
@@ -193,6 +195,10 @@ TEST_F(KeychainTest, SetsMadeDuringAWriteGoTogetherInTheNextAndShareItsOutcome) 
         EXPECT_EQ(renames.load(), 2) << "each set waited for a write of its own";
         EXPECT_EQ(results, std::vector<int>(Others, nextWriteLands ? 1 : 0));
         EXPECT_EQ(Keychain::passwordForService(service, "first"), "p");
+        EXPECT_NE(firstFile.find("\"first\""), std::string::npos) << firstFile;
+        const std::string serviceText = "\"" + service + "\"";
+        EXPECT_EQ(firstFile.find(serviceText), firstFile.rfind(serviceText))
+            << "a later set changed the batch being written: " << firstFile;
         for (int i = 0; i < Others; ++i)
             EXPECT_EQ(Keychain::passwordForService(service, std::to_string(i)).has_value(), nextWriteLands) << i;
     }
