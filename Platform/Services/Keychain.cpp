@@ -218,8 +218,14 @@ bool commit(std::unique_lock<std::mutex>& lock, Store& state, bool now) {
     return true;
 }
 
+// Compares in place: a save looks at every item of the store.
+bool isString(const Value& item, std::string_view key, const std::string& text) {
+    const Value* value = base::find(item, key);
+    return value && value->is_string() && value->get_ref<const std::string&>() == text;
+}
+
 bool matches(const Value& item, const std::string& service, const std::string& account) {
-    return base::stringFor(item, "service") == service && base::stringFor(item, "account") == account;
+    return isString(item, "service", service) && isString(item, "account", account);
 }
 
 }  // namespace
@@ -306,7 +312,7 @@ bool Keychain::deletePasswordSoon(const std::string& service, const std::string&
 }
 
 bool Keychain::deleteAllPasswordsForService(const std::string& service) {
-    return removeItems([&](const Value& item) { return base::stringFor(item, "service") == service; }, true, true);
+    return removeItems([&](const Value& item) { return isString(item, "service", service); }, true, true);
 }
 
 }  // namespace sys
