@@ -185,21 +185,31 @@ double threadProcessorTime() {
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
+// Context switches so far (voluntary and not) of the whole process, or of the calling thread.
+long contextSwitches(int who = RUSAGE_SELF) {
+    rusage r{};
+    getrusage(who, &r);
+    return r.ru_nvcsw + r.ru_nivcsw;
+}
+
 struct RefreshTimes {
     double seconds = 0;
     double processor = 0;  // of the whole process, while it ran
+    long switches = 0;     // of the whole process, while it ran
 };
 
 RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
     // Every run logs on, as a first refresh does.
     for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
     const double processorAtStart = processorTime();
+    const long switchesAtStart = contextSwitches();
     auto start = Clock::now();
     std::vector<promise::Promise<std::string>> chains;
     for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
     auto all = promise::join(chains);
     await(all);
-    const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart};
+    const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart,
+                             contextSwitches() - switchesAtStart};
     if (!all.isFulfilled()) {
         std::fprintf(stderr, "refresh failed: %s\n", all.reason()->description().c_str());
         std::exit(1);
@@ -403,10 +413,12 @@ int main(int argc, char** argv) {
         bench::RefreshBaseline baseline(base::URLSession::extraTrustAnchorsFile().value_or(""));
         auto baselineRefresh = [&](int count) {
             const double processorAtStart = processorTime();
+            const long switchesAtStart = contextSwitches();
             auto start = Clock::now();
             auto errors = baseline.refresh(std::vector<bench::RefreshBaseline::Appliance>(
                 baselineAppliances.begin(), baselineAppliances.begin() + count));
-            const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart};
+            const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart,
+                                     contextSwitches() - switchesAtStart};
             for (long e : errors) {
                 if (e != 2) {
                     std::fprintf(stderr, "the baseline counted %ld systems in error, not 2\n", e);
@@ -420,6 +432,7 @@ int main(int argc, char** argv) {
             double cpuPerAppliance = 0;  // the process's, the sampler's left out
             double peerCpuPerAppliance = 0;
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
+            double switchesPerAppliance = 0;     // the process's, the sampler's left out
             int warmups = 0;                     // refreshes before the timed ones
         };
         struct Timed {
@@ -454,11 +467,13 @@ int main(int argc, char** argv) {
             const std::string peerProcess = std::to_string(appliances.pid());
             std::atomic<long> peerPeak{threadCount(peerProcess)};
             std::atomic<double> samplerTime{0};
+            std::atomic<long> samplerSwitches{0};
             std::thread sampler([&] {
                 while (sampling.load()) {
                     peak.store(std::max(peak.load(), threadCount() - 1));
                     peerPeak.store(std::max(peerPeak.load(), threadCount(peerProcess)));
                     samplerTime.store(threadProcessorTime());
+                    samplerSwitches.store(contextSwitches(RUSAGE_THREAD));
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
             });
@@ -468,15 +483,17 @@ int main(int argc, char** argv) {
             struct Totals {
                 std::vector<double> times;
                 double processor = 0, peer = 0;
-                long connections = 0;
+                long connections = 0, switches = 0;
             } console, peer;
             auto measure = [&](Totals& totals, const std::function<RefreshTimes()>& once) {
                 const double samplerBefore = samplerTime.load();
+                const long samplerSwitchesBefore = samplerSwitches.load();
                 const double peerBefore = processorTimeOf(appliances.pid());
                 const long connectionsBefore = appliances.connectionCount();
                 const RefreshTimes refresh = once();
                 totals.times.push_back(refresh.seconds);
                 totals.processor += refresh.processor - (samplerTime.load() - samplerBefore);
+                totals.switches += refresh.switches - (samplerSwitches.load() - samplerSwitchesBefore);
                 totals.peer += processorTimeOf(appliances.pid()) - peerBefore;
                 totals.connections += appliances.connectionCount() - connectionsBefore;
             };
@@ -498,6 +515,7 @@ int main(int argc, char** argv) {
                 s.cpuPerAppliance = totals.processor * perRun;
                 s.peerCpuPerAppliance = totals.peer * perRun;
                 s.connectionsPerAppliance = static_cast<double>(totals.connections) * perRun;
+                s.switchesPerAppliance = static_cast<double>(totals.switches) * perRun;
             };
             side(result.console, console);
             side(result.baseline, peer);
@@ -549,6 +567,12 @@ int main(int argc, char** argv) {
             "ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
             one.engineCpuPerAppliance * 1e3, twenty.engineCpuPerAppliance * 1e3, hundred.engineCpuPerAppliance * 1e3,
             one.engineBusy * 100, twenty.engineBusy * 100, hundred.engineBusy * 100);
+        std::printf(
+            "  context switches per appliance (a thread handing work on or waiting): console 1: %.1f, 20: %.1f, "
+            "100: %.1f; baseline %.1f, %.1f, %.1f\n",
+            one.console.switchesPerAppliance, twenty.console.switchesPerAppliance, hundred.console.switchesPerAppliance,
+            one.baseline.switchesPerAppliance, twenty.baseline.switchesPerAppliance,
+            hundred.baseline.switchesPerAppliance);
         std::printf(
             "  processor time per appliance of the appliances' process: console 1: %.2f ms, 20: %.2f ms, 100: %.2f ms;"
             " baseline %.2f, %.2f, %.2f ms\n",
