@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/ImageSymbols.h"
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Log.h"
 
@@ -158,7 +159,7 @@ FrameName nameOfFrame(void* frame) {
     FrameName name;
     Dl_info info{};
     const uintptr_t address = reinterpret_cast<uintptr_t>(frame);
-    if (dladdr(frame, &info) == 0) return name;
+    if (!symbolAtAddress(frame, info)) return name;
     if (info.dli_fname) {
         name.image = lastPathComponent(info.dli_fname);
     }
