@@ -77,7 +77,7 @@ void ZKSnoozeView::setUp(const gfx::Rect& frame) {
         addSubview(button);
         buttons_[i] = button;
     }
-    minutesLabel_ = ui::Label::make({0, 0, layout->caption.width, layout->caption.height});
+    minutesLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, layout->caption.width, layout->caption.height});
     minutesLabel_->setTextColor(gfx::Color::whiteColor());
     minutesLabel_->setBackgroundColor(gfx::Color::clearColor());
     minutesLabel_->setTextAlignment(gfx::TextAlignment::Center);

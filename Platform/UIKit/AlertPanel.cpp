@@ -34,7 +34,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
     layer()->setCornerRadius(kind == Kind::Alert ? 12 : 10);
     setClipsToBounds(true);
     if (title && !title->empty()) {
-        titleLabel_ = Label::make();
+        titleLabel_ = std::make_shared<Label>();
         titleLabel_->setText(*title);
         // As on the device, a label is found by its text.
         titleLabel_->setAccessibilityLabel(*title);
@@ -47,7 +47,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
         addSubview(titleLabel_);
     }
     if (message && !message->empty()) {
-        messageLabel_ = Label::make();
+        messageLabel_ = std::make_shared<Label>();
         messageLabel_->setText(*message);
         messageLabel_->setAccessibilityLabel(*message);
         messageLabel_->setFont(gfx::Font::systemFont(13));
@@ -83,7 +83,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
 }
 
 std::shared_ptr<Window> AlertPanel::makeOverlayWindow(bool dimmed) {
-    auto window = Window::make(Screen::mainScreen()->bounds());
+    auto window = std::make_shared<Window>(Screen::mainScreen()->bounds());
     window->setWindowLevel(WindowLevelAlert);
     window->setBackgroundColor(dimmed ? std::optional<gfx::Color>(gfx::Color::withWhite(0, 0.4))
                                       : gfx::Color::clearColor());

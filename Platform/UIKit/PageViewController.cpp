@@ -43,7 +43,7 @@ const std::shared_ptr<ScrollView>& PageViewController::scrollView() {
 double PageViewController::pageWidth() const { return scroll_ ? scroll_->bounds().size.width : 0; }
 
 void PageViewController::loadView() {
-    auto view = View::make(Screen::mainScreen()->bounds());
+    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     scroll_ = std::make_shared<PageScrollView>(this);
     scroll_->setFrame(view->bounds());
     scroll_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);

@@ -13,9 +13,9 @@ std::shared_ptr<RefreshControl> RefreshControl::make() {
 }
 
 void RefreshControl::build() {
-    spinner_ = ActivityIndicatorView::make(ActivityIndicatorViewStyle::Gray);
+    spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
     addSubview(spinner_);
-    titleLabel_ = Label::make();
+    titleLabel_ = std::make_shared<Label>();
     titleLabel_->setFont(gfx::Font::systemFont(12));
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     titleLabel_->setBackgroundColor(std::nullopt);

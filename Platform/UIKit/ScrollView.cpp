@@ -12,7 +12,7 @@ constexpr double ScrollAnimationDuration = 0.3;
 constexpr double ScrollAnimationStep = 1.0 / 60;
 }  // namespace
 
-ScrollView::ScrollView(const gfx::Rect& frame) : View(frame), pan_(PanGestureRecognizer::make()) {
+ScrollView::ScrollView(const gfx::Rect& frame) : View(frame), pan_(std::make_shared<PanGestureRecognizer>()) {
     setClipsToBounds(true);
 }
 

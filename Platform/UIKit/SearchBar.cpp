@@ -46,7 +46,7 @@ void SearchBar::build() {
         if (auto self = weak.lock()) self->notify(Event::Search);
     });
     field_->setDelegate(fieldDelegate_);
-    scopeBar_ = SegmentedControl::make();
+    scopeBar_ = std::make_shared<SegmentedControl>();
     scopeBar_->setHidden(true);
     addSubview(scopeBar_);
 }

@@ -24,7 +24,7 @@ std::shared_ptr<QRNDeleteButton> QRNDeleteButton::make(const gfx::Rect& frame) {
 
 void QRNDeleteButton::addCrossImageWithCircleBackground() {
     sizeToFit();
-    auto cross = ui::ImageView::make(qrn_imageNamed("deleteButtonCrossImage"));
+    auto cross = std::make_shared<ui::ImageView>(qrn_imageNamed("deleteButtonCrossImage"));
     cross->setFrame(gfx::Rect(0, 0, DeleteButtonSide, DeleteButtonSide));
     cross->setContentMode(ui::ContentMode::Center);
     cross->setBackgroundColor(norvella_blue());

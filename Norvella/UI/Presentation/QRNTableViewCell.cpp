@@ -17,10 +17,6 @@ QRNTableViewCell::QRNTableViewCell(ui::TableViewCellStyle style, std::string reu
     setBackgroundColor(gfx::Color::whiteColor());
 }
 
-std::shared_ptr<QRNTableViewCell> QRNTableViewCell::make(ui::TableViewCellStyle style, std::string reuseIdentifier) {
-    return std::make_shared<QRNTableViewCell>(style, std::move(reuseIdentifier));
-}
-
 void QRNTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     double height = bounds().size.height;

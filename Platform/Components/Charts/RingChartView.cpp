@@ -19,10 +19,6 @@ CountingLabel::~CountingLabel() {
     if (timer_) timer_->invalidate();
 }
 
-std::shared_ptr<CountingLabel> CountingLabel::make(const gfx::Rect& frame) {
-    return std::make_shared<CountingLabel>(frame);
-}
-
 void CountingLabel::setFormat(std::string format) {
     format_ = std::move(format);
     show(current_);
@@ -73,7 +69,7 @@ void CountingLabel::countFrom(double from, double to, double duration) {
 RingChartView::RingChartView(const gfx::Rect& frame, double total, double current, bool clockwise)
     : View(frame), total_(total), current_(current), clockwise_(clockwise) {
     if (valid()) current_ = std::clamp(current_, 0.0, total_);
-    label_ = CountingLabel::make();
+    label_ = std::make_shared<CountingLabel>();
     label_->setTextAlignment(gfx::TextAlignment::Center);
     label_->setFont(gfx::Font::boldSystemFont(std::max(8.0, std::min(frame.size.width, frame.size.height) / 5)));
     label_->setTextColor(gfx::Color::withWhite(0.3));

@@ -18,7 +18,6 @@ class CountingLabel : public ui::Label {
 public:
     explicit CountingLabel(const gfx::Rect& frame = {});
     ~CountingLabel() override;
-    static std::shared_ptr<CountingLabel> make(const gfx::Rect& frame = {});
 
     const std::string& format() const { return format_; }
     void setFormat(std::string format);

@@ -54,12 +54,12 @@ std::shared_ptr<SwipeTableCell> SwipeTableCell::make(ui::TableViewCellStyle styl
 void SwipeTableCell::installRecognizers() {
     if (pan_) return;
     auto self = std::static_pointer_cast<SwipeTableCell>(shared_from_this());
-    pan_ = ui::PanGestureRecognizer::make();
+    pan_ = std::make_shared<ui::PanGestureRecognizer>();
     pan_->setMaximumNumberOfTouches(1);
     pan_->addTarget(self, &SwipeTableCell::handlePan);
     addGestureRecognizer(pan_);
     // Only while open (see gestureRecognizerShouldBegin): a tap on the row closes it.
-    tap_ = ui::TapGestureRecognizer::make();
+    tap_ = std::make_shared<ui::TapGestureRecognizer>();
     std::weak_ptr<SwipeTableCell> weak = self;
     tap_->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto cell = weak.lock()) cell->hideSwipe(true);
@@ -77,7 +77,7 @@ void SwipeTableCell::setButtons(Side side, std::vector<SwipeButtonPtr> buttons) 
     auto& state = sideOf(side);
     if (state.container) state.container->removeFromSuperview();
     state.buttons = std::move(buttons);
-    state.container = ui::View::make();
+    state.container = std::make_shared<ui::View>();
     state.container->setClipsToBounds(true);
     std::weak_ptr<SwipeTableCell> weak = std::static_pointer_cast<SwipeTableCell>(shared_from_this());
     for (size_t i = 0; i < state.buttons.size(); ++i) {

@@ -32,9 +32,9 @@ std::shared_ptr<QLYDoubleSlideGestureHandler> QLYDoubleSlideGestureHandler::make
 }
 
 QLYDoubleSlideGestureHandler::QLYDoubleSlideGestureHandler(ui::ViewPtr startingView)
-    : leftHelperView_(ui::View::make({})),
-      rightHelperView_(ui::View::make({})),
-      panGestureRecognizer_(ui::PanGestureRecognizer::make()),
+    : leftHelperView_(std::make_shared<ui::View>()),
+      rightHelperView_(std::make_shared<ui::View>()),
+      panGestureRecognizer_(std::make_shared<ui::PanGestureRecognizer>()),
       currentView_(std::move(startingView)) {
     panGestureRecognizer_->setMinimumNumberOfTouches(2);
     panGestureRecognizer_->setMaximumNumberOfTouches(2);

@@ -119,14 +119,14 @@ std::shared_ptr<QLYOfflineTestCycleContentView> QLYOfflineTestCycleContentView::
 }
 
 void QLYOfflineTestCycleContentView::build() {
-    descriptionLabel_ = ui::Label::make();
+    descriptionLabel_ = std::make_shared<ui::Label>();
     descriptionLabel_->setText("If you are Rovik user, please enter your Test Cycle ID:");
     descriptionLabel_->setFont(gfx::Font::systemFont(16));
     descriptionLabel_->setContentMode(ui::ContentMode::TopLeft);
     descriptionLabel_->setTextColor(gfx::Color::darkGrayColor());
     descriptionLabel_->setNumberOfLines(0);
     addSubview(descriptionLabel_);
-    testCycleText_ = ui::TextView::make();
+    testCycleText_ = std::make_shared<ui::TextView>();
     testCycleText_->setFont(gfx::Font::systemFont(18));
     // The content inset (2 above and below) on top of the text container's own.
     auto inset = testCycleText_->textContainerInset();

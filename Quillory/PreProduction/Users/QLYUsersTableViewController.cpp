@@ -117,7 +117,7 @@ void QLYUsersTableViewController::loadView() {
         searchController_->setUsersSearchDelegate(weakAs<QLYUsersSearchControllerDelegate>());
         users->setSearchBarVisible(usersArray_.size() > PhotosLimit, false);
     }
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     std::weak_ptr<QLYUsersTableViewController> weak = sharedAs<QLYUsersTableViewController>();
     tap->addTarget(shared_from_this(), [weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->hideSearch();

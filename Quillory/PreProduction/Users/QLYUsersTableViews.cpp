@@ -23,11 +23,11 @@ double cutAtZero(double value) { return value < 0 ? 0 : std::trunc(value); }
 QLYUsersTableViewCell::QLYUsersTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::clearColor());
-    userName = ui::Label::make();
+    userName = std::make_shared<ui::Label>();
     userName->setFont(gfx::Font::named("Helvetica-Bold", 16));
     userName->setTextColor(gfx::Color::darkGrayColor());
     userName->setBackgroundColor(gfx::Color::clearColor());
-    userFoto_ = ui::ImageView::make();
+    userFoto_ = std::make_shared<ui::ImageView>();
     userFoto_->layer()->setBorderWidth(1);
     userFoto_->layer()->setBorderColor(gfx::Color::withWhite(0.9, 0.5));
     contentView()->addSubview(userFoto_);

@@ -11,12 +11,12 @@ std::shared_ptr<QLYNavigationBarContainerView> QLYNavigationBarContainerView::ma
                                                                                    bool shadowEnabled) {
     auto container = std::make_shared<QLYNavigationBarContainerView>();
     auto theme = QLYThemeManager::currentTheme();
-    auto bar = QLYNavigationBar::make(shadowEnabled);
+    auto bar = std::make_shared<QLYNavigationBar>(shadowEnabled);
     if (theme) theme->themeNavigationBar(*bar);
     bar->setClipsToBounds(false);
     container->navigationBar_ = bar;
     container->addSubview(bar);
-    container->separatorImageView_ = ui::ImageView::make();
+    container->separatorImageView_ = std::make_shared<ui::ImageView>();
     container->addSubview(container->separatorImageView_);
     container->setContentView(contentView);
     if (theme) theme->themeNavigationBarContainerView(*container);

@@ -25,7 +25,7 @@ void QRNBaseCredentialsView::initWithLayout(std::shared_ptr<QRNViewLayout> layou
     loginButton_->setTitle(QRNLocalizedString("Log in"), ui::ControlStateNormal);
     loginButton_->setAccessibilityLabel(QRNLocalizedString("Log in"));
     addSubview(loginButton_);
-    versionLabel_ = ui::Label::make();
+    versionLabel_ = std::make_shared<ui::Label>();
     versionLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     versionLabel_->setNumberOfLines(0);
     versionLabel_->setBackgroundColor(backgroundColor());
@@ -70,7 +70,7 @@ std::shared_ptr<QRNPasswordLoginView> QRNPasswordLoginView::make(std::shared_ptr
 
 void QRNPasswordLoginView::initWithLayout(std::shared_ptr<QRNViewLayout> layout) {
     QRNBaseCredentialsView::initWithLayout(std::move(layout));
-    logoImageView_ = ui::ImageView::make(qrn_imageNamed("logoImage"));
+    logoImageView_ = std::make_shared<ui::ImageView>(qrn_imageNamed("logoImage"));
     logoImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     addSubview(logoImageView_);
     credentialsView()->sizeToFit();

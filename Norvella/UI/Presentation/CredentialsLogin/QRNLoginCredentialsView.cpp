@@ -15,9 +15,9 @@ namespace qrn {
 
 std::shared_ptr<QRNLoginCredentialsRowView> QRNLoginCredentialsRowView::make(const gfx::Rect& frame) {
     auto row = std::make_shared<QRNLoginCredentialsRowView>(frame);
-    row->imageView_ = ui::ImageView::make();
+    row->imageView_ = std::make_shared<ui::ImageView>();
     row->addSubview(row->imageView_);
-    auto field = ui::TextField::make();
+    auto field = std::make_shared<ui::TextField>();
     setQrnTintColor(*field, norvella_blue());
     field->setTextColor(norvella_darkGrey());
     field->setBackgroundColor(norvella_transparent());
@@ -120,7 +120,7 @@ std::shared_ptr<QRNLabelWithSeparatorsView> QRNLabelWithSeparatorsView::make(con
     auto divider = std::make_shared<QRNLabelWithSeparatorsView>(frame);
     divider->leftSeparator_ = QRNViewFactory::horizontalSeparator();
     divider->addSubview(divider->leftSeparator_);
-    divider->label_ = ui::Label::make();
+    divider->label_ = std::make_shared<ui::Label>();
     if (auto theme = QRNThemeManager::currentTheme()) {
         divider->label_->setFont(theme->hintRegularFontWithSize(10));
         divider->label_->setTextColor(theme->separatorColor());

@@ -31,7 +31,7 @@ void QRNForgotPasscodeView::build() {
     addSubview(closeButton_);
     separatorView_ = QRNViewFactory::horizontalSeparator();
     addSubview(separatorView_);
-    infoText_ = ui::Label::make();
+    infoText_ = std::make_shared<ui::Label>();
     infoText_->setBackgroundColor(backgroundColor());
     if (theme) infoText_->setFont(theme->hintRegularFontWithSize(14));
     infoText_->setTextColor(norvella_darkGrey());

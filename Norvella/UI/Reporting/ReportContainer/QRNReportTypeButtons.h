@@ -24,7 +24,6 @@ public:
 class QRNBorderedButton : public ui::Button {
 public:
     QRNBorderedButton();
-    static std::shared_ptr<QRNBorderedButton> make() { return std::make_shared<QRNBorderedButton>(); }
 
     const gfx::Color& color() const { return color_; }
     void setColor(const gfx::Color& color);

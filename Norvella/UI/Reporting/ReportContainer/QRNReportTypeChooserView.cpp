@@ -31,7 +31,7 @@ std::shared_ptr<QRNReportTypeChooserView> QRNReportTypeChooserView::make(const g
 void QRNReportTypeChooserView::build() {
     setupInfoButton();
 
-    box_ = ui::View::make({0, 0, BoxWidth, BoxHeight});
+    box_ = std::make_shared<ui::View>(gfx::Rect{0, 0, BoxWidth, BoxHeight});
     box_->setBackgroundColor(gfx::Color::clearColor());
     box_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
                               ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
@@ -65,7 +65,7 @@ void QRNReportTypeChooserView::setupInfoButton() {
 }
 
 void QRNReportTypeChooserView::setupCancelButton() {
-    cancelButton_ = QRNBorderedButton::make();
+    cancelButton_ = std::make_shared<QRNBorderedButton>();
     cancelButton_->setTitle(base::uppercase(QRNLocalizedString("Cancel")), ui::ControlStateNormal);
     // The fixed label, whatever the language of the title.
     qrn_configureAccessibilityLabel(*cancelButton_, std::string("Cancel"));

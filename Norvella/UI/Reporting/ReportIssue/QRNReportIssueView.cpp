@@ -18,7 +18,7 @@ namespace qrn {
 std::shared_ptr<QRNIssueDescriptionView> QRNIssueDescriptionView::make() {
     auto box = std::make_shared<QRNIssueDescriptionView>();
     box->setBackgroundColor(norvella_white());
-    box->descriptionInputView_ = ui::TextView::make();
+    box->descriptionInputView_ = std::make_shared<ui::TextView>();
     qrn_configureAccessibilityLabel(*box->descriptionInputView_, QRNLocalizedString("Problem Description"),
                                     QRNLocalizedString("You must write at least 10 characters"));
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeIssueDescriptionTextView(*box->descriptionInputView_);
@@ -74,13 +74,13 @@ void QRNIssueDescriptionView::setDescriptionText(const std::optional<std::string
 std::shared_ptr<QRNIssueInfoView> QRNIssueInfoView::make() {
     auto box = std::make_shared<QRNIssueInfoView>();
     box->setBackgroundColor(norvella_paleGrey());
-    box->infoLabel_ = ui::Label::make();
+    box->infoLabel_ = std::make_shared<ui::Label>();
     box->infoLabel_->setFont(gfx::Font::systemFont(12));
     box->infoLabel_->setContentMode(ui::ContentMode::TopLeft);
     box->infoLabel_->setTextColor(norvella_steel());
     box->infoLabel_->setNumberOfLines(0);
     box->infoLabel_->setBackgroundColor(box->backgroundColor());
-    box->testCycleLabel_ = ui::Label::make();
+    box->testCycleLabel_ = std::make_shared<ui::Label>();
     box->testCycleLabel_->setFont(gfx::Font::boldSystemFont(12));
     box->testCycleLabel_->setContentMode(ui::ContentMode::TopLeft);
     box->testCycleLabel_->setTextColor(norvella_steel());

@@ -6,7 +6,7 @@
 namespace qrn {
 
 QRNFeedbackPlaceHolderTextView::QRNFeedbackPlaceHolderTextView(const gfx::Rect& frame)
-    : ui::TextView(frame), placeHolderLabel_(ui::Label::make()), baseTextInset_(textContainerInset()) {
+    : ui::TextView(frame), placeHolderLabel_(std::make_shared<ui::Label>()), baseTextInset_(textContainerInset()) {
     qrn_configureAccessibilityLabel(*this, QRNLocalizedString("Feedback Message"),
                                     QRNLocalizedString("Write your feedback message here"));
     placeHolderLabel_->setNumberOfLines(0);

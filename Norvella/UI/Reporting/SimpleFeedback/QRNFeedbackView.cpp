@@ -6,8 +6,8 @@ namespace qrn {
 
 QRNFeedbackView::QRNFeedbackView(const gfx::Rect& frame)
     : ui::View(frame),
-      navigationBar_(ui::NavigationBar::make(initialNavigationBarRect())),
-      errorLabel_(ui::Label::make()),
+      navigationBar_(std::make_shared<ui::NavigationBar>(initialNavigationBarRect())),
+      errorLabel_(std::make_shared<ui::Label>()),
       feedbackTextView_(QRNFeedbackPlaceHolderTextView::make()) {
     setAccessibilityLabel(std::string("Feedback View"));
     setBackgroundColor(gfx::Color::whiteColor());

@@ -30,7 +30,7 @@ void QRNWelcomeMessageView::addRichMessageView() {
         pan->setDelegate(std::dynamic_pointer_cast<ui::GestureRecognizerDelegate>(shared_from_this()));
 
     auto mask = QRNTutorialImageNamed("welcomeMessageMask");
-    richMessageViewMask_ = ui::ImageView::make(mask ? mask->resizableImage({19, 0, 19, 0}) : nullptr);
+    richMessageViewMask_ = std::make_shared<ui::ImageView>(mask ? mask->resizableImage({19, 0, 19, 0}) : nullptr);
     richMessageViewMask_->setContentMode(ui::ContentMode::ScaleToFill);
     richMessageViewMask_->setFrame(richMessageView_->bounds());
     richMessageView_->layer()->setMask(richMessageViewMask_->layer());

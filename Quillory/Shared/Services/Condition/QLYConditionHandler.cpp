@@ -30,9 +30,14 @@ struct QLYConditionSlot {
     bool filterable;
 };
 
+// A group that starts observing once it is shared has make(); the others are made as they are.
 template <typename Group>
 std::shared_ptr<QLYAbstractConditionDataGroup> qlyMakeGroup(bool shouldSendPrivateData) {
-    return Group::make(shouldSendPrivateData);
+    if constexpr (requires { Group::make(shouldSendPrivateData); }) {
+        return Group::make(shouldSendPrivateData);
+    } else {
+        return std::make_shared<Group>(shouldSendPrivateData);
+    }
 }
 
 // In the order the handler makes the groups when no filter is stored.
