@@ -45,10 +45,10 @@ constexpr struct {
 
 }  // namespace
 
-ZKSnoozeView::ZKSnoozeView(const gfx::Rect& frame) : ui::View(frame) {}
+ZKSnoozeView::ZKSnoozeView(Private, const gfx::Rect& frame) : ui::View(frame) {}
 
 std::shared_ptr<ZKSnoozeView> ZKSnoozeView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<ZKSnoozeView>(frame);
+    auto view = std::make_shared<ZKSnoozeView>(Private{}, frame);
     view->setUp(frame);
     return view;
 }

@@ -87,7 +87,7 @@ struct RegularExpression::Compiled {
     }
 };
 
-RegularExpression::RegularExpression(std::string pattern, unsigned options, std::unique_ptr<Compiled> compiled)
+RegularExpression::RegularExpression(Private, std::string pattern, unsigned options, std::unique_ptr<Compiled> compiled)
     : pattern_(std::move(pattern)), options_(options), compiled_(std::move(compiled)) {}
 
 RegularExpression::~RegularExpression() = default;
@@ -110,7 +110,7 @@ std::shared_ptr<RegularExpression> RegularExpression::make(std::string_view patt
     }
     auto holder = std::make_unique<Compiled>();
     holder->pattern = std::move(compiled);
-    return std::make_shared<RegularExpression>(std::string(pattern), options, std::move(holder));
+    return std::make_shared<RegularExpression>(Private{}, std::string(pattern), options, std::move(holder));
 }
 
 std::size_t RegularExpression::numberOfCaptureGroups() const {

@@ -46,7 +46,9 @@ private:
 enum class RunLoopResult { Stopped, TimedOut, HandledSource };
 
 class RunLoop : public Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     RunLoop(Private, long ownerThreadId);

@@ -17,12 +17,12 @@ const gfx::Color SeparatorColor = gfx::Color::withWhite(0.8);
 const gfx::Color DestructiveColor = gfx::Color(1, 0.23, 0.19);
 }  // namespace
 
-AlertPanel::AlertPanel(Kind kind, double width) : View(gfx::Rect(0, 0, width, 0)), kind_(kind) {}
+AlertPanel::AlertPanel(Private, Kind kind, double width) : View(gfx::Rect(0, 0, width, 0)), kind_(kind) {}
 
 std::shared_ptr<AlertPanel> AlertPanel::make(Kind kind, std::optional<std::string> title,
                                              std::optional<std::string> message, std::vector<AlertButtonSpec> buttons,
                                              double width) {
-    auto panel = std::make_shared<AlertPanel>(kind, width);
+    auto panel = std::make_shared<AlertPanel>(Private{}, kind, width);
     panel->build(std::move(title), std::move(message), std::move(buttons));
     return panel;
 }

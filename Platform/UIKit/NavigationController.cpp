@@ -13,10 +13,10 @@ constexpr double BarHeight = 44;
 constexpr double StatusBarHeight = 20;
 }  // namespace
 
-NavigationController::NavigationController() = default;
+NavigationController::NavigationController(Private) {}
 
 std::shared_ptr<NavigationController> NavigationController::make(const ViewControllerPtr& root) {
-    auto nav = std::make_shared<NavigationController>();
+    auto nav = std::make_shared<NavigationController>(Private{});
     if (root) nav->setViewControllers({root}, false);
     return nav;
 }

@@ -13,7 +13,7 @@ namespace {
 // which stays free for the app.
 class PageScrollView : public ScrollView {
 public:
-    explicit PageScrollView(PageViewController* owner) : owner_(owner) {}
+    explicit PageScrollView(PageViewController* owner) : ScrollView(Private{}), owner_(owner) {}
     void setBounds(const gfx::Rect& bounds) override {
         ScrollView::setBounds(bounds);
         if (owner_ && isDragging()) owner_->pagesScrolled();

@@ -4,10 +4,10 @@
 
 namespace ui {
 
-RefreshControl::RefreshControl() : Control(gfx::Rect(0, -Height, 320, Height)) {}
+RefreshControl::RefreshControl(Private) : Control(gfx::Rect(0, -Height, 320, Height)) {}
 
 std::shared_ptr<RefreshControl> RefreshControl::make() {
-    auto control = std::make_shared<RefreshControl>();
+    auto control = std::make_shared<RefreshControl>(Private{});
     control->build();
     return control;
 }

@@ -19,10 +19,10 @@ private:
 
 }  // namespace
 
-SearchBar::SearchBar(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::withWhite(0.79)); }
+SearchBar::SearchBar(Private, const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::withWhite(0.79)); }
 
 std::shared_ptr<SearchBar> SearchBar::make(const gfx::Rect& frame) {
-    auto bar = std::make_shared<SearchBar>(frame);
+    auto bar = std::make_shared<SearchBar>(Private{}, frame);
     bar->build();
     return bar;
 }

@@ -10,10 +10,10 @@ bool SplitViewControllerDelegate::shouldHideViewController(SplitViewController&,
     return isPortrait(orientation);
 }
 
-SplitViewController::SplitViewController() = default;
+SplitViewController::SplitViewController(Private) {}
 
 std::shared_ptr<SplitViewController> SplitViewController::make(ViewControllerPtr master, ViewControllerPtr detail) {
-    auto split = std::make_shared<SplitViewController>();
+    auto split = std::make_shared<SplitViewController>(Private{});
     split->setViewControllers({std::move(master), std::move(detail)});
     return split;
 }

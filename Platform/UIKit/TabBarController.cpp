@@ -6,10 +6,10 @@
 
 namespace ui {
 
-TabBarController::TabBarController() = default;
+TabBarController::TabBarController(Private) {}
 
 std::shared_ptr<TabBarController> TabBarController::make(std::vector<ViewControllerPtr> controllers) {
-    auto tabs = std::make_shared<TabBarController>();
+    auto tabs = std::make_shared<TabBarController>(Private{});
     tabs->setViewControllers(std::move(controllers));
     return tabs;
 }

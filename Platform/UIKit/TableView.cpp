@@ -29,14 +29,14 @@ double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const In
     return tableView.rowHeight();
 }
 
-TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
-    : ScrollView(frame), style_(style), separatorColor_(DefaultSeparatorColor) {
+TableView::TableView(Private, const gfx::Rect& frame, TableViewStyle style)
+    : ScrollView(ScrollView::Private{}, frame), style_(style), separatorColor_(DefaultSeparatorColor) {
     setBackgroundColor(style == TableViewStyle::Grouped ? GroupedBackground : gfx::Color::whiteColor());
     setAlwaysBounceVertical(true);
 }
 
 std::shared_ptr<TableView> TableView::make(const gfx::Rect& frame, TableViewStyle style) {
-    auto table = std::make_shared<TableView>(frame, style);
+    auto table = std::make_shared<TableView>(Private{}, frame, style);
     table->installPan();
     table->installSwipe();
     return table;

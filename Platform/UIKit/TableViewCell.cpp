@@ -106,7 +106,7 @@ gfx::Size fitted(const Label& label, double width) {
 
 }  // namespace
 
-TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+TableViewCell::TableViewCell(Private, TableViewCellStyle style, std::string reuseIdentifier)
     : View(gfx::Rect(0, 0, 320, 44)),
       style_(style),
       reuseIdentifier_(std::move(reuseIdentifier)),
@@ -155,7 +155,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 }
 
 std::shared_ptr<TableViewCell> TableViewCell::make(TableViewCellStyle style, std::string reuseIdentifier) {
-    auto cell = std::make_shared<TableViewCell>(style, std::move(reuseIdentifier));
+    auto cell = std::make_shared<TableViewCell>(Private{}, style, std::move(reuseIdentifier));
     cell->installSubviews();
     return cell;
 }

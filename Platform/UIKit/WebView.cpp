@@ -124,10 +124,10 @@ size_t afterEndTag(const std::string& low, const std::string& name, size_t from)
 
 }  // namespace
 
-WebView::WebView(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::whiteColor()); }
+WebView::WebView(Private, const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::whiteColor()); }
 
 std::shared_ptr<WebView> WebView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<WebView>(frame);
+    auto view = std::make_shared<WebView>(Private{}, frame);
     view->build();
     return view;
 }

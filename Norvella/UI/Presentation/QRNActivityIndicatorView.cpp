@@ -9,7 +9,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNActivityIndicatorView> QRNActivityIndicatorView::make(const gfx::Rect& frame) {
-    auto overlay = std::make_shared<QRNActivityIndicatorView>(frame);
+    auto overlay = std::make_shared<QRNActivityIndicatorView>(Private{}, frame);
     auto theme = QRNThemeManager::currentTheme();
     if (theme) overlay->setBackgroundColor(theme->mainTransparentColor());
     overlay->spinner_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);

@@ -10,13 +10,13 @@ constexpr double DeleteButtonSide = 24;
 }  // namespace
 
 std::shared_ptr<QRNDeleteButton> QRNDeleteButton::make() {
-    auto button = std::make_shared<QRNDeleteButton>();
+    auto button = std::make_shared<QRNDeleteButton>(Private{});
     button->addCrossImageWithCircleBackground();
     return button;
 }
 
 std::shared_ptr<QRNDeleteButton> QRNDeleteButton::make(const gfx::Rect& frame) {
-    auto button = std::make_shared<QRNDeleteButton>(frame);
+    auto button = std::make_shared<QRNDeleteButton>(Private{}, frame);
     button->addCrossImageWithCircleBackground();
     button->setFrame(frame);
     return button;

@@ -8,7 +8,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNNavigationBarContainerView> QRNNavigationBarContainerView::make(const ui::ViewPtr& contentView) {
-    auto container = std::make_shared<QRNNavigationBarContainerView>();
+    auto container = std::make_shared<QRNNavigationBarContainerView>(Private{});
     auto bar = std::make_shared<ui::NavigationBar>();
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeNavigationBar(*bar);
     bar->setClipsToBounds(false);

@@ -13,7 +13,7 @@ constexpr double CellTextGap = 10;
 }  // namespace
 
 QRNTableViewCell::QRNTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    : ui::TableViewCell(Private{}, style, std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::whiteColor());
 }
 

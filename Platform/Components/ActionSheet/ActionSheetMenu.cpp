@@ -54,7 +54,7 @@ void ActionSheetMenu::build() {
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     sheet_->addSubview(titleLabel_);
 
-    rows_ = std::make_shared<ui::ScrollView>();
+    rows_ = ui::ScrollView::make();
     sheet_->addSubview(rows_);
     std::weak_ptr<ActionSheetMenu> weak = std::static_pointer_cast<ActionSheetMenu>(shared_from_this());
     gfx::Color separator = style_ == Style::Dark ? gfx::Color::withWhite(1, 0.12) : gfx::Color::withWhite(0, 0.12);

@@ -66,7 +66,7 @@ void CountingLabel::countFrom(double from, double to, double duration) {
     });
 }
 
-RingChartView::RingChartView(const gfx::Rect& frame, double total, double current, bool clockwise)
+RingChartView::RingChartView(Private, const gfx::Rect& frame, double total, double current, bool clockwise)
     : View(frame), total_(total), current_(current), clockwise_(clockwise) {
     if (valid()) current_ = std::clamp(current_, 0.0, total_);
     label_ = std::make_shared<CountingLabel>();
@@ -82,7 +82,7 @@ RingChartView::~RingChartView() {
 
 std::shared_ptr<RingChartView> RingChartView::make(const gfx::Rect& frame, double total, double current,
                                                    bool clockwise) {
-    auto view = std::make_shared<RingChartView>(frame, total, current, clockwise);
+    auto view = std::make_shared<RingChartView>(Private{}, frame, total, current, clockwise);
     view->addSubview(view->label_);
     return view;
 }

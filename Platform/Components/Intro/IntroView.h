@@ -58,7 +58,9 @@ private:
 };
 
 class IntroView : public ui::View {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     IntroView(Private, const gfx::Rect& frame, std::vector<IntroPagePtr> pages);

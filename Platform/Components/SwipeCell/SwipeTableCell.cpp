@@ -15,10 +15,10 @@ constexpr double ButtonPadding = 15;
 const char* sideName(Side side) { return side == Side::Left ? "left" : "right"; }
 }  // namespace
 
-SwipeButton::SwipeButton(const gfx::Rect& frame) : Button(frame, ui::ButtonType::Custom) {}
+SwipeButton::SwipeButton(Private, const gfx::Rect& frame) : Button(frame, ui::ButtonType::Custom) {}
 
 std::shared_ptr<SwipeButton> SwipeButton::make(const std::string& title, gfx::Color background) {
-    auto button = std::make_shared<SwipeButton>();
+    auto button = std::make_shared<SwipeButton>(Private{});
     button->setTitle(title, ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
     button->titleLabel()->setFont(gfx::Font::systemFont(15));
@@ -27,7 +27,7 @@ std::shared_ptr<SwipeButton> SwipeButton::make(const std::string& title, gfx::Co
 }
 
 std::shared_ptr<SwipeButton> SwipeButton::make(gfx::ImagePtr image, gfx::Color background) {
-    auto button = std::make_shared<SwipeButton>();
+    auto button = std::make_shared<SwipeButton>(Private{});
     button->setImage(std::move(image), ui::ControlStateNormal);
     button->setBackgroundColor(background);
     return button;
@@ -42,11 +42,11 @@ double SwipeButton::preferredWidth() const {
     return std::max(MinimumButtonWidth, std::ceil(content) + 2 * ButtonPadding);
 }
 
-SwipeTableCell::SwipeTableCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : TableViewCell(style, std::move(reuseIdentifier)) {}
+SwipeTableCell::SwipeTableCell(Private, ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(TableViewCell::Private{}, style, std::move(reuseIdentifier)) {}
 
 std::shared_ptr<SwipeTableCell> SwipeTableCell::make(ui::TableViewCellStyle style, std::string reuseIdentifier) {
-    auto cell = std::make_shared<SwipeTableCell>(style, std::move(reuseIdentifier));
+    auto cell = std::make_shared<SwipeTableCell>(Private{}, style, std::move(reuseIdentifier));
     cell->installRecognizers();
     return cell;
 }

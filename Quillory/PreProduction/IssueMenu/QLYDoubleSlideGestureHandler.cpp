@@ -18,7 +18,7 @@ bool panIsUnderWay(const ui::GestureRecognizer& recognizer) {
 }  // namespace
 
 std::shared_ptr<QLYDoubleSlideGestureHandler> QLYDoubleSlideGestureHandler::make(const ui::ViewPtr& startingView) {
-    auto handler = std::make_shared<QLYDoubleSlideGestureHandler>(startingView);
+    auto handler = std::make_shared<QLYDoubleSlideGestureHandler>(Private{}, startingView);
     auto& center = base::NotificationCenter::defaultCenter();
     center.addObserver(handler, &QLYDoubleSlideGestureHandler::deviceOrientationDidChange,
                        sys::DeviceOrientationDidChangeNotification);
@@ -31,7 +31,7 @@ std::shared_ptr<QLYDoubleSlideGestureHandler> QLYDoubleSlideGestureHandler::make
     return handler;
 }
 
-QLYDoubleSlideGestureHandler::QLYDoubleSlideGestureHandler(ui::ViewPtr startingView)
+QLYDoubleSlideGestureHandler::QLYDoubleSlideGestureHandler(Private, ui::ViewPtr startingView)
     : leftHelperView_(std::make_shared<ui::View>()),
       rightHelperView_(std::make_shared<ui::View>()),
       panGestureRecognizer_(std::make_shared<ui::PanGestureRecognizer>()),

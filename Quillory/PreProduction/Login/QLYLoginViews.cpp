@@ -107,7 +107,7 @@ void QLYTextField::drawRect(const gfx::Rect& rect) {
 }
 
 std::shared_ptr<QLYDefaultLoginContentView> QLYDefaultLoginContentView::make() {
-    auto view = std::make_shared<QLYDefaultLoginContentView>();
+    auto view = std::make_shared<QLYDefaultLoginContentView>(Private{});
     view->build();
     return view;
 }
@@ -237,7 +237,7 @@ void QLYDefaultLoginContentView::touchesBegan(const ui::TouchSet& touches, const
 }
 
 std::shared_ptr<QLYDefaultLoginView> QLYDefaultLoginView::make() {
-    auto view = std::make_shared<QLYDefaultLoginView>();
+    auto view = std::make_shared<QLYDefaultLoginView>(Private{});
     view->loginContentView_ = QLYDefaultLoginContentView::make();
     view->containerView_ = QLYLoginViewContainer(view->loginContentView_);
     view->addSubview(view->containerView_);
@@ -250,7 +250,7 @@ void QLYDefaultLoginView::layoutSubviews() {
 }
 
 std::shared_ptr<QLYLoginAppVersionView> QLYLoginAppVersionView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QLYLoginAppVersionView>(frame);
+    auto view = std::make_shared<QLYLoginAppVersionView>(Private{}, frame);
     view->setBackgroundColor(gfx::Color::whiteColor());
     view->appVS = std::make_shared<ui::Label>();
     view->appVS->setText("App version:");

@@ -45,7 +45,7 @@ int qaModeToastTag(const char* text) { return static_cast<int>(std::hash<std::st
 }  // namespace
 
 std::shared_ptr<QLYQAModeHandler> QLYQAModeHandler::make() {
-    std::shared_ptr<QLYQAModeHandler> handler(new QLYQAModeHandler);
+    auto handler = std::make_shared<QLYQAModeHandler>(Private{});
     handler->init();
     return handler;
 }

@@ -17,7 +17,7 @@ constexpr const char* DescriptionPromptText = "Describe the problem";
 }  // namespace
 
 std::shared_ptr<QLYIssueDescriptionView> QLYIssueDescriptionView::make() {
-    auto view = std::make_shared<QLYIssueDescriptionView>();
+    auto view = std::make_shared<QLYIssueDescriptionView>(Private{});
     view->setBackgroundColor(gfx::Color::whiteColor());
     view->title_ = std::make_shared<ui::Label>();
     view->title_->setText("Report a Problem");

@@ -25,7 +25,7 @@ gfx::Size sketchingButtonFittedSize(const ui::Button& button) {
 std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotView::make(const gfx::Rect& frame,
                                                                              gfx::ImagePtr screenShot,
                                                                              gfx::ImagePtr savedOverlayImage) {
-    auto view = std::make_shared<QLYSketchingScreenshotView>(frame);
+    auto view = std::make_shared<QLYSketchingScreenshotView>(Private{}, frame);
     view->setBackgroundColor(gfx::Color::blackColor());
     view->containerView_ = std::make_shared<ui::View>();
     view->addSubview(view->containerView_);

@@ -49,7 +49,7 @@ std::shared_ptr<QLYNavigationBarContainerView> testCycleContainer(const ui::View
 std::string QLYDoneButtonTitle() { return base::Bundle::mainBundle()->localizedStringForKey("Done", "", std::nullopt); }
 
 std::shared_ptr<QLYTestCyclesView> QLYTestCyclesView::make() {
-    auto view = std::make_shared<QLYTestCyclesView>();
+    auto view = std::make_shared<QLYTestCyclesView>(Private{});
     view->tableView_ = ui::TableView::make({}, ui::TableViewStyle::Plain);
     view->addSubview(view->tableView_);
     return view;
@@ -113,7 +113,7 @@ void QLYTestCyclesViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 }
 
 std::shared_ptr<QLYOfflineTestCycleContentView> QLYOfflineTestCycleContentView::make() {
-    auto view = std::make_shared<QLYOfflineTestCycleContentView>();
+    auto view = std::make_shared<QLYOfflineTestCycleContentView>(Private{});
     view->build();
     return view;
 }
@@ -160,7 +160,7 @@ gfx::Size QLYOfflineTestCycleContentView::sizeThatFits(gfx::Size size) const {
 }
 
 std::shared_ptr<QLYOfflineTestCycleView> QLYOfflineTestCycleView::make() {
-    auto view = std::make_shared<QLYOfflineTestCycleView>();
+    auto view = std::make_shared<QLYOfflineTestCycleView>(Private{});
     view->contentView_ = QLYOfflineTestCycleContentView::make();
     view->containerView_ = QLYBasicContainerView::make(view->contentView_);
     view->addSubview(view->containerView_);

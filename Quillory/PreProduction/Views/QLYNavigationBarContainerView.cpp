@@ -9,7 +9,7 @@ namespace qly {
 
 std::shared_ptr<QLYNavigationBarContainerView> QLYNavigationBarContainerView::make(const ui::ViewPtr& contentView,
                                                                                    bool shadowEnabled) {
-    auto container = std::make_shared<QLYNavigationBarContainerView>();
+    auto container = std::make_shared<QLYNavigationBarContainerView>(Private{});
     auto theme = QLYThemeManager::currentTheme();
     auto bar = std::make_shared<QLYNavigationBar>(shadowEnabled);
     if (theme) theme->themeNavigationBar(*bar);

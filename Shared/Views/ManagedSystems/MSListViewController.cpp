@@ -11,7 +11,7 @@
 namespace vko {
 
 MSListCell::MSListCell(std::string reuseIdentifier)
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
+    : ui::TableViewCell(Private{}, ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
       statusImage(std::make_shared<ui::ImageView>()),
       nameLabel(std::make_shared<ui::Label>()),
       statusLabel(std::make_shared<ui::Label>()),

@@ -31,7 +31,7 @@ std::optional<std::string> groupColorImageName(const std::string& color) {
 }
 
 RGListCell::RGListCell(std::string reuseIdentifier)
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
+    : ui::TableViewCell(Private{}, ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
       groupNameLabel(std::make_shared<ui::Label>()),
       goodCountLabel(std::make_shared<ui::Label>()),
       offCountLabel(std::make_shared<ui::Label>()),

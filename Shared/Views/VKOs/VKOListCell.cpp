@@ -29,7 +29,7 @@ std::shared_ptr<ui::Label> counterCaption(const char* text) {
 }  // namespace
 
 VKOListCell::VKOListCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : swipe::SwipeTableCell(style, std::move(reuseIdentifier)) {
+    : swipe::SwipeTableCell(Private{}, style, std::move(reuseIdentifier)) {
     nameLabel = cellLabel(18, gfx::Color::blackColor());
     addressLabel = cellLabel(13, gfx::Color::darkGrayColor());
     versionLabel = cellLabel(12, gfx::Color::grayColor());

@@ -341,7 +341,7 @@ TEST_F(UITableView, PrototypeCellsComeFromTheirBuilder) {
     int built = 0;
     table->registerCellBuilder("logicalPartition", [&](const std::string& id) {
         ++built;
-        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, id);
+        auto cell = ui::TableViewCell::make(ui::TableViewCellStyle::Default, id);
         auto label = std::make_shared<ui::Label>(gfx::Rect{10, 5, 200, 20});
         label->setTag(44);
         cell->contentView()->addSubview(label);

@@ -63,7 +63,7 @@ void QRNBaseCredentialsView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNPasswordLoginView> QRNPasswordLoginView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNPasswordLoginView>();
+    auto view = std::make_shared<QRNPasswordLoginView>(Private{});
     view->initWithLayout(std::move(layout));
     return view;
 }
@@ -78,7 +78,7 @@ void QRNPasswordLoginView::initWithLayout(std::shared_ptr<QRNViewLayout> layout)
 
 std::shared_ptr<QRNPasswordAndAnonymusLoginView> QRNPasswordAndAnonymusLoginView::make(
     std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNPasswordAndAnonymusLoginView>();
+    auto view = std::make_shared<QRNPasswordAndAnonymusLoginView>(Private{});
     view->initWithLayout(std::move(layout));
     return view;
 }

@@ -14,7 +14,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNLoginCredentialsRowView> QRNLoginCredentialsRowView::make(const gfx::Rect& frame) {
-    auto row = std::make_shared<QRNLoginCredentialsRowView>(frame);
+    auto row = std::make_shared<QRNLoginCredentialsRowView>(Private{}, frame);
     row->imageView_ = std::make_shared<ui::ImageView>();
     row->addSubview(row->imageView_);
     auto field = std::make_shared<ui::TextField>();
@@ -87,7 +87,7 @@ void QRNLoginCredentialsRowView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNLoginCredentialsView> QRNLoginCredentialsView::make(const gfx::Rect& frame) {
-    auto box = std::make_shared<QRNLoginCredentialsView>(frame);
+    auto box = std::make_shared<QRNLoginCredentialsView>(Private{}, frame);
     box->setBackgroundColor(norvella_white());
     if (auto theme = QRNThemeManager::currentTheme()) box->layer()->setBorderColor(theme->separatorColor());
     box->layer()->setBorderWidth(QRNIsRetina() ? 0.5 : 1.0);
@@ -117,7 +117,7 @@ void QRNLoginCredentialsView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNLabelWithSeparatorsView> QRNLabelWithSeparatorsView::make(const gfx::Rect& frame) {
-    auto divider = std::make_shared<QRNLabelWithSeparatorsView>(frame);
+    auto divider = std::make_shared<QRNLabelWithSeparatorsView>(Private{}, frame);
     divider->leftSeparator_ = QRNViewFactory::horizontalSeparator();
     divider->addSubview(divider->leftSeparator_);
     divider->label_ = std::make_shared<ui::Label>();

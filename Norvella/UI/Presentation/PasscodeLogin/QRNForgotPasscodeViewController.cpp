@@ -13,7 +13,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNForgotPasscodeView> QRNForgotPasscodeView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNForgotPasscodeView>();
+    auto view = std::make_shared<QRNForgotPasscodeView>(Private{});
     view->build();
     view->layout_ = std::move(layout);
     if (view->layout_) view->layout_->configureView(*view);

@@ -12,7 +12,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNPasscodeLoginView> QRNPasscodeLoginView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNPasscodeLoginView>();
+    auto view = std::make_shared<QRNPasscodeLoginView>(Private{});
     view->initWithLayout(std::move(layout));
     return view;
 }

@@ -14,7 +14,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNQuickLoginHeaderView> QRNQuickLoginHeaderView::make() {
-    auto header = std::make_shared<QRNQuickLoginHeaderView>();
+    auto header = std::make_shared<QRNQuickLoginHeaderView>(Private{});
     header->logoImageView_ = std::make_shared<ui::ImageView>(qrn_imageNamed("logoImage"));
     header->logoImageView_->sizeToFit();
     header->addSubview(header->logoImageView_);
@@ -45,7 +45,7 @@ void QRNQuickLoginHeaderView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNQuickLoginView> QRNQuickLoginView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNQuickLoginView>();
+    auto view = std::make_shared<QRNQuickLoginView>(Private{});
     view->headerView_ = QRNQuickLoginHeaderView::make();
     view->addSubview(view->headerView_);
     view->descriptionLabel_ = std::make_shared<ui::Label>();

@@ -39,7 +39,7 @@ std::int32_t shownCycleId(const std::optional<base::Value>& cycleId) {
 }  // namespace
 
 std::shared_ptr<QRNTestCyclesView> QRNTestCyclesView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QRNTestCyclesView>(frame);
+    auto view = std::make_shared<QRNTestCyclesView>(Private{}, frame);
     view->setBackgroundColor(norvella_lightSteel());
     view->descriptionLabel_ = std::make_shared<ui::Label>();
     view->descriptionLabel_->setText(QRNLocalizedString("Select your Test Cycle from the list below."));
@@ -115,7 +115,7 @@ void QRNTestCyclesViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 }
 
 std::shared_ptr<QRNOfflineTestCycleView> QRNOfflineTestCycleView::make() {
-    auto view = std::make_shared<QRNOfflineTestCycleView>();
+    auto view = std::make_shared<QRNOfflineTestCycleView>(Private{});
     auto theme = QRNThemeManager::currentTheme();
     view->setBackgroundColor(norvella_lightSteel());
     auto label = std::make_shared<ui::Label>();

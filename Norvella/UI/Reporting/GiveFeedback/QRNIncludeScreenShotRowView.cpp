@@ -16,7 +16,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNIncludeScreenShotRowView> QRNIncludeScreenShotRowView::make() {
-    auto row = std::make_shared<QRNIncludeScreenShotRowView>();
+    auto row = std::make_shared<QRNIncludeScreenShotRowView>(Private{});
     row->setBackgroundColor(norvella_lightSteel());
     auto theme = QRNThemeManager::currentTheme();
 

@@ -11,7 +11,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNRatingView> QRNRatingView::make(unsigned ratingScale) {
-    auto view = std::make_shared<QRNRatingView>();
+    auto view = std::make_shared<QRNRatingView>(Private{});
     view->setIsAccessibilityElement(true);
     view->setAccessibilityTraits(ui::AccessibilityTraitAdjustable);
     view->ratingScale_ = ratingScale;

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t ChooserEdgeTop = 1, ChooserEdgeBottom = 4, ChooserEdgeRight = 8;
 }  // namespace
 
-QRNReportTypeChooserView::QRNReportTypeChooserView(const gfx::Rect& frame, gfx::ImagePtr /*backgroundImage*/)
+QRNReportTypeChooserView::QRNReportTypeChooserView(Private, const gfx::Rect& frame, gfx::ImagePtr /*backgroundImage*/)
     : ui::View(frame) {
     qrn_configureAccessibilityLabel(*this, QRNLocalizedString("Report Type Chooser View"));
     if (auto theme = QRNThemeManager::currentTheme()) setBackgroundColor(theme->mainTransparentColor());
@@ -23,7 +23,7 @@ QRNReportTypeChooserView::QRNReportTypeChooserView(const gfx::Rect& frame, gfx::
 
 std::shared_ptr<QRNReportTypeChooserView> QRNReportTypeChooserView::make(const gfx::Rect& frame,
                                                                          gfx::ImagePtr backgroundImage) {
-    auto view = std::make_shared<QRNReportTypeChooserView>(frame, std::move(backgroundImage));
+    auto view = std::make_shared<QRNReportTypeChooserView>(Private{}, frame, std::move(backgroundImage));
     view->build();
     return view;
 }

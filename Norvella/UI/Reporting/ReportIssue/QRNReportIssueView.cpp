@@ -16,7 +16,7 @@ namespace qrn {
 // ---- description box ----
 
 std::shared_ptr<QRNIssueDescriptionView> QRNIssueDescriptionView::make() {
-    auto box = std::make_shared<QRNIssueDescriptionView>();
+    auto box = std::make_shared<QRNIssueDescriptionView>(Private{});
     box->setBackgroundColor(norvella_white());
     box->descriptionInputView_ = std::make_shared<ui::TextView>();
     qrn_configureAccessibilityLabel(*box->descriptionInputView_, QRNLocalizedString("Problem Description"),
@@ -72,7 +72,7 @@ void QRNIssueDescriptionView::setDescriptionText(const std::optional<std::string
 // ---- info box ----
 
 std::shared_ptr<QRNIssueInfoView> QRNIssueInfoView::make() {
-    auto box = std::make_shared<QRNIssueInfoView>();
+    auto box = std::make_shared<QRNIssueInfoView>(Private{});
     box->setBackgroundColor(norvella_paleGrey());
     box->infoLabel_ = std::make_shared<ui::Label>();
     box->infoLabel_->setFont(gfx::Font::systemFont(12));
@@ -129,7 +129,7 @@ gfx::Size QRNIssueInfoView::sizeThatFits(gfx::Size size) const {
 // ---- report view ----
 
 std::shared_ptr<QRNReportIssueView> QRNReportIssueView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNReportIssueView>();
+    auto view = std::make_shared<QRNReportIssueView>(Private{});
     view->buildParts();
     view->layout_ = std::move(layout);
     if (view->layout_) view->layout_->configureView(*view);

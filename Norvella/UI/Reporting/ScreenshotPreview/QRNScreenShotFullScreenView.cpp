@@ -8,7 +8,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNScreenShotFullScreenView> QRNScreenShotFullScreenView::make(gfx::ImagePtr screenShot) {
-    auto view = std::make_shared<QRNScreenShotFullScreenView>();
+    auto view = std::make_shared<QRNScreenShotFullScreenView>(Private{});
     view->setAccessibilityLabel(QRNLocalizedString("Full Screen Screenshot View"));
     view->backgroundView_ = std::make_shared<ui::View>();
     view->backgroundView_->setBackgroundColor(qrn_colorWithRgb(0x000000, 0.7f));

@@ -12,7 +12,7 @@ namespace qrn {
 std::shared_ptr<QRNSketchingScreenshotView> QRNSketchingScreenshotView::make(const gfx::Rect& frame,
                                                                              gfx::ImagePtr screenShot,
                                                                              gfx::ImagePtr savedOverlayImage) {
-    auto view = std::make_shared<QRNSketchingScreenshotView>(frame);
+    auto view = std::make_shared<QRNSketchingScreenshotView>(Private{}, frame);
     qrn_configureAccessibilityLabel(*view, QRNLocalizedString("Sketching Screenshot View"));
     view->backgroundView_ = std::make_shared<ui::View>();
     view->backgroundView_->setBackgroundColor(gfx::Color::blackColor());

@@ -7,12 +7,12 @@
 
 namespace qrn {
 
-QRNWelcomeMessageView::QRNWelcomeMessageView(const gfx::Rect& frame) : ui::View(frame) {
+QRNWelcomeMessageView::QRNWelcomeMessageView(Private, const gfx::Rect& frame) : ui::View(frame) {
     if (auto theme = QRNThemeManager::currentTheme()) setBackgroundColor(theme->mainTransparentColor());
 }
 
 std::shared_ptr<QRNWelcomeMessageView> QRNWelcomeMessageView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QRNWelcomeMessageView>(frame);
+    auto view = std::make_shared<QRNWelcomeMessageView>(Private{}, frame);
     view->addRichMessageView();
     return view;
 }
