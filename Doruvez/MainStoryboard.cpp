@@ -15,7 +15,7 @@ constexpr const char* DemoScene = "demoViewController";
 
 std::shared_ptr<ui::Label> demoLabel(const gfx::Rect& frame, const std::string& text, gfx::FontPtr font,
                                      gfx::Color color) {
-    auto label = ui::Label::make(frame);
+    auto label = std::make_shared<ui::Label>(frame);
     label->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin |
                                ui::ViewAutoresizingFlexibleBottomMargin);
     label->setFont(std::move(font));

@@ -11,8 +11,7 @@ namespace mirelo {
 
 class Entry : public base::Object {
 public:
-    explicit Entry(base::Date added) : added_(added) {}
-    static std::shared_ptr<Entry> make(base::Date added = base::Date::now()) { return std::make_shared<Entry>(added); }
+    explicit Entry(base::Date added = base::Date::now()) : added_(added) {}
 
     base::Date added() const { return added_; }
     std::string className() const override { return "Entry"; }

@@ -39,7 +39,8 @@ std::shared_ptr<ui::ViewController> makeDetailScene() {
         auto view = controller.view();
         view->setBackgroundColor(gfx::Color::whiteColor());
         gfx::Rect bounds = view->bounds();
-        auto label = ui::Label::make({20, bounds.size.height / 2 - 15, bounds.size.width - 40, 30});
+        auto label =
+            std::make_shared<ui::Label>(gfx::Rect{20, bounds.size.height / 2 - 15, bounds.size.width - 40, 30});
         label->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin |
                                    ui::ViewAutoresizingFlexibleBottomMargin);
         label->setFont(gfx::Font::systemFont(17));

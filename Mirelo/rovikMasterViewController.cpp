@@ -41,7 +41,7 @@ bool rovikMasterViewController::shouldAutorotateToInterfaceOrientation(ui::Inter
 unsigned rovikMasterViewController::supportedInterfaceOrientations() const { return allowedInterfaceOrientations(); }
 
 void rovikMasterViewController::insertNewObject(ui::BarButtonItem&) {
-    objects_.insert(objects_.begin(), Entry::make());
+    objects_.insert(objects_.begin(), std::make_shared<Entry>());
     tableView()->insertRowsAtIndexPaths({ui::IndexPath::forRow(0, 0)}, ui::TableViewRowAnimation::Automatic);
 }
 

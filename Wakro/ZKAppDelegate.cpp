@@ -43,8 +43,8 @@ void registerIconFont() {
 rating::Presenter ratingAlertPresenter(std::shared_ptr<ui::AlertViewDelegate>& keeper) {
     return [&keeper](const rating::PromptTexts& texts, std::function<void(rating::Answer)> answer) {
         keeper = std::make_shared<RatingAlertAnswer>(std::move(answer));
-        auto alert = ui::AlertView::make(texts.title, texts.message, keeper, texts.declineButton,
-                                         {texts.rateButton, texts.remindButton});
+        auto alert = std::make_shared<ui::AlertView>(texts.title, texts.message, keeper, texts.declineButton,
+                                                     std::vector<std::string>{texts.rateButton, texts.remindButton});
         alert->show();
     };
 }
@@ -64,7 +64,7 @@ ZKAppDelegate::ZKAppDelegate() {
 
 bool ZKAppDelegate::didFinishLaunchingWithOptions(ui::Application&, const base::Value& options) {
     registerIconFont();
-    window_ = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
     base::Value defaults = base::Value::object();
     defaults[FirstTimeKey] = true;
     defaults[AlarmActiveKey] = false;

@@ -105,7 +105,7 @@ LayoutGeometry geometryFor(const std::string& name) {
 }
 
 std::shared_ptr<ui::Label> whiteLabel(gfx::Rect frame, double fontSize, const char* font = "AvenirNext-Regular") {
-    auto label = ui::Label::make(frame);
+    auto label = std::make_shared<ui::Label>(frame);
     label->setTextColor(gfx::Color::whiteColor());
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setFont(gfx::Font::named(font, fontSize));
@@ -152,7 +152,7 @@ const ZKPadPlaces& padPlaces(bool landscape) {
 void ZKViewController::loadView() {
     auto g = geometryFor(layoutName_);
     auto bounds = ui::Screen::mainScreen()->bounds();
-    auto root = ui::View::make(bounds);
+    auto root = std::make_shared<ui::View>(bounds);
     root->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     setView(root);
     auto self = std::static_pointer_cast<ZKViewController>(shared_from_this());
@@ -173,7 +173,7 @@ void ZKViewController::loadView() {
     std::shared_ptr<cycling::CyclingLabel>* digits[4] = {&dizaineHLabel, &uniteHLabel, &dizaineMLabel, &uniteMLabel};
     const char* digitNames[4] = {"hour tens", "hour units", "minute tens", "minute units"};
     for (int i = 0; i < 4; ++i) {
-        *digits[i] = cycling::CyclingLabel::make(centred({g.digitX[i], g.digitY}, g.digit));
+        *digits[i] = std::make_shared<cycling::CyclingLabel>(centred({g.digitX[i], g.digitY}, g.digit));
         (*digits[i])->setAccessibilityLabel(digitNames[i]);
         root->addSubview(*digits[i]);
     }
@@ -187,7 +187,7 @@ void ZKViewController::loadView() {
                    {&ZKViewController::swipeMinuteUp, &ZKViewController::swipeMinuteDown}};
     for (int i = 0; i < 4; ++i) {
         for (bool up : {true, false}) {
-            auto recognizer = ui::SwipeGestureRecognizer::make();
+            auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>();
             recognizer->setDirection(up ? ui::SwipeGestureRecognizerDirectionUp
                                         : ui::SwipeGestureRecognizerDirectionDown);
             recognizer->addTarget(self, up ? swipes[i].up : swipes[i].down);

@@ -40,10 +40,10 @@ std::optional<PlayStopGeometry> playStopFor(int height) {
 
 }  // namespace
 
-ZKPlayStopView::ZKPlayStopView(const gfx::Rect& frame) : ui::View(frame) {}
+ZKPlayStopView::ZKPlayStopView(Private, const gfx::Rect& frame) : ui::View(frame) {}
 
 std::shared_ptr<ZKPlayStopView> ZKPlayStopView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<ZKPlayStopView>(frame);
+    auto view = std::make_shared<ZKPlayStopView>(Private{}, frame);
     view->setUp();
     return view;
 }

@@ -16,8 +16,13 @@ inline constexpr const char* IconFontName = "fontawesome";
 inline constexpr long PlayStopButtonTag = 5;
 
 class ZKPlayStopView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit ZKPlayStopView(const gfx::Rect& frame = {});
+    explicit ZKPlayStopView(Private, const gfx::Rect& frame = {});
     // A view with its button (views are set up once they are shared).
     static std::shared_ptr<ZKPlayStopView> make(const gfx::Rect& frame = {});
 

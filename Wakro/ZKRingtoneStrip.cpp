@@ -17,9 +17,9 @@ void ZKViewController::createScrollSound() {
     const auto& titles = wakroModel->sonsTitres();
     labelsNumber_ = static_cast<int32_t>(titles.size());
     listeCenter_ = createListCenter(labelsNumber_);
-    titlesView_ = ui::View::make({0, 0, labelsNumber_ * scrollWidth_, scrollHeight_});
+    titlesView_ = std::make_shared<ui::View>(gfx::Rect{0, 0, labelsNumber_ * scrollWidth_, scrollHeight_});
     auto makeTitle = [this](const std::string& text) {
-        auto label = ui::Label::make({0, 0, scrollWidth_, scrollHeight_ / 2});
+        auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, scrollWidth_, scrollHeight_ / 2});
         label->setText(text);
         label->setTextColor(titleColor_);
         label->setTextAlignment(gfx::TextAlignment::Center);
@@ -110,7 +110,7 @@ void ZKViewController::playSound() {
         return;
     }
     showPlayGlyph(false);
-    audioPlayer_ = sys::AudioPlayer::make(wakroModel->getSoundPath().value_or(""));
+    audioPlayer_ = std::make_shared<sys::AudioPlayer>(wakroModel->getSoundPath().value_or(""));
     audioPlayer_->setNumberOfLoops(-1);
     audioPlayer_->play();
     playpause_ = true;

@@ -50,7 +50,7 @@ void ZKViewController::callSnoozeView() {
             auto self = weak.lock();
             // Disarmed before the zoom ended: nothing rings.
             if (!self || !self->snoozeState_) return;
-            self->audioPlayer_ = sys::AudioPlayer::make(self->wakroModel->getSoundPath().value_or(""));
+            self->audioPlayer_ = std::make_shared<sys::AudioPlayer>(self->wakroModel->getSoundPath().value_or(""));
             self->audioPlayer_->setNumberOfLoops(0);
             if (self->snoozeSoundTimer_) self->snoozeSoundTimer_->invalidate();
             self->snoozeSoundTimer_ = base::Timer::scheduledWithWeakTarget(

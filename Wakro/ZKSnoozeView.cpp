@@ -45,10 +45,10 @@ constexpr struct {
 
 }  // namespace
 
-ZKSnoozeView::ZKSnoozeView(const gfx::Rect& frame) : ui::View(frame) {}
+ZKSnoozeView::ZKSnoozeView(Private, const gfx::Rect& frame) : ui::View(frame) {}
 
 std::shared_ptr<ZKSnoozeView> ZKSnoozeView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<ZKSnoozeView>(frame);
+    auto view = std::make_shared<ZKSnoozeView>(Private{}, frame);
     view->setUp(frame);
     return view;
 }
@@ -77,7 +77,7 @@ void ZKSnoozeView::setUp(const gfx::Rect& frame) {
         addSubview(button);
         buttons_[i] = button;
     }
-    minutesLabel_ = ui::Label::make({0, 0, layout->caption.width, layout->caption.height});
+    minutesLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, layout->caption.width, layout->caption.height});
     minutesLabel_->setTextColor(gfx::Color::whiteColor());
     minutesLabel_->setBackgroundColor(gfx::Color::clearColor());
     minutesLabel_->setTextAlignment(gfx::TextAlignment::Center);

@@ -13,8 +13,13 @@
 namespace zk {
 
 class ZKSnoozeView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit ZKSnoozeView(const gfx::Rect& frame = {});
+    explicit ZKSnoozeView(Private, const gfx::Rect& frame = {});
     // A panel with its buttons and caption (views are set up once they are shared).
     static std::shared_ptr<ZKSnoozeView> make(const gfx::Rect& frame = {});
 

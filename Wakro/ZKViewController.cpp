@@ -34,7 +34,7 @@ void ZKViewController::viewDidLoad() {
     buttonBorderWidth_ = ipad ? 3 : 1.5;
     centerTranslationExt_ = ipad ? 60 : 28;
     centerTranslationInt_ = ipad ? 32 : 18;
-    wakroModel = ZKWakroModel::make();
+    wakroModel = std::make_shared<ZKWakroModel>();
     scrollWidth_ = scrollSounds->frame().size.width;
     scrollHeight_ = scrollSounds->frame().size.height;
     onColor_ = gfx::Color(1.0, 150.0 / 255, 0, 1);
@@ -265,9 +265,9 @@ void ZKViewController::displayPortrait() {
 }
 
 void ZKViewController::displayReminder() {
-    reminderSheet_ = ui::ActionSheet::make(localizedString("remindermessage", ""),
-                                           std::static_pointer_cast<ZKViewController>(shared_from_this()), "OK",
-                                           localizedString("dontremindbutton", ""));
+    reminderSheet_ = std::make_shared<ui::ActionSheet>(localizedString("remindermessage", ""),
+                                                       std::static_pointer_cast<ZKViewController>(shared_from_this()),
+                                                       "OK", localizedString("dontremindbutton", ""));
     reminderSheet_->showInView(view());
 }
 

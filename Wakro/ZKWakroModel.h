@@ -30,7 +30,6 @@ public:
     ZKWakroModel();
     // The same on other defaults and another centre (tests).
     ZKWakroModel(std::shared_ptr<base::UserDefaults> defaults, std::shared_ptr<sys::LocalNotificationCenter> center);
-    static std::shared_ptr<ZKWakroModel> make() { return std::make_shared<ZKWakroModel>(); }
 
     void getCalendar();
     // Armed when a notification is pending (its time and ringtone), else unarmed; the defaults

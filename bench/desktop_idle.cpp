@@ -27,9 +27,9 @@ namespace {
 class StillApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 568});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         window_->setBackgroundColor(gfx::Color::whiteColor());
-        auto label = ui::Label::make({20, 40, 280, 40});
+        auto label = std::make_shared<ui::Label>(gfx::Rect{20, 40, 280, 40});
         label->setText("Nothing moves here");
         window_->addSubview(label);
         auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);

@@ -205,7 +205,7 @@ Timing runURLLoading(const peers::LocalQAService& service, const std::vector<pee
                      size_t recordsPerRound) {
     const std::string url = service.serverURL() + "/device/messages";
     return sendInRounds(packets, recordsPerRound, [&](const peers::RecordedRequest& packet) {
-        auto request = base::URLRequest::make(url);
+        auto request = std::make_shared<base::URLRequest>(url);
         request->setHTTPMethod("POST");
         request->setValue("application/json", "Content-type");
         request->setHTTPBody(packet.body);

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     options.profile.screenHeight = 568;
     host::HeadlessHost host(options);
     const gfx::Size size = ui::Screen::mainScreen()->bounds().size;
-    auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
     window->makeKeyAndVisible();
     std::printf("sketch stroke: %d moves per stroke on a %.0f x %.0f canvas at scale %.0f, %d strokes per tool\n",
                 Moves, size.width, size.height, ui::Screen::mainScreen()->scale(), strokes);

@@ -54,12 +54,12 @@ double median(std::vector<double> values) {
 }
 
 ui::WindowPtr makeListWindow() {
-    auto window = ui::Window::make({0, 0, Width, Height});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, Width, Height});
     window->setBackgroundColor(gfx::Color::withWhite(1));
     for (int i = 0; i < Rows; ++i) {
-        auto row = ui::View::make({0, i * RowHeight, Width, RowHeight});
+        auto row = std::make_shared<ui::View>(gfx::Rect{0, i * RowHeight, Width, RowHeight});
         row->setBackgroundColor(rowColor(i));
-        auto label = ui::Label::make({TextInset, 0, Width - 2 * TextInset, RowHeight});
+        auto label = std::make_shared<ui::Label>(gfx::Rect{TextInset, 0, Width - 2 * TextInset, RowHeight});
         label->setText(rowText(i));
         row->addSubview(label);
         window->addSubview(row);

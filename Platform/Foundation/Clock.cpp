@@ -143,7 +143,7 @@ void VirtualClock::advance(double seconds) {
 namespace detail {
 
 std::shared_ptr<WaitPoint> WaitPoint::make(std::function<void()> onWake) {
-    auto point = std::make_shared<WaitPoint>();
+    auto point = std::make_shared<WaitPoint>(Private{});
     point->onWake = std::move(onWake);
     auto& r = registry();
     std::lock_guard lock(r.mutex);

@@ -63,6 +63,15 @@ namespace detail {
 // A mutex and condition variable that the clock can wake when time moves. Everything in the
 // runtime that waits with a deadline waits on one of these.
 struct WaitPoint {
+private:
+    // Only make() builds one: the clock knows of every wait point, and the registry holds it weakly.
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    explicit WaitPoint(Private) {}
+
     std::mutex mutex;
     std::condition_variable condition;
     // Called after each wake, for a waiter that sleeps elsewhere (in a poll of its sockets).

@@ -9,10 +9,6 @@ Error::Error(std::string domain, long code, Value userInfo)
       code_(code),
       userInfo_(userInfo.is_object() ? std::move(userInfo) : Value::object()) {}
 
-std::shared_ptr<Error> Error::make(std::string domain, long code, Value userInfo) {
-    return std::make_shared<Error>(std::move(domain), code, std::move(userInfo));
-}
-
 std::string Error::localizedDescription() const {
     if (auto text = stringFor(userInfo_, LocalizedDescriptionKey)) return *text;
     return format("The operation couldn’t be completed. (%@ error %ld.)", domain_, code_);

@@ -18,7 +18,6 @@ inline constexpr const char* POSIXErrorDomain = "NSPOSIXErrorDomain";
 class Error final : public Object {
 public:
     Error(std::string domain, long code, Value userInfo = Value::object());
-    static std::shared_ptr<Error> make(std::string domain, long code, Value userInfo = Value::object());
 
     const std::string& domain() const { return domain_; }
     long code() const { return code_; }

@@ -22,7 +22,7 @@ ErrorPtr posixError(int code, const std::string& path) {
     Value info = Value::object();
     info[LocalizedDescriptionKey] = std::system_category().message(code);
     if (!path.empty()) info[FilePathErrorKey] = path;
-    return Error::make(POSIXErrorDomain, code, std::move(info));
+    return std::make_shared<Error>(POSIXErrorDomain, code, std::move(info));
 }
 
 namespace {

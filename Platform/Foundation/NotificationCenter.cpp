@@ -10,10 +10,6 @@ namespace base {
 Notification::Notification(std::string name, ObjectPtr object, Value userInfo)
     : name_(std::move(name)), object_(std::move(object)), userInfo_(std::move(userInfo)) {}
 
-std::shared_ptr<Notification> Notification::make(std::string name, ObjectPtr object, Value userInfo) {
-    return std::make_shared<Notification>(std::move(name), std::move(object), std::move(userInfo));
-}
-
 struct NotificationCenter::Entry {
     const Object* ownerKey = nullptr;
     std::weak_ptr<Object> owner;
@@ -94,7 +90,7 @@ void NotificationCenter::removeObserver(const Object* observer, std::string_view
 }
 
 void NotificationCenter::post(std::string name, const ObjectPtr& object, Value userInfo) {
-    post(Notification::make(std::move(name), object, std::move(userInfo)));
+    post(std::make_shared<Notification>(std::move(name), object, std::move(userInfo)));
 }
 
 void NotificationCenter::post(const NotificationPtr& notification) {

@@ -21,7 +21,6 @@ class OperationQueue;
 class Notification : public Object {
 public:
     Notification(std::string name, ObjectPtr object = nullptr, Value userInfo = nullptr);
-    static std::shared_ptr<Notification> make(std::string name, ObjectPtr object = nullptr, Value userInfo = nullptr);
 
     const std::string& name() const { return name_; }
     // The sender.

@@ -32,14 +32,6 @@ BlockOperation::BlockOperation(std::function<void()> block)
 
 BlockOperation::BlockOperation(std::function<void(Operation&)> block) : block_(std::move(block)) {}
 
-std::shared_ptr<BlockOperation> BlockOperation::make(std::function<void()> block) {
-    return std::make_shared<BlockOperation>(std::move(block));
-}
-
-std::shared_ptr<BlockOperation> BlockOperation::make(std::function<void(Operation&)> block) {
-    return std::make_shared<BlockOperation>(std::move(block));
-}
-
 void BlockOperation::main() {
     if (block_) block_(*this);
 }
@@ -151,7 +143,9 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation>& operation) {
     state_->pump();
 }
 
-void OperationQueue::addOperation(std::function<void()> block) { addOperation(BlockOperation::make(std::move(block))); }
+void OperationQueue::addOperation(std::function<void()> block) {
+    addOperation(std::make_shared<BlockOperation>(std::move(block)));
+}
 
 void OperationQueue::cancelAllOperations() {
     std::deque<std::shared_ptr<Operation>> dropped;

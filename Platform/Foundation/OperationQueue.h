@@ -39,8 +39,6 @@ public:
     explicit BlockOperation(std::function<void()> block);
     // The block gets its operation, to check isCancelled().
     explicit BlockOperation(std::function<void(Operation& operation)> block);
-    static std::shared_ptr<BlockOperation> make(std::function<void()> block);
-    static std::shared_ptr<BlockOperation> make(std::function<void(Operation& operation)> block);
 
 protected:
     void main() override;

@@ -80,13 +80,14 @@ struct RegularExpression::Compiled {
             std::string reason = status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW
                                      ? "The search was stopped: it took too much work."
                                      : "The search failed.";
-            *error = Error::make(ErrorDomain, status,
-                                 {{LocalizedDescriptionKey, reason}, {"NSDebugDescription", u_errorName(status)}});
+            *error = std::make_shared<Error>(
+                ErrorDomain, status,
+                base::Value{{LocalizedDescriptionKey, reason}, {"NSDebugDescription", u_errorName(status)}});
         }
     }
 };
 
-RegularExpression::RegularExpression(std::string pattern, unsigned options, std::unique_ptr<Compiled> compiled)
+RegularExpression::RegularExpression(Private, std::string pattern, unsigned options, std::unique_ptr<Compiled> compiled)
     : pattern_(std::move(pattern)), options_(options), compiled_(std::move(compiled)) {}
 
 RegularExpression::~RegularExpression() = default;
@@ -99,17 +100,17 @@ std::shared_ptr<RegularExpression> RegularExpression::make(std::string_view patt
         icu::RegexPattern::compile(regexUnicode(pattern), icuFlags(options), parseError, status));
     if (U_FAILURE(status) || !compiled) {
         if (error) {
-            *error = Error::make(
+            *error = std::make_shared<Error>(
                 CocoaErrorDomain, 2048,
-                {{"NSInvalidValue", std::string(pattern)},
-                 {LocalizedDescriptionKey, "The value \u201c" + std::string(pattern) + "\u201d is invalid."},
-                 {"NSDebugDescription", format("%s at offset %d", u_errorName(status), parseError.offset)}});
+                base::Value{{"NSInvalidValue", std::string(pattern)},
+                            {LocalizedDescriptionKey, "The value \u201c" + std::string(pattern) + "\u201d is invalid."},
+                            {"NSDebugDescription", format("%s at offset %d", u_errorName(status), parseError.offset)}});
         }
         return nullptr;
     }
     auto holder = std::make_unique<Compiled>();
     holder->pattern = std::move(compiled);
-    return std::make_shared<RegularExpression>(std::string(pattern), options, std::move(holder));
+    return std::make_shared<RegularExpression>(Private{}, std::string(pattern), options, std::move(holder));
 }
 
 std::size_t RegularExpression::numberOfCaptureGroups() const {

@@ -38,6 +38,11 @@ struct RegularExpressionMatch {
 };
 
 class RegularExpression final : public Object {
+    // Only make() builds one: it compiles the pattern, and answers none when ICU refuses it.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // None for a pattern ICU does not accept, with the reason in `error` if given; never throws.
     static std::shared_ptr<RegularExpression> make(std::string_view pattern, unsigned options = 0,
@@ -60,7 +65,7 @@ public:
     std::string description() const override;
 
     struct Compiled;
-    RegularExpression(std::string pattern, unsigned options, std::unique_ptr<Compiled> compiled);
+    RegularExpression(Private, std::string pattern, unsigned options, std::unique_ptr<Compiled> compiled);
 
 private:
     std::string pattern_;

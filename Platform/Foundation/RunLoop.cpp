@@ -40,10 +40,6 @@ void runTask(const std::function<void()>& task) {
 
 RunLoopSource::RunLoopSource(std::function<void()> perform) : perform_(std::move(perform)) {}
 
-std::shared_ptr<RunLoopSource> RunLoopSource::make(std::function<void()> perform) {
-    return std::make_shared<RunLoopSource>(std::move(perform));
-}
-
 RunLoop::RunLoop(Private, long ownerThreadId) : owner_(ownerThreadId), wait_(detail::WaitPoint::make()) {}
 
 RunLoop::~RunLoop() = default;

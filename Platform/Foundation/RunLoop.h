@@ -29,7 +29,6 @@ void runTask(const std::function<void()>& task);
 class RunLoopSource : public Object {
 public:
     explicit RunLoopSource(std::function<void()> perform);
-    static std::shared_ptr<RunLoopSource> make(std::function<void()> perform);
 
     // Any thread. Marks the source; it runs at the loop's next pass (wake the loop to get there now).
     void signal() { signalled_.store(true); }
@@ -47,7 +46,9 @@ private:
 enum class RunLoopResult { Stopped, TimedOut, HandledSource };
 
 class RunLoop : public Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     RunLoop(Private, long ownerThreadId);

@@ -55,7 +55,7 @@ bool Thread::isMainThread() {
 
 Thread::Thread() : number_(nextNumber.fetch_add(1)) {}
 
-Thread::Thread(std::function<void()> body) : body_(std::move(body)), number_(nextNumber.fetch_add(1)) {}
+Thread::Thread(Private, std::function<void()> body) : body_(std::move(body)), number_(nextNumber.fetch_add(1)) {}
 
 Thread::Thread(MainTag) : name_("main"), number_(1) {
     started_.store(true);
@@ -63,7 +63,7 @@ Thread::Thread(MainTag) : name_("main"), number_(1) {
 }
 
 std::shared_ptr<Thread> Thread::make(std::string name, std::function<void()> body) {
-    auto thread = std::make_shared<Thread>(std::move(body));
+    auto thread = std::make_shared<Thread>(Private{}, std::move(body));
     thread->setName(std::move(name));
     return thread;
 }

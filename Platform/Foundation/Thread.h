@@ -18,9 +18,14 @@ namespace base {
 class RunLoop;
 
 class Thread : public Object {
+    // Only make() builds one: a thread with a body gets its name there.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     Thread();
-    explicit Thread(std::function<void()> body);
+    explicit Thread(Private, std::function<void()> body);
     static std::shared_ptr<Thread> make(std::string name, std::function<void()> body);
 
     // Starts the body on a new thread (once; later calls do nothing). The object must be held by a

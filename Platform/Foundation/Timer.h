@@ -15,7 +15,9 @@ namespace base {
 class RunLoop;
 
 class Timer : public Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     using Block = std::function<void(Timer& timer)>;

@@ -164,7 +164,7 @@ struct Transfer {
         responseDelivered = true;
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        response = HTTPURLResponse::make(effectiveURL(), status, headers);
+        response = std::make_shared<HTTPURLResponse>(effectiveURL(), status, headers);
         if (events.didReceiveResponse) events.didReceiveResponse(response);
     }
 };

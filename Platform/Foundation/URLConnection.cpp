@@ -71,7 +71,7 @@ void URLConnection::sendAsynchronousRequest(const URLRequest& request, std::shar
                    });
 }
 
-URLConnection::URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate)
+URLConnection::URLConnection(Private, const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate)
     : request_(request.copy()),
       delegate_(std::move(delegate)),
       control_(std::make_shared<detail::URLTransferControl>()) {}
@@ -81,7 +81,7 @@ URLConnection::~URLConnection() = default;
 std::shared_ptr<URLConnection> URLConnection::make(const URLRequest& request,
                                                    std::shared_ptr<URLConnectionDelegate> delegate,
                                                    bool startImmediately) {
-    auto connection = std::make_shared<URLConnection>(request, std::move(delegate));
+    auto connection = std::make_shared<URLConnection>(Private{}, request, std::move(delegate));
     if (startImmediately) connection->start();
     return connection;
 }

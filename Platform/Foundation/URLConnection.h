@@ -52,9 +52,14 @@ public:
 };
 
 class URLConnection : public Object {
+    // Only make() builds one: it starts the transfer there when asked to.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // The connection keeps its delegate until it has finished, failed or been cancelled.
-    URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate);
+    URLConnection(Private, const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate);
     ~URLConnection() override;
     static std::shared_ptr<URLConnection> make(const URLRequest& request,
                                                std::shared_ptr<URLConnectionDelegate> delegate,

@@ -39,7 +39,7 @@ ErrorPtr makeURLError(long code, const std::string& url, const std::string& debu
     info[LocalizedDescriptionKey] = sentenceForCode(code);
     info[URLErrorFailingURLStringKey] = URLWithoutCredentials(url);
     if (!debugDescription.empty()) info[DebugDescriptionErrorKey] = debugDescription;
-    return Error::make(URLErrorDomain, code, std::move(info));
+    return std::make_shared<Error>(URLErrorDomain, code, std::move(info));
 }
 
 namespace detail {

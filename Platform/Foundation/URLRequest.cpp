@@ -25,10 +25,6 @@ bool sameField(const std::string& a, const std::string& b) {
 URLRequest::URLRequest(std::string url, double timeoutInterval)
     : url_(std::move(url)), timeoutInterval_(timeoutInterval) {}
 
-std::shared_ptr<URLRequest> URLRequest::make(std::string url, double timeoutInterval) {
-    return std::make_shared<URLRequest>(std::move(url), timeoutInterval);
-}
-
 std::shared_ptr<URLRequest> URLRequest::copy() const {
     auto request = std::make_shared<URLRequest>(url_, timeoutInterval_);
     request->method_ = method_;

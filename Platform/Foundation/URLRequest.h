@@ -19,7 +19,6 @@ public:
 
     URLRequest() = default;
     explicit URLRequest(std::string url, double timeoutInterval = DefaultTimeoutInterval);
-    static std::shared_ptr<URLRequest> make(std::string url, double timeoutInterval = DefaultTimeoutInterval);
     std::shared_ptr<URLRequest> copy() const;
 
     const std::string& URL() const { return url_; }

@@ -12,10 +12,6 @@ namespace base {
 HTTPURLResponse::HTTPURLResponse(std::string url, long statusCode, HeaderFields headerFields)
     : URLResponse(std::move(url)), statusCode_(statusCode), headers_(std::move(headerFields)) {}
 
-std::shared_ptr<HTTPURLResponse> HTTPURLResponse::make(std::string url, long statusCode, HeaderFields headerFields) {
-    return std::make_shared<HTTPURLResponse>(std::move(url), statusCode, std::move(headerFields));
-}
-
 std::optional<std::string> HTTPURLResponse::valueForHTTPHeaderField(const std::string& field) const {
     std::optional<std::string> joined;
     for (const auto& [name, value] : headers_) {

@@ -25,8 +25,7 @@ class HTTPURLResponse : public URLResponse {
 public:
     using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
-    HTTPURLResponse(std::string url, long statusCode, HeaderFields headerFields);
-    static std::shared_ptr<HTTPURLResponse> make(std::string url, long statusCode, HeaderFields headerFields = {});
+    HTTPURLResponse(std::string url, long statusCode, HeaderFields headerFields = {});
 
     long statusCode() const { return statusCode_; }
     // As the server sent them, in order.

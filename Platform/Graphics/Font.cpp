@@ -187,8 +187,9 @@ std::optional<RegisteredFont> registerPath(const std::string& path, base::ErrorP
     FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
     if (!pattern) {
         if (error) {
-            *error = base::Error::make(FontErrorDomain, 1,
-                                       {{base::LocalizedDescriptionKey, "The data is not a font that can be loaded."}});
+            *error = std::make_shared<base::Error>(
+                FontErrorDomain, 1,
+                base::Value{{base::LocalizedDescriptionKey, "The data is not a font that can be loaded."}});
         }
         return std::nullopt;
     }
@@ -197,8 +198,8 @@ std::optional<RegisteredFont> registerPath(const std::string& path, base::ErrorP
     FcPatternDestroy(pattern);
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
         if (error) {
-            *error = base::Error::make(FontErrorDomain, 2,
-                                       {{base::LocalizedDescriptionKey, "The font could not be registered."}});
+            *error = std::make_shared<base::Error>(
+                FontErrorDomain, 2, base::Value{{base::LocalizedDescriptionKey, "The font could not be registered."}});
         }
         return std::nullopt;
     }
@@ -344,14 +345,14 @@ std::optional<RegisteredFont> registerFontData(std::span<const std::uint8_t> dat
     // leaving nothing on disk.
     int fd = memfd_create("registered-font", MFD_CLOEXEC);
     if (fd < 0) {
-        if (error) *error = base::Error::make(base::POSIXErrorDomain, errno);
+        if (error) *error = std::make_shared<base::Error>(base::POSIXErrorDomain, errno);
         return std::nullopt;
     }
     std::size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n <= 0) {
-            if (error) *error = base::Error::make(base::POSIXErrorDomain, errno);
+            if (error) *error = std::make_shared<base::Error>(base::POSIXErrorDomain, errno);
             ::close(fd);
             return std::nullopt;
         }

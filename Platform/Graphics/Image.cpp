@@ -101,14 +101,14 @@ void setMainScreenScale(double scale) { screenScale.store(usableScale(scale)); }
 
 double mainScreenScale() { return screenScale.load(); }
 
-Image::Image(cairo_surface_t* surface, double scale)
+Image::Image(Private, cairo_surface_t* surface, double scale)
     : surface_(surface),
       pixelWidth_(cairo_image_surface_get_width(surface)),
       pixelHeight_(cairo_image_surface_get_height(surface)),
       opaque_(cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24),
       scale_(usableScale(scale)) {}
 
-Image::Image(std::vector<std::uint8_t> png, int pixelWidth, int pixelHeight, bool opaque, double scale)
+Image::Image(Private, std::vector<std::uint8_t> png, int pixelWidth, int pixelHeight, bool opaque, double scale)
     : surface_(nullptr),
       png_(std::move(png)),
       pixelWidth_(pixelWidth),
@@ -147,7 +147,7 @@ ImagePtr Image::make(int pixelWidth, int pixelHeight, double scale) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return ImagePtr(new Image(surface, scale));
+    return std::make_shared<Image>(Private{}, surface, scale);
 }
 
 ImagePtr Image::withSurface(cairo_surface_t* surface, double scale) {
@@ -163,7 +163,7 @@ ImagePtr Image::withSurface(cairo_surface_t* surface, double scale) {
     cairo_surface_get_device_scale(surface, &sx, &sy);
     // Image pixels are addressed one to one: a surface set up for drawing at a scale is copied.
     if ((format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) && sx == 1 && sy == 1) {
-        return ImagePtr(new Image(cairo_surface_reference(surface), scale));
+        return std::make_shared<Image>(Private{}, cairo_surface_reference(surface), scale);
     }
     ImagePtr image = make(w, h, scale);
     if (!image) return nullptr;
@@ -224,7 +224,8 @@ ImagePtr Image::fromFileDecodedOnUse(const std::string& path, double scale) {
     bool opaque = false;
     if (!isPNG(bytes) || !acceptablePNGHeader(bytes, w, h) || !predictablePNG(bytes, opaque))
         return fromData(bytes, scale);
-    return ImagePtr(new Image(std::move(bytes), static_cast<int>(w), static_cast<int>(h), opaque, scale));
+    return std::make_shared<Image>(Private{}, std::move(bytes), static_cast<int>(w), static_cast<int>(h), opaque,
+                                   scale);
 }
 
 ImagePtr Image::merged(const std::vector<ImagePtr>& images) {
@@ -279,12 +280,12 @@ int Image::pixelWidth() const { return pixelWidth_; }
 int Image::pixelHeight() const { return pixelHeight_; }
 
 ImagePtr Image::withScale(double scale) const {
-    ImagePtr image(new Image(cairo_surface_reference(pixels()), scale));
+    auto image = std::make_shared<Image>(Private{}, cairo_surface_reference(pixels()), scale);
     return image;
 }
 
 ImagePtr Image::resizableImage(EdgeInsets capInsets) const {
-    ImagePtr image(new Image(cairo_surface_reference(pixels()), scale_));
+    auto image = std::make_shared<Image>(Private{}, cairo_surface_reference(pixels()), scale_);
     Size s = size();
     image->capInsets_ =
         EdgeInsets{std::clamp(capInsets.top, 0.0, s.height), std::clamp(capInsets.left, 0.0, s.width),

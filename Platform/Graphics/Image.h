@@ -28,7 +28,14 @@ void setMainScreenScale(double scale);
 double mainScreenScale();
 
 class Image final : public base::Object {
+    // Only its makers build one: each checks the size, surface or bytes first, and answers none when they fail.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
+    Image(Private, cairo_surface_t* surface, double scale);
+    Image(Private, std::vector<std::uint8_t> png, int pixelWidth, int pixelHeight, bool opaque, double scale);
     // A transparent image of that many pixels; none for a size that is empty or too large.
     static ImagePtr make(int pixelWidth, int pixelHeight, double scale = 1.0);
     // Adopts a reference to an ARGB32 or RGB24 image surface (others, and surfaces set up to draw
@@ -94,8 +101,6 @@ public:
 
 private:
     friend class Context;
-    Image(cairo_surface_t* surface, double scale);
-    Image(std::vector<std::uint8_t> png, int pixelWidth, int pixelHeight, bool opaque, double scale);
     // Takes a private copy of pixels shared with a context that is about to draw into them.
     void detachPixels();
     // The surface, decoded first for an image made with fromFileDecodedOnUse.

@@ -70,7 +70,8 @@ bool anyLayerAnimating(const ui::Layer& layer) {
 }
 
 base::ErrorPtr sdlError(const char* what) {
-    return base::Error::make("host", 2, {{base::LocalizedDescriptionKey, std::string(what) + ": " + SDL_GetError()}});
+    return std::make_shared<base::Error>(
+        "host", 2, base::Value{{base::LocalizedDescriptionKey, std::string(what) + ": " + SDL_GetError()}});
 }
 
 }  // namespace
@@ -124,8 +125,8 @@ bool DesktopHost::open(base::ErrorPtr* error) {
     auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
         if (error)
-            *error = base::Error::make("host", 4,
-                                       {{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
+            *error = std::make_shared<base::Error>(
+                "host", 4, base::Value{{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -138,9 +139,10 @@ bool DesktopHost::open(base::ErrorPtr* error) {
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
         if (error)
-            *error = base::Error::make(
+            *error = std::make_shared<base::Error>(
                 "host", 3,
-                {{base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
+                base::Value{
+                    {base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
         return false;
     }
     gfx::Size size = windowSize();
@@ -593,7 +595,7 @@ void DesktopHost::stopWatcher() {
 int DesktopHost::run() {
     quit_ = false;
     becomeActive();
-    wakeSource_ = base::RunLoopSource::make([this] {
+    wakeSource_ = std::make_shared<base::RunLoopSource>([this] {
         if (!pumpEvents()) stop();
     });
     base::RunLoop::main().addSource(wakeSource_);

@@ -255,7 +255,9 @@ gfx::ImagePtr HeadlessHost::screenSnapshot(const ui::ScreenSnapshotOptions& opti
 bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error) const {
     auto image = snapshot();
     if (!image) {
-        if (error) *error = base::Error::make("host", 1, {{base::LocalizedDescriptionKey, "The screen has no area."}});
+        if (error)
+            *error = std::make_shared<base::Error>(
+                "host", 1, base::Value{{base::LocalizedDescriptionKey, "The screen has no area."}});
         return false;
     }
     std::vector<std::uint8_t> png = image->pngData();

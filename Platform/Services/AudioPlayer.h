@@ -21,7 +21,6 @@ class AudioPlayer : public base::Object {
 public:
     explicit AudioPlayer(const std::string& path);
     ~AudioPlayer() override;
-    static std::shared_ptr<AudioPlayer> make(const std::string& path) { return std::make_shared<AudioPlayer>(path); }
 
     // Whether the sound was read and can be heard.
     bool isAudible() const { return chunk_ != nullptr; }

@@ -24,7 +24,9 @@ inline constexpr const char* DeviceBatteryLevelDidChangeNotification = "DeviceBa
 inline constexpr const char* DeviceOrientationDidChangeNotification = "DeviceOrientationDidChangeNotification";
 
 class Device : public base::Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     // How often the battery is read again while monitoring is on (the machine tells no changes).

@@ -45,7 +45,7 @@ base::ErrorPtr sqliteError(sqlite3* db, int code, const std::string& path) {
     Value info = Value::object();
     info[base::LocalizedDescriptionKey] = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     if (!path.empty()) info[base::FilePathErrorKey] = path;
-    return base::Error::make(SQLiteErrorDomain, code, std::move(info));
+    return std::make_shared<base::Error>(SQLiteErrorDomain, code, std::move(info));
 }
 
 // One prepared statement, finalized on every path.
@@ -227,7 +227,7 @@ Opened openStore(const ManagedObjectModel& model, const std::string& path) {
     if (!problem.empty()) {
         Value info = result.error->userInfo();
         info[base::LocalizedDescriptionKey] = problem;
-        result.error = base::Error::make(SQLiteErrorDomain, code, std::move(info));
+        result.error = std::make_shared<base::Error>(SQLiteErrorDomain, code, std::move(info));
     }
     result.outcome = outcomeFor(code);
     sqlite3_close_v2(db);
@@ -440,9 +440,9 @@ std::optional<std::vector<ManagedObjectPtr>> ManagedObjectContext::fetchAll(cons
     const EntityDescription* entity = model_->entityNamed(entityName);
     if (!entity) {
         if (error) {
-            *error =
-                base::Error::make(base::CocoaErrorDomain, 134020,
-                                  {{base::LocalizedDescriptionKey, base::format("no entity named %@", entityName)}});
+            *error = std::make_shared<base::Error>(
+                base::CocoaErrorDomain, 134020,
+                base::Value{{base::LocalizedDescriptionKey, base::format("no entity named %@", entityName)}});
         }
         return std::nullopt;
     }

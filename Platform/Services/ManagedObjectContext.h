@@ -116,7 +116,9 @@ private:
 };
 
 class ManagedObjectContext : public base::Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     // Opens the store at `storePath` (creating the file and its folder when missing). A file that

@@ -180,10 +180,6 @@ NotificationAgent::NotificationAgent(NotificationAgentOptions options)
 
 NotificationAgent::~NotificationAgent() { stop(); }
 
-std::shared_ptr<NotificationAgent> NotificationAgent::make(NotificationAgentOptions options) {
-    return std::make_shared<NotificationAgent>(std::move(options));
-}
-
 bool NotificationAgent::hasBus() const { return bus_ && bus_->connection; }
 
 bool NotificationAgent::start() {
@@ -259,7 +255,7 @@ bool NotificationAgent::start() {
     });
     bus_->connection = ready.get();
 
-    wake_ = base::RunLoopSource::make([weak] {
+    wake_ = std::make_shared<base::RunLoopSource>([weak] {
         if (auto agent = weak.lock()) agent->check();
     });
     base::RunLoop::main().addSource(wake_);
@@ -387,7 +383,7 @@ void NotificationAgent::arm() {
 
 void NotificationAgent::deliver(const LocalNotification& notification) {
     if (isPlainFileName(notification.soundName)) {
-        player_ = AudioPlayer::make(options_.bundlePath + "/" + notification.soundName);
+        player_ = std::make_shared<AudioPlayer>(options_.bundlePath + "/" + notification.soundName);
         player_->play();
     }
     if (hasBus()) {

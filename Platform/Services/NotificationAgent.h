@@ -65,7 +65,6 @@ class NotificationAgent : public base::Object {
 public:
     explicit NotificationAgent(NotificationAgentOptions options);
     ~NotificationAgent() override;
-    static std::shared_ptr<NotificationAgent> make(NotificationAgentOptions options);
 
     // Takes the list's agent lock, connects to the bus (without one, due notifications start the
     // app), reads the list and waits for the first firing. Main thread. False, doing nothing, when

@@ -23,15 +23,6 @@ ActionSheet::ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionS
     if (cancelButtonTitle) buttons_.push_back({*cancelButtonTitle, AlertButtonRole::Cancel});
 }
 
-std::shared_ptr<ActionSheet> ActionSheet::make(std::optional<std::string> title,
-                                               std::weak_ptr<ActionSheetDelegate> delegate,
-                                               std::optional<std::string> cancelButtonTitle,
-                                               std::optional<std::string> destructiveButtonTitle,
-                                               std::vector<std::string> otherButtonTitles) {
-    return std::make_shared<ActionSheet>(std::move(title), std::move(delegate), std::move(cancelButtonTitle),
-                                         std::move(destructiveButtonTitle), std::move(otherButtonTitles));
-}
-
 long ActionSheet::addButtonWithTitle(std::string title) {
     auto at = buttons_.end();
     if (!buttons_.empty() && buttons_.back().role == AlertButtonRole::Cancel) --at;
@@ -96,9 +87,9 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
         // Over an undimmed screen the panel needs an edge of its own.
         panel_->layer()->setBorderWidth(1);
         panel_->layer()->setBorderColor(gfx::Color::withWhite(0.75));
-        auto backdrop = View::make(b);
+        auto backdrop = std::make_shared<View>(b);
         backdrop->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-        auto tap = TapGestureRecognizer::make();
+        auto tap = std::make_shared<TapGestureRecognizer>();
         tap->addTarget(nullptr, [weak](GestureRecognizer&) {
             if (auto self = weak.lock()) self->clicked(self->cancelButtonIndex());
         });

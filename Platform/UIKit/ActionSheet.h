@@ -45,11 +45,6 @@ public:
     ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
                 std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
                 std::vector<std::string> otherButtonTitles = {});
-    static std::shared_ptr<ActionSheet> make(std::optional<std::string> title,
-                                             std::weak_ptr<ActionSheetDelegate> delegate,
-                                             std::optional<std::string> cancelButtonTitle,
-                                             std::optional<std::string> destructiveButtonTitle,
-                                             std::vector<std::string> otherButtonTitles = {});
 
     const std::optional<std::string>& title() const { return title_; }
     std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }

@@ -23,14 +23,6 @@ ActivityIndicatorView::~ActivityIndicatorView() {
     if (timer_) timer_->invalidate();
 }
 
-std::shared_ptr<ActivityIndicatorView> ActivityIndicatorView::make(ActivityIndicatorViewStyle style) {
-    return std::make_shared<ActivityIndicatorView>(style);
-}
-
-std::shared_ptr<ActivityIndicatorView> ActivityIndicatorView::make(const gfx::Rect& frame) {
-    return std::make_shared<ActivityIndicatorView>(frame);
-}
-
 gfx::Size ActivityIndicatorView::sizeForStyle(ActivityIndicatorViewStyle style) {
     return style == ActivityIndicatorViewStyle::WhiteLarge ? gfx::Size{37, 37} : gfx::Size{20, 20};
 }

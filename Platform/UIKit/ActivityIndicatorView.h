@@ -25,8 +25,6 @@ public:
     // The white style, drawn at its size in the middle of the frame.
     explicit ActivityIndicatorView(const gfx::Rect& frame);
     ~ActivityIndicatorView() override;
-    static std::shared_ptr<ActivityIndicatorView> make(ActivityIndicatorViewStyle style);
-    static std::shared_ptr<ActivityIndicatorView> make(const gfx::Rect& frame);
 
     static gfx::Size sizeForStyle(ActivityIndicatorViewStyle style);
 

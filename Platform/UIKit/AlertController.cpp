@@ -17,10 +17,6 @@ constexpr double PadSheetWidth = 272;
 AlertAction::AlertAction(std::string title, AlertActionStyle style, Handler handler)
     : title_(std::move(title)), style_(style), handler_(std::move(handler)) {}
 
-std::shared_ptr<AlertAction> AlertAction::make(std::string title, AlertActionStyle style, Handler handler) {
-    return std::make_shared<AlertAction>(std::move(title), style, std::move(handler));
-}
-
 void AlertAction::run() {
     if (!handler_) return;
     auto keep = shared_from_this();
@@ -34,11 +30,6 @@ AlertController::AlertController(std::optional<std::string> title, std::optional
     if (alertTitle_) setTitle(*alertTitle_);
 }
 
-std::shared_ptr<AlertController> AlertController::make(std::optional<std::string> title,
-                                                       std::optional<std::string> message, AlertControllerStyle style) {
-    return std::make_shared<AlertController>(std::move(title), std::move(message), style);
-}
-
 void AlertController::addAction(const std::shared_ptr<AlertAction>& action) {
     if (!action) return;
     if (action->style() == AlertActionStyle::Cancel &&
@@ -50,7 +41,7 @@ void AlertController::addAction(const std::shared_ptr<AlertAction>& action) {
 }
 
 void AlertController::loadView() {
-    auto view = View::make(Screen::mainScreen()->bounds());
+    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     view->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
     bool pad = sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad;
     bool sheet = style_ == AlertControllerStyle::ActionSheet;
@@ -84,7 +75,7 @@ void AlertController::loadView() {
     view->addSubview(panel_);
     if (sheet && pad) {
         view->setBackgroundColor(gfx::Color::clearColor());
-        auto tap = TapGestureRecognizer::make();
+        auto tap = std::make_shared<TapGestureRecognizer>();
         tap->addTarget(nullptr, [weak, cancel](GestureRecognizer& r) {
             auto self = weak.lock();
             if (!self || self->panel_->pointInside(r.locationInView(self->panel_.get()), nullptr)) return;

@@ -22,8 +22,7 @@ enum class AlertControllerStyle : int { ActionSheet = 0, Alert = 1 };
 class AlertAction : public base::Object {
 public:
     using Handler = std::function<void(AlertAction& action)>;
-    AlertAction(std::string title, AlertActionStyle style, Handler handler);
-    static std::shared_ptr<AlertAction> make(std::string title, AlertActionStyle style, Handler handler = nullptr);
+    AlertAction(std::string title, AlertActionStyle style, Handler handler = nullptr);
 
     const std::string& title() const { return title_; }
     AlertActionStyle style() const { return style_; }
@@ -41,8 +40,6 @@ private:
 class AlertController : public ViewController {
 public:
     AlertController(std::optional<std::string> title, std::optional<std::string> message, AlertControllerStyle style);
-    static std::shared_ptr<AlertController> make(std::optional<std::string> title, std::optional<std::string> message,
-                                                 AlertControllerStyle style);
 
     const std::optional<std::string>& message() const { return message_; }
     AlertControllerStyle preferredStyle() const { return style_; }

@@ -17,12 +17,12 @@ const gfx::Color SeparatorColor = gfx::Color::withWhite(0.8);
 const gfx::Color DestructiveColor = gfx::Color(1, 0.23, 0.19);
 }  // namespace
 
-AlertPanel::AlertPanel(Kind kind, double width) : View(gfx::Rect(0, 0, width, 0)), kind_(kind) {}
+AlertPanel::AlertPanel(Private, Kind kind, double width) : View(gfx::Rect(0, 0, width, 0)), kind_(kind) {}
 
 std::shared_ptr<AlertPanel> AlertPanel::make(Kind kind, std::optional<std::string> title,
                                              std::optional<std::string> message, std::vector<AlertButtonSpec> buttons,
                                              double width) {
-    auto panel = std::make_shared<AlertPanel>(kind, width);
+    auto panel = std::make_shared<AlertPanel>(Private{}, kind, width);
     panel->build(std::move(title), std::move(message), std::move(buttons));
     return panel;
 }
@@ -34,7 +34,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
     layer()->setCornerRadius(kind == Kind::Alert ? 12 : 10);
     setClipsToBounds(true);
     if (title && !title->empty()) {
-        titleLabel_ = Label::make();
+        titleLabel_ = std::make_shared<Label>();
         titleLabel_->setText(*title);
         // As on the device, a label is found by its text.
         titleLabel_->setAccessibilityLabel(*title);
@@ -47,7 +47,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
         addSubview(titleLabel_);
     }
     if (message && !message->empty()) {
-        messageLabel_ = Label::make();
+        messageLabel_ = std::make_shared<Label>();
         messageLabel_->setText(*message);
         messageLabel_->setAccessibilityLabel(*message);
         messageLabel_->setFont(gfx::Font::systemFont(13));
@@ -83,7 +83,7 @@ void AlertPanel::build(std::optional<std::string> title, std::optional<std::stri
 }
 
 std::shared_ptr<Window> AlertPanel::makeOverlayWindow(bool dimmed) {
-    auto window = Window::make(Screen::mainScreen()->bounds());
+    auto window = std::make_shared<Window>(Screen::mainScreen()->bounds());
     window->setWindowLevel(WindowLevelAlert);
     window->setBackgroundColor(dimmed ? std::optional<gfx::Color>(gfx::Color::withWhite(0, 0.4))
                                       : gfx::Color::clearColor());

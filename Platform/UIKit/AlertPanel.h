@@ -26,12 +26,17 @@ struct AlertButtonSpec {
 };
 
 class AlertPanel : public View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     enum class Kind { Alert, Sheet };
     static constexpr double AlertWidth = 270;
     static constexpr double ButtonHeight = 44;
 
-    AlertPanel(Kind kind, double width);
+    AlertPanel(Private, Kind kind, double width);
     static std::shared_ptr<AlertPanel> make(Kind kind, std::optional<std::string> title,
                                             std::optional<std::string> message, std::vector<AlertButtonSpec> buttons,
                                             double width);

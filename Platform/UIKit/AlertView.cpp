@@ -17,14 +17,6 @@ AlertView::AlertView(std::optional<std::string> title, std::optional<std::string
     for (auto& other : otherButtonTitles) titles_.push_back(std::move(other));
 }
 
-std::shared_ptr<AlertView> AlertView::make(std::optional<std::string> title, std::optional<std::string> message,
-                                           std::weak_ptr<AlertViewDelegate> delegate,
-                                           std::optional<std::string> cancelButtonTitle,
-                                           std::vector<std::string> otherButtonTitles) {
-    return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
-                                       std::move(cancelButtonTitle), std::move(otherButtonTitles));
-}
-
 long AlertView::addButtonWithTitle(std::string title) {
     titles_.push_back(std::move(title));
     return numberOfButtons() - 1;

@@ -39,10 +39,6 @@ public:
     AlertView(std::optional<std::string> title, std::optional<std::string> message,
               std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
               std::vector<std::string> otherButtonTitles = {});
-    static std::shared_ptr<AlertView> make(std::optional<std::string> title, std::optional<std::string> message,
-                                           std::weak_ptr<AlertViewDelegate> delegate,
-                                           std::optional<std::string> cancelButtonTitle,
-                                           std::vector<std::string> otherButtonTitles = {});
 
     const std::optional<std::string>& title() const { return title_; }
     const std::optional<std::string>& message() const { return message_; }

@@ -127,7 +127,9 @@ private:
 // From, to and by values as the platform combines them: from and to; from and from + by; to − by
 // and to; from and the layer's own value; the layer's own value and to; the own value and own + by.
 class BasicAnimation final : public PropertyAnimation {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     BasicAnimation(Private, std::string keyPath) : PropertyAnimation(std::move(keyPath)) {}
@@ -156,7 +158,9 @@ enum class CalculationMode { Linear, Discrete };
 // Values at key times (fractions of the duration, one per value; spread evenly when missing or
 // of the wrong count), with one timing function per segment.
 class KeyframeAnimation final : public PropertyAnimation {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     KeyframeAnimation(Private, std::string keyPath) : PropertyAnimation(std::move(keyPath)) {}
@@ -188,7 +192,9 @@ private:
 // Animations run together on the group's time line: each member's begin time counts from the
 // group's start, and the group's duration cuts them off.
 class AnimationGroup final : public Animation {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     explicit AnimationGroup(Private) {}

@@ -114,7 +114,7 @@ WindowPtr Application::windowOfMainStoryboard() const {
         auto storyboard = Storyboard::storyboardWithName(name->get_ref<const std::string&>());
         // A delegate that keeps a window of its own class gets the scene in that window.
         WindowPtr window = delegate_ ? delegate_->window() : nullptr;
-        if (!window) window = Window::make(Screen::mainScreen()->bounds());
+        if (!window) window = std::make_shared<Window>(Screen::mainScreen()->bounds());
         window->setRootViewController(storyboard->instantiateInitialViewController());
         return window;
     }

@@ -83,7 +83,9 @@ public:
 };
 
 class Application : public Responder {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     explicit Application(Private);

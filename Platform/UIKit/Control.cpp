@@ -140,7 +140,7 @@ gfx::ImagePtr disabledButtonImage(const gfx::ImagePtr& image) {
 }  // namespace
 
 Button::Button(const gfx::Rect& frame, ButtonType type)
-    : Control(frame), type_(type), titleLabel_(Label::make()), imageView_(ImageView::make()) {
+    : Control(frame), type_(type), titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>()) {
     titleLabel_->setFont(gfx::Font::systemFont(15));
     titleLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateMiddle);
     imageView_->setContentMode(ContentMode::Center);

@@ -23,7 +23,9 @@ using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancelled = 4 };
 
 class Touch : public base::Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     Touch(Private) {}

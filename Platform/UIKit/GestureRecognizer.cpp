@@ -227,8 +227,6 @@ std::shared_ptr<base::Timer> GestureRecognizer::scheduleTimer(double interval,
 
 // ---- tap ----
 
-std::shared_ptr<TapGestureRecognizer> TapGestureRecognizer::make() { return std::make_shared<TapGestureRecognizer>(); }
-
 void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&) {
     if (timer_) {
         timer_->invalidate();
@@ -274,10 +272,6 @@ void TapGestureRecognizer::reset() {
 
 // ---- long press ----
 
-std::shared_ptr<LongPressGestureRecognizer> LongPressGestureRecognizer::make() {
-    return std::make_shared<LongPressGestureRecognizer>();
-}
-
 void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
     if (touches().size() > touchesRequired_) {
         setState(GestureRecognizerState::Failed);
@@ -316,10 +310,6 @@ void LongPressGestureRecognizer::reset() {
 }
 
 // ---- swipe ----
-
-std::shared_ptr<SwipeGestureRecognizer> SwipeGestureRecognizer::make() {
-    return std::make_shared<SwipeGestureRecognizer>();
-}
 
 void SwipeGestureRecognizer::touchesBegan(const TouchSet&, const Event& event) {
     if (touches().size() > touchesRequired_) {
@@ -371,8 +361,6 @@ void SwipeGestureRecognizer::reset() {
 }
 
 // ---- pan ----
-
-std::shared_ptr<PanGestureRecognizer> PanGestureRecognizer::make() { return std::make_shared<PanGestureRecognizer>(); }
 
 gfx::Point PanGestureRecognizer::centroidInWindow() const { return centroid(touches()); }
 

@@ -152,7 +152,6 @@ private:
 // the allowed movement (10 points) and 0.35 s of the previous tap.
 class TapGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<TapGestureRecognizer> make();
     static constexpr double MaximumTapInterval = 0.35;
     static constexpr double AllowableMovement = 10;
 
@@ -181,8 +180,6 @@ private:
 // than the allowed movement (10 points) first; then changes with each move and ends on release.
 class LongPressGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<LongPressGestureRecognizer> make();
-
     double minimumPressDuration() const { return minimumPressDuration_; }
     void setMinimumPressDuration(double d) { minimumPressDuration_ = d; }
     double allowableMovement() const { return allowableMovement_; }
@@ -217,7 +214,6 @@ enum SwipeGestureRecognizerDirection : unsigned {
 // by less than half the distance travelled.
 class SwipeGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<SwipeGestureRecognizer> make();
     static constexpr double MinimumDistance = 50;
     static constexpr double MaximumDuration = 0.5;
 
@@ -247,7 +243,6 @@ private:
 // coordinates of a view.
 class PanGestureRecognizer : public GestureRecognizer {
 public:
-    static std::shared_ptr<PanGestureRecognizer> make();
     static constexpr double Hysteresis = 10;
 
     unsigned minimumNumberOfTouches() const { return minimumTouches_; }

@@ -8,10 +8,6 @@ ImageView::ImageView(gfx::ImagePtr image) : ImageView(gfx::Rect(gfx::Point{}, im
     setImage(std::move(image));
 }
 
-std::shared_ptr<ImageView> ImageView::make(gfx::ImagePtr image) {
-    return std::make_shared<ImageView>(std::move(image));
-}
-
 void ImageView::setImage(gfx::ImagePtr image) {
     image_ = std::move(image);
     updateContents();

@@ -12,7 +12,6 @@ public:
     explicit ImageView(const gfx::Rect& frame = {});
     // A view the size of the image, at the origin.
     explicit ImageView(gfx::ImagePtr image);
-    static std::shared_ptr<ImageView> make(gfx::ImagePtr image = nullptr);
 
     const gfx::ImagePtr& image() const { return image_; }
     void setImage(gfx::ImagePtr image);

@@ -14,8 +14,6 @@ Label::Label(const gfx::Rect& frame) : View(frame), font_(gfx::Font::systemFont(
     setUserInteractionEnabled(false);
 }
 
-std::shared_ptr<Label> Label::make(const gfx::Rect& frame) { return std::make_shared<Label>(frame); }
-
 void Label::setText(std::optional<std::string> text) {
     text_ = std::move(text);
     attributedText_.reset();

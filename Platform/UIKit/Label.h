@@ -16,7 +16,6 @@ namespace ui {
 class Label : public View {
 public:
     explicit Label(const gfx::Rect& frame = {});
-    static std::shared_ptr<Label> make(const gfx::Rect& frame = {});
 
     // None and the empty text both draw nothing.
     const std::optional<std::string>& text() const { return text_; }

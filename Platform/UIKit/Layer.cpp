@@ -112,8 +112,6 @@ Layer::~Layer() {
     }
 }
 
-LayerPtr Layer::make() { return std::make_shared<Layer>(); }
-
 namespace {
 
 std::uint64_t gDisplayChanges = 0;
@@ -465,8 +463,6 @@ std::string Layer::description() const {
 }
 
 // ---- gradient layer ----
-
-std::shared_ptr<GradientLayer> GradientLayer::make() { return std::make_shared<GradientLayer>(); }
 
 void GradientLayer::drawInContext(gfx::Context& context, const LayerState& state) {
     Layer::drawInContext(context, state);

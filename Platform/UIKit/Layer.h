@@ -40,7 +40,6 @@ class Layer : public base::Object {
 public:
     Layer();
     ~Layer() override;
-    static LayerPtr make();
 
     // Model values.
     const LayerState& modelState() const { return model_; }
@@ -197,8 +196,6 @@ private:
 // coordinates of the bounds ((0.5, 0) to (0.5, 1): top to bottom, by default).
 class GradientLayer : public Layer {
 public:
-    static std::shared_ptr<GradientLayer> make();
-
     const std::vector<gfx::Color>& colors() const { return colors_; }
     void setColors(std::vector<gfx::Color> colors) {
         colors_ = std::move(colors);

@@ -16,7 +16,7 @@ constexpr double ItemSpacing = 8;
 }  // namespace
 
 NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
-    titleLabel_ = Label::make();
+    titleLabel_ = std::make_shared<Label>();
     titleLabel_->setFont(gfx::Font::boldSystemFont(17));
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     titleLabel_->setBackgroundColor(std::nullopt);
@@ -25,10 +25,6 @@ NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
     // The button is the bar's own and never outlives it.
     backButton_->addTarget(
         nullptr, [this](Control&, const Event*) { backPressed(); }, ControlEventTouchUpInside);
-}
-
-std::shared_ptr<NavigationBar> NavigationBar::make(const gfx::Rect& frame) {
-    return std::make_shared<NavigationBar>(frame);
 }
 
 void NavigationBar::setBarTintColor(std::optional<gfx::Color> color) {

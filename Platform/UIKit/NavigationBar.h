@@ -19,7 +19,6 @@ namespace ui {
 class NavigationBar : public View {
 public:
     explicit NavigationBar(const gfx::Rect& frame = {});
-    static std::shared_ptr<NavigationBar> make(const gfx::Rect& frame = {});
 
     // None: the default near-white.
     const std::optional<gfx::Color>& barTintColor() const { return barTintColor_; }

@@ -13,17 +13,17 @@ constexpr double BarHeight = 44;
 constexpr double StatusBarHeight = 20;
 }  // namespace
 
-NavigationController::NavigationController() = default;
+NavigationController::NavigationController(Private) {}
 
 std::shared_ptr<NavigationController> NavigationController::make(const ViewControllerPtr& root) {
-    auto nav = std::make_shared<NavigationController>();
+    auto nav = std::make_shared<NavigationController>(Private{});
     if (root) nav->setViewControllers({root}, false);
     return nav;
 }
 
 const std::shared_ptr<NavigationBar>& NavigationController::navigationBar() {
     if (!bar_) {
-        bar_ = NavigationBar::make({0, 0, Screen::mainScreen()->bounds().size.width, BarHeight});
+        bar_ = std::make_shared<NavigationBar>(gfx::Rect{0, 0, Screen::mainScreen()->bounds().size.width, BarHeight});
         bar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth);
         std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
         bar_->setBackHandler([weak] {
@@ -41,7 +41,7 @@ ViewControllerPtr NavigationController::visibleViewController() const {
 }
 
 void NavigationController::loadView() {
-    auto view = View::make(Screen::mainScreen()->bounds());
+    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     view->setBackgroundColor(gfx::Color::whiteColor());
     setView(view);
     view->addSubview(navigationBar());

@@ -36,10 +36,16 @@ public:
 };
 
 class NavigationController : public ViewController {
+protected:
+    // Only make() and subclasses build one: the root joins once the controller is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double TransitionDuration = 0.35;
 
-    NavigationController();
+    NavigationController(Private);
     // With the root screen at the bottom of the stack.
     static std::shared_ptr<NavigationController> make(const ViewControllerPtr& root = nullptr);
 

@@ -4,8 +4,6 @@ namespace ui {
 
 NavigationItem::NavigationItem(std::string title) : title_(std::move(title)) {}
 
-NavigationItemPtr NavigationItem::make(std::string title) { return std::make_shared<NavigationItem>(std::move(title)); }
-
 void NavigationItem::setTitle(std::string title) {
     title_ = std::move(title);
     notify(false);

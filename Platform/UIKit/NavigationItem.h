@@ -21,7 +21,6 @@ using NavigationItemPtr = std::shared_ptr<NavigationItem>;
 class NavigationItem : public base::Object {
 public:
     explicit NavigationItem(std::string title = {});
-    static NavigationItemPtr make(std::string title = {});
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);

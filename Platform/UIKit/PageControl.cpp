@@ -14,8 +14,6 @@ PageControl::PageControl(const gfx::Rect& frame) : Control(frame) {
     setAccessibilityTraits(AccessibilityTraitAdjustable);
 }
 
-std::shared_ptr<PageControl> PageControl::make(const gfx::Rect& frame) { return std::make_shared<PageControl>(frame); }
-
 void PageControl::setNumberOfPages(long pages) {
     pages_ = std::max(0L, pages);
     current_ = std::clamp(current_, 0L, std::max(0L, pages_ - 1));

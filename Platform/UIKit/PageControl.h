@@ -14,7 +14,6 @@ public:
     static constexpr double DotSpacing = 9;
 
     explicit PageControl(const gfx::Rect& frame = {});
-    static std::shared_ptr<PageControl> make(const gfx::Rect& frame = {});
 
     long numberOfPages() const { return pages_; }
     void setNumberOfPages(long pages);

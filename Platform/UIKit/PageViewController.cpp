@@ -13,7 +13,7 @@ namespace {
 // which stays free for the app.
 class PageScrollView : public ScrollView {
 public:
-    explicit PageScrollView(PageViewController* owner) : owner_(owner) {}
+    explicit PageScrollView(PageViewController* owner) : ScrollView(Private{}), owner_(owner) {}
     void setBounds(const gfx::Rect& bounds) override {
         ScrollView::setBounds(bounds);
         if (owner_ && isDragging()) owner_->pagesScrolled();
@@ -43,7 +43,7 @@ const std::shared_ptr<ScrollView>& PageViewController::scrollView() {
 double PageViewController::pageWidth() const { return scroll_ ? scroll_->bounds().size.width : 0; }
 
 void PageViewController::loadView() {
-    auto view = View::make(Screen::mainScreen()->bounds());
+    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     scroll_ = std::make_shared<PageScrollView>(this);
     scroll_->setFrame(view->bounds());
     scroll_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);

@@ -15,10 +15,6 @@ constexpr double Margin = 8;
 
 PopoverController::PopoverController(ViewControllerPtr content) : content_(std::move(content)) {}
 
-std::shared_ptr<PopoverController> PopoverController::make(ViewControllerPtr content) {
-    return std::make_shared<PopoverController>(std::move(content));
-}
-
 void PopoverController::setContentViewController(ViewControllerPtr content) {
     if (panel_ && content_ && content_->isViewLoaded()) content_->view()->removeFromSuperview();
     content_ = std::move(content);
@@ -59,17 +55,17 @@ void PopoverController::present(gfx::Rect anchor) {
     size.height = std::min(size.height, b.maxY() - y - Margin);
     double x = std::clamp(anchor.midX() - size.width / 2, Margin, std::max(Margin, b.maxX() - size.width - Margin));
 
-    auto backdrop = View::make(b);
+    auto backdrop = std::make_shared<View>(b);
     backdrop->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     std::weak_ptr<PopoverController> weak = std::static_pointer_cast<PopoverController>(shared_from_this());
-    auto tap = TapGestureRecognizer::make();
+    auto tap = std::make_shared<TapGestureRecognizer>();
     tap->addTarget(nullptr, [weak](GestureRecognizer&) {
         if (auto self = weak.lock()) self->tappedOutside();
     });
     backdrop->addGestureRecognizer(tap);
     window_->addSubview(backdrop);
 
-    panel_ = View::make(gfx::Rect(x, y, size.width, size.height));
+    panel_ = std::make_shared<View>(gfx::Rect(x, y, size.width, size.height));
     panel_->setBackgroundColor(gfx::Color::whiteColor());
     panel_->layer()->setCornerRadius(8);
     panel_->layer()->setBorderWidth(1);

@@ -38,7 +38,6 @@ public:
     static constexpr gfx::Size DefaultContentSize{320, 1100};
 
     explicit PopoverController(ViewControllerPtr content);
-    static std::shared_ptr<PopoverController> make(ViewControllerPtr content);
 
     const ViewControllerPtr& contentViewController() const { return content_; }
     void setContentViewController(ViewControllerPtr content);

@@ -4,18 +4,18 @@
 
 namespace ui {
 
-RefreshControl::RefreshControl() : Control(gfx::Rect(0, -Height, 320, Height)) {}
+RefreshControl::RefreshControl(Private) : Control(gfx::Rect(0, -Height, 320, Height)) {}
 
 std::shared_ptr<RefreshControl> RefreshControl::make() {
-    auto control = std::make_shared<RefreshControl>();
+    auto control = std::make_shared<RefreshControl>(Private{});
     control->build();
     return control;
 }
 
 void RefreshControl::build() {
-    spinner_ = ActivityIndicatorView::make(ActivityIndicatorViewStyle::Gray);
+    spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
     addSubview(spinner_);
-    titleLabel_ = Label::make();
+    titleLabel_ = std::make_shared<Label>();
     titleLabel_->setFont(gfx::Font::systemFont(12));
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     titleLabel_->setBackgroundColor(std::nullopt);

@@ -15,10 +15,15 @@
 namespace ui {
 
 class RefreshControl : public Control {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double Height = 60;
 
-    RefreshControl();
+    RefreshControl(Private);
     static std::shared_ptr<RefreshControl> make();
 
     bool isRefreshing() const { return refreshing_; }

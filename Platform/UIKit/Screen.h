@@ -18,7 +18,9 @@ class Screen;
 using ScreenPtr = std::shared_ptr<Screen>;
 
 class Screen : public base::Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     explicit Screen(Private) {}

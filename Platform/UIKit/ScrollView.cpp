@@ -12,7 +12,7 @@ constexpr double ScrollAnimationDuration = 0.3;
 constexpr double ScrollAnimationStep = 1.0 / 60;
 }  // namespace
 
-ScrollView::ScrollView(const gfx::Rect& frame) : View(frame), pan_(PanGestureRecognizer::make()) {
+ScrollView::ScrollView(Private, const gfx::Rect& frame) : View(frame), pan_(std::make_shared<PanGestureRecognizer>()) {
     setClipsToBounds(true);
 }
 
@@ -21,7 +21,7 @@ ScrollView::~ScrollView() {
 }
 
 std::shared_ptr<ScrollView> ScrollView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<ScrollView>(frame);
+    auto view = std::make_shared<ScrollView>(Private{}, frame);
     view->installPan();
     return view;
 }

@@ -29,8 +29,14 @@ public:
 };
 
 class ScrollView : public View {
+protected:
+    // Only make() and subclasses build one: the pan recogniser joins once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit ScrollView(const gfx::Rect& frame = {});
+    explicit ScrollView(Private, const gfx::Rect& frame = {});
     ~ScrollView() override;
     static std::shared_ptr<ScrollView> make(const gfx::Rect& frame = {});
 

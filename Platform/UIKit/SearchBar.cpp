@@ -19,10 +19,10 @@ private:
 
 }  // namespace
 
-SearchBar::SearchBar(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::withWhite(0.79)); }
+SearchBar::SearchBar(Private, const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::withWhite(0.79)); }
 
 std::shared_ptr<SearchBar> SearchBar::make(const gfx::Rect& frame) {
-    auto bar = std::make_shared<SearchBar>(frame);
+    auto bar = std::make_shared<SearchBar>(Private{}, frame);
     bar->build();
     return bar;
 }
@@ -46,7 +46,7 @@ void SearchBar::build() {
         if (auto self = weak.lock()) self->notify(Event::Search);
     });
     field_->setDelegate(fieldDelegate_);
-    scopeBar_ = SegmentedControl::make();
+    scopeBar_ = std::make_shared<SegmentedControl>();
     scopeBar_->setHidden(true);
     addSubview(scopeBar_);
 }

@@ -31,10 +31,15 @@ public:
 };
 
 class SearchBar : public View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double Height = 44;
 
-    explicit SearchBar(const gfx::Rect& frame = {});
+    explicit SearchBar(Private, const gfx::Rect& frame = {});
     static std::shared_ptr<SearchBar> make(const gfx::Rect& frame = {});
 
     std::string text() const { return field_->text(); }

@@ -2,13 +2,13 @@
 
 namespace ui {
 
-SearchDisplayController::SearchDisplayController(std::shared_ptr<SearchBar> searchBar,
+SearchDisplayController::SearchDisplayController(Private, std::shared_ptr<SearchBar> searchBar,
                                                  const ViewControllerPtr& contentsController)
     : bar_(std::move(searchBar)), contents_(contentsController), results_(TableView::make()) {}
 
 std::shared_ptr<SearchDisplayController> SearchDisplayController::make(std::shared_ptr<SearchBar> searchBar,
                                                                        const ViewControllerPtr& contentsController) {
-    auto controller = std::make_shared<SearchDisplayController>(std::move(searchBar), contentsController);
+    auto controller = std::make_shared<SearchDisplayController>(Private{}, std::move(searchBar), contentsController);
     controller->attach();
     return controller;
 }

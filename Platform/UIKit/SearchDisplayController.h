@@ -31,8 +31,14 @@ public:
 };
 
 class SearchDisplayController : public base::Object {
+protected:
+    // Only make() and subclasses build one: it starts listening to the bar once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    SearchDisplayController(std::shared_ptr<SearchBar> searchBar, const ViewControllerPtr& contentsController);
+    SearchDisplayController(Private, std::shared_ptr<SearchBar> searchBar, const ViewControllerPtr& contentsController);
     static std::shared_ptr<SearchDisplayController> make(std::shared_ptr<SearchBar> searchBar,
                                                          const ViewControllerPtr& contentsController);
 

@@ -23,10 +23,6 @@ SegmentedControl::SegmentedControl(std::vector<std::string> items) : Control(), 
     setFrame(gfx::Rect(0, 0, size.width, size.height));
 }
 
-std::shared_ptr<SegmentedControl> SegmentedControl::make(std::vector<std::string> items) {
-    return std::make_shared<SegmentedControl>(std::move(items));
-}
-
 std::string SegmentedControl::titleForSegmentAtIndex(long index) const {
     if (index < 0 || index >= numberOfSegments()) return {};
     return titles_[static_cast<size_t>(index)];

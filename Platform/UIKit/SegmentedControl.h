@@ -15,7 +15,6 @@ public:
     static constexpr long NoSegment = -1;
 
     explicit SegmentedControl(std::vector<std::string> items = {});
-    static std::shared_ptr<SegmentedControl> make(std::vector<std::string> items = {});
 
     long numberOfSegments() const { return static_cast<long>(titles_.size()); }
     std::string titleForSegmentAtIndex(long index) const;

@@ -10,10 +10,10 @@ bool SplitViewControllerDelegate::shouldHideViewController(SplitViewController&,
     return isPortrait(orientation);
 }
 
-SplitViewController::SplitViewController() = default;
+SplitViewController::SplitViewController(Private) {}
 
 std::shared_ptr<SplitViewController> SplitViewController::make(ViewControllerPtr master, ViewControllerPtr detail) {
-    auto split = std::make_shared<SplitViewController>();
+    auto split = std::make_shared<SplitViewController>(Private{});
     split->setViewControllers({std::move(master), std::move(detail)});
     return split;
 }
@@ -40,7 +40,7 @@ void SplitViewController::setViewControllers(std::vector<ViewControllerPtr> cont
                         true);
                 }
             });
-        popover_ = PopoverController::make(m);
+        popover_ = std::make_shared<PopoverController>(m);
     }
     decided_ = false;
     if (isViewLoaded()) layout();
@@ -51,7 +51,7 @@ void SplitViewController::setDelegate(std::weak_ptr<SplitViewControllerDelegate>
 }
 
 void SplitViewController::loadView() {
-    auto view = View::make(Screen::mainScreen()->bounds());
+    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     view->setBackgroundColor(gfx::Color::withWhite(0.2));
     setView(view);
 }

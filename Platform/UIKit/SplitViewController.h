@@ -38,10 +38,15 @@ public:
 };
 
 class SplitViewController : public ViewController {
+    // Only make() builds one: its controllers join once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double MasterWidth = 320;
 
-    SplitViewController();
+    SplitViewController(Private);
     static std::shared_ptr<SplitViewController> make(ViewControllerPtr master, ViewControllerPtr detail);
 
     const std::vector<ViewControllerPtr>& viewControllers() const { return controllers_; }

@@ -19,8 +19,6 @@ Switch::Switch(const gfx::Rect& frame) : Control(gfx::Rect(frame.origin.x, frame
     setAccessibilityTraits(AccessibilityTraitButton);
 }
 
-std::shared_ptr<Switch> Switch::make(const gfx::Rect& frame) { return std::make_shared<Switch>(frame); }
-
 void Switch::setOn(bool on, bool) {
     if (on_ == on) return;
     on_ = on;

@@ -13,7 +13,6 @@ public:
     static constexpr gfx::Size Size{51, 31};
 
     explicit Switch(const gfx::Rect& frame = {});
-    static std::shared_ptr<Switch> make(const gfx::Rect& frame = {});
 
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);

@@ -42,8 +42,6 @@ TabBar::TabBar(const gfx::Rect& frame) : View(frame) {
     if (a.tintColor) setTintColor(a.tintColor);
 }
 
-std::shared_ptr<TabBar> TabBar::make(const gfx::Rect& frame) { return std::make_shared<TabBar>(frame); }
-
 void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items, bool) {
     for (auto& item : items_) item->setChangeHandler(nullptr);
     std::erase(items, nullptr);

@@ -26,7 +26,6 @@ public:
     static Appearance& appearance();
 
     explicit TabBar(const gfx::Rect& frame = {});
-    static std::shared_ptr<TabBar> make(const gfx::Rect& frame = {});
 
     const std::vector<std::shared_ptr<TabBarItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<TabBarItem>> items, bool animated = false);

@@ -6,17 +6,17 @@
 
 namespace ui {
 
-TabBarController::TabBarController() = default;
+TabBarController::TabBarController(Private) {}
 
 std::shared_ptr<TabBarController> TabBarController::make(std::vector<ViewControllerPtr> controllers) {
-    auto tabs = std::make_shared<TabBarController>();
+    auto tabs = std::make_shared<TabBarController>(Private{});
     tabs->setViewControllers(std::move(controllers));
     return tabs;
 }
 
 const std::shared_ptr<TabBar>& TabBarController::tabBar() {
     if (!bar_) {
-        bar_ = TabBar::make({0, 0, Screen::mainScreen()->bounds().size.width, TabBar::Height});
+        bar_ = std::make_shared<TabBar>(gfx::Rect{0, 0, Screen::mainScreen()->bounds().size.width, TabBar::Height});
         bar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleTopMargin);
         std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(shared_from_this());
         bar_->setSelectionHandler([weak](const std::shared_ptr<TabBarItem>& item) {
@@ -87,7 +87,7 @@ void TabBarController::tapped(const std::shared_ptr<TabBarItem>& item) {
 }
 
 void TabBarController::loadView() {
-    auto view = View::make(Screen::mainScreen()->bounds());
+    auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     view->setBackgroundColor(gfx::Color::whiteColor());
     setView(view);
     view->addSubview(tabBar());

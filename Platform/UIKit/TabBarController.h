@@ -28,8 +28,13 @@ public:
 };
 
 class TabBarController : public ViewController {
+    // Only make() builds one: its controllers join once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    TabBarController();
+    TabBarController(Private);
     static std::shared_ptr<TabBarController> make(std::vector<ViewControllerPtr> controllers = {});
 
     const std::vector<ViewControllerPtr>& viewControllers() const { return tabs_; }

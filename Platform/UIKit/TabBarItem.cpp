@@ -5,10 +5,6 @@ namespace ui {
 TabBarItem::TabBarItem(std::string title, gfx::ImagePtr image, long tag)
     : title_(std::move(title)), image_(std::move(image)), tag_(tag) {}
 
-std::shared_ptr<TabBarItem> TabBarItem::make(std::string title, gfx::ImagePtr image, long tag) {
-    return std::make_shared<TabBarItem>(std::move(title), std::move(image), tag);
-}
-
 void TabBarItem::setTitle(std::string title) {
     title_ = std::move(title);
     notify();

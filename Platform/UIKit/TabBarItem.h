@@ -13,8 +13,7 @@ namespace ui {
 
 class TabBarItem : public base::Object {
 public:
-    TabBarItem(std::string title, gfx::ImagePtr image, long tag);
-    static std::shared_ptr<TabBarItem> make(std::string title = {}, gfx::ImagePtr image = nullptr, long tag = 0);
+    explicit TabBarItem(std::string title = {}, gfx::ImagePtr image = nullptr, long tag = 0);
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);

@@ -29,14 +29,14 @@ double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const In
     return tableView.rowHeight();
 }
 
-TableView::TableView(const gfx::Rect& frame, TableViewStyle style)
-    : ScrollView(frame), style_(style), separatorColor_(DefaultSeparatorColor) {
+TableView::TableView(Private, const gfx::Rect& frame, TableViewStyle style)
+    : ScrollView(ScrollView::Private{}, frame), style_(style), separatorColor_(DefaultSeparatorColor) {
     setBackgroundColor(style == TableViewStyle::Grouped ? GroupedBackground : gfx::Color::whiteColor());
     setAlwaysBounceVertical(true);
 }
 
 std::shared_ptr<TableView> TableView::make(const gfx::Rect& frame, TableViewStyle style) {
-    auto table = std::make_shared<TableView>(frame, style);
+    auto table = std::make_shared<TableView>(Private{}, frame, style);
     table->installPan();
     table->installSwipe();
     return table;
@@ -190,8 +190,8 @@ void TableView::rebuildHeaders() {
     for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
         const Section& section = sections_[s];
         if (!section.title) continue;
-        auto header = View::make(gfx::Rect(0, section.top, w, section.headerHeight));
-        auto label = Label::make(gfx::Rect(15, 0, std::max(0.0, w - 30), section.headerHeight));
+        auto header = std::make_shared<View>(gfx::Rect(0, section.top, w, section.headerHeight));
+        auto label = std::make_shared<Label>(gfx::Rect(15, 0, std::max(0.0, w - 30), section.headerHeight));
         label->setText(section.title);
         label->setBackgroundColor(gfx::Color::clearColor());
         label->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
@@ -541,7 +541,7 @@ void TableView::didEndDragging() {
 
 void TableView::installSwipe() {
     if (swipe_) return;
-    swipe_ = SwipeGestureRecognizer::make();
+    swipe_ = std::make_shared<SwipeGestureRecognizer>();
     swipe_->setDirection(SwipeGestureRecognizerDirectionLeft);
     std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
     swipe_->addTarget(nullptr, [weak](GestureRecognizer& r) {

@@ -10,6 +10,7 @@
 #include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/TableViewCell.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,8 +90,13 @@ public:
 };
 
 class TableView : public ScrollView {
+    // Only make() builds one: the pan and swipe recognisers join once the table is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit TableView(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
+    explicit TableView(Private, const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     static std::shared_ptr<TableView> make(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
 
     TableViewStyle style() const { return style_; }
@@ -142,10 +148,18 @@ public:
     // pool has none.
     using CellBuilder = std::function<TableViewCellPtr(const std::string& reuseIdentifier)>;
     void registerCellBuilder(const std::string& identifier, CellBuilder builder);
+    // A cell class that finishes itself once shared is made through its own make().
     template <typename Cell>
     void registerClass(const std::string& identifier) {
-        registerCellBuilder(
-            identifier, [](const std::string& id) { return std::make_shared<Cell>(TableViewCellStyle::Default, id); });
+        registerCellBuilder(identifier, [](const std::string& id) -> TableViewCellPtr {
+            if constexpr (requires {
+                              { Cell::make(TableViewCellStyle::Default, id) } -> std::same_as<std::shared_ptr<Cell>>;
+                          }) {
+                return Cell::make(TableViewCellStyle::Default, id);
+            } else {
+                return std::make_shared<Cell>(TableViewCellStyle::Default, id);
+            }
+        });
     }
     // A pooled cell (prepared for reuse) or a new one from the identifier's builder; none when
     // there is neither.

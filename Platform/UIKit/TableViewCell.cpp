@@ -106,14 +106,14 @@ gfx::Size fitted(const Label& label, double width) {
 
 }  // namespace
 
-TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+TableViewCell::TableViewCell(Private, TableViewCellStyle style, std::string reuseIdentifier)
     : View(gfx::Rect(0, 0, 320, 44)),
       style_(style),
       reuseIdentifier_(std::move(reuseIdentifier)),
-      contentView_(View::make(gfx::Rect(0, 0, 320, 44))),
-      textLabel_(Label::make()),
-      imageView_(ImageView::make()),
-      separator_(View::make()) {
+      contentView_(std::make_shared<View>(gfx::Rect(0, 0, 320, 44))),
+      textLabel_(std::make_shared<Label>()),
+      imageView_(std::make_shared<ImageView>()),
+      separator_(std::make_shared<View>()) {
     setBackgroundColor(gfx::Color::whiteColor());
     contentView_->setBackgroundColor(gfx::Color::clearColor());
     textLabel_->setBackgroundColor(gfx::Color::clearColor());
@@ -130,7 +130,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
             break;
     }
     if (style_ != TableViewCellStyle::Default) {
-        detailTextLabel_ = Label::make();
+        detailTextLabel_ = std::make_shared<Label>();
         detailTextLabel_->setBackgroundColor(gfx::Color::clearColor());
         switch (style_) {
             case TableViewCellStyle::Value1:
@@ -155,7 +155,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 }
 
 std::shared_ptr<TableViewCell> TableViewCell::make(TableViewCellStyle style, std::string reuseIdentifier) {
-    auto cell = std::make_shared<TableViewCell>(style, std::move(reuseIdentifier));
+    auto cell = std::make_shared<TableViewCell>(Private{}, style, std::move(reuseIdentifier));
     cell->installSubviews();
     return cell;
 }
@@ -260,7 +260,7 @@ void TableViewCell::updateSelectedBackground(bool animated) {
         if (label) label->setHighlighted(show);
     }
     if (show && !selectedBackgroundView_) {
-        selectedBackgroundView_ = View::make();
+        selectedBackgroundView_ = std::make_shared<View>();
         selectedBackgroundView_->setBackgroundColor(SelectedBackground);
     }
     ViewPtr view = selectedBackgroundView_;

@@ -35,8 +35,15 @@ enum class TableViewCellSelectionStyle : int { None = 0, Blue = 1, Gray = 2, Def
 enum class TableViewCellEditingStyle : int { None = 0, Delete = 1, Insert = 2 };
 
 class TableViewCell : public View {
+protected:
+    // Only make() and subclasses build one: the subviews join once the cell is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
+    explicit TableViewCell(Private, TableViewCellStyle style = TableViewCellStyle::Default,
+                           std::string reuseIdentifier = {});
     static std::shared_ptr<TableViewCell> make(TableViewCellStyle style = TableViewCellStyle::Default,
                                                std::string reuseIdentifier = {});
 

@@ -38,8 +38,6 @@ double lineHeightOf(const gfx::FontPtr& font) {
 
 TextField::TextField(const gfx::Rect& frame) : Control(frame) {}
 
-std::shared_ptr<TextField> TextField::make(const gfx::Rect& frame) { return std::make_shared<TextField>(frame); }
-
 // ---- properties ----
 
 void TextField::setText(std::optional<std::string> text) {

@@ -63,7 +63,6 @@ public:
 class TextField : public Control {
 public:
     explicit TextField(const gfx::Rect& frame = {});
-    static std::shared_ptr<TextField> make(const gfx::Rect& frame = {});
 
     // Never none: the empty text when there is none. Setting it sends no events.
     const std::string& text() const { return text_; }

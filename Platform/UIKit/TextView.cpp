@@ -17,8 +17,6 @@ TextView::TextView(const gfx::Rect& frame) : View(frame) {
     setClipsToBounds(true);
 }
 
-std::shared_ptr<TextView> TextView::make(const gfx::Rect& frame) { return std::make_shared<TextView>(frame); }
-
 void TextView::setText(std::optional<std::string> text) {
     text_ = std::move(text).value_or("");
     attributedText_.reset();

@@ -33,7 +33,6 @@ public:
 class TextView : public View {
 public:
     explicit TextView(const gfx::Rect& frame = {});
-    static std::shared_ptr<TextView> make(const gfx::Rect& frame = {});
 
     // Never none: the empty text when there is none. Setting it clears the attributed text.
     const std::string& text() const { return text_; }

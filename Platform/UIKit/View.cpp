@@ -63,7 +63,7 @@ void layoutAllWindows() {
 
 // ---- life ----
 
-View::View(const gfx::Rect& frame, LayerPtr layer) : layer_(layer ? std::move(layer) : Layer::make()) {
+View::View(const gfx::Rect& frame, LayerPtr layer) : layer_(layer ? std::move(layer) : std::make_shared<Layer>()) {
     layer_->view_ = this;
     layer_->setFrame(frame);
     ensureDisplayCycle();
@@ -73,8 +73,6 @@ View::~View() {
     if (layer_ && layer_->view_ == this) layer_->view_ = nullptr;
     for (const auto& recognizer : recognizers_) recognizer->detachFromView();
 }
-
-ViewPtr View::make(const gfx::Rect& frame) { return std::make_shared<View>(frame); }
 
 // ---- geometry ----
 

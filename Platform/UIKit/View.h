@@ -55,7 +55,6 @@ public:
     // another class passes one).
     explicit View(const gfx::Rect& frame = {}, LayerPtr layer = nullptr);
     ~View() override;
-    static ViewPtr make(const gfx::Rect& frame = {});
 
     const LayerPtr& layer() const { return layer_; }
 

@@ -58,14 +58,14 @@ void ViewController::loadViewIfNeeded() {
     if (view_ || loading_) return;
     loading_ = true;
     loadView();
-    if (!view_) view_ = View::make(Screen::mainScreen()->bounds());
+    if (!view_) view_ = std::make_shared<View>(Screen::mainScreen()->bounds());
     view_->controller_ = std::static_pointer_cast<ViewController>(shared_from_this());
     if (sceneViewLoader_) sceneViewLoader_(*this);
     loading_ = false;
     viewDidLoad();
 }
 
-void ViewController::loadView() { setView(View::make(Screen::mainScreen()->bounds())); }
+void ViewController::loadView() { setView(std::make_shared<View>(Screen::mainScreen()->bounds())); }
 
 void ViewController::setView(ViewPtr view) {
     if (view_ == view) return;
@@ -152,7 +152,7 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
     bool pad = sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad;
     auto style = controller->presentationStyle_;
     if (style == ModalPresentationStyle::FormSheet && pad) {
-        controller->dimming_ = View::make(window->bounds());
+        controller->dimming_ = std::make_shared<View>(window->bounds());
         controller->dimming_->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
         controller->dimming_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
         window->addSubview(controller->dimming_);
@@ -265,7 +265,7 @@ void ViewController::setTitle(std::string title) {
 }
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {
-    if (!navigationItem_) navigationItem_ = NavigationItem::make(title_);
+    if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>(title_);
     return navigationItem_;
 }
 
@@ -274,7 +274,7 @@ std::shared_ptr<NavigationController> ViewController::navigationController() con
 }
 
 std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
-    if (!tabBarItem_) tabBarItem_ = TabBarItem::make(title_);
+    if (!tabBarItem_) tabBarItem_ = std::make_shared<TabBarItem>(title_);
     return tabBarItem_;
 }
 

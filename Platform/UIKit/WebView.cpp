@@ -124,10 +124,10 @@ size_t afterEndTag(const std::string& low, const std::string& name, size_t from)
 
 }  // namespace
 
-WebView::WebView(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::whiteColor()); }
+WebView::WebView(Private, const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::whiteColor()); }
 
 std::shared_ptr<WebView> WebView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<WebView>(frame);
+    auto view = std::make_shared<WebView>(Private{}, frame);
     view->build();
     return view;
 }
@@ -136,7 +136,7 @@ void WebView::build() {
     scroll_ = ScrollView::make(bounds());
     scroll_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
     addSubview(scroll_);
-    label_ = Label::make();
+    label_ = std::make_shared<Label>();
     label_->setNumberOfLines(0);
     label_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label_->setFont(gfx::Font::systemFont(14));
@@ -297,7 +297,7 @@ void WebView::load(const base::URLRequest& request) {
         base::ErrorPtr error;
         auto body = base::FileManager::defaultManager()->contentsAtPath(path, &error);
         if (!body) {
-            finish(error ? error : base::Error::make("NSURLErrorDomain", -1100));
+            finish(error ? error : std::make_shared<base::Error>("NSURLErrorDomain", -1100));
             return;
         }
         present(*body, kindOf(path, ""));
@@ -312,7 +312,7 @@ void WebView::load(const base::URLRequest& request) {
             auto self = weak.lock();
             if (!self || self->generation_ != generation || !self->loading_) return;
             if (error || !data) {
-                self->finish(error ? error : base::Error::make("NSURLErrorDomain", -1));
+                self->finish(error ? error : std::make_shared<base::Error>("NSURLErrorDomain", -1));
                 return;
             }
             std::string type = response ? response->valueForHTTPHeaderField("Content-Type").value_or("") : "";

@@ -49,13 +49,18 @@ public:
 };
 
 class WebView : public View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     struct Link {
         std::string text;
         std::string href;
     };
 
-    explicit WebView(const gfx::Rect& frame = {});
+    explicit WebView(Private, const gfx::Rect& frame = {});
     static std::shared_ptr<WebView> make(const gfx::Rect& frame = {});
 
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }

@@ -29,8 +29,6 @@ Window::Window(const gfx::Rect& frame) : View(frame) { layer()->setHidden(true);
 // The screen loses whatever it showed of the window.
 Window::~Window() { noteDisplayChange(); }
 
-WindowPtr Window::make(const gfx::Rect& frame) { return std::make_shared<Window>(frame); }
-
 void Window::registerWithApplication() {
     if (registered_) return;
     registered_ = true;

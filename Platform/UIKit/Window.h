@@ -25,7 +25,6 @@ public:
     // Hidden until shown, at the normal level, on the main screen.
     explicit Window(const gfx::Rect& frame = {});
     ~Window() override;
-    static WindowPtr make(const gfx::Rect& frame = {});
 
     WindowLevel windowLevel() const { return level_; }
     void setWindowLevel(WindowLevel level);

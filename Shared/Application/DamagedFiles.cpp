@@ -123,8 +123,9 @@ void tellLaunchProblemsOnce() {
         auto top = window ? window->rootViewController() : nullptr;
         while (top && top->presentedViewController()) top = top->presentedViewController();
         if (!top) return;
-        auto alert = ui::AlertController::make(LaunchProblemsTitle, message, ui::AlertControllerStyle::Alert);
-        alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default));
+        auto alert =
+            std::make_shared<ui::AlertController>(LaunchProblemsTitle, message, ui::AlertControllerStyle::Alert);
+        alert->addAction(std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default));
         top->presentViewController(alert, true, nullptr);
     });
 }

@@ -30,7 +30,7 @@ ui::TableViewCellPtr textFieldRow(const std::shared_ptr<ui::TextField>& field, c
 
 std::shared_ptr<ui::NavigationBar> formSheetBar(double width, double height, const std::string& title,
                                                 std::function<void()> cancel, std::function<void()> save) {
-    auto bar = ui::NavigationBar::make({0, 0, width, height});
+    auto bar = std::make_shared<ui::NavigationBar>(gfx::Rect{0, 0, width, height});
     auto item = std::make_shared<ui::NavigationItem>();
     item->setTitle(title);
     item->setLeftBarButtonItem(

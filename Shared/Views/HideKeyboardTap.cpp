@@ -20,7 +20,7 @@ public:
 }  // namespace
 
 std::shared_ptr<ui::TapGestureRecognizer> addHideKeyboardTap(const ui::ViewPtr& view, std::function<void()> action) {
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->setCancelsTouchesInView(true);
     // The recogniser holds its delegate weakly; one stateless delegate serves every such tap.
     static const auto delegate = std::make_shared<LeavesControlsAlone>();

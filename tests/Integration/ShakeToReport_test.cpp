@@ -79,7 +79,7 @@ class SDKApp : public ui::ApplicationDelegate {
 public:
     SDKApp(long long mode, bool reportOnShake) : mode_(mode), reportOnShake_(reportOnShake) {}
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window = ui::Window::make({0, 0, 320, 568});
+        window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         window->makeKeyAndVisible();
         auto settings = TQDLogger::settings();
         settings->setMode(mode_);

@@ -67,14 +67,14 @@ private:
 };
 
 inline qrn::QRNMAPIResponsePtr jsonAnswer(const base::Value& body, long status = 200) {
-    return std::make_shared<qrn::QRNMAPIResponse>(base::toJSONString(body), nullptr,
-                                                  base::HTTPURLResponse::make("https://127.0.0.1/", status));
+    return std::make_shared<qrn::QRNMAPIResponse>(
+        base::toJSONString(body), nullptr, std::make_shared<base::HTTPURLResponse>("https://127.0.0.1/", status));
 }
 inline qrn::QRNMAPIResponsePtr statusAnswer(const std::string& status) { return jsonAnswer({{"status", status}}); }
 // The answer to an upload: plain bytes with that HTTP status.
 inline qrn::QRNMAPIResponsePtr bytesAnswer(long status) {
-    return std::make_shared<qrn::QRNMAPIResponse>("", nullptr,
-                                                  base::HTTPURLResponse::make("https://127.0.0.1/", status), false);
+    return std::make_shared<qrn::QRNMAPIResponse>(
+        "", nullptr, std::make_shared<base::HTTPURLResponse>("https://127.0.0.1/", status), false);
 }
 // An exchange that never got an answer.
 inline qrn::QRNMAPIResponsePtr failedExchange(long code) {

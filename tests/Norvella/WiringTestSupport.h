@@ -237,7 +237,7 @@ private:
         if (!presenting) return;
         auto screen = std::dynamic_pointer_cast<ui::ViewController>(controller);
         if (!screen) return;
-        if (!window) window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        if (!window) window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         window->setFrame(ui::Screen::mainScreen()->bounds());
         window->setWindowLevel(ui::WindowLevelAlert);
         window->setRootViewController(screen);
@@ -255,7 +255,7 @@ public:
     void performMigrationTask() override {
         note("migrate " + name_);
         due_ = false;
-        if (failing_) errors_.push_back(base::Error::make("test", 1));
+        if (failing_) errors_.push_back(std::make_shared<base::Error>("test", 1));
     }
     std::vector<base::ErrorPtr> migrationErrors() const override { return errors_; }
 

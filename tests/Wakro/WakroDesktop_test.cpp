@@ -186,7 +186,7 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
     options.bundlePath = WAKRO_BUNDLE;
     options.busAddress = bus.address;
     options.appCommand = appCommand;
-    agent = sys::NotificationAgent::make(options);
+    agent = std::make_shared<sys::NotificationAgent>(options);
     agent->start();
     double firstFire = sys::readPendingNotifications(list).at(0).fireDate->timeIntervalSince1970();
     clock.advance(firstFire - base::Date::now().timeIntervalSince1970() + 1);

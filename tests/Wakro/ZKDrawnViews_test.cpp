@@ -20,7 +20,7 @@ protected:
     // The view alone in a black window filling the screen.
     gfx::ImagePtr render(const ui::ViewPtr& view) {
         auto bounds = ui::Screen::mainScreen()->bounds();
-        window = ui::Window::make(bounds);
+        window = std::make_shared<ui::Window>(bounds);
         window->setBackgroundColor(gfx::Color::blackColor());
         window->addSubview(view);
         window->setHidden(false);
@@ -108,7 +108,7 @@ TEST_F(UnknownHeight, NothingIsDrawnOrBuiltAndTheHeightIsLogged) {
     EXPECT_TRUE(panel->subviews().empty());
     auto playStop = zk::ZKPlayStopView::make({0, 0, 60, 90});
     EXPECT_FALSE(playStop->playStopButton());
-    auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
     window->setBackgroundColor(gfx::Color::blackColor());
     auto backdrop = std::make_shared<zk::ZKBackgroundView>(window->bounds());
     window->addSubview(backdrop);

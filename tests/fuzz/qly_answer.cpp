@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long status = statuses[data[0] % std::size(statuses)];
     bool expectsJSON = (data[0] & 0x80) == 0;
     std::string body(fuzzing::text(data + 1, size - 1));
-    auto headers = base::HTTPURLResponse::make("https://qa.example.test/api/identify", status);
+    auto headers = std::make_shared<base::HTTPURLResponse>("https://qa.example.test/api/identify", status);
     qly::QLYMAPIResponse response(body, nullptr, headers, expectsJSON);
     (void)response.description();
     bool success = response.responseSuccessFull();

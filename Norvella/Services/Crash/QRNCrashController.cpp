@@ -19,7 +19,7 @@ void QRNCrashController::awakeFromInjection() {
                                                                              : crash::SignalHandlerKind::Signals;
         configuration.symbolicationStrategy = settings->crashReporterSymbolicationStrategy();
     }
-    crashReporter_ = crash::CrashReporter::make(configuration, reportDirectory_);
+    crashReporter_ = std::make_shared<crash::CrashReporter>(configuration, reportDirectory_);
 }
 
 const crash::CrashReporterPtr& QRNCrashController::reporter() {

@@ -13,7 +13,7 @@ base::ErrorPtr QRNErrorForResponse(const std::shared_ptr<QRNErrorFactory>& facto
     if (error && response.connectionError() && response.httpStatusCode() == 0) {
         base::Value info = error->userInfo();
         info[QRNConnectionFailedKey] = true;
-        error = base::Error::make(error->domain(), error->code(), std::move(info));
+        error = std::make_shared<base::Error>(error->domain(), error->code(), std::move(info));
     }
     return error;
 }

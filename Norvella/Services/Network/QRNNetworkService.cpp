@@ -45,7 +45,7 @@ void QRNNetworkService::main() {
         std::lock_guard lock(loopMutex_);
         runLoop_ = base::RunLoop::current().shared();
         std::weak_ptr<QRNNetworkService> weakSelf = sharedAs<QRNNetworkService>();
-        runLoopSource_ = base::RunLoopSource::make([weakSelf] {
+        runLoopSource_ = std::make_shared<base::RunLoopSource>([weakSelf] {
             if (auto self = weakSelf.lock()) self->sendAllRequestsToServer();
         });
         runLoop_->addSource(runLoopSource_);

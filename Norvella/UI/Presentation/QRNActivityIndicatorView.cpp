@@ -9,12 +9,12 @@
 namespace qrn {
 
 std::shared_ptr<QRNActivityIndicatorView> QRNActivityIndicatorView::make(const gfx::Rect& frame) {
-    auto overlay = std::make_shared<QRNActivityIndicatorView>(frame);
+    auto overlay = std::make_shared<QRNActivityIndicatorView>(Private{}, frame);
     auto theme = QRNThemeManager::currentTheme();
     if (theme) overlay->setBackgroundColor(theme->mainTransparentColor());
-    overlay->spinner_ = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    overlay->spinner_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
     overlay->addSubview(overlay->spinner_);
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     if (auto font = theme ? theme->regularFontWithSize(16) : nullptr) label->setFont(font);
     label->setBackgroundColor(norvella_transparent());
     label->setTextColor(norvella_white());

@@ -15,8 +15,13 @@
 namespace qrn {
 
 class QRNActivityIndicatorView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNActivityIndicatorView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNActivityIndicatorView> make(const gfx::Rect& frame = {});
 
     const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicatorView() const { return spinner_; }

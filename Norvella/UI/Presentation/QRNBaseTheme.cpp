@@ -88,7 +88,7 @@ void QRNBaseTheme::themeTableViewCell(ui::TableViewCell& cell) {
     if (auto& detail = cell.detailTextLabel()) detail->setHighlightedTextColor(norvella_white());
     // The current theme's colour, as every selected row shows it; none without a theme.
     auto theme = QRNThemeManager::currentTheme();
-    auto selected = ui::ImageView::make(theme ? qrn_imageWithColor(theme->mainColor(), {1, 1}) : nullptr);
+    auto selected = std::make_shared<ui::ImageView>(theme ? qrn_imageWithColor(theme->mainColor(), {1, 1}) : nullptr);
     cell.setSelectedBackgroundView(selected);
 }
 

@@ -17,9 +17,6 @@ public:
     // A zero frame, a clear background, steel dashes: 0.5 on and 1.5 off on scale-2 screens, else
     // 1 and 1.
     explicit QRNDashLineView(long direction);
-    static std::shared_ptr<QRNDashLineView> make(long direction) {
-        return std::make_shared<QRNDashLineView>(direction);
-    }
 
     long direction() const { return direction_; }
     const gfx::Color& lineColor() const { return lineColor_; }

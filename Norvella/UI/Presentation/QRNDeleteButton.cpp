@@ -10,13 +10,13 @@ constexpr double DeleteButtonSide = 24;
 }  // namespace
 
 std::shared_ptr<QRNDeleteButton> QRNDeleteButton::make() {
-    auto button = std::make_shared<QRNDeleteButton>();
+    auto button = std::make_shared<QRNDeleteButton>(Private{});
     button->addCrossImageWithCircleBackground();
     return button;
 }
 
 std::shared_ptr<QRNDeleteButton> QRNDeleteButton::make(const gfx::Rect& frame) {
-    auto button = std::make_shared<QRNDeleteButton>(frame);
+    auto button = std::make_shared<QRNDeleteButton>(Private{}, frame);
     button->addCrossImageWithCircleBackground();
     button->setFrame(frame);
     return button;
@@ -24,7 +24,7 @@ std::shared_ptr<QRNDeleteButton> QRNDeleteButton::make(const gfx::Rect& frame) {
 
 void QRNDeleteButton::addCrossImageWithCircleBackground() {
     sizeToFit();
-    auto cross = ui::ImageView::make(qrn_imageNamed("deleteButtonCrossImage"));
+    auto cross = std::make_shared<ui::ImageView>(qrn_imageNamed("deleteButtonCrossImage"));
     cross->setFrame(gfx::Rect(0, 0, DeleteButtonSide, DeleteButtonSide));
     cross->setContentMode(ui::ContentMode::Center);
     cross->setBackgroundColor(norvella_blue());

@@ -12,8 +12,13 @@
 namespace qrn {
 
 class QRNDeleteButton : public ui::Button {
+    // Only make() builds one: the cross joins once the button is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::Button::Button;
+    explicit QRNDeleteButton(Private, const gfx::Rect& frame = {}) : ui::Button(frame) {}
     // Made with the circle; a given frame is set again once the circle is in.
     static std::shared_ptr<QRNDeleteButton> make();
     static std::shared_ptr<QRNDeleteButton> make(const gfx::Rect& frame);

@@ -8,13 +8,13 @@
 namespace qrn {
 
 std::shared_ptr<QRNNavigationBarContainerView> QRNNavigationBarContainerView::make(const ui::ViewPtr& contentView) {
-    auto container = std::make_shared<QRNNavigationBarContainerView>();
-    auto bar = ui::NavigationBar::make();
+    auto container = std::make_shared<QRNNavigationBarContainerView>(Private{});
+    auto bar = std::make_shared<ui::NavigationBar>();
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeNavigationBar(*bar);
     bar->setClipsToBounds(false);
     container->navigationBar_ = bar;
     container->addSubview(bar);
-    container->separatorImageView_ = ui::ImageView::make();
+    container->separatorImageView_ = std::make_shared<ui::ImageView>();
     container->addSubview(container->separatorImageView_);
     container->setContentView(contentView);
     return container;

@@ -12,8 +12,13 @@
 namespace qrn {
 
 class QRNNavigationBarContainerView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNNavigationBarContainerView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithContentView: a bar styled by the current theme, the empty separator line, the content.
     static std::shared_ptr<QRNNavigationBarContainerView> make(const ui::ViewPtr& contentView);
 

@@ -22,7 +22,7 @@ void QRNSimpleToastView::addParts() {
     setBackgroundColor(gfx::Color::blackColor().withAlpha(0.8));
     setCornerRadius(5);
     setShadowVisible(true);
-    messageLabel_ = ui::Label::make();
+    messageLabel_ = std::make_shared<ui::Label>();
     messageLabel_->setNumberOfLines(0);
     messageLabel_->setTextAlignment(gfx::TextAlignment::Center);
     messageLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
@@ -32,7 +32,7 @@ void QRNSimpleToastView::addParts() {
     messageLabel_->sizeToFit();
     addSubview(messageLabel_);
     setUserInteractionEnabled(true);
-    tapGestureRecognizer_ = ui::TapGestureRecognizer::make();
+    tapGestureRecognizer_ = std::make_shared<ui::TapGestureRecognizer>();
     // The recogniser belongs to this view and never outlives it.
     tapGestureRecognizer_->addTarget(nullptr, [this](ui::GestureRecognizer& recognizer) {
         didReceiveTap(static_cast<ui::TapGestureRecognizer&>(recognizer));

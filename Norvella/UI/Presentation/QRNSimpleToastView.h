@@ -34,7 +34,10 @@ constexpr std::int32_t qrnTextHash32(const char* text) {
 inline constexpr std::int32_t QRNSimpleToastViewTag = qrnTextHash32("QRNSimpleToastViewTag");
 
 class QRNSimpleToastView : public ui::View {
-    struct Private {};
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     QRNSimpleToastView(Private, std::string message, int position);

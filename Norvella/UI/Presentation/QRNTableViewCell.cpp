@@ -13,12 +13,8 @@ constexpr double CellTextGap = 10;
 }  // namespace
 
 QRNTableViewCell::QRNTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    : ui::TableViewCell(Private{}, style, std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::whiteColor());
-}
-
-std::shared_ptr<QRNTableViewCell> QRNTableViewCell::make(ui::TableViewCellStyle style, std::string reuseIdentifier) {
-    return std::make_shared<QRNTableViewCell>(style, std::move(reuseIdentifier));
 }
 
 void QRNTableViewCell::layoutSubviews() {

@@ -13,7 +13,6 @@ namespace qrn {
 class QRNTableViewCell : public ui::TableViewCell {
 public:
     QRNTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
-    static std::shared_ptr<QRNTableViewCell> make(ui::TableViewCellStyle style, std::string reuseIdentifier);
 
     static double leftEdgeInset() { return 19; }
 

@@ -11,9 +11,6 @@ namespace qrn {
 class QRNTextField : public ui::TextField {
 public:
     using ui::TextField::TextField;
-    static std::shared_ptr<QRNTextField> make(const gfx::Rect& frame = {}) {
-        return std::make_shared<QRNTextField>(frame);
-    }
 
     const gfx::EdgeInsets& padding() const { return padding_; }
     void setPadding(const gfx::EdgeInsets& padding);

@@ -36,11 +36,11 @@ std::shared_ptr<QRNToastView> QRNToastView::make(const QRNToastContent& content)
 
 void QRNToastView::addParts() {
     setAccessibilityTraits(ui::AccessibilityTraitButton);
-    logotypeView_ = ui::ImageView::make();
+    logotypeView_ = std::make_shared<ui::ImageView>();
     logotypeView_->setBackgroundColor(gfx::Color::clearColor());
-    promptLabel_ = ui::Label::make();
+    promptLabel_ = std::make_shared<ui::Label>();
     promptLabel_->setNumberOfLines(0);
-    hintLabel_ = ui::Label::make();
+    hintLabel_ = std::make_shared<ui::Label>();
     closeButton_ = std::make_shared<QRNExpandedCloseButton>();
     closeButton_->setAccessibilityLabel(std::string("Close"));
     closeButton_->setInsets({5, 5, 10, 5});

@@ -24,7 +24,10 @@ namespace qrn {
 using QRNExpandedCloseButton = overlay::ExpandedCloseButton;
 
 class QRNToastView : public ui::Control {
-    struct Private {};
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     static constexpr double CloseButtonSide = 18;

@@ -45,7 +45,7 @@ ui::ViewPtr QRNViewFactory::verticalSeparatorWithWidth(double thickness, std::op
 }
 
 ui::ViewPtr QRNViewFactory::separatorWithFrame(const gfx::Rect& frame, std::optional<gfx::Color> color) {
-    auto separator = ui::View::make(frame);
+    auto separator = std::make_shared<ui::View>(frame);
     separator->setBackgroundColor(color);
     return separator;
 }
@@ -55,7 +55,7 @@ std::shared_ptr<QRNDashLineView> QRNViewFactory::horizontalDashedSeparator() {
 }
 
 std::shared_ptr<QRNDashLineView> QRNViewFactory::horizontalDashedSeparatorWithColor(const gfx::Color& color) {
-    auto line = QRNDashLineView::make(QRNDashLineDirectionHorizontal);
+    auto line = std::make_shared<QRNDashLineView>(QRNDashLineDirectionHorizontal);
     line->setLineColor(color);
     line->setFrame(gfx::Rect(0, 0, 0, separatorWidth()));
     return line;

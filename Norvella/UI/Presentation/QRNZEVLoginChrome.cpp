@@ -8,13 +8,13 @@
 namespace qrn {
 
 ui::ViewPtr QRNZEVLoginTopSeparator() {
-    auto bar = ui::View::make({0, 0, 0, 7});
+    auto bar = std::make_shared<ui::View>(gfx::Rect{0, 0, 0, 7});
     bar->setBackgroundColor(norvella_zev_blue());
     return bar;
 }
 
 std::shared_ptr<ui::Label> QRNZEVLoginFooterLabel() {
-    auto footer = ui::Label::make();
+    auto footer = std::make_shared<ui::Label>();
     footer->setText(QRNLocalizedString("ZEV Footer"));
     if (auto theme = QRNThemeManager::currentTheme()) footer->setFont(theme->hintRegularFontWithSize(12));
     footer->setTextColor(norvella_steel());

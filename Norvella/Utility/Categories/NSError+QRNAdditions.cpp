@@ -5,7 +5,7 @@ namespace qrn {
 base::ErrorPtr norvellaErrorWithMessage(const std::string& message) {
     base::Value userInfo = base::Value::object();
     userInfo[QRNErrorMessage] = message;
-    return base::Error::make(QRNErrorDomain, 0, std::move(userInfo));
+    return std::make_shared<base::Error>(QRNErrorDomain, 0, std::move(userInfo));
 }
 
 }  // namespace qrn

@@ -41,20 +41,20 @@ gfx::Color ActionSheetMenu::textColor() const {
 }
 
 void ActionSheetMenu::build() {
-    sheet_ = ui::View::make();
+    sheet_ = std::make_shared<ui::View>();
     sheet_->setBackgroundColor(sheetColor());
     sheet_->layer()->setCornerRadius(10);
     sheet_->setClipsToBounds(true);
     addSubview(sheet_);
 
-    titleLabel_ = ui::Label::make();
+    titleLabel_ = std::make_shared<ui::Label>();
     titleLabel_->setText(title_);
     titleLabel_->setFont(gfx::Font::boldSystemFont(13));
     titleLabel_->setTextColor(style_ == Style::Dark ? gfx::Color::withWhite(0.65) : gfx::Color::withWhite(0.45));
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     sheet_->addSubview(titleLabel_);
 
-    rows_ = std::make_shared<ui::ScrollView>();
+    rows_ = ui::ScrollView::make();
     sheet_->addSubview(rows_);
     std::weak_ptr<ActionSheetMenu> weak = std::static_pointer_cast<ActionSheetMenu>(shared_from_this());
     gfx::Color separator = style_ == Style::Dark ? gfx::Color::withWhite(1, 0.12) : gfx::Color::withWhite(0, 0.12);
@@ -79,7 +79,7 @@ void ActionSheetMenu::build() {
                 if (auto self = weak.lock()) self->chooseItem(index);
             },
             ui::ControlEventTouchUpInside);
-        auto line = ui::View::make();
+        auto line = std::make_shared<ui::View>();
         line->setBackgroundColor(separator);
         line->setTag(1);
         button->addSubview(line);
@@ -87,7 +87,7 @@ void ActionSheetMenu::build() {
         buttons_.push_back(button);
     }
 
-    cancelPanel_ = ui::View::make();
+    cancelPanel_ = std::make_shared<ui::View>();
     cancelPanel_->setBackgroundColor(sheetColor());
     cancelPanel_->layer()->setCornerRadius(10);
     addSubview(cancelPanel_);

@@ -27,7 +27,9 @@ inline constexpr double TitleHeight = 40;
 inline constexpr double Margin = 8;
 
 class ActionSheetMenu : public ui::View {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     // Subtitles go by position under the item titles (fewer, or none, leave rows without one).

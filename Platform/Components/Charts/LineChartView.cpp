@@ -19,10 +19,6 @@ double distance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b.x, a.y -
 
 LineChartView::LineChartView(const gfx::Rect& frame) : ChartViewBase(frame) {}
 
-std::shared_ptr<LineChartView> LineChartView::make(const gfx::Rect& frame) {
-    return std::make_shared<LineChartView>(frame);
-}
-
 void LineChartView::setDrawGridBackground(bool on) {
     drawGridBackground_ = on;
     setNeedsDisplay();

@@ -45,7 +45,6 @@ struct YAxis {
 class LineChartView : public ChartViewBase {
 public:
     explicit LineChartView(const gfx::Rect& frame = {});
-    static std::shared_ptr<LineChartView> make(const gfx::Rect& frame = {});
 
     XAxis& xAxis() { return xAxis_; }
     YAxis& leftAxis() { return leftAxis_; }

@@ -19,10 +19,6 @@ double normalized(double degrees) {
 
 PieChartView::PieChartView(const gfx::Rect& frame) : ChartViewBase(frame) {}
 
-std::shared_ptr<PieChartView> PieChartView::make(const gfx::Rect& frame) {
-    return std::make_shared<PieChartView>(frame);
-}
-
 double PieChartView::fraction(double value, double fallback) {
     if (!std::isfinite(value) || value < 0 || value > 1) {
         base::log(base::format("Pie chart: refused radius fraction %g", value));

@@ -14,7 +14,6 @@ namespace charts {
 class PieChartView : public ChartViewBase {
 public:
     explicit PieChartView(const gfx::Rect& frame = {});
-    static std::shared_ptr<PieChartView> make(const gfx::Rect& frame = {});
 
     bool usesPercentValues() const { return usePercentValues_; }
     void setUsePercentValues(bool on);

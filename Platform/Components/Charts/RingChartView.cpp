@@ -19,10 +19,6 @@ CountingLabel::~CountingLabel() {
     if (timer_) timer_->invalidate();
 }
 
-std::shared_ptr<CountingLabel> CountingLabel::make(const gfx::Rect& frame) {
-    return std::make_shared<CountingLabel>(frame);
-}
-
 void CountingLabel::setFormat(std::string format) {
     format_ = std::move(format);
     show(current_);
@@ -70,10 +66,10 @@ void CountingLabel::countFrom(double from, double to, double duration) {
     });
 }
 
-RingChartView::RingChartView(const gfx::Rect& frame, double total, double current, bool clockwise)
+RingChartView::RingChartView(Private, const gfx::Rect& frame, double total, double current, bool clockwise)
     : View(frame), total_(total), current_(current), clockwise_(clockwise) {
     if (valid()) current_ = std::clamp(current_, 0.0, total_);
-    label_ = CountingLabel::make();
+    label_ = std::make_shared<CountingLabel>();
     label_->setTextAlignment(gfx::TextAlignment::Center);
     label_->setFont(gfx::Font::boldSystemFont(std::max(8.0, std::min(frame.size.width, frame.size.height) / 5)));
     label_->setTextColor(gfx::Color::withWhite(0.3));
@@ -86,7 +82,7 @@ RingChartView::~RingChartView() {
 
 std::shared_ptr<RingChartView> RingChartView::make(const gfx::Rect& frame, double total, double current,
                                                    bool clockwise) {
-    auto view = std::make_shared<RingChartView>(frame, total, current, clockwise);
+    auto view = std::make_shared<RingChartView>(Private{}, frame, total, current, clockwise);
     view->addSubview(view->label_);
     return view;
 }

@@ -18,7 +18,6 @@ class CountingLabel : public ui::Label {
 public:
     explicit CountingLabel(const gfx::Rect& frame = {});
     ~CountingLabel() override;
-    static std::shared_ptr<CountingLabel> make(const gfx::Rect& frame = {});
 
     const std::string& format() const { return format_; }
     void setFormat(std::string format);
@@ -34,11 +33,16 @@ private:
 };
 
 class RingChartView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double Duration = 1.0;
 
     // Total and current as the chart shows them; the current value is held within 0 and the total.
-    RingChartView(const gfx::Rect& frame, double total, double current, bool clockwise);
+    RingChartView(Private, const gfx::Rect& frame, double total, double current, bool clockwise);
     ~RingChartView() override;
     static std::shared_ptr<RingChartView> make(const gfx::Rect& frame, double total, double current, bool clockwise);
 

@@ -18,10 +18,6 @@ namespace crash {
 CrashReporter::CrashReporter(Configuration configuration, std::string reportDirectory)
     : configuration_(configuration), reportDirectory_(std::move(reportDirectory)) {}
 
-std::shared_ptr<CrashReporter> CrashReporter::make(Configuration configuration, std::string reportDirectory) {
-    return std::make_shared<CrashReporter>(configuration, std::move(reportDirectory));
-}
-
 std::string CrashReporter::reportPath() const { return reportDirectory_ + "/" + detail::ReportFileName; }
 std::string CrashReporter::recordPath() const { return reportDirectory_ + "/" + detail::RecordFileName; }
 

@@ -26,7 +26,6 @@ struct Configuration {
 class CrashReporter final : public base::Object {
 public:
     CrashReporter(Configuration configuration, std::string reportDirectory);
-    static std::shared_ptr<CrashReporter> make(Configuration configuration, std::string reportDirectory);
 
     const Configuration& configuration() const { return configuration_; }
     const std::string& reportDirectory() const { return reportDirectory_; }

@@ -189,7 +189,7 @@ std::string signalCodeName(int signal, int code) {
 }
 
 base::ErrorPtr makeError(long code, const std::string& description) {
-    return base::Error::make(ErrorDomain, code, {{base::LocalizedDescriptionKey, description}});
+    return std::make_shared<base::Error>(ErrorDomain, code, base::Value{{base::LocalizedDescriptionKey, description}});
 }
 
 base::ErrorPtr osError(const std::string& what, const std::string& path, int error) {

@@ -11,10 +11,6 @@ CyclingLabel::CyclingLabel(const gfx::Rect& frame) : View(frame) {
     font_ = gfx::Font::systemFont(17);
 }
 
-std::shared_ptr<CyclingLabel> CyclingLabel::make(const gfx::Rect& frame) {
-    return std::make_shared<CyclingLabel>(frame);
-}
-
 void CyclingLabel::style(ui::Label& label) const {
     label.setFont(font_);
     label.setTextAlignment(alignment_);
@@ -22,7 +18,7 @@ void CyclingLabel::style(ui::Label& label) const {
 }
 
 std::shared_ptr<ui::Label> CyclingLabel::makeLabel() const {
-    auto label = ui::Label::make(bounds());
+    auto label = std::make_shared<ui::Label>(bounds());
     label->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     style(*label);
     return label;

@@ -19,7 +19,6 @@ enum class TransitionEffect { SlideUp, SlideDown };
 class CyclingLabel : public ui::View {
 public:
     explicit CyclingLabel(const gfx::Rect& frame = {});
-    static std::shared_ptr<CyclingLabel> make(const gfx::Rect& frame = {});
 
     // The text shown (or coming in); setting the same text again changes nothing.
     const std::optional<std::string>& text() const { return text_; }

@@ -25,7 +25,9 @@ namespace di {
 class ObjectFactory;
 
 class Injector : public base::Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     Injector(std::shared_ptr<Module> module, Private);

@@ -63,10 +63,10 @@ std::shared_ptr<IntroView> IntroView::make(const gfx::Rect& frame, std::vector<I
 }
 
 void IntroView::build() {
-    strip_ = ui::View::make();
+    strip_ = std::make_shared<ui::View>();
     addSubview(strip_);
     for (const auto& page : pages_) {
-        auto imageView = ui::ImageView::make(page ? page->bgImage : nullptr);
+        auto imageView = std::make_shared<ui::ImageView>(page ? page->bgImage : nullptr);
         imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
         imageView->setClipsToBounds(true);
         strip_->addSubview(imageView);
@@ -90,7 +90,7 @@ void IntroView::build() {
         ui::ControlEventTouchUpInside);
     addSubview(skipButton_);
 
-    pan_ = ui::PanGestureRecognizer::make();
+    pan_ = std::make_shared<ui::PanGestureRecognizer>();
     pan_->setMaximumNumberOfTouches(1);
     pan_->addTarget(self, &IntroView::handlePan);
     addGestureRecognizer(pan_);

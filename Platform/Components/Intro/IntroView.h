@@ -21,7 +21,6 @@ inline constexpr double FadeOutDuration = 0.3;
 
 class IntroPage : public base::Object {
 public:
-    static std::shared_ptr<IntroPage> make() { return std::make_shared<IntroPage>(); }
     // None leaves the page plain (black).
     gfx::ImagePtr bgImage;
 };
@@ -59,7 +58,9 @@ private:
 };
 
 class IntroView : public ui::View {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     IntroView(Private, const gfx::Rect& frame, std::vector<IntroPagePtr> pages);

@@ -82,7 +82,7 @@ ui::AnimationPtr FlashWindowAnimation::flashAnimation() {
 
 void FlashWindowAnimation::start() {
     if (!window()) return;
-    flashLayer_ = ui::Layer::make();
+    flashLayer_ = std::make_shared<ui::Layer>();
     flashLayer_->setBackgroundColor(gfx::Color::clearColor());
     flashLayer_->setFrame(window()->layer()->bounds());
     window()->layer()->addSublayer(flashLayer_);

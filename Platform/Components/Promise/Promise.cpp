@@ -24,7 +24,7 @@ base::ErrorPtr Reason::asError() const {
     if (error_) return error_;
     base::Value info = base::Value::object();
     if (text_) info[base::LocalizedDescriptionKey] = *text_;
-    return base::Error::make(ErrorDomain, RejectedWithoutReasonCode, std::move(info));
+    return std::make_shared<base::Error>(ErrorDomain, RejectedWithoutReasonCode, std::move(info));
 }
 
 base::dispatch::QueuePtr backgroundQueue() { return base::dispatch::globalQueue(base::dispatch::Priority::Default); }

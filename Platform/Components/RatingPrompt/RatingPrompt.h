@@ -43,7 +43,9 @@ inline constexpr const char* DeclinedVersionKey = "RatingPromptDeclinedVersion";
 inline constexpr const char* ReminderDateKey = "RatingPromptReminderDate";
 
 class RatingPrompt : public base::Object {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     static constexpr double Day = 24 * 60 * 60;

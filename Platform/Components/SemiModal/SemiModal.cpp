@@ -58,7 +58,7 @@ bool presentSemiViewController(const ui::ViewControllerPtr& presenter, const ui:
         base::log(base::format("Semi-modal: %@ already shows a sheet", presenter));
         return false;
     }
-    auto backdrop = ui::View::make(window->bounds());
+    auto backdrop = std::make_shared<ui::View>(window->bounds());
     backdrop->setBackgroundColor(gfx::Color::withWhite(0, 0.4));
     backdrop->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     backdrop->setAlpha(0);

@@ -15,10 +15,10 @@ constexpr double ButtonPadding = 15;
 const char* sideName(Side side) { return side == Side::Left ? "left" : "right"; }
 }  // namespace
 
-SwipeButton::SwipeButton(const gfx::Rect& frame) : Button(frame, ui::ButtonType::Custom) {}
+SwipeButton::SwipeButton(Private, const gfx::Rect& frame) : Button(frame, ui::ButtonType::Custom) {}
 
 std::shared_ptr<SwipeButton> SwipeButton::make(const std::string& title, gfx::Color background) {
-    auto button = std::make_shared<SwipeButton>();
+    auto button = std::make_shared<SwipeButton>(Private{});
     button->setTitle(title, ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);
     button->titleLabel()->setFont(gfx::Font::systemFont(15));
@@ -27,7 +27,7 @@ std::shared_ptr<SwipeButton> SwipeButton::make(const std::string& title, gfx::Co
 }
 
 std::shared_ptr<SwipeButton> SwipeButton::make(gfx::ImagePtr image, gfx::Color background) {
-    auto button = std::make_shared<SwipeButton>();
+    auto button = std::make_shared<SwipeButton>(Private{});
     button->setImage(std::move(image), ui::ControlStateNormal);
     button->setBackgroundColor(background);
     return button;
@@ -42,11 +42,11 @@ double SwipeButton::preferredWidth() const {
     return std::max(MinimumButtonWidth, std::ceil(content) + 2 * ButtonPadding);
 }
 
-SwipeTableCell::SwipeTableCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : TableViewCell(style, std::move(reuseIdentifier)) {}
+SwipeTableCell::SwipeTableCell(Private, ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(TableViewCell::Private{}, style, std::move(reuseIdentifier)) {}
 
 std::shared_ptr<SwipeTableCell> SwipeTableCell::make(ui::TableViewCellStyle style, std::string reuseIdentifier) {
-    auto cell = std::make_shared<SwipeTableCell>(style, std::move(reuseIdentifier));
+    auto cell = std::make_shared<SwipeTableCell>(Private{}, style, std::move(reuseIdentifier));
     cell->installRecognizers();
     return cell;
 }
@@ -54,12 +54,12 @@ std::shared_ptr<SwipeTableCell> SwipeTableCell::make(ui::TableViewCellStyle styl
 void SwipeTableCell::installRecognizers() {
     if (pan_) return;
     auto self = std::static_pointer_cast<SwipeTableCell>(shared_from_this());
-    pan_ = ui::PanGestureRecognizer::make();
+    pan_ = std::make_shared<ui::PanGestureRecognizer>();
     pan_->setMaximumNumberOfTouches(1);
     pan_->addTarget(self, &SwipeTableCell::handlePan);
     addGestureRecognizer(pan_);
     // Only while open (see gestureRecognizerShouldBegin): a tap on the row closes it.
-    tap_ = ui::TapGestureRecognizer::make();
+    tap_ = std::make_shared<ui::TapGestureRecognizer>();
     std::weak_ptr<SwipeTableCell> weak = self;
     tap_->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto cell = weak.lock()) cell->hideSwipe(true);
@@ -77,7 +77,7 @@ void SwipeTableCell::setButtons(Side side, std::vector<SwipeButtonPtr> buttons) 
     auto& state = sideOf(side);
     if (state.container) state.container->removeFromSuperview();
     state.buttons = std::move(buttons);
-    state.container = ui::View::make();
+    state.container = std::make_shared<ui::View>();
     state.container->setClipsToBounds(true);
     std::weak_ptr<SwipeTableCell> weak = std::static_pointer_cast<SwipeTableCell>(shared_from_this());
     for (size_t i = 0; i < state.buttons.size(); ++i) {

@@ -27,8 +27,13 @@ inline constexpr double AnimationDuration = 0.3;
 inline constexpr double ExpansionThreshold = 1.5;
 
 class SwipeButton : public ui::Button {
+    // Only make() builds one: its title or image is set once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit SwipeButton(const gfx::Rect& frame = {});
+    explicit SwipeButton(Private, const gfx::Rect& frame = {});
     static std::shared_ptr<SwipeButton> make(const std::string& title, gfx::Color background);
     static std::shared_ptr<SwipeButton> make(gfx::ImagePtr image, gfx::Color background);
     // The width it takes in the row: its content plus padding, at least 60 points.
@@ -60,8 +65,14 @@ public:
 };
 
 class SwipeTableCell : public ui::TableViewCell {
+protected:
+    // Only make() and subclasses build one: the recognisers join once the cell is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit SwipeTableCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+    explicit SwipeTableCell(Private, ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                             std::string reuseIdentifier = {});
     static std::shared_ptr<SwipeTableCell> make(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                                 std::string reuseIdentifier = {});

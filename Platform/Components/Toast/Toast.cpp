@@ -17,7 +17,7 @@ ToastView::ToastView() {
     setBackgroundColor(gfx::Color::withWhite(0.1, 0.85));
     layer()->setCornerRadius(10);
     setUserInteractionEnabled(false);
-    label_ = ui::Label::make();
+    label_ = std::make_shared<ui::Label>();
     label_->setFont(gfx::Font::systemFont(15));
     label_->setTextColor(gfx::Color::whiteColor());
     label_->setNumberOfLines(0);

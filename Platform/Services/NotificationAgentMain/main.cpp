@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, [](int) { stopRequested = 1; });
     std::signal(SIGINT, [](int) { stopRequested = 1; });
     openAudio();
-    auto agent = sys::NotificationAgent::make(options);
+    auto agent = std::make_shared<sys::NotificationAgent>(options);
     if (!agent->start()) return 0;  // another agent serves the list: it is served
     while (!stopRequested) base::RunLoop::main().runForSlice(1.0, false);
     agent->stop();

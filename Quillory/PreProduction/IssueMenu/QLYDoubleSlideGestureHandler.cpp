@@ -18,7 +18,7 @@ bool panIsUnderWay(const ui::GestureRecognizer& recognizer) {
 }  // namespace
 
 std::shared_ptr<QLYDoubleSlideGestureHandler> QLYDoubleSlideGestureHandler::make(const ui::ViewPtr& startingView) {
-    auto handler = std::make_shared<QLYDoubleSlideGestureHandler>(startingView);
+    auto handler = std::make_shared<QLYDoubleSlideGestureHandler>(Private{}, startingView);
     auto& center = base::NotificationCenter::defaultCenter();
     center.addObserver(handler, &QLYDoubleSlideGestureHandler::deviceOrientationDidChange,
                        sys::DeviceOrientationDidChangeNotification);
@@ -31,10 +31,10 @@ std::shared_ptr<QLYDoubleSlideGestureHandler> QLYDoubleSlideGestureHandler::make
     return handler;
 }
 
-QLYDoubleSlideGestureHandler::QLYDoubleSlideGestureHandler(ui::ViewPtr startingView)
-    : leftHelperView_(ui::View::make({})),
-      rightHelperView_(ui::View::make({})),
-      panGestureRecognizer_(ui::PanGestureRecognizer::make()),
+QLYDoubleSlideGestureHandler::QLYDoubleSlideGestureHandler(Private, ui::ViewPtr startingView)
+    : leftHelperView_(std::make_shared<ui::View>()),
+      rightHelperView_(std::make_shared<ui::View>()),
+      panGestureRecognizer_(std::make_shared<ui::PanGestureRecognizer>()),
       currentView_(std::move(startingView)) {
     panGestureRecognizer_->setMinimumNumberOfTouches(2);
     panGestureRecognizer_->setMaximumNumberOfTouches(2);

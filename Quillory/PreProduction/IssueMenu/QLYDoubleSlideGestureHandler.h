@@ -20,6 +20,11 @@ namespace qly {
 class QLYDoubleSlideGestureHandler;
 
 class QLYDoubleSlideGestureHandler : public base::Object, public ui::GestureRecognizerDelegate {
+    // Only make() builds one: it starts observing, and takes the pan, once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double HelperLength = 40;
     static constexpr double HelperThickness = 15;
@@ -27,7 +32,7 @@ public:
 
     // initWithStartingView: — the application's key window, in practice.
     static std::shared_ptr<QLYDoubleSlideGestureHandler> make(const ui::ViewPtr& startingView);
-    explicit QLYDoubleSlideGestureHandler(ui::ViewPtr startingView);
+    explicit QLYDoubleSlideGestureHandler(Private, ui::ViewPtr startingView);
     ~QLYDoubleSlideGestureHandler() override;
 
     void start();

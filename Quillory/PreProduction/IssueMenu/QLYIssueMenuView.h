@@ -13,7 +13,9 @@
 namespace qly {
 
 class QLYIssueMenuView : public ui::View {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     // How far above the bottom edge the bugs stand.

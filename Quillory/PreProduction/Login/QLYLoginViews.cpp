@@ -107,13 +107,13 @@ void QLYTextField::drawRect(const gfx::Rect& rect) {
 }
 
 std::shared_ptr<QLYDefaultLoginContentView> QLYDefaultLoginContentView::make() {
-    auto view = std::make_shared<QLYDefaultLoginContentView>();
+    auto view = std::make_shared<QLYDefaultLoginContentView>(Private{});
     view->build();
     return view;
 }
 
 void QLYDefaultLoginContentView::build() {
-    messageLabel_ = ui::Label::make();
+    messageLabel_ = std::make_shared<ui::Label>();
     messageLabel_->setFont(gfx::Font::systemFont(14));
     messageLabel_->setContentMode(ui::ContentMode::TopLeft);
     messageLabel_->setTextColor(gfx::Color::darkGrayColor());
@@ -138,10 +138,10 @@ void QLYDefaultLoginContentView::build() {
     setupLoginTextField(*passTextField_);
     addSubview(passTextField_);
 
-    appVSText_ = ui::Label::make();
+    appVSText_ = std::make_shared<ui::Label>();
     styleVersionLabel(*appVSText_, gfx::Font::boldSystemFont(14));
     addSubview(appVSText_);
-    appVS_ = ui::Label::make();
+    appVS_ = std::make_shared<ui::Label>();
     appVS_->setText("App version:");
     styleVersionLabel(*appVS_, gfx::Font::systemFont(16));
     addSubview(appVS_);
@@ -237,7 +237,7 @@ void QLYDefaultLoginContentView::touchesBegan(const ui::TouchSet& touches, const
 }
 
 std::shared_ptr<QLYDefaultLoginView> QLYDefaultLoginView::make() {
-    auto view = std::make_shared<QLYDefaultLoginView>();
+    auto view = std::make_shared<QLYDefaultLoginView>(Private{});
     view->loginContentView_ = QLYDefaultLoginContentView::make();
     view->containerView_ = QLYLoginViewContainer(view->loginContentView_);
     view->addSubview(view->containerView_);
@@ -250,16 +250,16 @@ void QLYDefaultLoginView::layoutSubviews() {
 }
 
 std::shared_ptr<QLYLoginAppVersionView> QLYLoginAppVersionView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QLYLoginAppVersionView>(frame);
+    auto view = std::make_shared<QLYLoginAppVersionView>(Private{}, frame);
     view->setBackgroundColor(gfx::Color::whiteColor());
-    view->appVS = ui::Label::make();
+    view->appVS = std::make_shared<ui::Label>();
     view->appVS->setText("App version:");
     styleVersionLabel(*view->appVS, gfx::Font::systemFont(14));
     view->addSubview(view->appVS);
-    view->appVSText = ui::Label::make();
+    view->appVSText = std::make_shared<ui::Label>();
     styleVersionLabel(*view->appVSText, gfx::Font::boldSystemFont(14));
     view->addSubview(view->appVSText);
-    auto error = ui::Label::make();
+    auto error = std::make_shared<ui::Label>();
     error->setTextColor(gfx::Color(1, 0, 0, 1));
     error->setFont(gfx::Font::boldSystemFont(14));
     error->setTextAlignment(gfx::TextAlignment::Center);

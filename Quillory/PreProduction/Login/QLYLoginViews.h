@@ -46,10 +46,15 @@ public:
 };
 
 class QLYDefaultLoginContentView : public QLYBasicView, public QLYLoginViewInterface {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double FieldWidth = 262;
 
-    using QLYBasicView::QLYBasicView;
+    explicit QLYDefaultLoginContentView(Private, const gfx::Rect& frame = {}) : QLYBasicView(frame) {}
     static std::shared_ptr<QLYDefaultLoginContentView> make();
     ~QLYDefaultLoginContentView() override;
 
@@ -81,8 +86,13 @@ private:
 };
 
 class QLYDefaultLoginView : public ui::View, public QLYLoginViewInterface {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QLYDefaultLoginView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QLYDefaultLoginView> make();
 
     void setAppVSText(const std::string& text) override { loginContentView_->setAppVSText(text); }
@@ -105,8 +115,13 @@ private:
 // The strip at the foot of the users list: "App version:" and the version, and an error label
 // that this edition never fills.
 class QLYLoginAppVersionView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QLYLoginAppVersionView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QLYLoginAppVersionView> make(const gfx::Rect& frame = {});
 
     // The error text's height for the width less 10, plus 30; never below 40.

@@ -45,7 +45,7 @@ int qaModeToastTag(const char* text) { return static_cast<int>(std::hash<std::st
 }  // namespace
 
 std::shared_ptr<QLYQAModeHandler> QLYQAModeHandler::make() {
-    std::shared_ptr<QLYQAModeHandler> handler(new QLYQAModeHandler);
+    auto handler = std::make_shared<QLYQAModeHandler>(Private{});
     handler->init();
     return handler;
 }
@@ -267,10 +267,10 @@ void QLYQAModeHandler::handleSessionDescriptor(const std::shared_ptr<QLYSessionD
         return;
     }
     updateLink_ = update->updateLink();
-    auto alert = ui::AlertView::make(
+    auto alert = std::make_shared<ui::AlertView>(
         std::string("Quillory"), base::format("Your version %@ is out of date. Please install the new one.", version),
         std::static_pointer_cast<ui::AlertViewDelegate>(sharedAs<QLYQAModeHandler>()), std::string("No, thanks"),
-        {std::string("Install")});
+        std::vector<std::string>{std::string("Install")});
     alert->show();
     if (auto window = alert->panel() ? alert->panel()->window() : nullptr) window->setWindowLevel(QLYAlertWindowLevel);
 }

@@ -39,7 +39,13 @@ class QLYQAModeHandler : public QLYAbstractModeHandler,
                          public QLYToastViewControllerDelegate,
                          public ui::AlertViewDelegate,
                          public QLYDoubleSlideGestureHandlerDelegate {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
+    explicit QLYQAModeHandler(Private) {}
     // init: the theme, the show-report observer, the earlier sessions resumed, the toast
     // controller and the report composer.
     static std::shared_ptr<QLYQAModeHandler> make();
@@ -115,7 +121,6 @@ public:
     const std::shared_ptr<QLYUsersIdentifyService>& usersService() const { return usersService_; }
 
 protected:
-    QLYQAModeHandler() = default;
     void init();
 
 private:

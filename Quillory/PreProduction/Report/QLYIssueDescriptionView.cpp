@@ -17,9 +17,9 @@ constexpr const char* DescriptionPromptText = "Describe the problem";
 }  // namespace
 
 std::shared_ptr<QLYIssueDescriptionView> QLYIssueDescriptionView::make() {
-    auto view = std::make_shared<QLYIssueDescriptionView>();
+    auto view = std::make_shared<QLYIssueDescriptionView>(Private{});
     view->setBackgroundColor(gfx::Color::whiteColor());
-    view->title_ = ui::Label::make();
+    view->title_ = std::make_shared<ui::Label>();
     view->title_->setText("Report a Problem");
     view->title_->setFont(gfx::Font::systemFont(18));
     if (auto theme = QLYThemeManager::currentTheme()) view->title_->setTextColor(theme->titleColor());
@@ -33,14 +33,14 @@ std::shared_ptr<QLYIssueDescriptionView> QLYIssueDescriptionView::make() {
     view->setupInputPrompt(*view->inputView_);
     view->addSubview(view->inputView_);
 
-    view->info_ = ui::Label::make();
+    view->info_ = std::make_shared<ui::Label>();
     view->info_->setFont(gfx::Font::systemFont(14));
     view->info_->setContentMode(ui::ContentMode::TopLeft);
     view->info_->setTextColor(gfx::Color::darkGrayColor());
     view->info_->setNumberOfLines(0);
     view->addSubview(view->info_);
 
-    view->testCycleLabel_ = ui::Label::make();
+    view->testCycleLabel_ = std::make_shared<ui::Label>();
     view->testCycleLabel_->setFont(gfx::Font::systemFont(14));
     view->testCycleLabel_->setContentMode(ui::ContentMode::TopLeft);
     view->testCycleLabel_->setTextColor(gfx::Color::darkGrayColor());

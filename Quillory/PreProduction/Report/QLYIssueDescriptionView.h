@@ -13,6 +13,11 @@
 namespace qly {
 
 class QLYIssueDescriptionView : public ui::View, public ui::TextViewDelegate {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double SideMargin = 8;
     static constexpr double TitleTop = 3;
@@ -20,7 +25,7 @@ public:
     static constexpr double TitleToField = 5;
     static constexpr double FieldReduction = 10;
 
-    using ui::View::View;
+    explicit QLYIssueDescriptionView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QLYIssueDescriptionView> make();
 
     const std::shared_ptr<ui::Label>& title() const { return title_; }

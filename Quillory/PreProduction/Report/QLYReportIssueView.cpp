@@ -21,7 +21,7 @@ double reportKeyboardNumber(const base::Notification& note, const char* key) {
 QLYReportIssueView::~QLYReportIssueView() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<QLYReportIssueView> QLYReportIssueView::make() {
-    auto view = std::make_shared<QLYReportIssueView>();
+    auto view = std::make_shared<QLYReportIssueView>(Private{});
     view->issueDescription_ = QLYIssueDescriptionView::make();
     if (QLYUtilities::deviceIsIPad()) {
         auto& center = base::NotificationCenter::defaultCenter();

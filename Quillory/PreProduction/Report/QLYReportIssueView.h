@@ -20,10 +20,15 @@ public:
 };
 
 class QLYReportIssueView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double ScreenshotListHeight = 160;
 
-    using ui::View::View;
+    explicit QLYReportIssueView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     ~QLYReportIssueView() override;
     // init
     static std::shared_ptr<QLYReportIssueView> make();

@@ -97,7 +97,7 @@ void QLYReportIssueViewController::loadView() {
 }
 
 void QLYReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar) {
-    auto item = ui::NavigationItem::make();
+    auto item = std::make_shared<ui::NavigationItem>();
     if (auto theme = QLYThemeManager::currentTheme()) theme->themeReportIssueNavigationItem(*item);
     std::weak_ptr<QLYReportIssueViewController> weak = sharedAs<QLYReportIssueViewController>();
     auto cancel = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Cancel, shared_from_this(),
@@ -115,7 +115,7 @@ void QLYReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar
     item->setRightBarButtonItem(report);
     if (auto title = item->titleView()) {
         title->setUserInteractionEnabled(true);
-        auto tap = ui::TapGestureRecognizer::make();
+        auto tap = std::make_shared<ui::TapGestureRecognizer>();
         tap->addTarget(shared_from_this(), [weak](ui::GestureRecognizer&) {
             if (auto s = weak.lock()) s->hideKeyboard();
         });

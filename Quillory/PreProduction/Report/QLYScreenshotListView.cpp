@@ -22,9 +22,9 @@ const gfx::Color ScreenshotListBackdropColour = gfx::Color::rgb(0x6F7279);
 // ---- thumbnail ----
 
 std::shared_ptr<QLYScreenshotListItemView> QLYScreenshotListItemView::make(gfx::ImagePtr image) {
-    auto item = std::make_shared<QLYScreenshotListItemView>();
+    auto item = std::make_shared<QLYScreenshotListItemView>(Private{});
     item->imageSize_ = image ? image->size() : gfx::Size{};
-    item->imageView_ = ui::ImageView::make(std::move(image));
+    item->imageView_ = std::make_shared<ui::ImageView>(std::move(image));
     item->imageView_->setBackgroundColor(gfx::Color::lightGrayColor());
     item->imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     item->addSubview(item->imageView_);

@@ -26,8 +26,13 @@ public:
 
 // One thumbnail, with its delete badge over the top-left corner.
 class QLYScreenshotListItemView : public ui::Control {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::Control::Control;
+    explicit QLYScreenshotListItemView(Private, const gfx::Rect& frame = {}) : ui::Control(frame) {}
     // initWithImage: (the image or none)
     static std::shared_ptr<QLYScreenshotListItemView> make(gfx::ImagePtr image);
 

@@ -4,7 +4,7 @@
 
 namespace qly {
 
-QLYScreenshotDrawingView::QLYScreenshotDrawingView(const gfx::Rect& frame)
+QLYScreenshotDrawingView::QLYScreenshotDrawingView(Private, const gfx::Rect& frame)
     : ui::View(frame),
       pencil_(std::make_shared<QLYSketchingToolPencil>()),
       spray_(std::make_shared<QLYSketchingToolSpray>()),
@@ -15,7 +15,7 @@ QLYScreenshotDrawingView::QLYScreenshotDrawingView(const gfx::Rect& frame)
 
 std::shared_ptr<QLYScreenshotDrawingView> QLYScreenshotDrawingView::make(gfx::ImagePtr savedOverlayImage,
                                                                          gfx::ImagePtr screenShot) {
-    auto view = std::make_shared<QLYScreenshotDrawingView>();
+    auto view = std::make_shared<QLYScreenshotDrawingView>(Private{});
     view->drawingImage_ = std::move(savedOverlayImage);
     view->screenShot_ = std::move(screenShot);
     return view;

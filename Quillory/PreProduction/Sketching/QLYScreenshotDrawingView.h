@@ -21,9 +21,14 @@ enum QLYTouchDrawingState : int {
 };
 
 class QLYScreenshotDrawingView : public ui::View {
+    // Only make() builds one: it draws over the screenshot and overlay given there.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithFrame: not opaque, both tools, the pencil current.
-    explicit QLYScreenshotDrawingView(const gfx::Rect& frame = {});
+    explicit QLYScreenshotDrawingView(Private, const gfx::Rect& frame = {});
     // initWithSavedOverlayImage:screenShot: the sketch to start from (or none) over the
     // screenshot, whose scale the bitmap takes.
     static std::shared_ptr<QLYScreenshotDrawingView> make(gfx::ImagePtr savedOverlayImage, gfx::ImagePtr screenShot);

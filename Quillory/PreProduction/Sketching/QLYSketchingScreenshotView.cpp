@@ -25,17 +25,17 @@ gfx::Size sketchingButtonFittedSize(const ui::Button& button) {
 std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotView::make(const gfx::Rect& frame,
                                                                              gfx::ImagePtr screenShot,
                                                                              gfx::ImagePtr savedOverlayImage) {
-    auto view = std::make_shared<QLYSketchingScreenshotView>(frame);
+    auto view = std::make_shared<QLYSketchingScreenshotView>(Private{}, frame);
     view->setBackgroundColor(gfx::Color::blackColor());
     view->containerView_ = std::make_shared<ui::View>();
     view->addSubview(view->containerView_);
-    view->screenShotImageView_ = ui::ImageView::make(screenShot);
+    view->screenShotImageView_ = std::make_shared<ui::ImageView>(screenShot);
     view->screenShotImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     view->containerView_->addSubview(view->screenShotImageView_);
     view->drawImageOverlayView_ = QLYScreenshotDrawingView::make(std::move(savedOverlayImage), screenShot);
     view->containerView_->addSubview(view->drawImageOverlayView_);
 
-    auto hint = ui::Label::make();
+    auto hint = std::make_shared<ui::Label>();
     hint->setText("Double tap to show/hide menu");
     hint->setTextColor(gfx::Color::whiteColor());
     hint->setTextAlignment(gfx::TextAlignment::Center);

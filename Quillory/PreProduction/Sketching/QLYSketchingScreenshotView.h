@@ -15,6 +15,11 @@
 namespace qly {
 
 class QLYSketchingScreenshotView : public QLYBasicView {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double ButtonMargin = 20;
     static constexpr double HintFadeDuration = 0.2;
@@ -22,7 +27,7 @@ public:
     // The tool switch's label: the tool it draws with now.
     static std::string drawTypeLabel(bool spray) { return spray ? "Spray" : "Pencil"; }
 
-    using QLYBasicView::QLYBasicView;
+    explicit QLYSketchingScreenshotView(Private, const gfx::Rect& frame = {}) : QLYBasicView(frame) {}
     // initWithFrame:andScreenShot:savedOverlayImage:
     static std::shared_ptr<QLYSketchingScreenshotView> make(const gfx::Rect& frame, gfx::ImagePtr screenShot,
                                                             gfx::ImagePtr savedOverlayImage);

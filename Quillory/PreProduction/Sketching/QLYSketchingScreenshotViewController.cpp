@@ -39,7 +39,7 @@ void QLYSketchingScreenshotViewController::loadView() {
         ui::ControlEventTouchUpInside);
     sketching->drawTypeButton()->addTarget(self, &QLYSketchingScreenshotViewController::drawTypeButtonPressed,
                                            ui::ControlEventTouchUpInside);
-    auto doubleTap = ui::TapGestureRecognizer::make();
+    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
     doubleTap->setNumberOfTapsRequired(2);
     doubleTap->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto s = weak.lock()) s->toggleOverlayVisibility();
@@ -53,7 +53,7 @@ void QLYSketchingScreenshotViewController::loadView() {
 }
 
 void QLYSketchingScreenshotViewController::configureNavigationBar(ui::NavigationBar& bar) {
-    auto item = ui::NavigationItem::make();
+    auto item = std::make_shared<ui::NavigationItem>();
     if (auto theme = QLYThemeManager::currentTheme()) theme->themeSketchingScreenshotNavigationItem(*item);
     std::weak_ptr<QLYSketchingScreenshotViewController> weak = sharedAs<QLYSketchingScreenshotViewController>();
     auto cancel = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Cancel, shared_from_this(),

@@ -49,7 +49,7 @@ std::shared_ptr<QLYNavigationBarContainerView> testCycleContainer(const ui::View
 std::string QLYDoneButtonTitle() { return base::Bundle::mainBundle()->localizedStringForKey("Done", "", std::nullopt); }
 
 std::shared_ptr<QLYTestCyclesView> QLYTestCyclesView::make() {
-    auto view = std::make_shared<QLYTestCyclesView>();
+    auto view = std::make_shared<QLYTestCyclesView>(Private{});
     view->tableView_ = ui::TableView::make({}, ui::TableViewStyle::Plain);
     view->addSubview(view->tableView_);
     return view;
@@ -113,20 +113,20 @@ void QLYTestCyclesViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 }
 
 std::shared_ptr<QLYOfflineTestCycleContentView> QLYOfflineTestCycleContentView::make() {
-    auto view = std::make_shared<QLYOfflineTestCycleContentView>();
+    auto view = std::make_shared<QLYOfflineTestCycleContentView>(Private{});
     view->build();
     return view;
 }
 
 void QLYOfflineTestCycleContentView::build() {
-    descriptionLabel_ = ui::Label::make();
+    descriptionLabel_ = std::make_shared<ui::Label>();
     descriptionLabel_->setText("If you are Rovik user, please enter your Test Cycle ID:");
     descriptionLabel_->setFont(gfx::Font::systemFont(16));
     descriptionLabel_->setContentMode(ui::ContentMode::TopLeft);
     descriptionLabel_->setTextColor(gfx::Color::darkGrayColor());
     descriptionLabel_->setNumberOfLines(0);
     addSubview(descriptionLabel_);
-    testCycleText_ = ui::TextView::make();
+    testCycleText_ = std::make_shared<ui::TextView>();
     testCycleText_->setFont(gfx::Font::systemFont(18));
     // The content inset (2 above and below) on top of the text container's own.
     auto inset = testCycleText_->textContainerInset();
@@ -160,7 +160,7 @@ gfx::Size QLYOfflineTestCycleContentView::sizeThatFits(gfx::Size size) const {
 }
 
 std::shared_ptr<QLYOfflineTestCycleView> QLYOfflineTestCycleView::make() {
-    auto view = std::make_shared<QLYOfflineTestCycleView>();
+    auto view = std::make_shared<QLYOfflineTestCycleView>(Private{});
     view->contentView_ = QLYOfflineTestCycleContentView::make();
     view->containerView_ = QLYBasicContainerView::make(view->contentView_);
     view->addSubview(view->containerView_);

@@ -23,8 +23,13 @@ namespace qly {
 std::string QLYDoneButtonTitle();
 
 class QLYTestCyclesView : public QLYBasicView {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QLYBasicView::QLYBasicView;
+    explicit QLYTestCyclesView(Private, const gfx::Rect& frame = {}) : QLYBasicView(frame) {}
     static std::shared_ptr<QLYTestCyclesView> make();
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     void layoutSubviews() override;
@@ -70,8 +75,13 @@ private:
 
 // The label and the ID field of the entry screen.
 class QLYOfflineTestCycleContentView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QLYOfflineTestCycleContentView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QLYOfflineTestCycleContentView> make();
     const std::shared_ptr<ui::Label>& descriptionLabel() const { return descriptionLabel_; }
     const std::shared_ptr<ui::TextView>& testCycleText() const { return testCycleText_; }
@@ -92,8 +102,13 @@ private:
 
 // The entry content on a card, over the grey background, at the top.
 class QLYOfflineTestCycleView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QLYOfflineTestCycleView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QLYOfflineTestCycleView> make();
     const std::shared_ptr<QLYOfflineTestCycleContentView>& contentView() const { return contentView_; }
     const std::shared_ptr<QLYBasicContainerView>& containerView() const { return containerView_; }

@@ -14,7 +14,7 @@ namespace qly {
 void QLYDefaultTheme::themeNavigationItem(ui::NavigationItem& item) {
     auto logo = QLYImageFactory::imageNamed("quilloryLogoImage.png");
     if (!logo) return;
-    auto view = ui::ImageView::make(logo);
+    auto view = std::make_shared<ui::ImageView>(logo);
     view->sizeToFit();
     view->setContentMode(ui::ContentMode::Center);
     item.setTitleView(view);

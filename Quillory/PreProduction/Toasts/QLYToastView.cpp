@@ -25,10 +25,10 @@ std::shared_ptr<QLYToastView> QLYToastView::make(const gfx::Rect& frame) {
 
 void QLYToastView::addParts() {
     setBackgroundColor(defaultBackgroundColor());
-    logotypeView_ = ui::ImageView::make();
+    logotypeView_ = std::make_shared<ui::ImageView>();
     logotypeView_->setBackgroundColor(gfx::Color::clearColor());
     addSubview(logotypeView_);
-    promptLabel_ = ui::Label::make();
+    promptLabel_ = std::make_shared<ui::Label>();
     promptLabel_->setBackgroundColor(gfx::Color::clearColor());
     promptLabel_->setNumberOfLines(0);
     addSubview(promptLabel_);

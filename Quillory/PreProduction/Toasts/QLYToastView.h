@@ -21,7 +21,9 @@ namespace qly {
 using QLYExpandedCloseButton = overlay::ExpandedCloseButton;
 
 class QLYToastView : public ui::Control {
-    struct Private {};
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     static constexpr double CloseButtonSide = 18;

@@ -29,7 +29,7 @@ void QLYPlaceToast(ui::View& toast, const gfx::Rect& frame) {
 }
 
 QLYToastViewController::QLYToastViewController() {
-    window_ = ui::Window::make({});
+    window_ = std::make_shared<ui::Window>();
     window_->setWindowLevel(QLYWindowLevel);
     window_->setClipsToBounds(true);
     window_->setHidden(true);

@@ -18,13 +18,13 @@ std::shared_ptr<QLYUsersTableViewCell> QLYUsersCellForRow(ui::TableView& tableVi
     return cell;
 }
 
-QLYUsersSearchController::QLYUsersSearchController(std::shared_ptr<ui::SearchBar> searchBar,
+QLYUsersSearchController::QLYUsersSearchController(Private, std::shared_ptr<ui::SearchBar> searchBar,
                                                    const ui::ViewControllerPtr& contentsController)
-    : ui::SearchDisplayController(std::move(searchBar), contentsController) {}
+    : ui::SearchDisplayController(ui::SearchDisplayController::Private{}, std::move(searchBar), contentsController) {}
 
 std::shared_ptr<QLYUsersSearchController> QLYUsersSearchController::make(
     std::shared_ptr<ui::SearchBar> searchBar, const ui::ViewControllerPtr& contentsController) {
-    auto controller = std::make_shared<QLYUsersSearchController>(std::move(searchBar), contentsController);
+    auto controller = std::make_shared<QLYUsersSearchController>(Private{}, std::move(searchBar), contentsController);
     controller->attach();
     controller->setDelegate(controller->weakAs<ui::SearchDisplayDelegate>());
     controller->setSearchResultsDataSource(controller->weakAs<ui::TableViewDataSource>());

@@ -18,10 +18,16 @@ class QLYUsersSearchController : public ui::SearchDisplayController,
                                  public ui::SearchDisplayDelegate,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
+    // Only make() builds one: it starts listening to the bar, and serves the results itself, once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     using Users = std::vector<std::shared_ptr<QLYUserDataModel>>;
 
-    QLYUsersSearchController(std::shared_ptr<ui::SearchBar> searchBar, const ui::ViewControllerPtr& contentsController);
+    QLYUsersSearchController(Private, std::shared_ptr<ui::SearchBar> searchBar,
+                             const ui::ViewControllerPtr& contentsController);
     // initWithSearchBar:contentsController:
     static std::shared_ptr<QLYUsersSearchController> make(std::shared_ptr<ui::SearchBar> searchBar,
                                                           const ui::ViewControllerPtr& contentsController);

@@ -27,7 +27,8 @@ char16_t sectionUnitOfUser(const QLYUserDataModel& user) {
 
 }  // namespace
 
-QLYUsersTableViewController::QLYUsersTableViewController(const base::Value& users, std::string applicationVersion,
+QLYUsersTableViewController::QLYUsersTableViewController(Private, const base::Value& users,
+                                                         std::string applicationVersion,
                                                          std::shared_ptr<QLYLoginDescriptor> loginDescriptor)
     : applicationVersion_(std::move(applicationVersion)), loginDescriptor_(std::move(loginDescriptor)) {
     std::shared_ptr<QLYUserDataModel> anonymous;
@@ -68,8 +69,8 @@ QLYUsersTableViewController::QLYUsersTableViewController(const base::Value& user
 
 std::shared_ptr<QLYUsersTableViewController> QLYUsersTableViewController::make(
     const base::Value& users, std::string applicationVersion, std::shared_ptr<QLYLoginDescriptor> loginDescriptor) {
-    auto controller =
-        std::make_shared<QLYUsersTableViewController>(users, std::move(applicationVersion), std::move(loginDescriptor));
+    auto controller = std::make_shared<QLYUsersTableViewController>(Private{}, users, std::move(applicationVersion),
+                                                                    std::move(loginDescriptor));
     controller->downloadService_->setUserPhotoDelegate(controller->weakAs<QLYDownloadPhotoProtocol>());
     return controller;
 }
@@ -117,7 +118,7 @@ void QLYUsersTableViewController::loadView() {
         searchController_->setUsersSearchDelegate(weakAs<QLYUsersSearchControllerDelegate>());
         users->setSearchBarVisible(usersArray_.size() > PhotosLimit, false);
     }
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     std::weak_ptr<QLYUsersTableViewController> weak = sharedAs<QLYUsersTableViewController>();
     tap->addTarget(shared_from_this(), [weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->hideSearch();

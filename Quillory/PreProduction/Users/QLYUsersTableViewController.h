@@ -28,6 +28,11 @@ class QLYUsersTableViewController : public QLYBaseLoginViewController,
                                     public ui::TableViewDelegate,
                                     public QLYDownloadPhotoProtocol,
                                     public QLYUsersSearchControllerDelegate {
+    // Only make() builds one: the photo downloads report to it once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     using Users = std::vector<std::shared_ptr<QLYUserDataModel>>;
     // From this many users on the list has letter sections.
@@ -37,7 +42,7 @@ public:
 
     // initWithUsersArray:applicationVersion:loginDescriptor: — the users as the identify answer
     // brings them ("name", "avatar", "email").
-    QLYUsersTableViewController(const base::Value& users, std::string applicationVersion,
+    QLYUsersTableViewController(Private, const base::Value& users, std::string applicationVersion,
                                 std::shared_ptr<QLYLoginDescriptor> loginDescriptor);
     static std::shared_ptr<QLYUsersTableViewController> make(const base::Value& users, std::string applicationVersion,
                                                              std::shared_ptr<QLYLoginDescriptor> loginDescriptor);

@@ -21,13 +21,13 @@ double cutAtZero(double value) { return value < 0 ? 0 : std::trunc(value); }
 }  // namespace
 
 QLYUsersTableViewCell::QLYUsersTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    : ui::TableViewCell(Private{}, style, std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::clearColor());
-    userName = ui::Label::make();
+    userName = std::make_shared<ui::Label>();
     userName->setFont(gfx::Font::named("Helvetica-Bold", 16));
     userName->setTextColor(gfx::Color::darkGrayColor());
     userName->setBackgroundColor(gfx::Color::clearColor());
-    userFoto_ = ui::ImageView::make();
+    userFoto_ = std::make_shared<ui::ImageView>();
     userFoto_->layer()->setBorderWidth(1);
     userFoto_->layer()->setBorderColor(gfx::Color::withWhite(0.9, 0.5));
     contentView()->addSubview(userFoto_);
@@ -58,7 +58,7 @@ void QLYUsersTableViewCell::layoutSubviews() {
 }
 
 std::shared_ptr<QLYDefaultUsersTableContentView> QLYDefaultUsersTableContentView::make() {
-    auto view = std::make_shared<QLYDefaultUsersTableContentView>();
+    auto view = std::make_shared<QLYDefaultUsersTableContentView>(Private{});
     view->appVersionView_ = QLYLoginAppVersionView::make();
     view->addSubview(view->appVersionView_);
     view->searchBar_ = ui::SearchBar::make();
@@ -100,7 +100,7 @@ void QLYDefaultUsersTableContentView::layoutSubviews() {
 }
 
 std::shared_ptr<QLYDefaultUsersTableView> QLYDefaultUsersTableView::make() {
-    auto view = std::make_shared<QLYDefaultUsersTableView>();
+    auto view = std::make_shared<QLYDefaultUsersTableView>(Private{});
     view->usersTableContentView_ = QLYDefaultUsersTableContentView::make();
     view->containerView_ = QLYLoginViewContainer(view->usersTableContentView_);
     view->addSubview(view->containerView_);

@@ -53,8 +53,13 @@ private:
 };
 
 class QLYDefaultUsersTableContentView : public QLYBasicView {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QLYBasicView::QLYBasicView;
+    explicit QLYDefaultUsersTableContentView(Private, const gfx::Rect& frame = {}) : QLYBasicView(frame) {}
     static std::shared_ptr<QLYDefaultUsersTableContentView> make();
 
     const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
@@ -75,8 +80,13 @@ private:
 };
 
 class QLYDefaultUsersTableView : public QLYBasicView, public QLYUsersTableViewInterface {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QLYBasicView::QLYBasicView;
+    explicit QLYDefaultUsersTableView(Private, const gfx::Rect& frame = {}) : QLYBasicView(frame) {}
     static std::shared_ptr<QLYDefaultUsersTableView> make();
 
     void setAppVersionText(const std::string& text) override { usersTableContentView_->setAppVersionText(text); }

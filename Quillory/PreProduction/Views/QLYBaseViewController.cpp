@@ -12,7 +12,7 @@ namespace qly {
 QLYBaseViewController::QLYBaseViewController() {
     auto item = navigationItem();
     if (auto logo = QLYImageFactory::imageNamed("quilloryLogoImage.png")) {
-        auto titleView = ui::ImageView::make(logo);
+        auto titleView = std::make_shared<ui::ImageView>(logo);
         titleView->sizeToFit();
         titleView->setAutoresizingMask(ui::ViewAutoresizingFlexibleHeight);
         titleView->setContentMode(ui::ContentMode::ScaleAspectFit);

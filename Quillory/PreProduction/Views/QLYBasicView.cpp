@@ -10,7 +10,7 @@
 namespace qly {
 
 std::shared_ptr<QLYBasicContainerView> QLYBasicContainerView::make(const ui::ViewPtr& contentView) {
-    auto container = std::make_shared<QLYBasicContainerView>();
+    auto container = std::make_shared<QLYBasicContainerView>(Private{});
     container->setContentView(contentView);
     return container;
 }

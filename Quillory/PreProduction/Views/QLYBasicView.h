@@ -15,11 +15,16 @@ public:
 };
 
 class QLYBasicContainerView : public QLYBasicView {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double CardInset = 10;
     static constexpr double ContentInset = 14;
 
-    using QLYBasicView::QLYBasicView;
+    explicit QLYBasicContainerView(Private, const gfx::Rect& frame = {}) : QLYBasicView(frame) {}
     // basicContainerViewWithView: a zero frame and that content.
     static std::shared_ptr<QLYBasicContainerView> make(const ui::ViewPtr& contentView);
 

@@ -9,10 +9,6 @@ QLYNavigationBar::QLYNavigationBar(bool shadowEnabled) : shadowEnabled_(shadowEn
     if (auto theme = QLYThemeManager::currentTheme()) setTintColor(theme->qlyNavigationBarTint());
 }
 
-std::shared_ptr<QLYNavigationBar> QLYNavigationBar::make(bool shadowEnabled) {
-    return std::make_shared<QLYNavigationBar>(shadowEnabled);
-}
-
 // The bar's tint is its colour; its buttons keep the platform's tint, which would vanish on it.
 void QLYNavigationBar::setTintColor(const gfx::Color& color) { setBarTintColor(color); }
 

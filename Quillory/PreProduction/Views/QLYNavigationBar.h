@@ -11,9 +11,8 @@ namespace qly {
 
 class QLYNavigationBar : public ui::NavigationBar {
 public:
-    explicit QLYNavigationBar(bool shadowEnabled = false);
     // initWithShadowEnabled: a zero frame, the theme's bar tint.
-    static std::shared_ptr<QLYNavigationBar> make(bool shadowEnabled);
+    explicit QLYNavigationBar(bool shadowEnabled = false);
 
     bool shadowEnabled() const { return shadowEnabled_; }
     void setShadowEnabled(bool enabled) { shadowEnabled_ = enabled; }

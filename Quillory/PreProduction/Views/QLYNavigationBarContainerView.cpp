@@ -9,14 +9,14 @@ namespace qly {
 
 std::shared_ptr<QLYNavigationBarContainerView> QLYNavigationBarContainerView::make(const ui::ViewPtr& contentView,
                                                                                    bool shadowEnabled) {
-    auto container = std::make_shared<QLYNavigationBarContainerView>();
+    auto container = std::make_shared<QLYNavigationBarContainerView>(Private{});
     auto theme = QLYThemeManager::currentTheme();
-    auto bar = QLYNavigationBar::make(shadowEnabled);
+    auto bar = std::make_shared<QLYNavigationBar>(shadowEnabled);
     if (theme) theme->themeNavigationBar(*bar);
     bar->setClipsToBounds(false);
     container->navigationBar_ = bar;
     container->addSubview(bar);
-    container->separatorImageView_ = ui::ImageView::make();
+    container->separatorImageView_ = std::make_shared<ui::ImageView>();
     container->addSubview(container->separatorImageView_);
     container->setContentView(contentView);
     if (theme) theme->themeNavigationBarContainerView(*container);

@@ -13,8 +13,13 @@
 namespace qly {
 
 class QLYNavigationBarContainerView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QLYNavigationBarContainerView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithContentView:withEnabledNavigationBarShadow:
     static std::shared_ptr<QLYNavigationBarContainerView> make(const ui::ViewPtr& contentView, bool shadowEnabled);
 

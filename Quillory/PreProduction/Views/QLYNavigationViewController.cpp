@@ -6,7 +6,7 @@
 namespace qly {
 
 std::shared_ptr<QLYNavigationViewController> QLYNavigationViewController::make(const ui::ViewControllerPtr& root) {
-    auto controller = std::make_shared<QLYNavigationViewController>();
+    auto controller = std::make_shared<QLYNavigationViewController>(Private{});
     if (root) controller->setViewControllers({root}, false);
     if (auto theme = QLYThemeManager::currentTheme()) {
         auto colour = theme->qlyNavigationBarColor();

@@ -8,8 +8,13 @@
 namespace qly {
 
 class QLYNavigationViewController : public ui::NavigationController {
+    // Only make() builds one: the root and the theme's tint join once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::NavigationController::NavigationController;
+    explicit QLYNavigationViewController(Private) : ui::NavigationController(ui::NavigationController::Private{}) {}
     // initWithRootViewController:
     static std::shared_ptr<QLYNavigationViewController> make(const ui::ViewControllerPtr& root);
 };

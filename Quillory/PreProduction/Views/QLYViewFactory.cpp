@@ -6,9 +6,9 @@
 namespace qly {
 
 ui::NavigationItemPtr QLYViewFactory::navigationItem() {
-    auto item = ui::NavigationItem::make();
+    auto item = std::make_shared<ui::NavigationItem>();
     if (auto logo = QLYImageFactory::imageNamed("quilloryLogoImage.png")) {
-        auto view = ui::ImageView::make(logo);
+        auto view = std::make_shared<ui::ImageView>(logo);
         view->sizeToFit();
         view->setContentMode(ui::ContentMode::Center);
         item->setTitleView(view);

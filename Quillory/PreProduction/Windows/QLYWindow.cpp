@@ -104,7 +104,7 @@ void QLYWindow::activateLastKeyWindow() {
 }
 
 std::shared_ptr<QLYSmallWindow_iPad> QLYSmallWindow_iPad::make(const gfx::Rect& frame) {
-    auto window = std::make_shared<QLYSmallWindow_iPad>(frame);
+    auto window = std::make_shared<QLYSmallWindow_iPad>(Private{}, frame);
     auto& center = base::NotificationCenter::defaultCenter();
     center.addObserver(window, &QLYSmallWindow_iPad::windowDidBecomeKeyNotification,
                        ui::WindowDidBecomeKeyNotification);

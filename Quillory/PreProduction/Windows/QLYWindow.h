@@ -58,12 +58,17 @@ private:
 };
 
 class QLYSmallWindow_iPad : public QLYWindow {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double CardWidth = 320;
     static constexpr double CardHeight = 480;
     static constexpr double KeyboardShift = 150;
 
-    using QLYWindow::QLYWindow;
+    explicit QLYSmallWindow_iPad(Private, const gfx::Rect& frame = {}) : QLYWindow(frame) {}
     // initWithFrame: the window, observing key-window and keyboard notifications.
     static std::shared_ptr<QLYSmallWindow_iPad> make(const gfx::Rect& frame);
     ~QLYSmallWindow_iPad() override;

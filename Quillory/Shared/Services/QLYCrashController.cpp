@@ -21,7 +21,8 @@ crash::Configuration qlyCrashConfiguration(const QLYSettings& settings) {
 }  // namespace
 
 QLYCrashController::QLYCrashController(std::string reportDirectory, const QLYSettings& settings)
-    : crashReporter_(crash::CrashReporter::make(qlyCrashConfiguration(settings), std::move(reportDirectory))) {}
+    : crashReporter_(
+          std::make_shared<crash::CrashReporter>(qlyCrashConfiguration(settings), std::move(reportDirectory))) {}
 
 void QLYCrashController::initiateReporting() {
     initializeCrashReportIfExist();

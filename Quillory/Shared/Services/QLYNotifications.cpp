@@ -5,13 +5,13 @@
 namespace qly {
 
 void QLYPostNotificationNow(const std::string& name, const base::ObjectPtr& object, base::Value userInfo) {
-    base::NotificationQueue::defaultQueue().enqueue(base::Notification::make(name, object, std::move(userInfo)),
-                                                    base::PostingStyle::Now);
+    base::NotificationQueue::defaultQueue().enqueue(
+        std::make_shared<base::Notification>(name, object, std::move(userInfo)), base::PostingStyle::Now);
 }
 
 void QLYPostNotificationWhenIdle(const std::string& name, const base::ObjectPtr& object, base::Value userInfo) {
-    base::NotificationQueue::defaultQueue().enqueue(base::Notification::make(name, object, std::move(userInfo)),
-                                                    base::PostingStyle::WhenIdle);
+    base::NotificationQueue::defaultQueue().enqueue(
+        std::make_shared<base::Notification>(name, object, std::move(userInfo)), base::PostingStyle::WhenIdle);
 }
 
 void QLYPostApplicationException(const base::Exception& exception) {

@@ -12,8 +12,6 @@ namespace vko {
 
 class LookupCancellation {
 public:
-    static std::shared_ptr<LookupCancellation> make() { return std::make_shared<LookupCancellation>(); }
-
     // Runs every stop added so far, once; later ones run as they are added.
     void cancel();
     bool isCancelled() const;

@@ -163,7 +163,7 @@ xml::Element atomFeedOf(const HTTPURLResponsePtr& response, const std::optional<
 }
 
 base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double timeout) {
-    auto request = base::URLRequest::make(url, timeout);
+    auto request = std::make_shared<base::URLRequest>(url, timeout);
     request->setKeepsToOrigin(true);
     request->setHTTPMethod("GET");
     if (key) setSessionToken(*request, *key);
@@ -172,10 +172,11 @@ base::URLRequestPtr feedRequest(const std::string& url, const Token& key, double
 }
 
 base::ErrorPtr missingResourceError(const std::string& name) {
-    return base::Error::make(base::CocoaErrorDomain, FileReadNoSuchFileError,
-                             {{base::LocalizedDescriptionKey,
-                               base::format("The file “%@” couldn’t be opened because there is no such file.", name)},
-                              {base::FilePathErrorKey, name}});
+    return std::make_shared<base::Error>(
+        base::CocoaErrorDomain, FileReadNoSuchFileError,
+        base::Value{{base::LocalizedDescriptionKey,
+                     base::format("The file “%@” couldn’t be opened because there is no such file.", name)},
+                    {base::FilePathErrorKey, name}});
 }
 
 // The appliance's first error message of the first sample, or "Processing did not happen" for a
@@ -407,7 +408,8 @@ void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Elem
 }
 
 base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
-    auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "web/Logon", LogonTimeout);
+    auto request =
+        std::make_shared<base::URLRequest>(baseURLForAddress(vko->address().value_or("")) + "web/Logon", LogonTimeout);
     request->setKeepsToOrigin(true);  // no redirect takes the password off the appliance
     request->setHTTPMethod("PUT");
     request->setValue(std::string(LogonMediaType), "Accept");
@@ -423,7 +425,8 @@ base::URLRequestPtr RESTHandler::loginRequestForVKO(const VKOPtr& vko) const {
 }
 
 base::URLRequestPtr RESTHandler::sessionValidRequestWithToken(const std::string& token, const VKOPtr& vko) const {
-    auto request = base::URLRequest::make(baseURLForAddress(vko->address().value_or("")) + "uom/ManagementConsole");
+    auto request =
+        std::make_shared<base::URLRequest>(baseURLForAddress(vko->address().value_or("")) + "uom/ManagementConsole");
     request->setKeepsToOrigin(true);
     request->setHTTPMethod("GET");
     setSessionToken(*request, token);
@@ -472,7 +475,7 @@ Promise<Token> RESTHandler::login(const VKOPtr& vko, bool checkToken) {
     Token saved = savedTokenForAddress(address);
     if (saved) {
         VKOLog("%@'s VKO's saved token is not nil", vko->name());
-        VKORequest::make()->sendRequest(
+        std::make_shared<VKORequest>()->sendRequest(
             *sessionValidRequestWithToken(*saved, vko), queue(),
             [self, vko, token, saved, onLogonAnswer](const HTTPURLResponsePtr& response,
                                                      const std::optional<std::string>&, const base::ErrorPtr& error) {
@@ -487,7 +490,7 @@ Promise<Token> RESTHandler::login(const VKOPtr& vko, bool checkToken) {
             });
     } else {
         VKOLog("%@'s VKO's saved token is nil", vko->name());
-        VKORequest::make()->sendRequest(*loginRequestForVKO(vko), queue(), onLogonAnswer);
+        std::make_shared<VKORequest>()->sendRequest(*loginRequestForVKO(vko), queue(), onLogonAnswer);
     }
     return token;
 }
@@ -594,8 +597,9 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
         std::string problem;
         auto document = base::parseJSON(*text, &problem);
         if (!document) {
-            return Promise<base::Value>::rejected(base::Error::make(
-                base::CocoaErrorDomain, PropertyListReadCorruptError, {{base::LocalizedDescriptionKey, problem}}));
+            return Promise<base::Value>::rejected(
+                std::make_shared<base::Error>(base::CocoaErrorDomain, PropertyListReadCorruptError,
+                                              base::Value{{base::LocalizedDescriptionKey, problem}}));
         }
         return Promise<base::Value>::fulfilled(std::move(*document));
     }

@@ -7,7 +7,8 @@
 namespace vko {
 
 VKORequest::VKORequest()
-    : closure_([](const auto&, const auto&, const auto&) {}), response_(base::HTTPURLResponse::make("", 0)) {}
+    : closure_([](const auto&, const auto&, const auto&) {}),
+      response_(std::make_shared<base::HTTPURLResponse>("", 0)) {}
 
 void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<base::OperationQueue> queue,
                              Closure closure) {

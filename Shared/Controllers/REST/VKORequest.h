@@ -31,7 +31,6 @@ public:
                                        const base::ErrorPtr& error)>;
 
     VKORequest();
-    static std::shared_ptr<VKORequest> make() { return std::make_shared<VKORequest>(); }
 
     void sendRequest(const base::URLRequest& request, std::shared_ptr<base::OperationQueue> queue, Closure closure);
 

@@ -19,7 +19,7 @@ constexpr double SpacerRowHeight = 8;
 
 std::shared_ptr<ui::Label> dashboardLabel(const std::string& text, double size, gfx::Color color,
                                           gfx::TextAlignment alignment = gfx::TextAlignment::Left) {
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(systemFontOfSize(size));
     label->setTextColor(color);
@@ -80,10 +80,10 @@ DashboardTableViewController::DashboardTableViewController() : ui::TableViewCont
     vkoOnlineCount = dashboardLabel("", 26, dashboardBlue(), gfx::TextAlignment::Center);
     attentionLEDCount = dashboardLabel("", 26, dashboardOrange(), gfx::TextAlignment::Center);
     totalEventsCount = dashboardLabel("", 26, dashboardRed(), gfx::TextAlignment::Center);
-    manSysLoadingIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
-    lParLoadingIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
-    manSysPieChart = charts::PieChartView::make();
-    lparPieChart = charts::PieChartView::make();
+    manSysLoadingIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    lParLoadingIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    manSysPieChart = std::make_shared<charts::PieChartView>();
+    lparPieChart = std::make_shared<charts::PieChartView>();
     manSysPieChart->setAccessibilityLabel("Managed Systems Chart");
     lparPieChart->setAccessibilityLabel("Logical Partitions Chart");
 
@@ -97,7 +97,7 @@ DashboardTableViewController::DashboardTableViewController() : ui::TableViewCont
     const std::shared_ptr<ui::Label> counts[] = {vkoOnlineCount, attentionLEDCount, totalEventsCount};
     for (int i = 0; i < 3; ++i) {
         // Three equal columns that keep their share of the width.
-        auto column = ui::View::make({width * i / 3, 38, width / 3, 66});
+        auto column = std::make_shared<ui::View>(gfx::Rect{width * i / 3, 38, width / 3, 66});
         column->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleLeftMargin |
                                     ui::ViewAutoresizingFlexibleRightMargin);
         counts[i]->setFrame({0, 0, width / 3, 38});

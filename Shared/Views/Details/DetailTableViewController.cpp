@@ -33,7 +33,7 @@ DetailTableViewController::DetailTableViewController(std::string cellIdentifier,
     : cellIdentifier_(std::move(cellIdentifier)), headers_(std::move(headers)) {}
 
 void DetailTableViewController::loadView() {
-    auto root = ui::View::make();
+    auto root = std::make_shared<ui::View>();
     root->setBackgroundColor(gfx::Color::whiteColor());
     auto table = ui::TableView::make(root->bounds());
     table->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);

@@ -20,13 +20,13 @@ void MCViewController::loadView() {
     auto table = tableView();
     table->setHidden(true);
     table->setBackgroundColor(gfx::Color::whiteColor());
-    auto indicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
+    auto indicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     indicator->startAnimating();
     // Below the table, which covers the still running indicator once it shows.
     root->insertSubviewBelowSubview(indicator, table);
     fetchingActivityIndicator = indicator;
 
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setText(NoDataText);
     label->setFont(systemFontOfSize(17));
     label->setTextColor(gfx::Color::grayColor());

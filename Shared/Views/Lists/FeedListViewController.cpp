@@ -57,26 +57,26 @@ void runFirstFetch(const std::weak_ptr<Screen>& self, const VKOPtr& record,
 FeedListViewController::FeedListViewController(Settings settings) : settings_(std::move(settings)) {}
 
 void FeedListViewController::loadView() {
-    auto root = ui::View::make();
+    auto root = std::make_shared<ui::View>();
     root->setBackgroundColor(gfx::Color::whiteColor());
     tableView = ui::TableView::make(root->bounds());
     tableView->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     registerCells(*tableView);
     root->addSubview(tableView);
 
-    fetchingActivityIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
+    fetchingActivityIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     root->addSubview(fetchingActivityIndicator);
-    noDataImage = ui::ImageView::make(bundleImageNamed(NoDataImageName));
+    noDataImage = std::make_shared<ui::ImageView>(bundleImageNamed(NoDataImageName));
     noDataImage->sizeToFit();
     root->addSubview(noDataImage);
-    noDataLabel = ui::Label::make();
+    noDataLabel = std::make_shared<ui::Label>();
     noDataLabel->setText(NoDataText);
     noDataLabel->setFont(systemFontOfSize(17));
     noDataLabel->setTextColor(gfx::Color::grayColor());
     noDataLabel->setTextAlignment(gfx::TextAlignment::Center);
     root->addSubview(noDataLabel);
     if (settings_.hasOhCrabLabel) {
-        ohCrabLabel = ui::Label::make();
+        ohCrabLabel = std::make_shared<ui::Label>();
         ohCrabLabel->setText("Pull the list or tap Refresh to try again.");
         ohCrabLabel->setFont(systemFontOfSize(13));
         ohCrabLabel->setTextColor(gfx::Color::grayColor());

@@ -9,7 +9,7 @@ GroupedFeedListViewController::GroupedFeedListViewController(Settings settings, 
     : FeedListViewController(std::move(settings)),
       elementType_(std::move(elementType)),
       detailScene_(std::move(detailScene)),
-      lookups_(LookupCancellation::make()) {}
+      lookups_(std::make_shared<LookupCancellation>()) {}
 
 GroupedFeedListViewController::~GroupedFeedListViewController() { lookups_->cancel(); }
 

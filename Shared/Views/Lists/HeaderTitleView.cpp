@@ -9,7 +9,7 @@ namespace vko {
 namespace {
 
 std::shared_ptr<ui::Label> makeHeaderLabel(const gfx::Rect& frame, double fontSize, const std::string& text) {
-    auto label = ui::Label::make(frame);
+    auto label = std::make_shared<ui::Label>(frame);
     label->setBackgroundColor(gfx::Color::clearColor());
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setTextColor(gfx::Color::darkGrayColor());
@@ -29,7 +29,7 @@ std::shared_ptr<ui::Label> headerLabelAt(ui::ViewController& controller, size_t 
 }  // namespace
 
 void setCustomNavigationBar(ui::ViewController& controller) {
-    auto container = ui::View::make({0, 0, 200, 44});
+    auto container = std::make_shared<ui::View>(gfx::Rect{0, 0, 200, 44});
     container->setBackgroundColor(gfx::Color::clearColor());
     container->setAutoresizesSubviews(true);
     container->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |

@@ -24,7 +24,7 @@ ui::TableViewCellPtr makePartitionCell(const std::string& identifier) {
         {LPReferenceCodeTag, {205, 27, 100, 18}, 12, gfx::TextAlignment::Right},
     };
     for (const auto& place : places) {
-        auto label = ui::Label::make(place.frame);
+        auto label = std::make_shared<ui::Label>(place.frame);
         label->setTag(place.tag);
         label->setFont(systemFontOfSize(place.size));
         label->setTextAlignment(place.alignment);

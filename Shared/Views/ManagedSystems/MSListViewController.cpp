@@ -11,10 +11,10 @@
 namespace vko {
 
 MSListCell::MSListCell(std::string reuseIdentifier)
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
-      statusImage(ui::ImageView::make()),
-      nameLabel(ui::Label::make()),
-      statusLabel(ui::Label::make()),
+    : ui::TableViewCell(Private{}, ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
+      statusImage(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
       nameLeftConstraint(std::make_shared<LayoutConstraint>(20)) {
     nameLabel->setFont(systemFontOfSize(17));
     statusLabel->setFont(systemFontOfSize(13));

@@ -34,7 +34,8 @@ void MSOverViewController::viewDidLoad() {
     setTitle("Managed System");
     // The row above the partitions names the system they belong to.
     if (auto name = system.childNamed("SystemName").text()) staticSections()[1].cells[0]->textLabel()->setText(*name);
-    tableView()->setTableHeaderView(ui::View::make({0, 0, view()->bounds().width(), HeaderHeight}));
+    tableView()->setTableHeaderView(
+        std::make_shared<ui::View>(gfx::Rect{0, 0, view()->bounds().width(), HeaderHeight}));
     firstRing = makeRing({15, 28, 110, 110}, 90, gfx::Color(245 / 255.0, 94 / 255.0, 78 / 255.0));
     secondRing = makeRing({85, 28, 110, 110}, 60, gfx::Color(77 / 255.0, 186 / 255.0, 122 / 255.0));
     view()->addSubview(firstRing);

@@ -18,7 +18,7 @@ constexpr double KPXRowHeight = 26;
 constexpr const char* KPXCaptions[3] = {"Total", "Allocated", "Used"};
 
 std::shared_ptr<ui::Label> kpxLabel(const std::string& text, double size, gfx::TextAlignment alignment) {
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(systemFontOfSize(size));
     label->setTextAlignment(alignment);
@@ -43,21 +43,21 @@ const base::Value& kpxMember(const base::Value& object, const char* key) {
 }  // namespace
 
 void KPXViewController::loadView() {
-    auto root = ui::View::make();
+    auto root = std::make_shared<ui::View>();
     root->setBackgroundColor(gfx::Color::whiteColor());
 
-    auto segments = ui::SegmentedControl::make({"Processor", "Memory"});
+    auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Processor", "Memory"});
     segments->setSelectedSegmentIndex(0);
     segments->setAccessibilityLabel("Plot Type");
     root->addSubview(segments);
     typeSegmentedControl = segments;
 
-    auto chart = charts::LineChartView::make();
+    auto chart = std::make_shared<charts::LineChartView>();
     chart->setAccessibilityLabel("Performance Chart");
     root->addSubview(chart);
     chartView = chart;
 
-    auto indicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
+    auto indicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     root->addSubview(indicator);
     fetchingActivityView = indicator;
     auto fetching = kpxLabel("Fetching performance data...", 15, gfx::TextAlignment::Center);
@@ -76,7 +76,7 @@ void KPXViewController::loadView() {
         value->setAccessibilityLabel(std::string(KPXCaptions[r]) + " Value");
         root->addSubview(value);
         *values[r] = value;
-        auto spinner = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
+        auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
         root->addSubview(spinner);
         *indicators[r] = spinner;
     }

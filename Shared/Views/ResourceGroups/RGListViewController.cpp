@@ -31,14 +31,14 @@ std::optional<std::string> groupColorImageName(const std::string& color) {
 }
 
 RGListCell::RGListCell(std::string reuseIdentifier)
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
-      groupNameLabel(ui::Label::make()),
-      goodCountLabel(ui::Label::make()),
-      offCountLabel(ui::Label::make()),
-      alertCountLabel(ui::Label::make()),
-      errorCountLabel(ui::Label::make()),
-      resourceCountLabel(ui::Label::make()),
-      groupTag(ui::ImageView::make()) {
+    : ui::TableViewCell(Private{}, ui::TableViewCellStyle::Default, std::move(reuseIdentifier)),
+      groupNameLabel(std::make_shared<ui::Label>()),
+      goodCountLabel(std::make_shared<ui::Label>()),
+      offCountLabel(std::make_shared<ui::Label>()),
+      alertCountLabel(std::make_shared<ui::Label>()),
+      errorCountLabel(std::make_shared<ui::Label>()),
+      resourceCountLabel(std::make_shared<ui::Label>()),
+      groupTag(std::make_shared<ui::ImageView>()) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     groupNameLabel->setFont(systemFontOfSize(17));
     resourceCountLabel->setFont(systemFontOfSize(12));
@@ -50,7 +50,7 @@ RGListCell::RGListCell(std::string reuseIdentifier)
     const gfx::Color dots[] = {dashboardGreen(), dashboardGrey(), dashboardYellow(), dashboardRed()};
     const std::shared_ptr<ui::Label> labels[] = {goodCountLabel, offCountLabel, alertCountLabel, errorCountLabel};
     for (size_t i = 0; i < 4; ++i) {
-        auto dot = ui::View::make({0, 0, 10, 10});
+        auto dot = std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 10});
         dot->setBackgroundColor(dots[i]);
         dot->layer()->setCornerRadius(5);
         countDots_.push_back(dot);

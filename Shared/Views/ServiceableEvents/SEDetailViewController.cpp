@@ -83,7 +83,7 @@ std::vector<std::vector<std::string>> eventDetailSections(const xml::Element& ev
 }
 
 void SEDetailViewController::loadView() {
-    auto root = ui::View::make();
+    auto root = std::make_shared<ui::View>();
     root->setBackgroundColor(gfx::Color::whiteColor());
     tableView = ui::TableView::make(root->bounds(), ui::TableViewStyle::Grouped);
     tableView->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);

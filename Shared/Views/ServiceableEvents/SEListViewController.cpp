@@ -13,11 +13,11 @@ namespace {
 
 ui::TableViewCellPtr makeEventCell(const std::string& identifier) {
     auto cell = ui::TableViewCell::make(ui::TableViewCellStyle::Default, identifier);
-    auto title = ui::Label::make({15, 6, 290, 22});
+    auto title = std::make_shared<ui::Label>(gfx::Rect{15, 6, 290, 22});
     title->setTag(SETitleTag);
     title->setFont(systemFontOfSize(16));
     title->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    auto time = ui::Label::make({15, 28, 290, 18});
+    auto time = std::make_shared<ui::Label>(gfx::Rect{15, 28, 290, 18});
     time->setTag(SETimeTag);
     time->setFont(systemFontOfSize(12));
     time->setTextColor(gfx::Color::grayColor());

@@ -12,12 +12,12 @@ constexpr double AboutTextInset = 12;
 }  // namespace
 
 void OpenSourceViewController::loadView() {
-    auto root = ui::View::make(ui::Screen::mainScreen()->bounds());
+    auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
     root->setBackgroundColor(gfx::Color::whiteColor());
     scroll_ = ui::ScrollView::make(root->bounds());
     scroll_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
     root->addSubview(scroll_);
-    licenseText = ui::TextView::make();
+    licenseText = std::make_shared<ui::TextView>();
     licenseText->setEditable(false);
     licenseText->setFont(systemFontOfSize(13));
     licenseText->setTextContainerInset({AboutTextInset, AboutTextInset, AboutTextInset, AboutTextInset});
@@ -59,7 +59,7 @@ BundleDocumentViewController::BundleDocumentViewController(std::string title, st
     : title_(std::move(title)), resource_(std::move(resource)) {}
 
 void BundleDocumentViewController::loadView() {
-    auto root = ui::View::make(ui::Screen::mainScreen()->bounds());
+    auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
     root->setBackgroundColor(gfx::Color::whiteColor());
     webview = ui::WebView::make(root->bounds());
     webview->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);

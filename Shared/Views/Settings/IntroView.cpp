@@ -13,7 +13,7 @@ std::shared_ptr<intro::IntroView> IntroView::showIntroViewInView(const ui::ViewP
     if (!view) return nullptr;
     std::vector<intro::IntroPagePtr> pages;
     for (const char* name : IntroPageImages) {
-        auto page = intro::IntroPage::make();
+        auto page = std::make_shared<intro::IntroPage>();
         page->bgImage = bundleImageNamed(name);
         pages.push_back(page);
     }

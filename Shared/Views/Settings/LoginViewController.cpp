@@ -46,7 +46,7 @@ std::shared_ptr<ui::Button> makeLoginScreenButton(const std::string& title, doub
 
 void showLoginAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
                     std::vector<std::shared_ptr<ui::AlertAction>> actions) {
-    auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
+    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertControllerStyle::Alert);
     for (auto& action : actions) alert->addAction(action);
     presenter.presentViewController(alert, true, nullptr);
 }
@@ -60,13 +60,13 @@ gfx::Rect PasscodeField::placeholderRectForBounds(const gfx::Rect& bounds) const
 LoginViewController::~LoginViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void LoginViewController::loadView() {
-    auto root = ui::View::make(ui::Screen::mainScreen()->bounds());
+    auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
     root->setBackgroundColor(gfx::Color::whiteColor());
-    logoImageView = ui::ImageView::make(bundleImageNamed("logo"));
+    logoImageView = std::make_shared<ui::ImageView>(bundleImageNamed("logo"));
     logoImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     logoImageView->setAccessibilityLabel("myVKO");
     root->addSubview(logoImageView);
-    passwordLabel = ui::Label::make();
+    passwordLabel = std::make_shared<ui::Label>();
     passwordLabel->setText("Passcode");
     passwordLabel->setFont(systemFontOfSize(15));
     passwordLabel->setTextColor(tarnoBlue());
@@ -191,17 +191,17 @@ void LoginViewController::performLogin() {
     }
     passwordTextField->setText("");
     showLoginAlert(*this, "Login Failed", "Incorrect Credentials",
-                   {ui::AlertAction::make("OK", ui::AlertActionStyle::Default)});
+                   {std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default)});
 }
 
 void LoginViewController::resetPassword() {
     auto self = weakAs<LoginViewController>();
     showLoginAlert(*this, "Reset Application?", "Resetting your password will clear all application data",
-                   {ui::AlertAction::make("OK", ui::AlertActionStyle::Default,
-                                          [self](ui::AlertAction&) {
-                                              if (auto screen = self.lock()) screen->resetApplicationData();
-                                          }),
-                    ui::AlertAction::make("Cancel", ui::AlertActionStyle::Default)});
+                   {std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default,
+                                                      [self](ui::AlertAction&) {
+                                                          if (auto screen = self.lock()) screen->resetApplicationData();
+                                                      }),
+                    std::make_shared<ui::AlertAction>("Cancel", ui::AlertActionStyle::Default)});
 }
 
 void LoginViewController::resetApplicationData() {

@@ -13,9 +13,9 @@
 namespace vko {
 
 PasswordCreationViewController::PasswordCreationViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {
-    oldPassword = ui::TextField::make();
-    updatePassword = ui::TextField::make();
-    verifyPassword = ui::TextField::make();
+    oldPassword = std::make_shared<ui::TextField>();
+    updatePassword = std::make_shared<ui::TextField>();
+    verifyPassword = std::make_shared<ui::TextField>();
     auto note = ui::TableViewCell::make();
     note->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     note->textLabel()->setText("The passcode guards the app at every start.");
@@ -86,8 +86,9 @@ void PasswordCreationViewController::savePW() {
     view()->endEditing(false);
     for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setText("");
     setFieldsEnabled(true);
-    auto alert = ui::AlertController::make("Failed", "Please reenter password", ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default));
+    auto alert =
+        std::make_shared<ui::AlertController>("Failed", "Please reenter password", ui::AlertControllerStyle::Alert);
+    alert->addAction(std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default));
     presentViewController(alert, true, nullptr);
 }
 

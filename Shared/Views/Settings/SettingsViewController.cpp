@@ -25,7 +25,7 @@ constexpr const char* AboutScenes[] = {"versionViewController", "openSourceViewC
 SettingsViewController::SettingsViewController() : ui::TableViewController(ui::TableViewStyle::Grouped) {
     auto requireRow = titledRow("Require Passcode", false);
     requireRow->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    passwordSwitch = ui::Switch::make();
+    passwordSwitch = std::make_shared<ui::Switch>();
     passwordSwitch->setFrame({0, 0, 51, 31});
     passwordSwitch->setAccessibilityLabel("Require Passcode Switch");
     requireRow->setAccessoryView(passwordSwitch);
@@ -35,10 +35,10 @@ SettingsViewController::SettingsViewController() : ui::TableViewController(ui::T
     passwordCellLabel = passwordCell->textLabel();
     passwordCellLabel->setText("Change Passcode");
     passwordCellLabel->setFont(systemFontOfSize(17));
-    passwordCellArrow = ui::ImageView::make(bundleImageNamed("arrow"));
+    passwordCellArrow = std::make_shared<ui::ImageView>(bundleImageNamed("arrow"));
     passwordCellArrow->setFrame({0, 0, 9, 15});
     // The cell shows its accessory whenever it does not edit; the arrow hides inside it.
-    auto arrowHolder = ui::View::make({0, 0, 9, 15});
+    auto arrowHolder = std::make_shared<ui::View>(gfx::Rect{0, 0, 9, 15});
     arrowHolder->addSubview(passwordCellArrow);
     passwordCell->setAccessoryView(arrowHolder);
 
@@ -163,8 +163,8 @@ void SettingsViewController::hideModalView(const base::Notification& notificatio
     auto confirm = [weak, saved] {
         auto screen = weak.lock();
         if (!screen || !saved) return;
-        auto alert = ui::AlertController::make("Password Saved", "", ui::AlertControllerStyle::Alert);
-        alert->addAction(ui::AlertAction::make("Continue", ui::AlertActionStyle::Default));
+        auto alert = std::make_shared<ui::AlertController>("Password Saved", "", ui::AlertControllerStyle::Alert);
+        alert->addAction(std::make_shared<ui::AlertAction>("Continue", ui::AlertActionStyle::Default));
         screen->presentViewController(alert, true, nullptr);
     };
     if (semimodal::semiModalViewController(self)) {

@@ -80,10 +80,10 @@ struct DeltaVKOViewController::Verification {
 };
 
 DeltaVKOViewController::DeltaVKOViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {
-    nameField = ui::TextField::make();
-    addressField = ui::TextField::make();
-    usernameField = ui::TextField::make();
-    passwordField = ui::TextField::make();
+    nameField = std::make_shared<ui::TextField>();
+    addressField = std::make_shared<ui::TextField>();
+    usernameField = std::make_shared<ui::TextField>();
+    passwordField = std::make_shared<ui::TextField>();
     passwordField->setSecureTextEntry(true);
     addressField->setKeyboardType(ui::KeyboardType::ASCIICapable);
     setStaticSections({{std::nullopt,
@@ -118,9 +118,9 @@ void DeltaVKOViewController::viewDidLoad() {
         });
     table->setTableHeaderView(navigationBar);
 
-    auto footer = ui::View::make({0, 0, width, StatusHeight});
+    auto footer = std::make_shared<ui::View>(gfx::Rect{0, 0, width, StatusHeight});
     // Two lines: a failure's generic description is longer than one.
-    statusLabel = ui::Label::make({15, 1, width - 30, StatusHeight - 2});
+    statusLabel = std::make_shared<ui::Label>(gfx::Rect{15, 1, width - 30, StatusHeight - 2});
     statusLabel->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     statusLabel->setFont(systemFontOfSize(13));
     statusLabel->setNumberOfLines(2);

@@ -13,7 +13,7 @@ constexpr double RightInset = 12;
 
 std::shared_ptr<ui::Label> cellLabel(double size, gfx::Color color,
                                      gfx::TextAlignment alignment = gfx::TextAlignment::Left) {
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setFont(systemFontOfSize(size));
     label->setTextColor(color);
     label->setTextAlignment(alignment);
@@ -29,7 +29,7 @@ std::shared_ptr<ui::Label> counterCaption(const char* text) {
 }  // namespace
 
 VKOListCell::VKOListCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : swipe::SwipeTableCell(style, std::move(reuseIdentifier)) {
+    : swipe::SwipeTableCell(Private{}, style, std::move(reuseIdentifier)) {
     nameLabel = cellLabel(18, gfx::Color::blackColor());
     addressLabel = cellLabel(13, gfx::Color::darkGrayColor());
     versionLabel = cellLabel(12, gfx::Color::grayColor());
@@ -39,10 +39,10 @@ VKOListCell::VKOListCell(ui::TableViewCellStyle style, std::string reuseIdentifi
     statusCaption_ = counterCaption("State");
     attentionCaption_ = counterCaption("LEDs");
     eventsCaption_ = counterCaption("Events");
-    selectionArrow = ui::ImageView::make(bundleImageNamed("arrow"));
-    statusActivityIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
-    attentionActivityIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
-    eventsActivityIndicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorViewStyle::Gray);
+    selectionArrow = std::make_shared<ui::ImageView>(bundleImageNamed("arrow"));
+    statusActivityIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    attentionActivityIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    eventsActivityIndicator = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     auto content = contentView();
     for (const auto& view : std::initializer_list<ui::ViewPtr>{
              nameLabel, addressLabel, versionLabel, statusCaption_, attentionCaption_, eventsCaption_, statusLabel,
@@ -51,10 +51,6 @@ VKOListCell::VKOListCell(ui::TableViewCellStyle style, std::string reuseIdentifi
         content->addSubview(view);
     }
     startAnimating();
-}
-
-std::shared_ptr<VKOListCell> VKOListCell::make(std::string reuseIdentifier) {
-    return std::make_shared<VKOListCell>(ui::TableViewCellStyle::Default, std::move(reuseIdentifier));
 }
 
 void VKOListCell::startAnimating() {

@@ -17,7 +17,6 @@ public:
     // Starts in the loading look.
     explicit VKOListCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                          std::string reuseIdentifier = {});
-    static std::shared_ptr<VKOListCell> make(std::string reuseIdentifier);
 
     // The loading look: the arrow and the three counters hidden, their indicators spinning.
     void startAnimating();

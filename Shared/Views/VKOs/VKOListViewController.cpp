@@ -26,12 +26,13 @@ namespace vko {
 VKOListViewController::~VKOListViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void VKOListViewController::loadView() {
-    auto root = ui::View::make();
+    auto root = std::make_shared<ui::View>();
     root->setBackgroundColor(gfx::Color::whiteColor());
     tableView = ui::TableView::make(root->bounds());
     tableView->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-    tableView->registerCellBuilder(CellIdentifier,
-                                   [](const std::string& identifier) { return VKOListCell::make(identifier); });
+    tableView->registerCellBuilder(CellIdentifier, [](const std::string& identifier) {
+        return std::make_shared<VKOListCell>(ui::TableViewCellStyle::Default, identifier);
+    });
     root->addSubview(tableView);
     setView(root);
 }

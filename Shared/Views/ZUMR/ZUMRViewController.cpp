@@ -13,11 +13,11 @@ namespace {
 
 ui::TableViewCellPtr makeServerCell(const std::string& identifier) {
     auto cell = swipe::SwipeTableCell::make(ui::TableViewCellStyle::Default, identifier);
-    auto name = ui::Label::make({15, 14, 180, 22});
+    auto name = std::make_shared<ui::Label>(gfx::Rect{15, 14, 180, 22});
     name->setTag(ZUMRNameTag);
     name->setFont(systemFontOfSize(16));
     name->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
-    auto state = ui::Label::make({195, 14, 110, 22});
+    auto state = std::make_shared<ui::Label>(gfx::Rect{195, 14, 110, 22});
     state->setTag(ZUMRStateTag);
     state->setFont(systemFontOfSize(14));
     state->setTextAlignment(gfx::TextAlignment::Right);

@@ -28,7 +28,7 @@ public:
     HostAppScreen() {
         window_->setBackgroundColor(gfx::Color::whiteColor());
         for (int row = 0; row < 24; ++row) {
-            auto label = ui::Label::make();
+            auto label = std::make_shared<ui::Label>();
             label->setText("Appliance " + std::to_string(row + 1));
             label->setFrame({16, 30.0 + row * 48, 280, 40});
             label->setBackgroundColor(gfx::Color::withWhite(row % 2 ? 0.92 : 0.85));
@@ -41,7 +41,7 @@ public:
     HostAppScreen& operator=(const HostAppScreen&) = delete;
 
 private:
-    ui::WindowPtr window_ = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    ui::WindowPtr window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
 };
 
 // Writes the screen as "<name>.png" and fails the test when it looks blank.

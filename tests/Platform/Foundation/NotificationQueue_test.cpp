@@ -19,7 +19,7 @@ protected:
                            [this](const Notification& n) { delivered.push_back(n.userInfo().value("n", -1)); });
     }
     base::NotificationPtr note(const std::string& name, const base::ObjectPtr& sender, int n) {
-        return Notification::make(name, sender, base::Value{{"n", n}});
+        return std::make_shared<Notification>(name, sender, base::Value{{"n", n}});
     }
 
     base::VirtualClock clock;

@@ -51,7 +51,7 @@ TEST(OperationQueue, CancelAllDropsPendingOperationsAndLetsTheRunningOneFinishMa
     Event started, release;
     std::atomic<bool> sawCancelled{false};
     std::atomic<bool> ranToItsEnd{false};
-    auto running = BlockOperation::make([&](Operation& operation) {
+    auto running = std::make_shared<BlockOperation>([&](Operation& operation) {
         started.set();
         release.wait();
         sawCancelled = operation.isCancelled();
@@ -61,7 +61,7 @@ TEST(OperationQueue, CancelAllDropsPendingOperationsAndLetsTheRunningOneFinishMa
     std::atomic<int> laterRan{0};
     std::vector<std::shared_ptr<BlockOperation>> pending;
     for (int i = 0; i < 3; ++i) {
-        pending.push_back(BlockOperation::make([&] { ++laterRan; }));
+        pending.push_back(std::make_shared<BlockOperation>([&] { ++laterRan; }));
         queue.addOperation(pending.back());
     }
     ASSERT_TRUE(started.wait());

@@ -181,7 +181,7 @@ TEST(RunLoopSource, ThreadBlockedOnItsSourceWakesWhenAnotherThreadSignalsIt) {
     std::atomic<bool> drainedOffMain{false};
     auto network = base::Thread::make("network", [&] {
         loop = RunLoop::current().shared();
-        source = base::RunLoopSource::make([&] {
+        source = std::make_shared<base::RunLoopSource>([&] {
             ++drains;
             drainedOffMain = !base::Thread::isMainThread();
             drained.set();

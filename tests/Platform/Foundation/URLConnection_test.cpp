@@ -58,7 +58,7 @@ Reply echoPath(const RecordedRequest& request) {
 
 TEST(URLConnection, SynchronousGetReturnsBodyStatusAndHeaders) {
     LoopbackServer server(echoPath);
-    auto request = base::URLRequest::make(server.baseURL() + "/hello?x=1");
+    auto request = std::make_shared<base::URLRequest>(server.baseURL() + "/hello?x=1");
     Exchange exchange = send(*request);
 
     ASSERT_FALSE(exchange.error) << exchange.error->description();
@@ -80,7 +80,7 @@ TEST(URLConnection, SynchronousGetReturnsBodyStatusAndHeaders) {
 TEST(URLConnection, PostSendsHeaderNamesAsGivenTheBodyAndNoExpect) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::json({{"status", "OK"}}); });
     const std::string body = std::string(2000, 'x');  // large enough that libcurl would otherwise ask to continue
-    auto request = base::URLRequest::make(server.baseURL() + "/device/login");
+    auto request = std::make_shared<base::URLRequest>(server.baseURL() + "/device/login");
     request->setHTTPMethod("POST");
     request->setValue("999", "Content-length");  // a wrong length is corrected, its spelling kept
     request->setValue("application/json", "Content-type");
@@ -112,7 +112,7 @@ TEST(URLConnection, ErrorStatusesStillCarryTheirBody) {
         return Reply::text("<html>" + request.path + "</html>", "text/html", request.path == "/missing" ? 404 : 500);
     });
     for (const auto& [path, status] : std::vector<std::pair<std::string, long>>{{"/missing", 404}, {"/broken", 500}}) {
-        Exchange exchange = send(*base::URLRequest::make(server.baseURL() + path));
+        Exchange exchange = send(*std::make_shared<base::URLRequest>(server.baseURL() + path));
         EXPECT_FALSE(exchange.error) << path;
         ASSERT_TRUE(exchange.response) << path;
         EXPECT_EQ(exchange.response->statusCode(), status);
@@ -127,7 +127,7 @@ TEST(URLConnection, TrustIsTheSystemStorePlusTheExtraAnchorsOnly) {
     ASSERT_TRUE(anchors);
 
     // A certificate from an authority nobody trusts is refused before anything is sent.
-    Exchange refused = send(*base::URLRequest::make(stranger.baseURL() + "/"));
+    Exchange refused = send(*std::make_shared<base::URLRequest>(stranger.baseURL() + "/"));
     EXPECT_EQ(errorCode(refused), base::URLErrorServerCertificateUntrusted);
     EXPECT_FALSE(refused.data);
     EXPECT_EQ(stranger.requestCount(), 0u);
@@ -135,19 +135,19 @@ TEST(URLConnection, TrustIsTheSystemStorePlusTheExtraAnchorsOnly) {
     // The environment variable names the anchors when code does not.
     base::URLSession::setExtraTrustAnchorsFile(std::nullopt);
     base::setEnvironmentVariable(base::URLSession::ExtraTrustAnchorsEnvironmentVariable, *anchors);
-    EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+    EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(trusted.baseURL() + "/")).error);
     base::unsetEnvironmentVariable(base::URLSession::ExtraTrustAnchorsEnvironmentVariable);
 
     // Without them the test authority is a stranger as well.
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))),
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>(trusted.baseURL() + "/"))),
               base::URLErrorServerCertificateUntrusted);
 
     // A named file that cannot be read fails closed.
     base::URLSession::setExtraTrustAnchorsFile("/nonexistent/anchors.pem");
-    EXPECT_TRUE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+    EXPECT_TRUE(send(*std::make_shared<base::URLRequest>(trusted.baseURL() + "/")).error);
 
     base::URLSession::setExtraTrustAnchorsFile(anchors);
-    EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
+    EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(trusted.baseURL() + "/")).error);
     EXPECT_EQ(trusted.requestCount(), 2u);
 }
 
@@ -165,14 +165,14 @@ TEST(URLConnection, AnAnchorsFileRewrittenAndSetAgainIsReadAgain) {
     };
 
     writeAnchors(strangerCertificate->authorityPath());
-    EXPECT_FALSE(send(*base::URLRequest::make(stranger.baseURL() + "/")).error);
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(trusted.baseURL() + "/"))),
+    EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(stranger.baseURL() + "/")).error);
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>(trusted.baseURL() + "/"))),
               base::URLErrorServerCertificateUntrusted);
 
     // Same name, other content: what was trusted before is not any more.
     writeAnchors(*anchors);
-    EXPECT_FALSE(send(*base::URLRequest::make(trusted.baseURL() + "/")).error);
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(stranger.baseURL() + "/"))),
+    EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(trusted.baseURL() + "/")).error);
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>(stranger.baseURL() + "/"))),
               base::URLErrorServerCertificateUntrusted);
     base::URLSession::setExtraTrustAnchorsFile(anchors);
 }
@@ -183,7 +183,8 @@ TEST(URLConnection, FailedExchangesMapToThePlatformCodes) {
         LoopbackServer gone;
         closedPort = gone.port();
     }
-    Exchange refused = send(*base::URLRequest::make("https://127.0.0.1:" + std::to_string(closedPort) + "/"));
+    Exchange refused =
+        send(*std::make_shared<base::URLRequest>("https://127.0.0.1:" + std::to_string(closedPort) + "/"));
     EXPECT_EQ(errorCode(refused), base::URLErrorCannotConnectToHost);
     EXPECT_FALSE(refused.data);
     EXPECT_FALSE(refused.response);
@@ -191,8 +192,9 @@ TEST(URLConnection, FailedExchangesMapToThePlatformCodes) {
     EXPECT_EQ(base::stringFor(refused.error->userInfo(), base::URLErrorFailingURLStringKey),
               "https://127.0.0.1:" + std::to_string(closedPort) + "/");
 
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make("ftp://127.0.0.1/file"))), base::URLErrorUnsupportedURL);
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make("not a url"))), base::URLErrorBadURL);
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>("ftp://127.0.0.1/file"))),
+              base::URLErrorUnsupportedURL);
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>("not a url"))), base::URLErrorBadURL);
 
     struct Case {
         int curlCode;
@@ -221,7 +223,7 @@ TEST(URLConnection, NothingLeavesLoopbackInTestProcesses) {
     ASSERT_TRUE(base::URLSession::isRestrictedToLoopback());
     for (const std::string url :
          {"https://192.0.2.1/", "https://qa.norvella.example/device/login", "http://[2001:db8::1]/"}) {
-        Exchange exchange = send(*base::URLRequest::make(url));
+        Exchange exchange = send(*std::make_shared<base::URLRequest>(url));
         EXPECT_EQ(errorCode(exchange), base::URLErrorCannotFindHost) << url;
     }
     // Nor can a loopback server send a client elsewhere; and a redirect loop ends.
@@ -230,13 +232,15 @@ TEST(URLConnection, NothingLeavesLoopbackInTestProcesses) {
         reply.headers.push_back({"Location", "https://192.0.2.1/elsewhere"});
         return reply;
     });
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(bouncer.baseURL() + "/"))), base::URLErrorCannotFindHost);
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>(bouncer.baseURL() + "/"))),
+              base::URLErrorCannotFindHost);
     LoopbackServer loop([](const RecordedRequest&) {
         Reply reply = Reply::text("", "text/plain", 302);
         reply.headers.push_back({"Location", "/again"});
         return reply;
     });
-    EXPECT_EQ(errorCode(send(*base::URLRequest::make(loop.baseURL() + "/"))), base::URLErrorHTTPTooManyRedirects);
+    EXPECT_EQ(errorCode(send(*std::make_shared<base::URLRequest>(loop.baseURL() + "/"))),
+              base::URLErrorHTTPTooManyRedirects);
     EXPECT_EQ(loop.requestCount(), 17u);
 
     struct Case {
@@ -293,7 +297,7 @@ TEST(URLConnection, RedirectsCarryCredentialsOnlyWithinTheirOriginAndNeverToPlai
         });
         LoopbackServer& landing = c.to == Goes::OtherPort ? otherPort : c.to == Goes::PlainHTTP ? plain : origin;
         const bool sameOrigin = c.to == Goes::SameOrigin;
-        auto request = base::URLRequest::make(origin.baseURL() + "/moved");
+        auto request = std::make_shared<base::URLRequest>(origin.baseURL() + "/moved");
         request->setHTTPMethod(c.method);
         request->setValue("Basic c2VjcmV0", "Authorization");
         request->setValue("session=1", "Cookie");
@@ -328,7 +332,7 @@ TEST(URLConnection, RedirectsCarryCredentialsOnlyWithinTheirOriginAndNeverToPlai
 TEST(URLConnection, IdleTimeOutFollowsTheClock) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::text("late").hold(); });
     base::VirtualClock clock;
-    auto request = base::URLRequest::make(server.baseURL() + "/slow", 30.0);
+    auto request = std::make_shared<base::URLRequest>(server.baseURL() + "/slow", 30.0);
     bool done = false;
     base::ErrorPtr error;
     std::optional<std::string> data;
@@ -363,7 +367,7 @@ TEST(URLConnection, BlockFormCompletesOnTheGivenQueue) {
     std::optional<std::string> data;
     base::dispatch::Semaphore finished;
     base::URLConnection::sendAsynchronousRequest(
-        *base::URLRequest::make(server.baseURL() + "/queued"), queue,
+        *std::make_shared<base::URLRequest>(server.baseURL() + "/queued"), queue,
         [&](const base::HTTPURLResponsePtr& response, const std::optional<std::string>& body, const base::ErrorPtr&) {
             std::lock_guard lock(mutex);
             onQueue = queue->isCurrent() && response && response->statusCode() == 200;
@@ -424,7 +428,8 @@ private:
 TEST(URLConnection, DelegateHearsTheExchangeInOrderOnTheStartingRunLoop) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::text(std::string(100000, 'z')); });
     auto delegate = std::make_shared<RecordingDelegate>();
-    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/big"), delegate);
+    auto connection =
+        base::URLConnection::make(*std::make_shared<base::URLRequest>(server.baseURL() + "/big"), delegate);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return delegate->ended; }));
 
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"challenge", "response 200", "data", "finish"}));
@@ -465,7 +470,8 @@ TEST(URLConnection, MessagesOnAConcurrentQueueStillComeOneAtATimeInOrder) {
     auto queue = std::make_shared<base::OperationQueue>();
     queue->setMaxConcurrentOperationCount(8);
     auto delegate = std::make_shared<Checking>();
-    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/lines"), delegate, false);
+    auto connection =
+        base::URLConnection::make(*std::make_shared<base::URLRequest>(server.baseURL() + "/lines"), delegate, false);
     connection->setDelegateQueue(queue);
     connection->start();
     for (int i = 0; i < 2000 && !delegate->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -483,7 +489,7 @@ TEST(URLConnection, DelegateCanPinButNeverOverrule) {
     // The right pin goes through.
     auto pinned = std::make_shared<RecordingDelegate>();
     pinned->pin = peers::TestCertificate::shared()->publicKeySHA256();
-    auto first = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/pinned"), pinned);
+    auto first = base::URLConnection::make(*std::make_shared<base::URLRequest>(server.baseURL() + "/pinned"), pinned);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return pinned->ended; }));
     EXPECT_FALSE(pinned->error);
     EXPECT_EQ(pinned->body, "you asked for /pinned");
@@ -492,7 +498,8 @@ TEST(URLConnection, DelegateCanPinButNeverOverrule) {
     auto wrongPin = std::make_shared<RecordingDelegate>();
     wrongPin->pin = std::string(64, '0');
     const size_t before = server.requestCount();
-    auto second = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/refused"), wrongPin);
+    auto second =
+        base::URLConnection::make(*std::make_shared<base::URLRequest>(server.baseURL() + "/refused"), wrongPin);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return wrongPin->ended; }));
     ASSERT_TRUE(wrongPin->error);
     EXPECT_EQ(wrongPin->error->code(), base::URLErrorServerCertificateUntrusted);
@@ -501,7 +508,7 @@ TEST(URLConnection, DelegateCanPinButNeverOverrule) {
 
     // A server the system refuses never reaches the delegate at all.
     auto trusting = std::make_shared<RecordingDelegate>();
-    auto third = base::URLConnection::make(*base::URLRequest::make(stranger.baseURL() + "/"), trusting);
+    auto third = base::URLConnection::make(*std::make_shared<base::URLRequest>(stranger.baseURL() + "/"), trusting);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return trusting->ended; }));
     EXPECT_EQ(trusting->events, (std::vector<std::string>{"fail"}));
     EXPECT_EQ(trusting->error->code(), base::URLErrorServerCertificateUntrusted);
@@ -512,15 +519,16 @@ TEST(URLConnection, RequestsToOneHostShareOneKeptConnection) {
     keepingAlive.keepAlive = true;
     LoopbackServer server(echoPath, keepingAlive);
 
-    EXPECT_FALSE(send(*base::URLRequest::make(server.baseURL() + "/first")).error);
-    EXPECT_FALSE(send(*base::URLRequest::make(server.baseURL() + "/second")).error);
+    EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(server.baseURL() + "/first")).error);
+    EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(server.baseURL() + "/second")).error);
     EXPECT_EQ(server.connectionCount(), 1u) << "the second request opened a connection of its own";
 
     // A delegate on the kept connection is still shown the server's chain, and then the request
     // goes out on that connection.
     auto delegate = std::make_shared<RecordingDelegate>();
     delegate->pin = peers::TestCertificate::shared()->publicKeySHA256();
-    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/third"), delegate);
+    auto connection =
+        base::URLConnection::make(*std::make_shared<base::URLRequest>(server.baseURL() + "/third"), delegate);
     ASSERT_TRUE(peers::runMainLoopUntil([&] { return delegate->ended; }));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"challenge", "response 200", "data", "finish"}));
     ASSERT_EQ(delegate->challenges.size(), 1u);
@@ -546,7 +554,7 @@ TEST(URLConnection, ExchangesBeyondTheCapPerHostWaitTheirTurn) {
     std::atomic<int> failed{0};
     for (int i = 0; i < Count; ++i) {
         base::URLConnection::sendAsynchronousRequest(
-            *base::URLRequest::make(server.baseURL() + "/" + std::to_string(i)), nullptr,
+            *std::make_shared<base::URLRequest>(server.baseURL() + "/" + std::to_string(i)), nullptr,
             [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
                 if (error) ++failed;
                 ++answered;
@@ -584,7 +592,7 @@ TEST(URLConnection, HostsShareTheTotalCapEvenly) {
     auto sendTo = [&](const LoopbackServer& server, int count) {
         for (int i = 0; i < count; ++i) {
             base::URLConnection::sendAsynchronousRequest(
-                *base::URLRequest::make(server.baseURL() + "/" + std::to_string(i)), nullptr,
+                *std::make_shared<base::URLRequest>(server.baseURL() + "/" + std::to_string(i)), nullptr,
                 [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
                     if (error) ++failed;
                     ++answered;
@@ -745,8 +753,8 @@ TEST(URLConnection, AKeptConnectionTheServerClosedIsRetriedOnceOnANewOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.bodyLength));
         ClosingPeer peer(c.closing);
-        ASSERT_FALSE(send(*base::URLRequest::make(peer.baseURL() + "/first")).error);
-        auto request = base::URLRequest::make(peer.baseURL() + "/second");
+        ASSERT_FALSE(send(*std::make_shared<base::URLRequest>(peer.baseURL() + "/first")).error);
+        auto request = std::make_shared<base::URLRequest>(peer.baseURL() + "/second");
         request->setHTTPMethod(c.method);
         if (c.bodyLength) request->setHTTPBody(std::string(c.bodyLength, 'b'));
         Exchange second = send(*request);
@@ -821,7 +829,7 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
             std::atomic<int> failed{0};
             for (int i = 0; i < 2; ++i) {
                 base::URLConnection::sendAsynchronousRequest(
-                    *base::URLRequest::make(host->baseURL() + "/" + std::to_string(i)), nullptr,
+                    *std::make_shared<base::URLRequest>(host->baseURL() + "/" + std::to_string(i)), nullptr,
                     [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&,
                         const base::ErrorPtr& error) {
                         if (error) ++failed;
@@ -857,7 +865,7 @@ TEST(URLConnection, AHostJustDoneStillCountsInTheShare) {
     std::atomic<int> failed{0};
     auto send = [&](const LoopbackServer& server, const std::string& path) {
         base::URLConnection::sendAsynchronousRequest(
-            *base::URLRequest::make(server.baseURL() + path), nullptr,
+            *std::make_shared<base::URLRequest>(server.baseURL() + path), nullptr,
             [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>&, const base::ErrorPtr& error) {
                 if (error) ++failed;
                 ++answered;
@@ -883,7 +891,8 @@ TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {
     LoopbackServer server([](const RecordedRequest&) { return Reply::text("never read").hold(); });
     auto delegate = std::make_shared<RecordingDelegate>();
     auto queue = std::make_shared<base::OperationQueue>();
-    auto connection = base::URLConnection::make(*base::URLRequest::make(server.baseURL() + "/held"), delegate, false);
+    auto connection =
+        base::URLConnection::make(*std::make_shared<base::URLRequest>(server.baseURL() + "/held"), delegate, false);
     connection->setDelegateQueue(queue);
     connection->start();
     ASSERT_TRUE(server.waitForHeld(1));

@@ -22,7 +22,7 @@ namespace {
 class ButtonApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 568});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         window_->setBackgroundColor(gfx::Color::whiteColor());
         button = std::make_shared<ui::Control>(gfx::Rect(0, 0, 160, 100));
         button->setBackgroundColor(gfx::Color::redColor());
@@ -91,10 +91,10 @@ TEST(HostDesktop, ShowsTheScreenAndTurnsClicksIntoTouches) {
 class DialApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 568});
-        auto dial = ui::View::make({0, 0, 320, 568});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
+        auto dial = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
         for (unsigned direction : {ui::SwipeGestureRecognizerDirectionUp, ui::SwipeGestureRecognizerDirectionDown}) {
-            auto swipe = ui::SwipeGestureRecognizer::make();
+            auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
             swipe->setDirection(direction);
             swipe->addTarget(nullptr, [this, direction](ui::GestureRecognizer&) {
                 value += direction == ui::SwipeGestureRecognizerDirectionUp ? 1 : -1;
@@ -198,7 +198,7 @@ TEST(HostDesktop, DrawsAFrameOnlyAfterAChange) {
 class TurningApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 768, 1024});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 768, 1024});
         auto controller = std::make_shared<ui::ViewController>();
         window_->setRootViewController(controller);
         controller->view()->setBackgroundColor(gfx::Color::whiteColor());

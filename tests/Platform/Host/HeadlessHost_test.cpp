@@ -24,7 +24,7 @@ using graphics_testing::pixelIs;
 class Screen : public ui::ViewController {
 public:
     void loadView() override {
-        auto root = ui::View::make({0, 0, 320, 568});
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
         root->setBackgroundColor(gfx::Color::whiteColor());
         setView(root);
     }
@@ -41,7 +41,7 @@ public:
             },
             ui::ControlEventTouchUpInside);
         view()->addSubview(button);
-        auto swipe = ui::SwipeGestureRecognizer::make();
+        auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
         swipe->setDirection(ui::SwipeGestureRecognizerDirectionLeft);
         swipe->addTarget(nullptr, [weak](ui::GestureRecognizer&) {
             if (auto self = weak.lock()) ++self->swipes;
@@ -74,7 +74,7 @@ TEST_F(HostHeadless, TapsByPointAndByView) {
     EXPECT_EQ(app->screen->presses, 2);
 
     // Covered by an overlay window, the button is out of reach: the tap lands on the overlay.
-    auto overlay = ui::Window::make({0, 0, 320, 100});
+    auto overlay = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 100});
     overlay->setWindowLevel(ui::WindowLevelAlert + 100);
     overlay->setHidden(false);
     EXPECT_FALSE(host.tap(app->screen->button));

@@ -60,7 +60,7 @@ TEST(HostRunOptions, ReadsTheCommandLine) {
 class Painted : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 480});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 480});
         window_->setBackgroundColor(gfx::Color::blueColor());
         window_->makeKeyAndVisible();
         return true;

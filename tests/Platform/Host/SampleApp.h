@@ -23,18 +23,18 @@ inline const gfx::Color PanelCounted = gfx::Color::rgb(0x2E9E4F);
 class SampleScreen : public ui::ViewController {
 public:
     void loadView() override {
-        auto root = ui::View::make({0, 0, 320, 568});
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
         root->setBackgroundColor(gfx::Color::whiteColor());
         setView(root);
     }
 
     void viewDidLoad() override {
         auto weak = weakAs<SampleScreen>();
-        panel = ui::View::make({0, 20, 320, 200});
+        panel = std::make_shared<ui::View>(gfx::Rect{0, 20, 320, 200});
         panel->setBackgroundColor(PanelIdle);
         panel->setAccessibilityLabel("Panel");
         view()->addSubview(panel);
-        counter = ui::Label::make({20, 80, 280, 40});
+        counter = std::make_shared<ui::Label>(gfx::Rect{20, 80, 280, 40});
         counter->setFont(gfx::Font::boldSystemFont(28));
         counter->setTextAlignment(gfx::TextAlignment::Center);
         counter->setAccessibilityLabel("Counter");
@@ -55,7 +55,7 @@ public:
             },
             ui::ControlEventTouchUpInside);
 
-        name = ui::TextField::make({20, 320, 280, 40});
+        name = std::make_shared<ui::TextField>(gfx::Rect{20, 320, 280, 40});
         name->setBorderStyle(ui::TextBorderStyle::RoundedRect);
         name->setPlaceholder("Your name");
         name->setAccessibilityLabel("Name");
@@ -69,13 +69,13 @@ public:
         greeting = makeLabel({20, 370, 280, 30}, "Greeting");
         status = makeLabel({20, 410, 280, 30}, "Status");
 
-        auto swipe = ui::SwipeGestureRecognizer::make();
+        auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
         swipe->setDirection(ui::SwipeGestureRecognizerDirectionLeft);
         swipe->addTarget(nullptr, [weak](ui::GestureRecognizer&) {
             if (auto self = weak.lock()) self->status->setText("Swiped left");
         });
         panel->addGestureRecognizer(swipe);
-        auto hold = ui::LongPressGestureRecognizer::make();
+        auto hold = std::make_shared<ui::LongPressGestureRecognizer>();
         hold->addTarget(nullptr, [weak](ui::GestureRecognizer& g) {
             auto self = weak.lock();
             if (self && g.state() == ui::GestureRecognizerState::Began) self->status->setText("Held");
@@ -117,7 +117,7 @@ private:
     }
 
     std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& accessibility) {
-        auto label = ui::Label::make(frame);
+        auto label = std::make_shared<ui::Label>(frame);
         label->setFont(gfx::Font::systemFont(17));
         label->setAccessibilityLabel(accessibility);
         view()->addSubview(label);
@@ -130,7 +130,7 @@ template <class Screen>
 class SingleScreenApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 568});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         screen = std::make_shared<Screen>();
         window_->setRootViewController(screen);
         window_->makeKeyAndVisible();

@@ -160,7 +160,7 @@ TEST_F(HostTour, StopsAtAStepThatCannotBeDone) {
     app->screen->add->setHidden(true);
     EXPECT_EQ(ui::Application::shared().viewWithAccessibilityLabel("Add"), nullptr);
     app->screen->add->setHidden(false);
-    auto cover = ui::View::make({0, 230, 320, 80});
+    auto cover = std::make_shared<ui::View>(gfx::Rect{0, 230, 320, 80});
     app->screen->view()->addSubview(cover);
     std::string error;
     EXPECT_FALSE(play("tap \"Add\"", &error));

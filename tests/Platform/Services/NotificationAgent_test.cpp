@@ -68,7 +68,7 @@ protected:
         options.busAddress = bus.address;
         // The "app" writes the launch entry it was given where the test can read it.
         options.appCommand = {"/bin/sh", "-c", "printf '%s' \"$ORVENDA_LAUNCH_NOTIFICATION\" > " + launchedPath};
-        agent = sys::NotificationAgent::make(options);
+        agent = std::make_shared<sys::NotificationAgent>(options);
         agent->start();
         return agent;
     }
@@ -229,8 +229,8 @@ TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     EXPECT_NE(waitpid(pid, nullptr, WNOHANG), 0) << "not this process's child";
 
     EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::AlreadyRunning);
-    auto agent =
-        sys::NotificationAgent::make(sys::NotificationAgentOptions{listPath, {"true"}, home.path(), bus.address});
+    auto agent = std::make_shared<sys::NotificationAgent>(
+        sys::NotificationAgentOptions{listPath, {"true"}, home.path(), bus.address});
     EXPECT_FALSE(agent->start()) << "one agent per list";
     kill(pid, SIGTERM);
     ASSERT_TRUE(testsupport::eventually([&] { return !sys::agentServesNotificationList(listPath); }));
@@ -254,7 +254,7 @@ TEST_F(NotificationAgents, AnAgentOwnsItsBusNameWhileItRuns) {
     EXPECT_FALSE(owned());
     sys::NotificationAgentOptions options{listPath, {"true"}, home.path(), bus.address};
     options.busName = sys::notificationAgentBusName("wakro");
-    agent = sys::NotificationAgent::make(options);
+    agent = std::make_shared<sys::NotificationAgent>(options);
     ASSERT_TRUE(agent->start());
     EXPECT_TRUE(owned());
     agent->stop();

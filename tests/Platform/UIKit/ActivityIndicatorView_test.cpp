@@ -56,7 +56,7 @@ TEST_F(UIActivityIndicators, StylesGiveSizeAndColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.style));
-        auto spinner = ActivityIndicatorView::make(c.style);
+        auto spinner = std::make_shared<ActivityIndicatorView>(c.style);
         EXPECT_EQ(spinner->frame(), gfx::Rect(gfx::Point{}, c.size));
         EXPECT_EQ(spinner->sizeThatFits({200, 200}), c.size);
         EXPECT_EQ(spinner->color(), c.color);
@@ -66,7 +66,7 @@ TEST_F(UIActivityIndicators, StylesGiveSizeAndColour) {
         EXPECT_EQ(spinner->color(), c.color);
     }
 
-    auto spinner = ActivityIndicatorView::make(ActivityIndicatorViewStyle::White);
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::White);
     spinner->setCenter({100, 100});
     spinner->setActivityIndicatorViewStyle(ActivityIndicatorViewStyle::WhiteLarge);
     EXPECT_EQ(spinner->frame().size, gfx::Size(37, 37));
@@ -74,7 +74,7 @@ TEST_F(UIActivityIndicators, StylesGiveSizeAndColour) {
 }
 
 TEST_F(UIActivityIndicators, HiddenWhileStoppedUnlessToldOtherwise) {
-    auto spinner = ActivityIndicatorView::make(ActivityIndicatorViewStyle::Gray);
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
     EXPECT_TRUE(spinner->hidesWhenStopped());
     EXPECT_TRUE(spinner->isHidden());
     spinner->startAnimating();
@@ -95,7 +95,7 @@ TEST_F(UIActivityIndicators, HiddenWhileStoppedUnlessToldOtherwise) {
 }
 
 TEST_F(UIActivityIndicators, TurnsOnlyAsTheClockMovesWhileAnimatingInAWindow) {
-    auto spinner = ActivityIndicatorView::make(ActivityIndicatorViewStyle::WhiteLarge);
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
     spinner->setColor(Color::grayColor());
     spinner->setFrame({100, 100, 37, 37});
     spinner->startAnimating();

@@ -35,8 +35,8 @@ protected:
 };
 
 TEST_F(UIAlerts, AlertViewButtonsReachTheDelegateAroundTheDismissal) {
-    auto alert =
-        ui::AlertView::make("Orvenda", "Your version 1.0 is out of date.", listener, "No, thanks", {"Install"});
+    auto alert = std::make_shared<ui::AlertView>("Orvenda", "Your version 1.0 is out of date.", listener, "No, thanks",
+                                                 std::vector<std::string>{"Install"});
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "Install");
@@ -53,7 +53,7 @@ TEST_F(UIAlerts, AlertViewButtonsReachTheDelegateAroundTheDismissal) {
 }
 
 TEST_F(UIAlerts, AlertViewPutsTheCancelButtonLeftOfOneOtherAndLastOfMore) {
-    auto two = ui::AlertView::make("Two", std::nullopt, listener, "Cancel", {"OK"});
+    auto two = std::make_shared<ui::AlertView>("Two", std::nullopt, listener, "Cancel", std::vector<std::string>{"OK"});
     two->show();
     auto buttons = two->panel()->buttons();
     ASSERT_EQ(buttons.size(), 2u);
@@ -62,7 +62,8 @@ TEST_F(UIAlerts, AlertViewPutsTheCancelButtonLeftOfOneOtherAndLastOfMore) {
     two->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(listener->log, Log({"dismissed 0 gone"}));
 
-    auto three = ui::AlertView::make("Three", std::nullopt, listener, "Cancel", {"A", "B"});
+    auto three =
+        std::make_shared<ui::AlertView>("Three", std::nullopt, listener, "Cancel", std::vector<std::string>{"A", "B"});
     three->show();
     buttons = three->panel()->buttons();
     ASSERT_EQ(buttons.size(), 3u);
@@ -74,7 +75,8 @@ TEST_F(UIAlerts, AlertViewPutsTheCancelButtonLeftOfOneOtherAndLastOfMore) {
 }
 
 TEST_F(UIAlerts, ActionSheetIndexesRunDestructiveOthersCancel) {
-    auto sheet = ui::ActionSheet::make("Remind me?", listener, "OK", "Don't remind me", {"Later"});
+    auto sheet = std::make_shared<ui::ActionSheet>("Remind me?", listener, "OK", "Don't remind me",
+                                                   std::vector<std::string>{"Later"});
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->cancelButtonIndex(), 2);
     EXPECT_EQ(sheet->addButtonWithTitle("Tomorrow"), 2) << "added before the cancel button";
@@ -94,7 +96,8 @@ protected:
 };
 
 TEST_F(UIAlertsOnPad, ActionSheetIsAnAnchoredPanelAndATapOutsideCancels) {
-    auto sheet = ui::ActionSheet::make("Menu", listener, "Cancel", std::nullopt, {"Systems", "Partitions"});
+    auto sheet = std::make_shared<ui::ActionSheet>("Menu", listener, "Cancel", std::nullopt,
+                                                   std::vector<std::string>{"Systems", "Partitions"});
     sheet->showFromRect({100, 100, 40, 40}, windows.front(), true);
     auto panel = sheet->panel();
     EXPECT_EQ(panel->frame().size.width, ui::ActionSheet::PadWidth);
@@ -107,15 +110,15 @@ TEST_F(UIAlertsOnPad, ActionSheetIsAnAnchoredPanelAndATapOutsideCancels) {
 TEST_F(UIAlerts, AlertControllerRunsTheHandlerAfterItHasGone) {
     auto root = std::make_shared<ui::ViewController>();
     windows.front()->setRootViewController(root);
-    auto alert =
-        ui::AlertController::make("Reset Application?", "Resetting clears all data", ui::AlertControllerStyle::Alert);
+    auto alert = std::make_shared<ui::AlertController>("Reset Application?", "Resetting clears all data",
+                                                       ui::AlertControllerStyle::Alert);
     Log log;
     auto record = [&](ui::AlertAction& a) {
         log.push_back(a.title() + (root->presentedViewController() ? " while shown" : " after dismissal"));
     };
-    alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default, record));
-    alert->addAction(ui::AlertAction::make("Cancel", ui::AlertActionStyle::Cancel, record));
-    alert->addAction(ui::AlertAction::make("Second cancel", ui::AlertActionStyle::Cancel, record));
+    alert->addAction(std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default, record));
+    alert->addAction(std::make_shared<ui::AlertAction>("Cancel", ui::AlertActionStyle::Cancel, record));
+    alert->addAction(std::make_shared<ui::AlertAction>("Second cancel", ui::AlertActionStyle::Cancel, record));
     EXPECT_EQ(alert->actions().size(), 2u) << "one cancel action at most";
     root->presentViewController(alert, true, nullptr);
     EXPECT_EQ(alert->view()->frame(), windows.front()->bounds()) << "no slide for an alert";

@@ -20,7 +20,7 @@ using uikit_testing::UIKitTest;
 class UILayerAnimation : public UIKitTest {
 protected:
     UILayerAnimation() {
-        layer = ui::Layer::make();
+        layer = std::make_shared<ui::Layer>();
         layer->setBounds({0, 0, 100, 100});
         layer->setPosition({50, 50});
         layer->setOpacity(0.5);
@@ -77,7 +77,7 @@ TEST_F(UILayerAnimation, DelegateHearsStartThenStopFinishedOrCutOff) {
     layer->addAnimation(make(replaced, 1.0), "k");
     advance(0.1);
     layer->addAnimation(make(natural, 0.3), "k");  // takes the key over
-    auto other = ui::Layer::make();
+    auto other = std::make_shared<ui::Layer>();
     other->addAnimation(make(removed, 1.0), "gone");
     advance(0.1);
     other->removeAnimationForKey("gone");
@@ -93,7 +93,7 @@ TEST_F(UILayerAnimation, DelegateHearsStartThenStopFinishedOrCutOff) {
 TEST_F(UILayerAnimation, AnimationOfAFreedLayerStopsCutOff) {
     auto delegate = std::make_shared<AnimationRecorder>();
     {
-        auto shortLived = ui::Layer::make();
+        auto shortLived = std::make_shared<ui::Layer>();
         auto a = BasicAnimation::withKeyPath("opacity");
         a->setDelegate(delegate);
         shortLived->addAnimation(a, "k");

@@ -133,7 +133,7 @@ TEST_P(UIScreens, BoundsKeyboardAndFixedSpaceFollowDeviceVersionAndOrientation) 
     EXPECT_EQ(screen->convertRectToFixedCoordinateSpace({0, 0, interfaceWidth, 85}), c.topStrip);
     EXPECT_EQ(screen->convertRectFromFixedCoordinateSpace(c.topStrip), gfx::Rect(0, 0, interfaceWidth, 85));
 
-    auto window = ui::Window::make(screen->bounds());
+    auto window = std::make_shared<ui::Window>(screen->bounds());
     window->setHidden(false);
     auto field = std::make_shared<Field>();
     window->addSubview(field);

@@ -56,9 +56,9 @@ TEST_F(UITabs, ItemImagesShowTheColourOfTheirState) {
     gfx::currentContext()->fillRect({0, 0, 20, 20});
     auto square = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
-    auto bar = ui::TabBar::make({0, 519, 320, ui::TabBar::Height});
-    auto first = ui::TabBarItem::make("One", square);
-    auto second = ui::TabBarItem::make("Two", square);
+    auto bar = std::make_shared<ui::TabBar>(gfx::Rect{0, 519, 320, ui::TabBar::Height});
+    auto first = std::make_shared<ui::TabBarItem>("One", square);
+    auto second = std::make_shared<ui::TabBarItem>("Two", square);
     bar->setItems({first, second});
     bar->setSelectedItem(first);
     bar->setSelectedImageTintColor(gfx::Color::redColor());

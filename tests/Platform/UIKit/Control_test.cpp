@@ -98,7 +98,7 @@ TEST_F(UIControls, DisabledControlsIgnoreTouchesAndTargetsAreWeak) {
 }
 
 TEST_F(UIControls, CancelledTouchTellsTheControl) {
-    auto press = ui::LongPressGestureRecognizer::make();
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>();
     window->addGestureRecognizer(press);
     host.touchDown({{150, 125}});
     advance(1);  // the long press takes the touch
@@ -228,7 +228,7 @@ TEST_F(UIControls, ButtonInsetsCanStackTheImageAboveTheTitle) {
 }
 
 TEST_F(UIControls, LabelsMeasureWrapAndShrink) {
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     EXPECT_EQ(label->sizeThatFits({100, 100}), gfx::Size({0, 0})) << "no text";
     EXPECT_FALSE(label->isUserInteractionEnabled());
     label->setText("A fairly long line of text for one label");
@@ -259,7 +259,7 @@ TEST_F(UIControls, LabelsMeasureWrapAndShrink) {
 }
 
 TEST_F(UIControls, ImageViewsSizeToTheirImageAndTakeNoTouches) {
-    auto view = ui::ImageView::make(solidImage({12, 8}, gfx::Color::greenColor()));
+    auto view = std::make_shared<ui::ImageView>(solidImage({12, 8}, gfx::Color::greenColor()));
     EXPECT_FALSE(view->isUserInteractionEnabled());
     view->setFrame({0, 0, 50, 50});
     view->sizeToFit();

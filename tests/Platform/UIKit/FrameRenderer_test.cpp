@@ -60,7 +60,7 @@ protected:
     }
     void SetUp() override {
         window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, Color::whiteColor());
-        label = ui::Label::make({20, 20, 200, 30});
+        label = std::make_shared<ui::Label>(gfx::Rect{20, 20, 200, 30});
         label->setText("12:00");
         window->addSubview(label);
         card = makeView({40, 100, 120, 80}, Color::rgb(0x2060C0));

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(UIGestures, TapRecognisesAndCancelsTheTouchInTheView) {
     std::vector<State> states;
-    auto tap = watch(ui::TapGestureRecognizer::make(), &states);
+    auto tap = watch(std::make_shared<ui::TapGestureRecognizer>(), &states);
     host.tap({100, 100});
     EXPECT_EQ(states, std::vector<State>({State::Ended}));
     EXPECT_EQ(view->log, std::vector<std::string>({"began", "cancelled"}));
@@ -63,7 +63,7 @@ TEST_F(UIGestures, TapRecognisesAndCancelsTheTouchInTheView) {
 
 TEST_F(UIGestures, DoubleTapNeedsTwoQuickTaps) {
     std::vector<State> states;
-    auto tap = watch(ui::TapGestureRecognizer::make(), &states);
+    auto tap = watch(std::make_shared<ui::TapGestureRecognizer>(), &states);
     tap->setNumberOfTapsRequired(2);
     host.tap({50, 50});
     EXPECT_TRUE(states.empty());
@@ -79,7 +79,7 @@ TEST_F(UIGestures, DoubleTapNeedsTwoQuickTaps) {
 
 TEST_F(UIGestures, LongPressBeginsAfterItsDurationUnlessTheTouchMoves) {
     std::vector<State> states;
-    watch(ui::LongPressGestureRecognizer::make(), &states);
+    watch(std::make_shared<ui::LongPressGestureRecognizer>(), &states);
     host.touchDown({{100, 100}});
     advance(0.4);
     EXPECT_TRUE(states.empty());
@@ -117,7 +117,7 @@ TEST_F(UIGestures, SwipesAreRecognisedOnlyInTheirDirections) {
     };
     for (const Case& c : cases) {
         std::vector<State> states;
-        auto swipe = ui::SwipeGestureRecognizer::make();
+        auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
         swipe->setDirection(c.direction);
         watch(swipe, &states);
         host.swipe(from, c.to);
@@ -126,7 +126,7 @@ TEST_F(UIGestures, SwipesAreRecognisedOnlyInTheirDirections) {
     }
     // A slow stroke is a drag, not a swipe.
     std::vector<State> states;
-    watch(ui::SwipeGestureRecognizer::make(), &states);
+    watch(std::make_shared<ui::SwipeGestureRecognizer>(), &states);
     host.drag(from, {260, 300}, 2.0, 20);
     EXPECT_TRUE(states.empty());
 }
@@ -134,7 +134,7 @@ TEST_F(UIGestures, SwipesAreRecognisedOnlyInTheirDirections) {
 TEST_F(UIGestures, PanReportsTranslationFromWhereItBegan) {
     std::vector<State> states;
     std::vector<gfx::Point> translations;
-    auto pan = ui::PanGestureRecognizer::make();
+    auto pan = std::make_shared<ui::PanGestureRecognizer>();
     pan->addTarget(nullptr, [&](GestureRecognizer& r) {
         states.push_back(r.state());
         translations.push_back(static_cast<ui::PanGestureRecognizer&>(r).translationInView(view.get()));
@@ -156,7 +156,7 @@ TEST_F(UIGestures, PanReportsTranslationFromWhereItBegan) {
 
 TEST_F(UIGestures, TwoFingerPanIgnoresOneFinger) {
     std::vector<State> states;
-    auto pan = ui::PanGestureRecognizer::make();
+    auto pan = std::make_shared<ui::PanGestureRecognizer>();
     pan->setMinimumNumberOfTouches(2);
     pan->setMaximumNumberOfTouches(2);
     watch(pan, &states);
@@ -180,7 +180,7 @@ TEST_F(UIGestures, TwoFingerPanIgnoresOneFinger) {
 
 TEST_F(UIGestures, AFingerOverTheMaximumFailsAPanThatHasNotBegun) {
     std::vector<State> states;
-    auto pan = ui::PanGestureRecognizer::make();
+    auto pan = std::make_shared<ui::PanGestureRecognizer>();
     pan->setMinimumNumberOfTouches(2);
     pan->setMaximumNumberOfTouches(2);
     watch(pan, &states);
@@ -214,8 +214,8 @@ TEST_F(UIGestures, DelegatesFilterTouchesAndAllowRecognisingTogether) {
     auto filter = std::make_shared<Filter>();
     std::vector<State> swipeStates;
     std::vector<State> panStates;
-    auto swipe = watch(ui::SwipeGestureRecognizer::make(), &swipeStates);
-    auto pan = watch(ui::PanGestureRecognizer::make(), &panStates);
+    auto swipe = watch(std::make_shared<ui::SwipeGestureRecognizer>(), &swipeStates);
+    auto pan = watch(std::make_shared<ui::PanGestureRecognizer>(), &panStates);
     pan->setDelegate(filter);
     host.swipe({100, 400}, {250, 400});
     EXPECT_TRUE(panStates.empty()) << "the pan was not given the touch";
@@ -235,7 +235,7 @@ TEST_F(UIGestures, DelegatesFilterTouchesAndAllowRecognisingTogether) {
 
 TEST_F(UIGestures, ControlsKeepTheirTapsFromRecognisersAbove) {
     std::vector<State> states;
-    watch(ui::TapGestureRecognizer::make(), &states);
+    watch(std::make_shared<ui::TapGestureRecognizer>(), &states);
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame({10, 10, 80, 40});
     view->addSubview(button);
@@ -251,7 +251,7 @@ TEST_F(UIGestures, ControlsKeepTheirTapsFromRecognisersAbove) {
 
 TEST_F(UIGestures, DisabledOrDetachedRecognisersSeeNothing) {
     std::vector<State> states;
-    auto tap = watch(ui::TapGestureRecognizer::make(), &states);
+    auto tap = watch(std::make_shared<ui::TapGestureRecognizer>(), &states);
     tap->setEnabled(false);
     host.tap({10, 10});
     EXPECT_TRUE(states.empty());
@@ -262,7 +262,7 @@ TEST_F(UIGestures, DisabledOrDetachedRecognisersSeeNothing) {
     host.tap({10, 10});
     EXPECT_TRUE(states.empty());
     // Moving to another view takes it from the first.
-    auto other = ui::View::make();
+    auto other = std::make_shared<ui::View>();
     view->addGestureRecognizer(tap);
     other->addGestureRecognizer(tap);
     EXPECT_TRUE(view->gestureRecognizers().empty());
@@ -271,7 +271,7 @@ TEST_F(UIGestures, DisabledOrDetachedRecognisersSeeNothing) {
 
 TEST_F(UIGestures, TargetsAreHeldWeakly) {
     int calls = 0;
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     {
         auto target = std::make_shared<base::Object>();
         tap->addTarget(target, [&](GestureRecognizer&) { ++calls; });

@@ -15,7 +15,7 @@ TEST(UIMotionEffect, ClassesAreMadeFromTheirNames) {
 }
 
 TEST(UIMotionEffect, AViewKeepsEachEffectOnceInOrder) {
-    auto view = ui::View::make();
+    auto view = std::make_shared<ui::View>();
     auto tilt = std::make_shared<ui::InterpolatingMotionEffect>(
         "center.x", ui::InterpolatingMotionEffectType::TiltAlongHorizontalAxis);
     auto group = std::make_shared<ui::MotionEffectGroup>();

@@ -107,7 +107,7 @@ TEST_F(UINavigation, BarShowsTheTopItemAndABackButtonNamedAfterTheScreenBelow) {
     EXPECT_EQ(nav->topViewController(), a);
 
     // A title view replaces the title.
-    auto titleView = ui::View::make({0, 0, 200, 44});
+    auto titleView = std::make_shared<ui::View>(gfx::Rect{0, 0, 200, 44});
     a->navigationItem()->setTitleView(titleView);
     EXPECT_EQ(titleView->superview(), bar);
     EXPECT_EQ(titleView->frame(), gfx::Rect(60, 0, 200, 44));

@@ -111,7 +111,7 @@ TEST_F(UIRendering, LayerCornersBordersClipsAndMasks) {
     window->addSubview(clipper);
 
     auto masked = makeView({0, 200, 100, 100}, Blue);
-    auto mask = ui::Layer::make();
+    auto mask = std::make_shared<ui::Layer>();
     mask->setFrame({0, 0, 50, 100});
     mask->setBackgroundColor(Black);
     masked->layer()->setMask(mask);
@@ -163,7 +163,7 @@ TEST_F(UIRendering, DrawnContentLabelsAndImages) {
     auto stripes = std::make_shared<Stripes>(gfx::Rect(0, 0, 40, 40));
     window->addSubview(stripes);
 
-    auto label = ui::Label::make({0, 100, 320, 40});
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 100, 320, 40});
     label->setText("WWWWWWWW");
     label->setFont(gfx::Font::boldSystemFont(30));
     label->setTextAlignment(gfx::TextAlignment::Center);
@@ -175,7 +175,7 @@ TEST_F(UIRendering, DrawnContentLabelsAndImages) {
     gfx::currentContext()->fillRect({0, 0, 10, 20});
     auto red = gfx::imageFromCurrentImageContext();
     gfx::endImageContext();
-    auto picture = ui::ImageView::make(red);
+    auto picture = std::make_shared<ui::ImageView>(red);
     EXPECT_EQ(picture->frame(), gfx::Rect(0, 0, 10, 20));
     picture->setFrame({0, 200, 100, 100});
     picture->setContentMode(ui::ContentMode::ScaleAspectFit);

@@ -23,8 +23,8 @@ constexpr long DetailLabelTag = 7;
 class Detail : public ui::ViewController {
 public:
     void loadView() override {
-        auto view = ui::View::make({0, 0, 320, 504});
-        auto label = ui::Label::make({20, 20, 280, 30});
+        auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 504});
+        auto label = std::make_shared<ui::Label>(gfx::Rect{20, 20, 280, 30});
         label->setTag(DetailLabelTag);
         view->addSubview(label);
         setView(view);
@@ -138,7 +138,7 @@ public:
         return true;
     }
     ui::WindowPtr window() const override { return window_; }
-    ui::WindowPtr window_ = ui::Window::make({0, 0, 320, 568});
+    ui::WindowPtr window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     ui::ViewControllerPtr rootAtLaunch;
     bool visibleAtLaunch = true;
 };
@@ -193,7 +193,7 @@ TEST_F(UIStoryboard, ASceneLaysItsViewsAndOutletsWhenTheViewLoadsBeforeViewDidLo
         auto controller = std::make_shared<Outlets>();
         controller->setSceneViewLoader([&loads](ui::ViewController& c) {
             ++loads;
-            auto label = ui::Label::make({20, 20, 200, 30});
+            auto label = std::make_shared<ui::Label>(gfx::Rect{20, 20, 200, 30});
             label->setText("laid out");
             label->setTag(DetailLabelTag);
             c.view()->addSubview(label);

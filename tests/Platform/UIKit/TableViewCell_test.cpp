@@ -96,7 +96,7 @@ TEST_F(UITableViewCell, AccessoriesSitAtTheRightAndNarrowTheContent) {
     EXPECT_DOUBLE_EQ(laidOut(cell, cell->detailTextLabel()).maxX(), 287) << "10 points before the chevron";
 
     // A view of the app's own takes the accessory's place.
-    auto custom = ui::View::make({0, 0, 30, 30});
+    auto custom = std::make_shared<ui::View>(gfx::Rect{0, 0, 30, 30});
     cell->setAccessoryView(custom);
     EXPECT_EQ(laidOut(cell, custom), gfx::Rect(275, 15, 30, 30));
     EXPECT_TRUE(chevron->isHidden());
@@ -176,7 +176,7 @@ TEST_F(UITableViewCell, TheAccessoryHidesWhileTheDeleteButtonShows) {
             SCOPED_TRACE(std::string(c.what) + (custom ? ", a view of the app's own" : ", the chevron"));
             auto cell = cellOf(TableViewCellStyle::Default);
             cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-            if (custom) cell->setAccessoryView(ui::View::make({0, 0, 30, 30}));
+            if (custom) cell->setAccessoryView(std::make_shared<ui::View>(gfx::Rect{0, 0, 30, 30}));
             cell->setEditing(c.editing);
             cell->setShowingDeleteConfirmation(c.confirming);
             cell->layoutIfNeeded();

@@ -152,7 +152,7 @@ TEST_F(UITableView, RowsThatTakeNoTouchesOrATapRecogniserKeepTheSelection) {
     EXPECT_TRUE(rows->selected.empty()) << "a disabled row is not chosen";
 
     // A tap recogniser on the table (one that hides the keyboard) takes the touch from the rows.
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     table->addGestureRecognizer(tap);
     host.tap(gfx::Point{160, 22});
     EXPECT_TRUE(rows->selected.empty());
@@ -341,8 +341,8 @@ TEST_F(UITableView, PrototypeCellsComeFromTheirBuilder) {
     int built = 0;
     table->registerCellBuilder("logicalPartition", [&](const std::string& id) {
         ++built;
-        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, id);
-        auto label = ui::Label::make({10, 5, 200, 20});
+        auto cell = ui::TableViewCell::make(ui::TableViewCellStyle::Default, id);
+        auto label = std::make_shared<ui::Label>(gfx::Rect{10, 5, 200, 20});
         label->setTag(44);
         cell->contentView()->addSubview(label);
         return cell;

@@ -76,7 +76,7 @@ class UITextFields : public UIKitTest {
 protected:
     UITextFields() {
         window = makeWindow();
-        field = ui::TextField::make({20, 40, 240, 30});
+        field = std::make_shared<ui::TextField>(gfx::Rect{20, 40, 240, 30});
         field->setFont(gfx::Font::systemFont(18));
         field->setDelegate(delegate);
         window->addSubview(field);
@@ -200,7 +200,7 @@ TEST_F(UITextFields, TheDelegateCanRefuseEachStep) {
 }
 
 TEST_F(UITextFields, ReturnEndsEditingAndLaterKeysGoWhereTheFocusMoved) {
-    auto password = ui::TextField::make({20, 80, 240, 30});
+    auto password = std::make_shared<ui::TextField>(gfx::Rect{20, 80, 240, 30});
     password->setSecureTextEntry(true);
     window->addSubview(password);
     delegate->onReturn = [&password](ui::TextField&) { password->becomeFirstResponder(); };
@@ -234,9 +234,9 @@ TEST_F(UITextFields, ReturnEndsEditingAndLaterKeysGoWhereTheFocusMoved) {
 }
 
 TEST_F(UITextFields, SecureEntryDrawsBulletsButKeepsTheText) {
-    auto secure = ui::TextField::make({20, 100, 240, 30});
-    auto bullets = ui::TextField::make({20, 160, 240, 30});
-    auto plain = ui::TextField::make({20, 220, 240, 30});
+    auto secure = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 240, 30});
+    auto bullets = std::make_shared<ui::TextField>(gfx::Rect{20, 160, 240, 30});
+    auto plain = std::make_shared<ui::TextField>(gfx::Rect{20, 220, 240, 30});
     for (const auto& f : {secure, bullets, plain}) {
         f->setFont(gfx::Font::systemFont(18));
         window->addSubview(f);
@@ -407,7 +407,7 @@ TEST_F(UITextFields, ForcedEndOfEditingOverridesARefusingDelegate) {
 
 TEST_F(UITextFields, FontShrinksToFitTheWidthWhenAsked) {
     auto make = [this](double y, bool adjusts) {
-        auto f = ui::TextField::make({20, y, 120, 40});
+        auto f = std::make_shared<ui::TextField>(gfx::Rect{20, y, 120, 40});
         f->setFont(gfx::Font::systemFont(24));
         f->setAdjustsFontSizeToFitWidth(adjusts);
         f->setText("Several words of text");

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(UITextViews, LabelTextAndAttributedTextReplaceEachOther) {
-    auto label = ui::Label::make({0, 0, 200, 40});
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, 200, 40});
     label->setAttributedText(AttributedString("Styled", {{gfx::ForegroundColorAttributeName, TextViewRed}}));
     EXPECT_EQ(label->text(), "Styled");
     label->setText("Plain");
@@ -44,7 +44,7 @@ TEST_F(UITextViews, LabelTextAndAttributedTextReplaceEachOther) {
 }
 
 TEST_F(UITextViews, LabelMeasuresAttributedTextWithItsOwnFontWhereTheTextHasNone) {
-    auto label = ui::Label::make({0, 0, 300, 60});
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, 300, 60});
     label->setFont(gfx::Font::systemFont(20));
     label->setText("Hello world");
     gfx::Size plain = label->sizeThatFits({300, 100});
@@ -64,7 +64,7 @@ TEST_F(UITextViews, LabelMeasuresAttributedTextWithItsOwnFontWhereTheTextHasNone
 }
 
 TEST_F(UITextViews, LabelDrawsEachRunInItsColourAndTheRestInTheLabels) {
-    auto label = ui::Label::make({0, 100, 320, 50});
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 100, 320, 50});
     label->setFont(gfx::Font::boldSystemFont(36));
     label->setTextColor(Blue);
     AttributedString text("MMMMM");
@@ -80,7 +80,7 @@ TEST_F(UITextViews, LabelDrawsEachRunInItsColourAndTheRestInTheLabels) {
 }
 
 TEST_F(UITextViews, LabelDrawsItsTextShadowMovedByTheOffsetBelowTheText) {
-    auto label = ui::Label::make({0, 100, 320, 60});
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 100, 320, 60});
     label->setFont(gfx::Font::boldSystemFont(36));
     label->setTextColor(Blue);
     label->setText("MMMMM");
@@ -105,7 +105,7 @@ TEST_F(UITextViews, EditableTextViewTakesFirstResponderOnTapAndTypedText) {
         observer, [&notes](const base::Notification& n) { notes.push_back(n.name()); },
         ui::KeyboardWillShowNotification);
 
-    auto view = ui::TextView::make({20, 40, 200, 100});
+    auto view = std::make_shared<ui::TextView>(gfx::Rect{20, 40, 200, 100});
     window->addSubview(view);
     EXPECT_EQ(view->text(), "");
     ASSERT_TRUE(host.tap(view));
@@ -143,7 +143,7 @@ TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEachAndEveryTypedChang
         std::vector<std::string> notes;
     };
     auto delegate = std::make_shared<EditingNotes>();
-    auto view = ui::TextView::make({20, 40, 200, 100});
+    auto view = std::make_shared<ui::TextView>(gfx::Rect{20, 40, 200, 100});
     view->setDelegate(delegate);
     window->addSubview(view);
     ASSERT_TRUE(host.tap(view));
@@ -154,7 +154,7 @@ TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEachAndEveryTypedChang
     EXPECT_EQ(delegate->notes, (std::vector<std::string>{"begin", "end"}));
 
     // Another responder taking over ends the editing too.
-    auto other = ui::TextView::make({20, 160, 200, 100});
+    auto other = std::make_shared<ui::TextView>(gfx::Rect{20, 160, 200, 100});
     window->addSubview(other);
     ASSERT_TRUE(view->becomeFirstResponder());
     ASSERT_TRUE(other->becomeFirstResponder());
@@ -170,7 +170,7 @@ TEST_F(UITextViews, TheDelegateHearsEditingBeginAndEndOnceEachAndEveryTypedChang
 }
 
 TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
-    auto view = ui::TextView::make({0, 0, 200, 100});
+    auto view = std::make_shared<ui::TextView>(gfx::Rect{0, 0, 200, 100});
     window->addSubview(view);
     AttributedString text("ab", {{gfx::ForegroundColorAttributeName, TextViewRed}});
     view->setAttributedText(text);
@@ -189,7 +189,7 @@ TEST_F(UITextViews, TypingIntoAttributedTextContinuesTheLastRun) {
 }
 
 TEST_F(UITextViews, TextViewDrawsItsTextInsideTheInsetAndCutsWhatDoesNotFit) {
-    auto view = ui::TextView::make({0, 0, 200, 60});
+    auto view = std::make_shared<ui::TextView>(gfx::Rect{0, 0, 200, 60});
     view->setFont(gfx::Font::boldSystemFont(20));
     view->setTextColor(TextViewRed);
     view->setText("Many words that run over several lines of this small view");
@@ -206,7 +206,7 @@ TEST_F(UITextViews, TextViewDrawsItsTextInsideTheInsetAndCutsWhatDoesNotFit) {
 }
 
 TEST_F(UITextViews, NavigationBarDrawsItsTintAndShadow) {
-    auto bar = ui::NavigationBar::make({0, 0, 320, 44});
+    auto bar = std::make_shared<ui::NavigationBar>(gfx::Rect{0, 0, 320, 44});
     window->addSubview(bar);
     bar->setBarTintColor(Blue);
     auto image = host.snapshot();

@@ -49,7 +49,7 @@ protected:
     // A visible window, kept until the test ends.
     ui::WindowPtr makeWindow(gfx::Rect frame = {0, 0, 320, 568}, ui::WindowLevel level = ui::WindowLevelNormal,
                              std::optional<gfx::Color> background = gfx::Color::whiteColor()) {
-        auto window = ui::Window::make(frame);
+        auto window = std::make_shared<ui::Window>(frame);
         window->setWindowLevel(level);
         window->setBackgroundColor(background);
         window->setHidden(false);
@@ -58,7 +58,7 @@ protected:
     }
 
     static ui::ViewPtr makeView(gfx::Rect frame, std::optional<gfx::Color> background = std::nullopt) {
-        auto view = ui::View::make(frame);
+        auto view = std::make_shared<ui::View>(frame);
         view->setBackgroundColor(background);
         return view;
     }

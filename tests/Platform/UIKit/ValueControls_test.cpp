@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(UIValueControls, ASwitchFlipsOnATapAndNotInCode) {
-    auto toggle = ui::Switch::make({20, 20, 0, 0});
+    auto toggle = std::make_shared<ui::Switch>(gfx::Rect{20, 20, 0, 0});
     root->addSubview(toggle);
     EXPECT_EQ(toggle->frame().size, ui::Switch::Size);
     counting(*toggle);
@@ -42,7 +42,7 @@ TEST_F(UIValueControls, ASwitchFlipsOnATapAndNotInCode) {
 }
 
 TEST_F(UIValueControls, ASegmentTappedIsSelectedOnce) {
-    auto control = ui::SegmentedControl::make({"Processor", "Memory"});
+    auto control = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Processor", "Memory"});
     control->setFrame({20, 100, 200, 29});
     root->addSubview(control);
     EXPECT_EQ(control->selectedSegmentIndex(), ui::SegmentedControl::NoSegment);
@@ -61,7 +61,7 @@ TEST_F(UIValueControls, ASegmentTappedIsSelectedOnce) {
 }
 
 TEST_F(UIValueControls, APageControlStepsTowardsTheTapAndKeepsWithinItsPages) {
-    auto dots = ui::PageControl::make({60, 400, 200, 50});
+    auto dots = std::make_shared<ui::PageControl>(gfx::Rect{60, 400, 200, 50});
     root->addSubview(dots);
     dots->setNumberOfPages(5);
     dots->setCurrentPage(9);

@@ -18,7 +18,7 @@ class Loading : public ViewController {
 public:
     void loadView() override {
         log.push_back("load");
-        setView(ui::View::make({0, 0, 10, 10}));
+        setView(std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 10}));
         // Asking for the view while loading it does not load it again.
         (void)view();
     }

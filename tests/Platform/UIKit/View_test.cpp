@@ -29,10 +29,10 @@ std::vector<const ui::Layer*> layersOf(const View& view) {
 }
 
 TEST_F(UIViews, HierarchyKeepsSubviewsAndTheirLayersInOneOrder) {
-    auto parent = View::make({0, 0, 100, 100});
-    auto a = View::make();
-    auto b = View::make();
-    auto c = View::make();
+    auto parent = std::make_shared<View>(gfx::Rect{0, 0, 100, 100});
+    auto a = std::make_shared<View>();
+    auto b = std::make_shared<View>();
+    auto c = std::make_shared<View>();
     parent->addSubview(a);
     parent->addSubview(b);
     parent->insertSubviewBelowSubview(c, b);
@@ -47,7 +47,7 @@ TEST_F(UIViews, HierarchyKeepsSubviewsAndTheirLayersInOneOrder) {
     EXPECT_EQ(layersOf(*parent), (std::vector<const ui::Layer*>{a->layer().get(), c->layer().get(), b->layer().get()}));
 
     // Adding to another parent moves the view; a view cannot go under its own descendant.
-    auto other = View::make();
+    auto other = std::make_shared<View>();
     other->addSubview(c);
     EXPECT_EQ(parent->subviews(), std::vector<ViewPtr>({a, b}));
     EXPECT_EQ(c->superview(), other);
@@ -60,9 +60,9 @@ TEST_F(UIViews, HierarchyKeepsSubviewsAndTheirLayersInOneOrder) {
 }
 
 TEST_F(UIViews, SuperviewIsHeldWeakly) {
-    auto child = View::make();
+    auto child = std::make_shared<View>();
     {
-        auto parent = View::make();
+        auto parent = std::make_shared<View>();
         parent->addSubview(child);
         EXPECT_TRUE(child->superview());
     }
@@ -70,7 +70,7 @@ TEST_F(UIViews, SuperviewIsHeldWeakly) {
 }
 
 TEST_F(UIViews, FrameFollowsCenterBoundsAndTransform) {
-    auto view = View::make({10, 20, 100, 50});
+    auto view = std::make_shared<View>(gfx::Rect{10, 20, 100, 50});
     EXPECT_EQ(view->center(), gfx::Point({60, 45}));
     EXPECT_EQ(view->bounds(), gfx::Rect(0, 0, 100, 50));
     view->setTransform(gfx::AffineTransform::makeRotation(Pi / 2));
@@ -185,8 +185,8 @@ TEST_F(UIViews, AutoresizingSharesTheChangeAmongFlexibleParts) {
          {10, 20, 30 + 100.0 / 3, 40}},
     };
     for (const Case& c : cases) {
-        auto parent = View::make({0, 0, 100, 100});
-        auto child = View::make({10, 20, 30, 40});
+        auto parent = std::make_shared<View>(gfx::Rect{0, 0, 100, 100});
+        auto child = std::make_shared<View>(gfx::Rect{10, 20, 30, 40});
         child->setAutoresizingMask(c.mask);
         parent->addSubview(child);
         parent->setFrame({0, 0, 200, 150});
@@ -197,9 +197,9 @@ TEST_F(UIViews, AutoresizingSharesTheChangeAmongFlexibleParts) {
         EXPECT_NEAR(f.size.height, c.expected.size.height, 1e-9) << c.name;
     }
     // Off for the parent, nothing moves.
-    auto parent = View::make({0, 0, 100, 100});
+    auto parent = std::make_shared<View>(gfx::Rect{0, 0, 100, 100});
     parent->setAutoresizesSubviews(false);
-    auto child = View::make({10, 20, 30, 40});
+    auto child = std::make_shared<View>(gfx::Rect{10, 20, 30, 40});
     child->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     parent->addSubview(child);
     parent->setBounds({0, 0, 300, 300});
@@ -258,10 +258,10 @@ TEST_F(UIViews, TintIsInheritedAndChangesAreTold) {
 }
 
 TEST_F(UIViews, ViewWithTagSearchesDepthFirst) {
-    auto root = View::make();
-    auto a = View::make();
-    auto b = View::make();
-    auto deep = View::make();
+    auto root = std::make_shared<View>();
+    auto a = std::make_shared<View>();
+    auto b = std::make_shared<View>();
+    auto deep = std::make_shared<View>();
     a->setTag(7);
     deep->setTag(7);
     b->addSubview(deep);
@@ -297,9 +297,9 @@ namespace {
 
 TEST_F(UIViews, AccessibilityLabelsFindTheFrontMostVisibleView) {
     auto window = makeWindow();
-    auto back = View::make({0, 0, 10, 10});
-    auto front = View::make({0, 0, 10, 10});
-    auto hidden = View::make({0, 0, 10, 10});
+    auto back = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
+    auto front = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
+    auto hidden = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
     for (auto& v : {back, front}) v->setAccessibilityLabel("Send");
     hidden->setAccessibilityLabel("Cancel Report");
     hidden->setHidden(true);
@@ -310,7 +310,7 @@ TEST_F(UIViews, AccessibilityLabelsFindTheFrontMostVisibleView) {
     EXPECT_FALSE(window->viewWithAccessibilityLabel("Cancel Report")) << "a hidden view is not found";
     // Across windows, the front-most one first.
     auto alert = makeWindow({0, 0, 320, 568}, ui::WindowLevelAlert);
-    auto button = View::make({0, 0, 10, 10});
+    auto button = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
     button->setAccessibilityLabel("Send");
     alert->addSubview(button);
     EXPECT_EQ(host.application().viewWithAccessibilityLabel("Send"), button);

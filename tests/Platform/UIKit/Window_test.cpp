@@ -27,14 +27,14 @@ TEST_F(UIWindows, ListedByLevelThenByTheOrderShown) {
     app->setHidden(false);
     EXPECT_EQ(host.application().windows(), std::vector<WindowPtr>({second, app, status, overlay}));
     // A window that was never shown is not listed.
-    auto never = Window::make();
+    auto never = std::make_shared<Window>();
     EXPECT_EQ(host.application().windows().size(), 4u);
 }
 
 TEST_F(UIWindows, TheListHoldsWindowsWeakly) {
     std::weak_ptr<Window> weak;
     {
-        auto window = Window::make({0, 0, 10, 10});
+        auto window = std::make_shared<Window>(gfx::Rect{0, 0, 10, 10});
         window->makeKeyAndVisible();
         weak = window;
         EXPECT_EQ(host.application().windows().size(), 1u);
@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(UIWindowRoots, RootControllerFillsTheWindowAndAppearsWithIt) {
-    auto window = Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<Window>(gfx::Rect{0, 0, 320, 568});
     windows.push_back(window);
     auto first = std::make_shared<AppearanceLog>(&log, "first");
     window->setRootViewController(first);
@@ -185,10 +185,10 @@ TEST_F(UIWindows, TouchesGoToTheTopmostWindowThatTakesThem) {
     app->addSubview(button);
     int appTouches = 0;
     int overlayTouches = 0;
-    auto a = ui::TapGestureRecognizer::make();
+    auto a = std::make_shared<ui::TapGestureRecognizer>();
     a->addTarget(nullptr, [&](ui::GestureRecognizer&) { ++appTouches; });
     app->addGestureRecognizer(a);
-    auto o = ui::TapGestureRecognizer::make();
+    auto o = std::make_shared<ui::TapGestureRecognizer>();
     o->addTarget(nullptr, [&](ui::GestureRecognizer&) { ++overlayTouches; });
     overlay->addGestureRecognizer(o);
 

@@ -64,7 +64,7 @@ void qlyGalleryTearDown(host::HeadlessHost& host) {
 class QLYGalleryScreen : public QLYBaseViewController {
 public:
     void loadView() override {
-        auto text = ui::Label::make();
+        auto text = std::make_shared<ui::Label>();
         text->setNumberOfLines(0);
         text->setText("Describe what went wrong. The card container frames the fields of the SDK's screens.");
         text->setTextColor(gfx::Color::darkGrayColor());
@@ -83,9 +83,9 @@ public:
 
 // A host app's own screen under the toast.
 ui::WindowPtr qlyHostScreen(const gfx::Rect& bounds) {
-    auto window = ui::Window::make(bounds);
+    auto window = std::make_shared<ui::Window>(bounds);
     window->setBackgroundColor(gfx::Color(0.93, 0.95, 0.97));
-    auto title = ui::Label::make();
+    auto title = std::make_shared<ui::Label>();
     title->setText("Host app");
     title->setFont(gfx::Font::boldSystemFont(28));
     title->setFrame({20, 120, bounds.size.width - 40, 40});

@@ -68,7 +68,7 @@ TEST_F(AppTest, FirstStartReachesTheApplianceListWithTheDemoApplianceUnderTheInt
 TEST_F(AppTest, TheWindowIsOneFeedbackWindowThatAssigningDoesNotReplace) {
     auto first = delegate->window();
     EXPECT_TRUE(std::dynamic_pointer_cast<vko::FeedbackWindow>(first));
-    delegate->setWindow(ui::Window::make());
+    delegate->setWindow(std::make_shared<ui::Window>());
     EXPECT_EQ(delegate->window(), first);
     EXPECT_EQ(std::make_shared<vko::AppDelegate>()->window(), first) << "one window for the process";
     EXPECT_TRUE(vko::makeApplicationDelegate("AppDelegate")) << "the entry finds the delegate class by name";

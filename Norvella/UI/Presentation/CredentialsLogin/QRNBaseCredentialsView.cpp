@@ -25,7 +25,7 @@ void QRNBaseCredentialsView::initWithLayout(std::shared_ptr<QRNViewLayout> layou
     loginButton_->setTitle(QRNLocalizedString("Log in"), ui::ControlStateNormal);
     loginButton_->setAccessibilityLabel(QRNLocalizedString("Log in"));
     addSubview(loginButton_);
-    versionLabel_ = ui::Label::make();
+    versionLabel_ = std::make_shared<ui::Label>();
     versionLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     versionLabel_->setNumberOfLines(0);
     versionLabel_->setBackgroundColor(backgroundColor());
@@ -63,14 +63,14 @@ void QRNBaseCredentialsView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNPasswordLoginView> QRNPasswordLoginView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNPasswordLoginView>();
+    auto view = std::make_shared<QRNPasswordLoginView>(Private{});
     view->initWithLayout(std::move(layout));
     return view;
 }
 
 void QRNPasswordLoginView::initWithLayout(std::shared_ptr<QRNViewLayout> layout) {
     QRNBaseCredentialsView::initWithLayout(std::move(layout));
-    logoImageView_ = ui::ImageView::make(qrn_imageNamed("logoImage"));
+    logoImageView_ = std::make_shared<ui::ImageView>(qrn_imageNamed("logoImage"));
     logoImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     addSubview(logoImageView_);
     credentialsView()->sizeToFit();
@@ -78,7 +78,7 @@ void QRNPasswordLoginView::initWithLayout(std::shared_ptr<QRNViewLayout> layout)
 
 std::shared_ptr<QRNPasswordAndAnonymusLoginView> QRNPasswordAndAnonymusLoginView::make(
     std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNPasswordAndAnonymusLoginView>();
+    auto view = std::make_shared<QRNPasswordAndAnonymusLoginView>(Private{});
     view->initWithLayout(std::move(layout));
     return view;
 }

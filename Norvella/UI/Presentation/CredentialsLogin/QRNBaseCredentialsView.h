@@ -80,8 +80,14 @@ private:
 };
 
 class QRNPasswordLoginView : public QRNBaseCredentialsView {
+protected:
+    // Only make() and subclasses build one: the layout builds the subviews once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QRNBaseCredentialsView::QRNBaseCredentialsView;
+    explicit QRNPasswordLoginView(Private, const gfx::Rect& frame = {}) : QRNBaseCredentialsView(frame) {}
     static std::shared_ptr<QRNPasswordLoginView> make(std::shared_ptr<QRNViewLayout> layout);
     void initWithLayout(std::shared_ptr<QRNViewLayout> layout) override;
 
@@ -92,8 +98,14 @@ private:
 };
 
 class QRNPasswordAndAnonymusLoginView : public QRNPasswordLoginView, public QRNViewWithAnonymousLogging {
+    // Only make() builds one: the layout builds the subviews once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QRNPasswordLoginView::QRNPasswordLoginView;
+    explicit QRNPasswordAndAnonymusLoginView(Private, const gfx::Rect& frame = {})
+        : QRNPasswordLoginView(QRNPasswordLoginView::Private{}, frame) {}
     static std::shared_ptr<QRNPasswordAndAnonymusLoginView> make(std::shared_ptr<QRNViewLayout> layout);
     void initWithLayout(std::shared_ptr<QRNViewLayout> layout) override;
 

@@ -14,10 +14,10 @@
 namespace qrn {
 
 std::shared_ptr<QRNLoginCredentialsRowView> QRNLoginCredentialsRowView::make(const gfx::Rect& frame) {
-    auto row = std::make_shared<QRNLoginCredentialsRowView>(frame);
-    row->imageView_ = ui::ImageView::make();
+    auto row = std::make_shared<QRNLoginCredentialsRowView>(Private{}, frame);
+    row->imageView_ = std::make_shared<ui::ImageView>();
     row->addSubview(row->imageView_);
-    auto field = ui::TextField::make();
+    auto field = std::make_shared<ui::TextField>();
     setQrnTintColor(*field, norvella_blue());
     field->setTextColor(norvella_darkGrey());
     field->setBackgroundColor(norvella_transparent());
@@ -87,7 +87,7 @@ void QRNLoginCredentialsRowView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNLoginCredentialsView> QRNLoginCredentialsView::make(const gfx::Rect& frame) {
-    auto box = std::make_shared<QRNLoginCredentialsView>(frame);
+    auto box = std::make_shared<QRNLoginCredentialsView>(Private{}, frame);
     box->setBackgroundColor(norvella_white());
     if (auto theme = QRNThemeManager::currentTheme()) box->layer()->setBorderColor(theme->separatorColor());
     box->layer()->setBorderWidth(QRNIsRetina() ? 0.5 : 1.0);
@@ -117,10 +117,10 @@ void QRNLoginCredentialsView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNLabelWithSeparatorsView> QRNLabelWithSeparatorsView::make(const gfx::Rect& frame) {
-    auto divider = std::make_shared<QRNLabelWithSeparatorsView>(frame);
+    auto divider = std::make_shared<QRNLabelWithSeparatorsView>(Private{}, frame);
     divider->leftSeparator_ = QRNViewFactory::horizontalSeparator();
     divider->addSubview(divider->leftSeparator_);
-    divider->label_ = ui::Label::make();
+    divider->label_ = std::make_shared<ui::Label>();
     if (auto theme = QRNThemeManager::currentTheme()) {
         divider->label_->setFont(theme->hintRegularFontWithSize(10));
         divider->label_->setTextColor(theme->separatorColor());

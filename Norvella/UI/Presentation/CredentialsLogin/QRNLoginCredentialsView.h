@@ -17,6 +17,11 @@ namespace qrn {
 enum QRNLoginCredentialsRowType : int { QRNLoginCredentialsRowPassword = 0, QRNLoginCredentialsRowEmail = 1 };
 
 class QRNLoginCredentialsRowView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithFrame: an empty icon and a plain field in the SDK's look.
     static std::shared_ptr<QRNLoginCredentialsRowView> make(const gfx::Rect& frame = {});
@@ -34,7 +39,7 @@ public:
     void setBackgroundColor(std::optional<gfx::Color> color) override;
     void layoutSubviews() override;
 
-    using ui::View::View;
+    explicit QRNLoginCredentialsRowView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
 
 private:
     std::shared_ptr<ui::ImageView> imageView_;
@@ -42,6 +47,11 @@ private:
 };
 
 class QRNLoginCredentialsView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double FittedHeight = 91;
     static std::shared_ptr<QRNLoginCredentialsView> make(const gfx::Rect& frame = {});
@@ -56,7 +66,7 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void layoutSubviews() override;
 
-    using ui::View::View;
+    explicit QRNLoginCredentialsView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
 
 private:
     std::shared_ptr<QRNLoginCredentialsRowView> loginRowView_;
@@ -65,6 +75,11 @@ private:
 };
 
 class QRNLabelWithSeparatorsView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static std::shared_ptr<QRNLabelWithSeparatorsView> make(const gfx::Rect& frame = {});
 
@@ -78,7 +93,7 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void layoutSubviews() override;
 
-    using ui::View::View;
+    explicit QRNLabelWithSeparatorsView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
 
 private:
     ui::ViewPtr leftSeparator_;

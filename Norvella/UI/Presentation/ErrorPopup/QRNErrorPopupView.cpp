@@ -41,14 +41,14 @@ void QRNErrorPopupView::addParts() {
     auto theme = QRNThemeManager::currentTheme();
     std::optional<gfx::Color> error;
     if (theme) error = theme->errorColor();
-    exclamationMark_ = ui::ImageView::make(qrn_imageNamed("exclamarkImage"));
+    exclamationMark_ = std::make_shared<ui::ImageView>(qrn_imageNamed("exclamarkImage"));
     exclamationMark_->sizeToFit();
-    titleLabel_ = ui::Label::make();
+    titleLabel_ = std::make_shared<ui::Label>();
     titleLabel_->setTextColor(norvella_white());
     titleLabel_->setBackgroundColor(error);
     titleLabel_->setAutoresizingMask(ui::ViewAutoresizingFlexibleBottomMargin);
     if (theme) titleLabel_->setFont(theme->boldFontWithSize(15));
-    descriptionLabel_ = ui::Label::make();
+    descriptionLabel_ = std::make_shared<ui::Label>();
     descriptionLabel_->setTextColor(norvella_white());
     descriptionLabel_->setBackgroundColor(error);
     descriptionLabel_->setNumberOfLines(0);

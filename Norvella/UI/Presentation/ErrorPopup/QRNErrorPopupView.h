@@ -17,7 +17,10 @@
 namespace qrn {
 
 class QRNErrorPopupView : public ui::View {
-    struct Private {};
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
 
 public:
     static constexpr double MaximumWidth = 400;

@@ -13,7 +13,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNForgotPasscodeView> QRNForgotPasscodeView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNForgotPasscodeView>();
+    auto view = std::make_shared<QRNForgotPasscodeView>(Private{});
     view->build();
     view->layout_ = std::move(layout);
     if (view->layout_) view->layout_->configureView(*view);
@@ -31,7 +31,7 @@ void QRNForgotPasscodeView::build() {
     addSubview(closeButton_);
     separatorView_ = QRNViewFactory::horizontalSeparator();
     addSubview(separatorView_);
-    infoText_ = ui::Label::make();
+    infoText_ = std::make_shared<ui::Label>();
     infoText_->setBackgroundColor(backgroundColor());
     if (theme) infoText_->setFont(theme->hintRegularFontWithSize(14));
     infoText_->setTextColor(norvella_darkGrey());

@@ -19,8 +19,13 @@ namespace qrn {
 class QRNForgotPasscodeViewController;
 
 class QRNForgotPasscodeView : public ui::View, public QRNKeyboardManaging, public QRNViewWithLayout {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNForgotPasscodeView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithLayout:
     static std::shared_ptr<QRNForgotPasscodeView> make(std::shared_ptr<QRNViewLayout> layout);
 

@@ -12,7 +12,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNPasscodeLoginView> QRNPasscodeLoginView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNPasscodeLoginView>();
+    auto view = std::make_shared<QRNPasscodeLoginView>(Private{});
     view->initWithLayout(std::move(layout));
     return view;
 }
@@ -21,13 +21,13 @@ void QRNPasscodeLoginView::initWithLayout(std::shared_ptr<QRNViewLayout> layout)
     QRNBaseCredentialsView::initWithLayout(std::move(layout));
     setClipsToBounds(true);
     auto theme = QRNThemeManager::currentTheme();
-    titleLabel_ = ui::Label::make();
+    titleLabel_ = std::make_shared<ui::Label>();
     titleLabel_->setText(QRNLocalizedString("BETA Login"));
     if (theme) titleLabel_->setFont(theme->boldFontWithSize(24));
     titleLabel_->setTextColor(norvella_paleBlack());
     titleLabel_->setBackgroundColor(backgroundColor());
     addSubview(titleLabel_);
-    subtitleLabel_ = ui::Label::make();
+    subtitleLabel_ = std::make_shared<ui::Label>();
     subtitleLabel_->setText(
         QRNLocalizedString("Please enter the email address used to register for the BETA and the "
                            "passcode that was emailed to you."));

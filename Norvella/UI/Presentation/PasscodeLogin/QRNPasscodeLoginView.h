@@ -13,8 +13,13 @@
 namespace qrn {
 
 class QRNPasscodeLoginView : public QRNBaseCredentialsView, public QRNViewWithPasscodeRecovery {
+    // Only make() builds one: the layout builds the subviews once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QRNBaseCredentialsView::QRNBaseCredentialsView;
+    explicit QRNPasscodeLoginView(Private, const gfx::Rect& frame = {}) : QRNBaseCredentialsView(frame) {}
     static std::shared_ptr<QRNPasscodeLoginView> make(std::shared_ptr<QRNViewLayout> layout);
     void initWithLayout(std::shared_ptr<QRNViewLayout> layout) override;
 

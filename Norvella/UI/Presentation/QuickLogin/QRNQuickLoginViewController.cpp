@@ -147,7 +147,7 @@ std::optional<std::string> QRNQuickLoginViewController::titleForHeaderInSection(
 ui::TableViewCellPtr QRNQuickLoginViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                         const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QRNTableViewCell>(tableView.dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = QRNTableViewCell::make(ui::TableViewCellStyle::Default, "Cell");
+    if (!cell) cell = std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Default, "Cell");
     auto user = userModelForIndexPath(indexPath);
     cell->textLabel()->setText(user ? user->userName : std::nullopt);
     cell->imageView()->setImage(user ? std::dynamic_pointer_cast<gfx::Image>(user->userPhoto) : nullptr);

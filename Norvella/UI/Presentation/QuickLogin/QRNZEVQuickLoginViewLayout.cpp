@@ -14,8 +14,8 @@
 namespace qrn {
 
 std::shared_ptr<QRNQuickLoginHeaderView> QRNQuickLoginHeaderView::make() {
-    auto header = std::make_shared<QRNQuickLoginHeaderView>();
-    header->logoImageView_ = ui::ImageView::make(qrn_imageNamed("logoImage"));
+    auto header = std::make_shared<QRNQuickLoginHeaderView>(Private{});
+    header->logoImageView_ = std::make_shared<ui::ImageView>(qrn_imageNamed("logoImage"));
     header->logoImageView_->sizeToFit();
     header->addSubview(header->logoImageView_);
     return header;
@@ -45,10 +45,10 @@ void QRNQuickLoginHeaderView::layoutSubviews() {
 }
 
 std::shared_ptr<QRNQuickLoginView> QRNQuickLoginView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNQuickLoginView>();
+    auto view = std::make_shared<QRNQuickLoginView>(Private{});
     view->headerView_ = QRNQuickLoginHeaderView::make();
     view->addSubview(view->headerView_);
-    view->descriptionLabel_ = ui::Label::make();
+    view->descriptionLabel_ = std::make_shared<ui::Label>();
     if (auto theme = QRNThemeManager::currentTheme())
         view->descriptionLabel_->setFont(theme->hintRegularFontWithSize(12));
     view->descriptionLabel_->setTextColor(norvella_steel());
@@ -57,10 +57,10 @@ std::shared_ptr<QRNQuickLoginView> QRNQuickLoginView::make(std::shared_ptr<QRNVi
     view->descriptionLabel_->sizeToFit();
     view->addSubview(view->descriptionLabel_);
     view->tableView_ = ui::TableView::make({}, ui::TableViewStyle::Plain);
-    view->tableView_->setTableFooterView(ui::View::make());
+    view->tableView_->setTableFooterView(std::make_shared<ui::View>());
     view->tableView_->setSeparatorColor(norvella_lightSteel());
     view->addSubview(view->tableView_);
-    view->appVersionLabel_ = ui::Label::make();
+    view->appVersionLabel_ = std::make_shared<ui::Label>();
     view->appVersionLabel_->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     view->appVersionLabel_->setNumberOfLines(0);
     view->addSubview(view->appVersionLabel_);

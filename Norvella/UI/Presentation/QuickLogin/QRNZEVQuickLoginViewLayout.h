@@ -15,8 +15,13 @@
 namespace qrn {
 
 class QRNQuickLoginHeaderView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNQuickLoginHeaderView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // The logo sized to its image.
     static std::shared_ptr<QRNQuickLoginHeaderView> make();
 
@@ -39,8 +44,13 @@ private:
 };
 
 class QRNQuickLoginView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNQuickLoginView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithLayout:
     static std::shared_ptr<QRNQuickLoginView> make(std::shared_ptr<QRNViewLayout> layout);
 

@@ -39,9 +39,9 @@ std::int32_t shownCycleId(const std::optional<base::Value>& cycleId) {
 }  // namespace
 
 std::shared_ptr<QRNTestCyclesView> QRNTestCyclesView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QRNTestCyclesView>(frame);
+    auto view = std::make_shared<QRNTestCyclesView>(Private{}, frame);
     view->setBackgroundColor(norvella_lightSteel());
-    view->descriptionLabel_ = ui::Label::make();
+    view->descriptionLabel_ = std::make_shared<ui::Label>();
     view->descriptionLabel_->setText(QRNLocalizedString("Select your Test Cycle from the list below."));
     if (auto theme = QRNThemeManager::currentTheme())
         view->descriptionLabel_->setFont(theme->hintRegularFontWithSize(12));
@@ -81,7 +81,7 @@ void QRNTestCyclesViewController::loadView() {
 
 void QRNTestCyclesViewController::viewDidLoad() {
     QRNBaseViewController::viewDidLoad();
-    castView()->navigationBar()->setItems({ui::NavigationItem::make(QRNLocalizedString("Test Cycle"))});
+    castView()->navigationBar()->setItems({std::make_shared<ui::NavigationItem>(QRNLocalizedString("Test Cycle"))});
     auto& table = *contentView()->tableView();
     table.setDelegate(weakAs<ui::TableViewDelegate>());
     table.setDataSource(weakAs<ui::TableViewDataSource>());
@@ -95,7 +95,7 @@ long QRNTestCyclesViewController::numberOfRowsInSection(ui::TableView&, long) {
 ui::TableViewCellPtr QRNTestCyclesViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                         const ui::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
-    if (!cell) cell = QRNTableViewCell::make(ui::TableViewCellStyle::Value1, "Cell");
+    if (!cell) cell = std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Value1, "Cell");
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeTableViewCell(*cell);
     auto row = static_cast<std::size_t>(indexPath.row);
     auto cycle = row < testCycles.size() ? testCycles[row] : nullptr;
@@ -115,10 +115,10 @@ void QRNTestCyclesViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 }
 
 std::shared_ptr<QRNOfflineTestCycleView> QRNOfflineTestCycleView::make() {
-    auto view = std::make_shared<QRNOfflineTestCycleView>();
+    auto view = std::make_shared<QRNOfflineTestCycleView>(Private{});
     auto theme = QRNThemeManager::currentTheme();
     view->setBackgroundColor(norvella_lightSteel());
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setBackgroundColor(view->backgroundColor());
     if (theme) label->setFont(theme->hintRegularFontWithSize(12));
     label->setTextColor(norvella_steel());
@@ -127,7 +127,7 @@ std::shared_ptr<QRNOfflineTestCycleView> QRNOfflineTestCycleView::make() {
     label->setNumberOfLines(0);
     view->descriptionLabel = label;
     view->addSubview(label);
-    auto field = QRNTextField::make();
+    auto field = std::make_shared<QRNTextField>();
     setQrnTintColor(*field, norvella_blue());
     field->setPadding({0, 12, 0, 12});
     field->setPlaceholder(QRNLocalizedString("Test Cycle ID"));
@@ -187,7 +187,7 @@ void QRNOfflineTestCycleViewController::loadView() {
 }
 
 void QRNOfflineTestCycleViewController::configureNavigationBar(ui::NavigationBar& navigationBar) {
-    auto item = ui::NavigationItem::make(QRNLocalizedString("Test Cycle"));
+    auto item = std::make_shared<ui::NavigationItem>(QRNLocalizedString("Test Cycle"));
     std::weak_ptr<QRNOfflineTestCycleViewController> weak = sharedAs<QRNOfflineTestCycleViewController>();
     auto cancel = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered,
                                                    shared_from_this(), [weak](ui::BarButtonItem&) {

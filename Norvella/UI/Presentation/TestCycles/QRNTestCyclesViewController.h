@@ -24,8 +24,13 @@ class QRNTestCyclesViewController;
 class QRNTextField;
 
 class QRNTestCyclesView : public QRNBasicView {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QRNBasicView::QRNBasicView;
+    explicit QRNTestCyclesView(Private, const gfx::Rect& frame = {}) : QRNBasicView(frame) {}
     static std::shared_ptr<QRNTestCyclesView> make(const gfx::Rect& frame = {});
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::Label>& descriptionLabel() const { return descriptionLabel_; }
@@ -62,8 +67,13 @@ public:
 };
 
 class QRNOfflineTestCycleView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNOfflineTestCycleView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNOfflineTestCycleView> make();
     std::shared_ptr<QRNTextField> testCycleTextField;
     std::shared_ptr<ui::Label> descriptionLabel;

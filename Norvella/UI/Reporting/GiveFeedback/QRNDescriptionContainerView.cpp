@@ -11,8 +11,8 @@
 namespace qrn {
 
 std::shared_ptr<QRNDescriptionContainerView> QRNDescriptionContainerView::make() {
-    auto view = std::make_shared<QRNDescriptionContainerView>();
-    view->descriptionTextView_ = ui::TextView::make();
+    auto view = std::make_shared<QRNDescriptionContainerView>(Private{});
+    view->descriptionTextView_ = std::make_shared<ui::TextView>();
     qrn_configureAccessibilityLabel(*view->descriptionTextView_, QRNLocalizedString("Problem Description"),
                                     QRNLocalizedString("You must write at least 10 characters"));
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeIssueDescriptionTextView(*view->descriptionTextView_);

@@ -15,8 +15,13 @@ class TextView;
 namespace qrn {
 
 class QRNDescriptionContainerView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNDescriptionContainerView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNDescriptionContainerView> make();
 
     const std::shared_ptr<ui::TextView>& descriptionTextView() const { return descriptionTextView_; }

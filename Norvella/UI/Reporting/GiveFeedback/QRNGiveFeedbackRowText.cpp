@@ -13,7 +13,7 @@ gfx::Size qrnFeedbackTextSize(const ui::Label& label, gfx::Size constraint) {
 
 std::shared_ptr<ui::Label> qrnFeedbackRowLabel(const std::string& key, gfx::FontPtr font, gfx::Color color,
                                                std::optional<gfx::Color> background) {
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setText(QRNLocalizedString(key));
     label->setFont(std::move(font));
     label->setTextColor(color);

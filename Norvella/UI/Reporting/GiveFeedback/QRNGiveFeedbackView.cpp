@@ -10,7 +10,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNGiveFeedbackView> QRNGiveFeedbackView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNGiveFeedbackView>();
+    auto view = std::make_shared<QRNGiveFeedbackView>(Private{});
     view->addParts();
     view->setLayout(std::move(layout));
     return view;

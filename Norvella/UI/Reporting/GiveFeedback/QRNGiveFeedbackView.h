@@ -24,8 +24,13 @@ class QRNRatingRowView;
 class QRNRatingView;
 
 class QRNGiveFeedbackView : public ui::View, public QRNViewWithLayout, public QRNKeyboardManaging {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNGiveFeedbackView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithLayout: the rows and lines, then the layout configures the view.
     static std::shared_ptr<QRNGiveFeedbackView> make(std::shared_ptr<QRNViewLayout> layout);
 

@@ -87,7 +87,7 @@ void QRNGiveFeedbackViewController::loadView() {
 void QRNGiveFeedbackViewController::configureNavigationBar(ui::NavigationBar& navigationBar) {
     auto self = sharedAs<QRNGiveFeedbackViewController>();
     auto theme = QRNThemeManager::currentTheme();
-    auto item = ui::NavigationItem::make(QRNLocalizedString("Give Feedback"));
+    auto item = std::make_shared<ui::NavigationItem>(QRNLocalizedString("Give Feedback"));
     auto cancel = ui::BarButtonItem::makeWithTitle(
         QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered, self,
         ui::BarButtonItem::method(self, &QRNGiveFeedbackViewController::didTapCancelButton));
@@ -101,7 +101,7 @@ void QRNGiveFeedbackViewController::configureNavigationBar(ui::NavigationBar& na
     item->setLeftBarButtonItem(cancel);
     item->setRightBarButtonItem(send);
     navigationBar.setItems({item});
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     std::weak_ptr<QRNGiveFeedbackViewController> weak = self;
     tap->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto screen = weak.lock()) screen->hideKeyboard();
@@ -122,7 +122,7 @@ void QRNGiveFeedbackViewController::viewDidLoad() {
     view->descriptionTextView()->setDelegate(weakAs<ui::TextViewDelegate>());
     auto thumbnail = view->includedScreenShotImageView();
     thumbnail->setUserInteractionEnabled(true);
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->addTarget(sharedAs<QRNGiveFeedbackViewController>(), &QRNGiveFeedbackViewController::didTapScreenShot);
     thumbnail->addGestureRecognizer(tap);
 }

@@ -16,7 +16,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNIncludeScreenShotRowView> QRNIncludeScreenShotRowView::make() {
-    auto row = std::make_shared<QRNIncludeScreenShotRowView>();
+    auto row = std::make_shared<QRNIncludeScreenShotRowView>(Private{});
     row->setBackgroundColor(norvella_lightSteel());
     auto theme = QRNThemeManager::currentTheme();
 
@@ -36,7 +36,7 @@ std::shared_ptr<QRNIncludeScreenShotRowView> QRNIncludeScreenShotRowView::make()
                                                  qrnFeedbackFont(false, 14), norvella_steel(), row->backgroundColor());
     row->addSubview(row->descriptionLabel_);
 
-    row->switch_ = ui::Switch::make();
+    row->switch_ = std::make_shared<ui::Switch>();
     row->switch_->setAccessibilityLabel(QRNLocalizedString("Include or exclude screenshot"));
     if (theme) row->switch_->setOnTintColor(theme->feedbackMainColor());
     row->switch_->sizeToFit();

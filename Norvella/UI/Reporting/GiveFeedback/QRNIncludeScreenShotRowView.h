@@ -16,8 +16,13 @@ namespace qrn {
 class QRNIncludedScreenShotImageView;
 
 class QRNIncludeScreenShotRowView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNIncludeScreenShotRowView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNIncludeScreenShotRowView> make();
 
     const std::shared_ptr<QRNIncludedScreenShotImageView>& includedScreenShotImageView() const { return imageView_; }

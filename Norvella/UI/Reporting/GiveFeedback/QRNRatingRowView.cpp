@@ -14,7 +14,7 @@
 namespace qrn {
 
 std::shared_ptr<QRNRatingRowView> QRNRatingRowView::make() {
-    auto row = std::make_shared<QRNRatingRowView>();
+    auto row = std::make_shared<QRNRatingRowView>(Private{});
     row->setBackgroundColor(norvella_lightSteel());
     row->titleLabel_ =
         qrnFeedbackRowLabel("Rate this App", qrnFeedbackFont(true, 16), norvella_paleBlack(), row->backgroundColor());

@@ -14,8 +14,13 @@ namespace qrn {
 class QRNRatingView;
 
 class QRNRatingRowView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNRatingRowView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNRatingRowView> make();
 
     const std::shared_ptr<QRNRatingView>& ratingView() const { return ratingView_; }

@@ -11,20 +11,20 @@
 namespace qrn {
 
 std::shared_ptr<QRNRatingView> QRNRatingView::make(unsigned ratingScale) {
-    auto view = std::make_shared<QRNRatingView>();
+    auto view = std::make_shared<QRNRatingView>(Private{});
     view->setIsAccessibilityElement(true);
     view->setAccessibilityTraits(ui::AccessibilityTraitAdjustable);
     view->ratingScale_ = ratingScale;
     for (unsigned i = 0; i < ratingScale; ++i) {
-        auto star = ui::ImageView::make();
+        auto star = std::make_shared<ui::ImageView>();
         view->ratingImageViews_.push_back(star);
         view->addSubview(star);
     }
     view->updateRating();
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->addTarget(view, &QRNRatingView::didTapOnRating);
     view->addGestureRecognizer(tap);
-    auto pan = ui::PanGestureRecognizer::make();
+    auto pan = std::make_shared<ui::PanGestureRecognizer>();
     pan->addTarget(view, &QRNRatingView::didPanOnRating);
     view->addGestureRecognizer(pan);
     return view;

@@ -18,8 +18,13 @@ namespace qrn {
 
 // A row of stars set by a tap or a drag across them; sends value-changed when a touch sets it.
 class QRNRatingView : public ui::Control {
+    // Only make() builds one: the stars and the recognisers join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::Control::Control;
+    explicit QRNRatingView(Private, const gfx::Rect& frame = {}) : ui::Control(frame) {}
     // initWithRatingScale:
     static std::shared_ptr<QRNRatingView> make(unsigned ratingScale);
 

@@ -28,7 +28,9 @@ bool composerEnabled(const std::shared_ptr<QRNIssueComposer>& composer) { return
 bool composerActive(const std::shared_ptr<QRNIssueComposer>& composer) { return composer && composer->isActive(); }
 }  // namespace
 
-void QRNReportControllerContainer::loadView() { setView(ui::View::make(ui::Screen::mainScreen()->bounds())); }
+void QRNReportControllerContainer::loadView() {
+    setView(std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds()));
+}
 
 void QRNReportControllerContainer::viewDidLoad() {
     QRNBaseViewController::viewDidLoad();

@@ -18,7 +18,7 @@ gfx::FontPtr chooserBoldFont() {
 }
 }  // namespace
 
-QRNReportTypeButton::QRNReportTypeButton(const gfx::Rect& frame, const std::string& imageName,
+QRNReportTypeButton::QRNReportTypeButton(Private, const gfx::Rect& frame, const std::string& imageName,
                                          const gfx::Color& highlightedColor, const std::string& title,
                                          const std::string& accessibilityHint)
     : ui::Button(frame) {
@@ -37,7 +37,8 @@ std::shared_ptr<QRNReportTypeButton> QRNReportTypeButton::make(const gfx::Rect& 
                                                                const gfx::Color& highlightedColor,
                                                                const std::string& title,
                                                                const std::string& accessibilityHint) {
-    auto button = std::make_shared<QRNReportTypeButton>(frame, imageName, highlightedColor, title, accessibilityHint);
+    auto button =
+        std::make_shared<QRNReportTypeButton>(Private{}, frame, imageName, highlightedColor, title, accessibilityHint);
     // The stacking measures the laid-out image.
     button->layoutIfNeeded();
     qrn_centerVerticallyWithPadding(*button, 10);

@@ -10,11 +10,17 @@
 namespace qrn {
 
 class QRNReportTypeButton : public ui::Button {
+    // Only make() builds one: the image and title are stacked once the button is laid out.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // The theme image of that name, recoloured with the highlight colour when highlighted; the
     // title in upper case under it.
-    QRNReportTypeButton(const gfx::Rect& frame, const std::string& imageName, const gfx::Color& highlightedColor,
-                        const std::string& title, const std::string& accessibilityHint);
+    QRNReportTypeButton(Private, const gfx::Rect& frame, const std::string& imageName,
+                        const gfx::Color& highlightedColor, const std::string& title,
+                        const std::string& accessibilityHint);
     // With the picture stacked over the title, 10 points apart.
     static std::shared_ptr<QRNReportTypeButton> make(const gfx::Rect& frame, const std::string& imageName,
                                                      const gfx::Color& highlightedColor, const std::string& title,
@@ -24,7 +30,6 @@ public:
 class QRNBorderedButton : public ui::Button {
 public:
     QRNBorderedButton();
-    static std::shared_ptr<QRNBorderedButton> make() { return std::make_shared<QRNBorderedButton>(); }
 
     const gfx::Color& color() const { return color_; }
     void setColor(const gfx::Color& color);

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t ChooserEdgeTop = 1, ChooserEdgeBottom = 4, ChooserEdgeRight = 8;
 }  // namespace
 
-QRNReportTypeChooserView::QRNReportTypeChooserView(const gfx::Rect& frame, gfx::ImagePtr /*backgroundImage*/)
+QRNReportTypeChooserView::QRNReportTypeChooserView(Private, const gfx::Rect& frame, gfx::ImagePtr /*backgroundImage*/)
     : ui::View(frame) {
     qrn_configureAccessibilityLabel(*this, QRNLocalizedString("Report Type Chooser View"));
     if (auto theme = QRNThemeManager::currentTheme()) setBackgroundColor(theme->mainTransparentColor());
@@ -23,7 +23,7 @@ QRNReportTypeChooserView::QRNReportTypeChooserView(const gfx::Rect& frame, gfx::
 
 std::shared_ptr<QRNReportTypeChooserView> QRNReportTypeChooserView::make(const gfx::Rect& frame,
                                                                          gfx::ImagePtr backgroundImage) {
-    auto view = std::make_shared<QRNReportTypeChooserView>(frame, std::move(backgroundImage));
+    auto view = std::make_shared<QRNReportTypeChooserView>(Private{}, frame, std::move(backgroundImage));
     view->build();
     return view;
 }
@@ -31,7 +31,7 @@ std::shared_ptr<QRNReportTypeChooserView> QRNReportTypeChooserView::make(const g
 void QRNReportTypeChooserView::build() {
     setupInfoButton();
 
-    box_ = ui::View::make({0, 0, BoxWidth, BoxHeight});
+    box_ = std::make_shared<ui::View>(gfx::Rect{0, 0, BoxWidth, BoxHeight});
     box_->setBackgroundColor(gfx::Color::clearColor());
     box_->setAutoresizingMask(ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin |
                               ui::ViewAutoresizingFlexibleTopMargin | ui::ViewAutoresizingFlexibleBottomMargin);
@@ -65,7 +65,7 @@ void QRNReportTypeChooserView::setupInfoButton() {
 }
 
 void QRNReportTypeChooserView::setupCancelButton() {
-    cancelButton_ = QRNBorderedButton::make();
+    cancelButton_ = std::make_shared<QRNBorderedButton>();
     cancelButton_->setTitle(base::uppercase(QRNLocalizedString("Cancel")), ui::ControlStateNormal);
     // The fixed label, whatever the language of the title.
     qrn_configureAccessibilityLabel(*cancelButton_, std::string("Cancel"));

@@ -12,9 +12,14 @@
 namespace qrn {
 
 class QRNReportTypeChooserView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // The image is taken and not shown.
-    QRNReportTypeChooserView(const gfx::Rect& frame, gfx::ImagePtr backgroundImage);
+    QRNReportTypeChooserView(Private, const gfx::Rect& frame, gfx::ImagePtr backgroundImage);
     // With its subviews in place.
     static std::shared_ptr<QRNReportTypeChooserView> make(const gfx::Rect& frame = {},
                                                           gfx::ImagePtr backgroundImage = nullptr);

@@ -16,9 +16,9 @@ namespace qrn {
 // ---- description box ----
 
 std::shared_ptr<QRNIssueDescriptionView> QRNIssueDescriptionView::make() {
-    auto box = std::make_shared<QRNIssueDescriptionView>();
+    auto box = std::make_shared<QRNIssueDescriptionView>(Private{});
     box->setBackgroundColor(norvella_white());
-    box->descriptionInputView_ = ui::TextView::make();
+    box->descriptionInputView_ = std::make_shared<ui::TextView>();
     qrn_configureAccessibilityLabel(*box->descriptionInputView_, QRNLocalizedString("Problem Description"),
                                     QRNLocalizedString("You must write at least 10 characters"));
     if (auto theme = QRNThemeManager::currentTheme()) theme->themeIssueDescriptionTextView(*box->descriptionInputView_);
@@ -72,15 +72,15 @@ void QRNIssueDescriptionView::setDescriptionText(const std::optional<std::string
 // ---- info box ----
 
 std::shared_ptr<QRNIssueInfoView> QRNIssueInfoView::make() {
-    auto box = std::make_shared<QRNIssueInfoView>();
+    auto box = std::make_shared<QRNIssueInfoView>(Private{});
     box->setBackgroundColor(norvella_paleGrey());
-    box->infoLabel_ = ui::Label::make();
+    box->infoLabel_ = std::make_shared<ui::Label>();
     box->infoLabel_->setFont(gfx::Font::systemFont(12));
     box->infoLabel_->setContentMode(ui::ContentMode::TopLeft);
     box->infoLabel_->setTextColor(norvella_steel());
     box->infoLabel_->setNumberOfLines(0);
     box->infoLabel_->setBackgroundColor(box->backgroundColor());
-    box->testCycleLabel_ = ui::Label::make();
+    box->testCycleLabel_ = std::make_shared<ui::Label>();
     box->testCycleLabel_->setFont(gfx::Font::boldSystemFont(12));
     box->testCycleLabel_->setContentMode(ui::ContentMode::TopLeft);
     box->testCycleLabel_->setTextColor(norvella_steel());
@@ -129,7 +129,7 @@ gfx::Size QRNIssueInfoView::sizeThatFits(gfx::Size size) const {
 // ---- report view ----
 
 std::shared_ptr<QRNReportIssueView> QRNReportIssueView::make(std::shared_ptr<QRNViewLayout> layout) {
-    auto view = std::make_shared<QRNReportIssueView>();
+    auto view = std::make_shared<QRNReportIssueView>(Private{});
     view->buildParts();
     view->layout_ = std::move(layout);
     if (view->layout_) view->layout_->configureView(*view);

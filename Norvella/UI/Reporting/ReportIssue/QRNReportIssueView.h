@@ -18,8 +18,13 @@
 namespace qrn {
 
 class QRNIssueDescriptionView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNIssueDescriptionView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNIssueDescriptionView> make();
 
     inline static const char* const InputPrompt = "Describe the problem here...";
@@ -46,8 +51,13 @@ private:
 };
 
 class QRNIssueInfoView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNIssueInfoView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     static std::shared_ptr<QRNIssueInfoView> make();
 
     const std::shared_ptr<ui::Label>& testCycleLabel() const { return testCycleLabel_; }
@@ -74,8 +84,13 @@ private:
 };
 
 class QRNReportIssueView : public ui::View, public QRNViewWithLayout, public QRNKeyboardManaging {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNReportIssueView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithLayout: the parts, then the layout's configureView.
     static std::shared_ptr<QRNReportIssueView> make(std::shared_ptr<QRNViewLayout> layout);
 

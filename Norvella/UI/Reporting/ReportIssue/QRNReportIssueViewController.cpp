@@ -80,7 +80,7 @@ void QRNReportIssueViewController::setupInfoMessages(QRNReportIssueView& view) {
 
 void QRNReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar) {
     auto self = sharedAs<QRNReportIssueViewController>();
-    auto item = ui::NavigationItem::make(QRNLocalizedString("Report Problem"));
+    auto item = std::make_shared<ui::NavigationItem>(QRNLocalizedString("Report Problem"));
     auto cancel = ui::BarButtonItem::makeWithTitle(
         QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered, self,
         ui::BarButtonItem::method(self, &QRNReportIssueViewController::didTapCancelButton));
@@ -96,7 +96,7 @@ void QRNReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar
     item->setLeftBarButtonItem(cancel);
     item->setRightBarButtonItem(send);
     bar.setItems({item});
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     std::weak_ptr<QRNReportIssueViewController> weak = self;
     tap->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto s = weak.lock()) s->hideKeyboard();

@@ -46,12 +46,13 @@ void QRNScreenshotListSeparatorView::drawRect(const gfx::Rect&) {
 
 // ---- edit band ----
 
-QRNScreenshotItemEditView::QRNScreenshotItemEditView() : ui::View({0, 0, 50, 28}, ui::GradientLayer::make()) {}
+QRNScreenshotItemEditView::QRNScreenshotItemEditView(Private)
+    : ui::View({0, 0, 50, 28}, std::make_shared<ui::GradientLayer>()) {}
 
 std::shared_ptr<QRNScreenshotItemEditView> QRNScreenshotItemEditView::make() {
-    auto view = std::make_shared<QRNScreenshotItemEditView>();
+    auto view = std::make_shared<QRNScreenshotItemEditView>(Private{});
     view->setUserInteractionEnabled(false);
-    view->editLabel_ = ui::Label::make(view->bounds());
+    view->editLabel_ = std::make_shared<ui::Label>(view->bounds());
     view->editLabel_->setBackgroundColor(gfx::Color::clearColor());
     view->editLabel_->setText(QRNLocalizedString("Edit"));
     view->editLabel_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
@@ -94,10 +95,10 @@ void QRNAddScreenshotView::drawPlusSignInContext(gfx::Context& context) const {
 // ---- item ----
 
 std::shared_ptr<QRNScreenshotListItemView> QRNScreenshotListItemView::make(gfx::ImagePtr image) {
-    auto item = std::make_shared<QRNScreenshotListItemView>();
+    auto item = std::make_shared<QRNScreenshotListItemView>(Private{});
     auto theme = QRNThemeManager::currentTheme();
     item->imageSize_ = image ? image->size() : gfx::Size{};
-    item->imageView_ = ui::ImageView::make(std::move(image));
+    item->imageView_ = std::make_shared<ui::ImageView>(std::move(image));
     item->imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     if (theme) theme->themeScreenShotThumbnailView(*item->imageView_);
     item->addSubview(item->imageView_);
@@ -140,7 +141,7 @@ void QRNScreenshotListItemView::layoutSubviews() {
 // ---- list ----
 
 std::shared_ptr<QRNScreenshotListView> QRNScreenshotListView::make() {
-    auto list = std::make_shared<QRNScreenshotListView>();
+    auto list = std::make_shared<QRNScreenshotListView>(Private{});
     list->buildParts();
     return list;
 }

@@ -35,8 +35,13 @@ private:
 
 // The "Edit" band of an item; its layer is a gradient the theme colours.
 class QRNScreenshotItemEditView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    QRNScreenshotItemEditView();
+    QRNScreenshotItemEditView(Private);
     static std::shared_ptr<QRNScreenshotItemEditView> make();
     const std::shared_ptr<ui::Label>& editLabel() const { return editLabel_; }
     std::shared_ptr<ui::GradientLayer> gradientLayer() const;
@@ -55,8 +60,13 @@ public:
 };
 
 class QRNScreenshotListItemView : public ui::Control {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::Control::Control;
+    explicit QRNScreenshotListItemView(Private, const gfx::Rect& frame = {}) : ui::Control(frame) {}
     // initWithImage:
     static std::shared_ptr<QRNScreenshotListItemView> make(gfx::ImagePtr image);
 
@@ -81,8 +91,13 @@ private:
 };
 
 class QRNScreenshotListView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNScreenshotListView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // screenshotListView
     static std::shared_ptr<QRNScreenshotListView> make();
 

@@ -8,13 +8,13 @@
 namespace qrn {
 
 std::shared_ptr<QRNScreenShotFullScreenView> QRNScreenShotFullScreenView::make(gfx::ImagePtr screenShot) {
-    auto view = std::make_shared<QRNScreenShotFullScreenView>();
+    auto view = std::make_shared<QRNScreenShotFullScreenView>(Private{});
     view->setAccessibilityLabel(QRNLocalizedString("Full Screen Screenshot View"));
-    view->backgroundView_ = ui::View::make();
+    view->backgroundView_ = std::make_shared<ui::View>();
     view->backgroundView_->setBackgroundColor(qrn_colorWithRgb(0x000000, 0.7f));
     view->backgroundView_->setAlpha(0);
     view->addSubview(view->backgroundView_);
-    view->screenShotImageView_ = ui::ImageView::make(std::move(screenShot));
+    view->screenShotImageView_ = std::make_shared<ui::ImageView>(std::move(screenShot));
     view->screenShotImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     view->addSubview(view->screenShotImageView_);
     return view;

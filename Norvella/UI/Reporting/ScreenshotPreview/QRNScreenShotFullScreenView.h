@@ -11,8 +11,13 @@
 namespace qrn {
 
 class QRNScreenShotFullScreenView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using ui::View::View;
+    explicit QRNScreenShotFullScreenView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
     // initWithScreenShot:
     static std::shared_ptr<QRNScreenShotFullScreenView> make(gfx::ImagePtr screenShot);
 

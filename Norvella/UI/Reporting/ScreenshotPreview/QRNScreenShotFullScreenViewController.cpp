@@ -14,7 +14,7 @@ void QRNScreenShotFullScreenViewController::loadView() { setView(QRNScreenShotFu
 
 void QRNScreenShotFullScreenViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->addTarget(sharedAs<QRNScreenShotFullScreenViewController>(),
                    &QRNScreenShotFullScreenViewController::didTapContentView);
     view()->addGestureRecognizer(tap);

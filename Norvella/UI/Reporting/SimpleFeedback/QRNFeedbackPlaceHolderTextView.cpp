@@ -5,8 +5,8 @@
 
 namespace qrn {
 
-QRNFeedbackPlaceHolderTextView::QRNFeedbackPlaceHolderTextView(const gfx::Rect& frame)
-    : ui::TextView(frame), placeHolderLabel_(ui::Label::make()), baseTextInset_(textContainerInset()) {
+QRNFeedbackPlaceHolderTextView::QRNFeedbackPlaceHolderTextView(Private, const gfx::Rect& frame)
+    : ui::TextView(frame), placeHolderLabel_(std::make_shared<ui::Label>()), baseTextInset_(textContainerInset()) {
     qrn_configureAccessibilityLabel(*this, QRNLocalizedString("Feedback Message"),
                                     QRNLocalizedString("Write your feedback message here"));
     placeHolderLabel_->setNumberOfLines(0);
@@ -21,7 +21,7 @@ QRNFeedbackPlaceHolderTextView::~QRNFeedbackPlaceHolderTextView() {
 }
 
 std::shared_ptr<QRNFeedbackPlaceHolderTextView> QRNFeedbackPlaceHolderTextView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QRNFeedbackPlaceHolderTextView>(frame);
+    auto view = std::make_shared<QRNFeedbackPlaceHolderTextView>(Private{}, frame);
     view->addSubview(view->placeHolderLabel_);
     view->sendSubviewToBack(view->placeHolderLabel_);
     // Any text view's change: the handler looks at this view's own text only.

@@ -12,8 +12,13 @@
 namespace qrn {
 
 class QRNFeedbackPlaceHolderTextView : public ui::TextView {
+    // Only make() builds one: the placeholder joins, and it starts observing, once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit QRNFeedbackPlaceHolderTextView(const gfx::Rect& frame = {});
+    explicit QRNFeedbackPlaceHolderTextView(Private, const gfx::Rect& frame = {});
     ~QRNFeedbackPlaceHolderTextView() override;
     // Made this way: the label goes in, and the view follows its own typing.
     static std::shared_ptr<QRNFeedbackPlaceHolderTextView> make(const gfx::Rect& frame = {});

@@ -4,10 +4,10 @@
 
 namespace qrn {
 
-QRNFeedbackView::QRNFeedbackView(const gfx::Rect& frame)
+QRNFeedbackView::QRNFeedbackView(Private, const gfx::Rect& frame)
     : ui::View(frame),
-      navigationBar_(ui::NavigationBar::make(initialNavigationBarRect())),
-      errorLabel_(ui::Label::make()),
+      navigationBar_(std::make_shared<ui::NavigationBar>(initialNavigationBarRect())),
+      errorLabel_(std::make_shared<ui::Label>()),
       feedbackTextView_(QRNFeedbackPlaceHolderTextView::make()) {
     setAccessibilityLabel(std::string("Feedback View"));
     setBackgroundColor(gfx::Color::whiteColor());
@@ -19,7 +19,7 @@ QRNFeedbackView::QRNFeedbackView(const gfx::Rect& frame)
 }
 
 std::shared_ptr<QRNFeedbackView> QRNFeedbackView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QRNFeedbackView>(frame);
+    auto view = std::make_shared<QRNFeedbackView>(Private{}, frame);
     view->addSubview(view->navigationBar_);
     view->addSubview(view->errorLabel_);
     view->addSubview(view->feedbackTextView_);

@@ -14,8 +14,13 @@
 namespace qrn {
 
 class QRNFeedbackView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    explicit QRNFeedbackView(const gfx::Rect& frame = {});
+    explicit QRNFeedbackView(Private, const gfx::Rect& frame = {});
     // With its subviews in place.
     static std::shared_ptr<QRNFeedbackView> make(const gfx::Rect& frame = {});
 

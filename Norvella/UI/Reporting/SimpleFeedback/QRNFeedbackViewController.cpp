@@ -51,7 +51,7 @@ void QRNFeedbackViewController::setFeedbackPlaceholder(std::optional<std::string
 
 ui::NavigationItemPtr QRNFeedbackViewController::createNavigationItem() {
     auto self = sharedAs<QRNFeedbackViewController>();
-    auto item = ui::NavigationItem::make(std::string());
+    auto item = std::make_shared<ui::NavigationItem>(std::string());
     item->setLeftBarButtonItem(ui::BarButtonItem::makeWithSystemItem(
         ui::BarButtonSystemItem::Cancel, self,
         ui::BarButtonItem::method(self, &QRNFeedbackViewController::didTapCloseButton)));

@@ -7,7 +7,7 @@
 
 namespace qrn {
 
-QRNScreenshotDrawingView::QRNScreenshotDrawingView(const gfx::Rect& frame)
+QRNScreenshotDrawingView::QRNScreenshotDrawingView(Private, const gfx::Rect& frame)
     : ui::View(frame),
       pencil_(std::make_shared<QRNSketchingToolPencil>()),
       spray_(std::make_shared<QRNSketchingToolSpray>()),
@@ -18,7 +18,7 @@ QRNScreenshotDrawingView::QRNScreenshotDrawingView(const gfx::Rect& frame)
 
 std::shared_ptr<QRNScreenshotDrawingView> QRNScreenshotDrawingView::make(gfx::ImagePtr savedOverlayImage,
                                                                          gfx::ImagePtr screenShot) {
-    auto view = std::make_shared<QRNScreenshotDrawingView>();
+    auto view = std::make_shared<QRNScreenshotDrawingView>(Private{});
     view->drawingImage_ = std::move(savedOverlayImage);
     view->screenShot_ = std::move(screenShot);
     return view;

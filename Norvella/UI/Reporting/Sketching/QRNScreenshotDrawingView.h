@@ -24,9 +24,14 @@ enum QRNTouchDrawingState : int {
 enum QRNSketchingToolType : int { QRNSketchingToolTypePencil = 0, QRNSketchingToolTypeSpray = 1 };
 
 class QRNScreenshotDrawingView : public ui::View {
+    // Only make() builds one: it draws over the screenshot and overlay given there.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithFrame: both tools, the pencil selected, not opaque, no background.
-    explicit QRNScreenshotDrawingView(const gfx::Rect& frame = {});
+    explicit QRNScreenshotDrawingView(Private, const gfx::Rect& frame = {});
     // initWithSavedOverlayImage:screenShot: the sketch of an earlier edit (or none) over the
     // screenshot, whose scale the sketch takes.
     static std::shared_ptr<QRNScreenshotDrawingView> make(gfx::ImagePtr savedOverlayImage, gfx::ImagePtr screenShot);

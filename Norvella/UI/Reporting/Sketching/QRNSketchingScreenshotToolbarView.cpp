@@ -26,7 +26,7 @@ void toolbarSetToolImages(ui::Button& button, const gfx::ImagePtr& plain, const 
 }  // namespace
 
 std::shared_ptr<QRNSketchingScreenshotToolbarView> QRNSketchingScreenshotToolbarView::make(const gfx::Rect& frame) {
-    auto toolbar = std::make_shared<QRNSketchingScreenshotToolbarView>(frame);
+    auto toolbar = std::make_shared<QRNSketchingScreenshotToolbarView>(Private{}, frame);
     toolbar->buildParts();
     return toolbar;
 }

@@ -13,10 +13,15 @@
 namespace qrn {
 
 class QRNSketchingScreenshotToolbarView : public ui::View {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithFrame: the buttons and separators added; images come with the first setStyle.
     static std::shared_ptr<QRNSketchingScreenshotToolbarView> make(const gfx::Rect& frame = {});
-    using ui::View::View;
+    explicit QRNSketchingScreenshotToolbarView(Private, const gfx::Rect& frame = {}) : ui::View(frame) {}
 
     static constexpr double HorizontalImageScale = 0.7;
 

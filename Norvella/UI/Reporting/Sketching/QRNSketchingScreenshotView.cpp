@@ -12,15 +12,15 @@ namespace qrn {
 std::shared_ptr<QRNSketchingScreenshotView> QRNSketchingScreenshotView::make(const gfx::Rect& frame,
                                                                              gfx::ImagePtr screenShot,
                                                                              gfx::ImagePtr savedOverlayImage) {
-    auto view = std::make_shared<QRNSketchingScreenshotView>(frame);
+    auto view = std::make_shared<QRNSketchingScreenshotView>(Private{}, frame);
     qrn_configureAccessibilityLabel(*view, QRNLocalizedString("Sketching Screenshot View"));
-    view->backgroundView_ = ui::View::make();
+    view->backgroundView_ = std::make_shared<ui::View>();
     view->backgroundView_->setBackgroundColor(gfx::Color::blackColor());
     view->backgroundView_->setAlpha(0);
     view->addSubview(view->backgroundView_);
-    view->containerView_ = ui::View::make();
+    view->containerView_ = std::make_shared<ui::View>();
     view->addSubview(view->containerView_);
-    view->screenShotImageView_ = ui::ImageView::make(screenShot);
+    view->screenShotImageView_ = std::make_shared<ui::ImageView>(screenShot);
     view->screenShotImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
     view->containerView_->addSubview(view->screenShotImageView_);
     view->drawImageOverlayView_ = QRNScreenshotDrawingView::make(std::move(savedOverlayImage), std::move(screenShot));

@@ -14,8 +14,13 @@
 namespace qrn {
 
 class QRNSketchingScreenshotView : public QRNBasicView {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
-    using QRNBasicView::QRNBasicView;
+    explicit QRNSketchingScreenshotView(Private, const gfx::Rect& frame = {}) : QRNBasicView(frame) {}
     // initWithFrame:andScreenShot:savedOverlayImage:
     static std::shared_ptr<QRNSketchingScreenshotView> make(const gfx::Rect& frame, gfx::ImagePtr screenShot,
                                                             gfx::ImagePtr savedOverlayImage);

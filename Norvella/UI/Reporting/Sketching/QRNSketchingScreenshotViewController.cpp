@@ -51,7 +51,7 @@ void QRNSketchingScreenshotViewController::loadView() {
                                          ui::ControlEventTouchUpInside);
     sketching->sprayButton()->addTarget(self, &QRNSketchingScreenshotViewController::sprayButtonPressed,
                                         ui::ControlEventTouchUpInside);
-    auto doubleTap = ui::TapGestureRecognizer::make();
+    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
     doubleTap->setNumberOfTapsRequired(2);
     doubleTap->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto s = weak.lock()) s->toggleOverlayVisibility();
@@ -71,7 +71,7 @@ void QRNSketchingScreenshotViewController::loadView() {
 }
 
 void QRNSketchingScreenshotViewController::configureNavigationBar(ui::NavigationBar& bar) {
-    auto item = ui::NavigationItem::make(QRNLocalizedString("Screenshot Editor"));
+    auto item = std::make_shared<ui::NavigationItem>(QRNLocalizedString("Screenshot Editor"));
     std::weak_ptr<QRNSketchingScreenshotViewController> weak = sharedAs<QRNSketchingScreenshotViewController>();
     auto cancel = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Plain,
                                                    shared_from_this(), [weak](ui::BarButtonItem&) {

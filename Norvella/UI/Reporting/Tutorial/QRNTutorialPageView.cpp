@@ -15,7 +15,7 @@ void QRNTutorialPageView::setupSubviews() {
     titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
     if (auto theme = QRNThemeManager::currentTheme()) titleLabel_->setFont(theme->hintLightFontWithSize(27));
     addSubview(titleLabel_);
-    decorationView_ = ui::ImageView::make(QRNTutorialImageNamed("phoneFrameImage"));
+    decorationView_ = std::make_shared<ui::ImageView>(QRNTutorialImageNamed("phoneFrameImage"));
     addSubview(decorationView_);
 }
 

@@ -33,7 +33,7 @@ void QRNTutorialShakePageView::awakeFromInjection() {
     if (!topLabel) topLabel = std::make_shared<ui::Label>();
     if (!bottomLabel) bottomLabel = std::make_shared<ui::Label>();
     if (!deviceImageView) deviceImageView = std::make_shared<ui::ImageView>();
-    if (!deviceImageContainerView) deviceImageContainerView = ui::View::make();
+    if (!deviceImageContainerView) deviceImageContainerView = std::make_shared<ui::View>();
     if (!deviceShadowImageView) deviceShadowImageView = std::make_shared<ui::ImageView>();
     if (!annotationsImageView) annotationsImageView = std::make_shared<ui::ImageView>();
     setupTopLabel();

@@ -244,7 +244,7 @@ void QRNTutorialViewController::setupSubviews() {
     closeButton->addTarget(self, &C::closeButtonPressed, ui::ControlEventTouchUpInside);
     view()->addSubview(closeButton);
     pageControl = factory ? factory->getObject<ui::PageControl>() : nullptr;
-    if (!pageControl) pageControl = ui::PageControl::make();
+    if (!pageControl) pageControl = std::make_shared<ui::PageControl>();
     pageControl->addTarget(self, &C::pageControlValueChanged, ui::ControlEventValueChanged);
     view()->addSubview(pageControl);
 }

@@ -7,12 +7,12 @@
 
 namespace qrn {
 
-QRNWelcomeMessageView::QRNWelcomeMessageView(const gfx::Rect& frame) : ui::View(frame) {
+QRNWelcomeMessageView::QRNWelcomeMessageView(Private, const gfx::Rect& frame) : ui::View(frame) {
     if (auto theme = QRNThemeManager::currentTheme()) setBackgroundColor(theme->mainTransparentColor());
 }
 
 std::shared_ptr<QRNWelcomeMessageView> QRNWelcomeMessageView::make(const gfx::Rect& frame) {
-    auto view = std::make_shared<QRNWelcomeMessageView>(frame);
+    auto view = std::make_shared<QRNWelcomeMessageView>(Private{}, frame);
     view->addRichMessageView();
     return view;
 }
@@ -30,7 +30,7 @@ void QRNWelcomeMessageView::addRichMessageView() {
         pan->setDelegate(std::dynamic_pointer_cast<ui::GestureRecognizerDelegate>(shared_from_this()));
 
     auto mask = QRNTutorialImageNamed("welcomeMessageMask");
-    richMessageViewMask_ = ui::ImageView::make(mask ? mask->resizableImage({19, 0, 19, 0}) : nullptr);
+    richMessageViewMask_ = std::make_shared<ui::ImageView>(mask ? mask->resizableImage({19, 0, 19, 0}) : nullptr);
     richMessageViewMask_->setContentMode(ui::ContentMode::ScaleToFill);
     richMessageViewMask_->setFrame(richMessageView_->bounds());
     richMessageView_->layer()->setMask(richMessageViewMask_->layer());

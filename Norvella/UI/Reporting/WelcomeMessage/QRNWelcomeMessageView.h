@@ -13,11 +13,16 @@
 namespace qrn {
 
 class QRNWelcomeMessageView : public ui::View, public ui::GestureRecognizerDelegate {
+    // Only make() builds one: the subviews join once the view is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double HorizontalInset = 33;
     static constexpr double VerticalInset = 60;
 
-    explicit QRNWelcomeMessageView(const gfx::Rect& frame = {});
+    explicit QRNWelcomeMessageView(Private, const gfx::Rect& frame = {});
     static std::shared_ptr<QRNWelcomeMessageView> make(const gfx::Rect& frame = {});
 
     void addRichMessageView();

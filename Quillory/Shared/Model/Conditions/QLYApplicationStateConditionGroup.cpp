@@ -28,7 +28,7 @@ void qlyInstallAppearanceHook(Appearance appearance) {
 }  // namespace
 
 std::shared_ptr<QLYApplicationStateConditionGroup> QLYApplicationStateConditionGroup::make(bool shouldSendPrivateData) {
-    auto group = std::make_shared<QLYApplicationStateConditionGroup>(shouldSendPrivateData);
+    auto group = std::make_shared<QLYApplicationStateConditionGroup>(Private{}, shouldSendPrivateData);
     std::weak_ptr<QLYApplicationStateConditionGroup> weak = group;
     using Handler = void (QLYApplicationStateConditionGroup::*)();
     const std::pair<const char*, Handler> observations[] = {

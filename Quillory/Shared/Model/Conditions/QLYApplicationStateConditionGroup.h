@@ -14,11 +14,17 @@
 namespace qly {
 
 class QLYApplicationStateConditionGroup : public QLYAbstractConditionDataGroup {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithShouldSendPrivateData: — observes the application, becomes the helper's group and
     // installs the four hooks (will appear, will disappear, did appear, did disappear).
     static std::shared_ptr<QLYApplicationStateConditionGroup> make(bool shouldSendPrivateData);
-    using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;
+    QLYApplicationStateConditionGroup(Private, bool shouldSendPrivateData)
+        : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
     ~QLYApplicationStateConditionGroup() override;
 
     // An empty dictionary: the login carries nothing of this group.

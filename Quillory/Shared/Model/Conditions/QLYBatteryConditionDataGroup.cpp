@@ -15,7 +15,7 @@ base::Value qlyPowerConditions(const std::string& state, double percent) {
 }  // namespace
 
 std::shared_ptr<QLYBatteryConditionDataGroup> QLYBatteryConditionDataGroup::make(bool shouldSendPrivateData) {
-    auto group = std::make_shared<QLYBatteryConditionDataGroup>(shouldSendPrivateData);
+    auto group = std::make_shared<QLYBatteryConditionDataGroup>(Private{}, shouldSendPrivateData);
     group->device_ = sys::Device::currentDevice();
     group->device_->setBatteryMonitoringEnabled(true);
     group->device_->beginGeneratingDeviceOrientationNotifications();

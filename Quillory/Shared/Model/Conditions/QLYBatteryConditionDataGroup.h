@@ -17,10 +17,15 @@ enum class BatteryState : int;
 namespace qly {
 
 class QLYBatteryConditionDataGroup : public QLYAbstractConditionDataGroup {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithShouldSendPrivateData: — the group starts watching the current device.
     static std::shared_ptr<QLYBatteryConditionDataGroup> make(bool shouldSendPrivateData);
-    explicit QLYBatteryConditionDataGroup(bool shouldSendPrivateData)
+    explicit QLYBatteryConditionDataGroup(Private, bool shouldSendPrivateData)
         : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
     ~QLYBatteryConditionDataGroup() override;
 

@@ -89,7 +89,7 @@ void QLYLocationConditionDataGroup::setDelegate(sys::LocationManager& manager,
 
 std::shared_ptr<QLYLocationConditionDataGroup> QLYLocationConditionDataGroup::make(bool shouldSendPrivateData) {
     if (!sys::LocationManager::locationServicesEnabled()) return nullptr;
-    auto group = std::make_shared<QLYLocationConditionDataGroup>(shouldSendPrivateData);
+    auto group = std::make_shared<QLYLocationConditionDataGroup>(Private{}, shouldSendPrivateData);
     std::weak_ptr<QLYLocationConditionDataGroup> weak = group;
     base::NotificationCenter::defaultCenter().addObserver(
         group,

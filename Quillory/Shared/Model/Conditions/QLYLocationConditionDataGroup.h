@@ -66,6 +66,11 @@ private:
 };
 
 class QLYLocationConditionDataGroup : public QLYAbstractConditionDataGroup {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr const char* ProxyAssociationKey = "quillory_delegateProxy";
 
@@ -76,7 +81,8 @@ public:
                             const std::shared_ptr<sys::LocationManagerDelegate>& delegate);
     // Without the location service there is no group (none).
     static std::shared_ptr<QLYLocationConditionDataGroup> make(bool shouldSendPrivateData);
-    using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;
+    QLYLocationConditionDataGroup(Private, bool shouldSendPrivateData)
+        : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
     ~QLYLocationConditionDataGroup() override;
 
     // An empty dictionary: the position is not sent at login.

@@ -117,7 +117,7 @@ std::optional<base::Value> QLYNetworkInterfaceConditionGroup::initialConditionDa
 }
 
 std::shared_ptr<QLYNetworkInterfaceConditionGroup> QLYNetworkInterfaceConditionGroup::make(bool shouldSendPrivateData) {
-    auto group = std::make_shared<QLYNetworkInterfaceConditionGroup>(shouldSendPrivateData);
+    auto group = std::make_shared<QLYNetworkInterfaceConditionGroup>(Private{}, shouldSendPrivateData);
     group->reachability_ = reachabilityWithHostName(ProbeHost);
     std::weak_ptr<QLYNetworkInterfaceConditionGroup> weak = group;
     if (group->reachability_) {

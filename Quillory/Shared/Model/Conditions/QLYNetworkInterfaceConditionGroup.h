@@ -24,6 +24,11 @@ namespace qly {
 class QLYInterfaceDataFetcher;
 
 class QLYNetworkInterfaceConditionGroup : public QLYAbstractConditionDataGroup {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static constexpr double ProbeInterval = 1.0;
     // Thousands of bytes.
@@ -39,7 +44,8 @@ public:
     static std::shared_ptr<sys::Reachability> reachabilityWithHostName(const std::string& host);
 
     static std::shared_ptr<QLYNetworkInterfaceConditionGroup> make(bool shouldSendPrivateData);
-    using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;
+    QLYNetworkInterfaceConditionGroup(Private, bool shouldSendPrivateData)
+        : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
     ~QLYNetworkInterfaceConditionGroup() override;
 
     // 1 "wifi", 2 "wwan", anything else "none".

@@ -16,7 +16,7 @@ std::string qlyCurrentOrientationText() {
 }  // namespace
 
 std::shared_ptr<QLYScreenConditionDataGroup> QLYScreenConditionDataGroup::make(bool shouldSendPrivateData) {
-    auto group = std::make_shared<QLYScreenConditionDataGroup>(shouldSendPrivateData);
+    auto group = std::make_shared<QLYScreenConditionDataGroup>(Private{}, shouldSendPrivateData);
     std::weak_ptr<QLYScreenConditionDataGroup> weak = group;
     base::NotificationCenter::defaultCenter().addObserver(
         group,

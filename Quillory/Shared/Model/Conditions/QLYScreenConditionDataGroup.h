@@ -10,9 +10,15 @@
 namespace qly {
 
 class QLYScreenConditionDataGroup : public QLYAbstractConditionDataGroup {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     static std::shared_ptr<QLYScreenConditionDataGroup> make(bool shouldSendPrivateData);
-    using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;
+    QLYScreenConditionDataGroup(Private, bool shouldSendPrivateData)
+        : QLYAbstractConditionDataGroup(shouldSendPrivateData) {}
     ~QLYScreenConditionDataGroup() override;
 
     // {"screen": {"width", "height", "orientation"}}.

@@ -11,9 +11,6 @@ namespace qly {
 
 class QLYSystemConditionDataGroup : public QLYAbstractConditionDataGroup {
 public:
-    static std::shared_ptr<QLYSystemConditionDataGroup> make(bool shouldSendPrivateData) {
-        return std::make_shared<QLYSystemConditionDataGroup>(shouldSendPrivateData);
-    }
     using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;
 
     // {"system": {"device": {"id", "model", "name"}, "os": {"name", "version"}, "locale",

@@ -10,9 +10,6 @@ namespace qly {
 
 class QLYTelephonyConditionDataGroup : public QLYAbstractConditionDataGroup {
 public:
-    static std::shared_ptr<QLYTelephonyConditionDataGroup> make(bool shouldSendPrivateData) {
-        return std::make_shared<QLYTelephonyConditionDataGroup>(shouldSendPrivateData);
-    }
     using QLYAbstractConditionDataGroup::QLYAbstractConditionDataGroup;
 
     // {"telephony": {"carrier": name}} when a non-empty name is known; else an empty dictionary.

@@ -79,7 +79,7 @@ void QLYOldSession::loginFailedWithError(const std::optional<std::string>& error
 
 std::shared_ptr<QLYOldSessionsHandler> QLYOldSessionsHandler::make(
     std::shared_ptr<QLYNetworkServiceProtocol> networkService) {
-    auto handler = std::shared_ptr<QLYOldSessionsHandler>(new QLYOldSessionsHandler());
+    auto handler = std::make_shared<QLYOldSessionsHandler>(Private{});
     if (!networkService)
         networkService = QLYServiceFactory::sharedInstance().service<QLYNetworkService>(QLYNetworkServiceProtocolName);
     std::weak_ptr<QLYOldSessionsHandler> weak = handler;

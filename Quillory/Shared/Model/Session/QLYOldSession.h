@@ -46,7 +46,13 @@ private:
 };
 
 class QLYOldSessionsHandler : public base::Object {
+    // Only make() builds one: it starts observing, and resumes the stored sessions, once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
+    explicit QLYOldSessionsHandler(Private) {}
     // init: the resume sequence; the shared network service of the service locator unless given.
     static std::shared_ptr<QLYOldSessionsHandler> make(
         std::shared_ptr<QLYNetworkServiceProtocol> networkService = nullptr);
@@ -58,7 +64,6 @@ public:
     void invalidateSessionHandle(const std::shared_ptr<QLYOldSession>& session);
 
 private:
-    QLYOldSessionsHandler() = default;
     std::vector<std::shared_ptr<QLYOldSession>> oldSessionHandlers_;
 };
 

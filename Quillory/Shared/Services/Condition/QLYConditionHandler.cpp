@@ -15,6 +15,8 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
+#include <concepts>
+#include <memory>
 #include <typeinfo>
 
 namespace qly {
@@ -30,9 +32,16 @@ struct QLYConditionSlot {
     bool filterable;
 };
 
+// A group that starts observing once it is shared has make(); the others are made as they are.
 template <typename Group>
 std::shared_ptr<QLYAbstractConditionDataGroup> qlyMakeGroup(bool shouldSendPrivateData) {
-    return Group::make(shouldSendPrivateData);
+    if constexpr (requires {
+                      { Group::make(shouldSendPrivateData) } -> std::same_as<std::shared_ptr<Group>>;
+                  }) {
+        return Group::make(shouldSendPrivateData);
+    } else {
+        return std::make_shared<Group>(shouldSendPrivateData);
+    }
 }
 
 // In the order the handler makes the groups when no filter is stored.
@@ -69,7 +78,7 @@ std::shared_ptr<Group> qlySlotAs(const QLYConditionHandler& handler, const char*
 
 std::shared_ptr<QLYConditionHandler> QLYConditionHandler::make(bool shouldSendPrivateData) {
     QLYLocationConditionDataGroup::load();
-    auto handler = std::make_shared<QLYConditionHandler>(shouldSendPrivateData);
+    auto handler = std::make_shared<QLYConditionHandler>(Private{}, shouldSendPrivateData);
     for (const auto& slot : qlyConditionSlots())
         handler->conditionClassToFilterNameDictionary_[base::demangledClassName(slot.groupClass)] = slot.filterName;
     handler->setConditionLogingRestrictions(QLYFileManagerService::conditionFilters());

@@ -25,11 +25,16 @@ class QLYSystemConditionDataGroup;
 class QLYTelephonyConditionDataGroup;
 
 class QLYConditionHandler : public base::Object {
+    // Only make() builds one: it starts observing once it is shared.
+    struct Private {
+        explicit Private() = default;
+    };
+
 public:
     // initWithShouldSendPrivateData: — puts the stored filter in force; without one, makes all
     // seven groups.
     static std::shared_ptr<QLYConditionHandler> make(bool shouldSendPrivateData);
-    explicit QLYConditionHandler(bool shouldSendPrivateData) : shouldSendPrivateData_(shouldSendPrivateData) {}
+    explicit QLYConditionHandler(Private, bool shouldSendPrivateData) : shouldSendPrivateData_(shouldSendPrivateData) {}
     ~QLYConditionHandler() override;
 
     bool shouldSendPrivateData() const { return shouldSendPrivateData_; }

@@ -48,7 +48,7 @@ void QLYNetworkService::main() {
         std::lock_guard lock(loopMutex_);
         runLoop_ = base::RunLoop::current().shared();
         std::weak_ptr<QLYNetworkService> weakSelf = sharedAs<QLYNetworkService>();
-        runLoopSource_ = base::RunLoopSource::make([weakSelf] {
+        runLoopSource_ = std::make_shared<base::RunLoopSource>([weakSelf] {
             if (auto self = weakSelf.lock()) self->sendAllRequestsToServer();
         });
         runLoop_->addSource(runLoopSource_);

@@ -47,7 +47,7 @@ TEST(QRNErrorHandlers, TheSilentOneLogsTheServerNameAndGoesOn) {
         base::ErrorPtr error;
         std::string line;
     } cases[] = {{norvellaErrorWithMessage(QRNErrorBadApplication), "BAD_APPLICATION"},
-                 {base::Error::make("elsewhere", 3), "(null)"}};
+                 {std::make_shared<base::Error>("elsewhere", 3), "(null)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         qrntest::LogCapture log;
@@ -63,7 +63,7 @@ TEST(QRNErrorHandlers, TheQAOneRunsTheCallbackOnlyOnceTheErrorToastHides) {
         base::ErrorPtr error;
         std::optional<std::string> text;
     } cases[] = {{norvellaErrorWithMessage(QRNErrorBadAddress), std::string("BAD_ADDRESS")},
-                 {base::Error::make("elsewhere", 3), std::nullopt}};
+                 {std::make_shared<base::Error>("elsewhere", 3), std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(none)"));
         base::VirtualClock clock;

@@ -197,7 +197,7 @@ TEST_F(QRNKeyboardManagerTest, FollowsTheKeyboardOfATextInputResponder) {
     auto& app = ui::Application::shared();
     auto defaultManager = std::make_shared<QRNKeyboardManager>();
     EXPECT_EQ(defaultManager->notificationCenter().get(), &base::NotificationCenter::defaultCenter());
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->makeKeyAndVisible();
     auto field = std::make_shared<TextInput>(gfx::Rect{10, 10, 200, 30});
     view->addSubview(field);

@@ -175,7 +175,7 @@ TEST_F(QRNLoggerControllerTest, StopCancelsWaitingUploadsAndTheNetwork) {
     std::latch release(1);
     std::atomic<bool> firstCancelled{false};
     std::atomic<int> laterRuns{0};
-    auto first = base::BlockOperation::make([&](base::Operation& operation) {
+    auto first = std::make_shared<base::BlockOperation>([&](base::Operation& operation) {
         running.count_down();
         release.wait();
         firstCancelled = operation.isCancelled();

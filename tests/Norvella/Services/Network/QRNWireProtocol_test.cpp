@@ -258,7 +258,9 @@ TEST(QRNWireProtocol, MultipartUploadIsByteExact) {
     EXPECT_EQ(photo.index(), 3u);
 }
 
-base::HTTPURLResponsePtr status(long code) { return base::HTTPURLResponse::make("https://h/device/login", code); }
+base::HTTPURLResponsePtr status(long code) {
+    return std::make_shared<base::HTTPURLResponse>("https://h/device/login", code);
+}
 
 TEST(QRNWireProtocol, EveryAnswerKindMapsToSuccessOrItsErrorName) {
     struct Case {
@@ -299,7 +301,7 @@ TEST(QRNWireProtocol, EveryAnswerKindMapsToSuccessOrItsErrorName) {
         EXPECT_EQ(response.httpStatusCode(), c.status) << c.what;
     }
     // Another domain's code -1009 is not the platform's offline error.
-    qrn::QRNMAPIResponse other(std::nullopt, base::Error::make("Other", -1009), nullptr);
+    qrn::QRNMAPIResponse other(std::nullopt, std::make_shared<base::Error>("Other", -1009), nullptr);
     EXPECT_EQ(other.errorMessage(), "BAD_ADDRESS");
 
     qrn::QRNMAPIResponse ok(std::string(R"({"status":"OK","session_key":"secret-key"})"), nullptr, status(200));
@@ -317,7 +319,7 @@ TEST(QRNWireProtocol, ErrorObjectsCarryTheirNameInTheSDKDomainOnly) {
     EXPECT_TRUE(qrn::qrn_isKnownNorvellaError(error));
     EXPECT_FALSE(qrn::qrn_isKnownNorvellaError(qrn::norvellaErrorWithMessage("NO_CONNECTION")));
     EXPECT_FALSE(qrn::qrn_isKnownNorvellaError(qrn::norvellaErrorWithMessage("SOMETHING_ELSE")));
-    auto foreign = base::Error::make("other.domain", 0, Value{{"QRNErrorMessage", "BAD_SESSION"}});
+    auto foreign = std::make_shared<base::Error>("other.domain", 0, Value{{"QRNErrorMessage", "BAD_SESSION"}});
     EXPECT_FALSE(qrn::qrn_errorMessage(foreign));
     EXPECT_FALSE(qrn::qrn_isKnownNorvellaError(foreign));
     EXPECT_FALSE(qrn::qrn_isKnownNorvellaError(nullptr));

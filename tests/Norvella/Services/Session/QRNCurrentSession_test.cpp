@@ -465,7 +465,7 @@ TEST_F(QRNCurrentSessionTest, ALoginThatFailedForAPassingReasonIsTriedAgainOnAGr
     auto noAnswer = [] {
         base::Value info = norvellaErrorWithMessage("BAD_ADDRESS")->userInfo();
         info[QRNConnectionFailedKey] = true;
-        return base::Error::make(QRNErrorDomain, 0, std::move(info));
+        return std::make_shared<base::Error>(QRNErrorDomain, 0, std::move(info));
     };
     auto keyless = std::make_shared<QRNSessionDescriptor>();  // {"status":"OK","session_key":7}
     struct Case {

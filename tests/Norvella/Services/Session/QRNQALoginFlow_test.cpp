@@ -375,7 +375,7 @@ TEST_F(QRNQALoginFlowTest, FailuresEndAsErrorToasts) {
          std::nullopt, true},
         {"another name", norvellaErrorWithMessage(QRNErrorNoConnection),
          std::string("Cannot connect to server 'https://127.0.0.1:9' please check connectivity."), std::nullopt, true},
-        {"no name at all", base::Error::make("elsewhere", 7), std::nullopt, std::nullopt, true},
+        {"no name at all", std::make_shared<base::Error>("elsewhere", 7), std::nullopt, std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -159,7 +159,7 @@ TEST_F(QRNSilentSessionHandlerTest, AFailedLoginIsOneSystemLogLineAfterTheScreen
     EXPECT_FALSE(session->loggedInUserEmail());
 
     log.clear();
-    session->loginFailedWithError(base::Error::make("NSURLErrorDomain", -1009));
+    session->loginFailedWithError(std::make_shared<base::Error>("NSURLErrorDomain", -1009));
     EXPECT_TRUE(log.lines().empty()) << "an error without a server name is ignored";
     EXPECT_EQ(auth->logins.size(), 1u) << "no retry during the run";
 }

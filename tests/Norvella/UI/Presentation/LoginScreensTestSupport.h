@@ -58,7 +58,7 @@ private:
     void show(const std::string& how, const base::ObjectPtr& controller) {
         calls.push_back(how + " " + (controller ? controller->className() : std::string("(null)")));
         root_ = std::dynamic_pointer_cast<ui::ViewController>(controller);
-        if (!window_) window_ = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        if (!window_) window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         window_->setRootViewController(root_);
         window_->makeKeyAndVisible();
         window_->layoutIfNeeded();

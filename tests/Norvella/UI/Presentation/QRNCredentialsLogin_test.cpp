@@ -221,7 +221,8 @@ TEST_F(QRNCredentialsLoginTest, EachErrorKeyShowsItsTextAndTheFormStays) {
         {norvellaErrorWithMessage("NO_CONNECTION"), "No connection available.", "NO_CONNECTION"},
         {norvellaErrorWithMessage("SERVER_ON_FIRE"), "Something went wrong. Please try again later", "SERVER_ON_FIRE"},
         // Not one of the SDK's errors: no key of ours, still a message.
-        {base::Error::make("org.example.elsewhere", 7), "Something went wrong. Please try again later", std::nullopt},
+        {std::make_shared<base::Error>("org.example.elsewhere", 7), "Something went wrong. Please try again later",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

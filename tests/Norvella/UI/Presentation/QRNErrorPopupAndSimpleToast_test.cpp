@@ -50,8 +50,8 @@ protected:
     double shownAlpha(const ui::View& view) const { return view.layer()->presentationState().opacity; }
 
     base::VirtualClock clock;
-    ui::WindowPtr window = ui::Window::make({0, 0, 320, 480});
-    ui::ViewPtr screen = ui::View::make({0, 0, 320, 480});
+    ui::WindowPtr window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 480});
+    ui::ViewPtr screen = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480});
 };
 
 // ---- error popup ----
@@ -63,7 +63,7 @@ TEST_F(QRNScreenPiecesTest, ThePopupIsCentredAndAtMost400PointsWide) {
     } cases[] = {{320, 17, 286}, {1024, 312, 400}, {500, 50, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        auto view = ui::View::make({0, 0, c.width, 600});
+        auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, c.width, 600});
         auto popup = QRNErrorPopupView::showInView(view, std::string("Login failed"), std::string("Wrong password."));
         ASSERT_TRUE(popup);
         EXPECT_EQ(popup->frame().origin.x, c.x);
@@ -265,11 +265,11 @@ public:
 };
 
 TEST_F(QRNScreenPiecesTest, TheZoomCoversTheThumbnailAndLeavesTheContainerAsItWas) {
-    auto thumbnailHolder = ui::View::make({20, 100, 200, 200});
-    auto thumbnail = ui::View::make({10, 10, 40, 90});
+    auto thumbnailHolder = std::make_shared<ui::View>(gfx::Rect{20, 100, 200, 200});
+    auto thumbnail = std::make_shared<ui::View>(gfx::Rect{10, 10, 40, 90});
     thumbnailHolder->addSubview(thumbnail);
     screen->addSubview(thumbnailHolder);
-    auto full = ui::View::make();
+    auto full = std::make_shared<ui::View>();
     auto delegate = std::make_shared<RecordingZoomDelegate>();
     auto zoom = std::make_shared<QRNScreenshotAnimation>();
     zoom->setDelegate(delegate);

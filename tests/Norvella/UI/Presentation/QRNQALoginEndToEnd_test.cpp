@@ -259,7 +259,7 @@ protected:
     QRNWrongPasswordOnScreenTest() {
         base::setEnvironmentVariable("QRN_DEBUG", "NO");
         appWindow->setBackgroundColor(gfx::Color::whiteColor());
-        auto label = ui::Label::make();
+        auto label = std::make_shared<ui::Label>();
         label->setText("Host app");
         label->setFrame({16, 40, 200, 40});
         appWindow->addSubview(label);
@@ -312,7 +312,7 @@ protected:
 
     qrntest::EditionStrings strings;
     host::HeadlessHost host;
-    ui::WindowPtr appWindow = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    ui::WindowPtr appWindow = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
     LocalQAService service{LocalQAService::Options{peers::LoopbackServer::Scheme::HTTPS, "/api", false}};
     std::shared_ptr<QRNInternalSettings> settings = std::make_shared<QRNInternalSettings>();
     std::shared_ptr<EndToEndModule> module;

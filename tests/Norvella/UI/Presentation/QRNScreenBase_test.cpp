@@ -55,14 +55,14 @@ TEST(QRNBaseViewController, TheWindowManagerIsInjectedIntoEverySubclass) {
 
 TEST(QRNBaseViewController, BeforeSystemSixRecognisersLeaveTouchesOnControlsAlone) {
     auto controller = std::make_shared<QRNBaseViewController>();
-    auto window = ui::Window::make({0, 0, 320, 480});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 480});
     auto control = std::make_shared<ui::Button>(gfx::Rect(0, 0, 50, 50));
-    auto plain = ui::View::make({0, 60, 50, 50});
+    auto plain = std::make_shared<ui::View>(gfx::Rect{0, 60, 50, 50});
     window->addSubview(control);
     window->addSubview(plain);
     auto onControl = ui::Touch::make(window, control, {10, 10}, 0);
     auto onView = ui::Touch::make(window, plain, {10, 70}, 0);
-    auto tap = ui::TapGestureRecognizer::make();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
     ui::GestureRecognizer& recognizer = *tap;
     struct Case {
         const char* version;
@@ -77,8 +77,8 @@ TEST(QRNBaseViewController, BeforeSystemSixRecognisersLeaveTouchesOnControlsAlon
 
 TEST(QRNDefaultViewControllerPresenter, ForwardsWhileItsControllerLivesAndNeverKeepsIt) {
     auto presenting = std::make_shared<ui::ViewController>();
-    presenting->setView(ui::View::make({0, 0, 320, 480}));
-    auto window = ui::Window::make({0, 0, 320, 480});
+    presenting->setView(std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480}));
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 480});
     window->setRootViewController(presenting);
     window->makeKeyAndVisible();
 
@@ -128,7 +128,7 @@ public:
 };
 
 TEST(QRNViewLayout, WiderThanHighIsHorizontalEverythingElseVertical) {
-    auto view = ui::View::make({0, 0, 320, 480});
+    auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480});
     auto layout = std::make_shared<RecordingLayout>();
     layout->configureView(*view);
     EXPECT_EQ(layout->view(), view);
@@ -144,7 +144,7 @@ TEST(QRNViewLayout, WiderThanHighIsHorizontalEverythingElseVertical) {
 }
 
 TEST(QRNViewLayout, AMissingArrangementRaisesWhenTheViewTakesThatShape) {
-    auto view = ui::View::make({0, 0, 320, 480});
+    auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480});
     auto layout = std::make_shared<PortraitOnlyLayout>();
     layout->configureView(*view);
     EXPECT_NO_THROW(layout->layoutSubviews());

@@ -53,19 +53,19 @@ public:
         scene->link = QRNViewFactory::linkButtonWithTitle("Forgot your passcode?");
         scene->separator = QRNViewFactory::horizontalSeparatorWithColor(norvella_steel());
         scene->dashed = QRNViewFactory::horizontalDashedSeparatorWithColor(norvella_darkSteel());
-        scene->user = QRNTableViewCell::make(ui::TableViewCellStyle::Default, "user");
+        scene->user = std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Default, "user");
         scene->user->imageView()->setImage(qrn_imageNamed("loginIconImage"));
         scene->user->textLabel()->setText("Quinn Tester");
-        scene->anonymous = QRNTableViewCell::make(ui::TableViewCellStyle::Default, "user");
+        scene->anonymous = std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Default, "user");
         scene->anonymous->setImageVisible(true);
         scene->anonymous->textLabel()->setText("Anonymous user");
-        scene->plain = QRNTableViewCell::make(ui::TableViewCellStyle::Default, "user");
+        scene->plain = std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Default, "user");
         scene->plain->textLabel()->setText("No image column");
         for (auto& cell : {scene->user, scene->anonymous, scene->plain}) {
             if (auto theme = QRNThemeManager::currentTheme()) theme->themeTableViewCell(*cell);
             cell->textLabel()->sizeToFit();
         }
-        scene->field = QRNTextField::make();
+        scene->field = std::make_shared<QRNTextField>();
         scene->field->setPadding({0, 12, 0, 12});
         scene->field->setBackgroundColor(norvella_white());
         scene->field->layer()->setBorderColor(norvella_mediumSteel());
@@ -154,8 +154,9 @@ TEST_F(QRNSharedViewsGallery, ButtonsAndSharedViewsOnPhonesAndPads) {
                                                                             : ui::InterfaceOrientation::Portrait);
                 auto scene = SharedViewsScene::make();
                 auto container = QRNNavigationBarContainerView::make(scene);
-                container->navigationBar()->setItems({ui::NavigationItem::make("Report a problem")});
-                auto window = ui::Window::make({0, 0, landscape ? d.height : d.width, landscape ? d.width : d.height});
+                container->navigationBar()->setItems({std::make_shared<ui::NavigationItem>("Report a problem")});
+                auto window = std::make_shared<ui::Window>(
+                    gfx::Rect{0, 0, landscape ? d.height : d.width, landscape ? d.width : d.height});
                 container->setFrame(window->bounds());
                 window->addSubview(container);
                 window->makeKeyAndVisible();
@@ -200,7 +201,7 @@ TEST_F(QRNSharedViewsGallery, TheThemeImages) {
         {"passwordIconImage", norvella_white()},
         {"exclamarkImage", theme->errorColor()},
     };
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->setBackgroundColor(norvella_lightGrey());
     double x = 10, y = 10, rowHeight = 0;
     for (const auto& shown : images) {
@@ -212,9 +213,9 @@ TEST_F(QRNSharedViewsGallery, TheThemeImages) {
             y += rowHeight + 10;
             rowHeight = 0;
         }
-        auto tile = ui::View::make({x, y, size.width + 8, size.height + 8});
+        auto tile = std::make_shared<ui::View>(gfx::Rect{x, y, size.width + 8, size.height + 8});
         tile->setBackgroundColor(shown.backdrop);
-        auto view = ui::ImageView::make(image);
+        auto view = std::make_shared<ui::ImageView>(image);
         view->setFrame({4, 4, size.width, size.height});
         tile->addSubview(view);
         window->addSubview(tile);

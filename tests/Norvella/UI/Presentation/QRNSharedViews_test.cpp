@@ -69,7 +69,7 @@ TEST_F(QRNSharedViewsTest, TableCellTextFollowsTheImageColumn) {
         {"with image", true, false, 69, 40},
     };
     for (const auto& c : cases) {
-        auto cell = QRNTableViewCell::make(ui::TableViewCellStyle::Default, "row");
+        auto cell = std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Default, "row");
         cell->setFrame({0, 0, 320, 60});
         cell->setImageVisible(c.imageVisible);
         if (c.image) cell->imageView()->setImage(imagetest::solid(30, 30, norvella_green()));
@@ -82,11 +82,12 @@ TEST_F(QRNSharedViewsTest, TableCellTextFollowsTheImageColumn) {
         EXPECT_EQ(text.origin.y, 30 - text.size.height / 2) << c.what;
     }
     EXPECT_EQ(QRNTableViewCell::leftEdgeInset(), 19);
-    EXPECT_EQ(QRNTableViewCell::make(ui::TableViewCellStyle::Default, "")->backgroundColor(), gfx::Color::whiteColor());
+    EXPECT_EQ(std::make_shared<QRNTableViewCell>(ui::TableViewCellStyle::Default, "")->backgroundColor(),
+              gfx::Color::whiteColor());
 }
 
 TEST_F(QRNSharedViewsTest, TextFieldTextKeepsItsPadding) {
-    auto field = QRNTextField::make({0, 0, 200, 40});
+    auto field = std::make_shared<QRNTextField>(gfx::Rect{0, 0, 200, 40});
     EXPECT_EQ(field->textRectForBounds(field->bounds()), gfx::Rect(0, 0, 200, 40));
     field->setPadding({2, 10, 4, 6});
     EXPECT_EQ(field->textRectForBounds({5, 5, 200, 40}), gfx::Rect(15, 7, 184, 34));
@@ -96,7 +97,7 @@ TEST_F(QRNSharedViewsTest, TextFieldTextKeepsItsPadding) {
 TEST_F(QRNSharedViewsTest, DashLinePatternByScaleAndItsStrokeOnTheTopEdge) {
     for (double scale : {1.0, 2.0, 3.0}) {
         imagetest::DeviceScope device = imagetest::DeviceScope::atScale(scale);
-        auto line = QRNDashLineView::make(QRNDashLineDirectionVertical);
+        auto line = std::make_shared<QRNDashLineView>(QRNDashLineDirectionVertical);
         EXPECT_EQ(line->lengthPattern(), scale == 2.0 ? (std::vector<double>{0.5, 1.5}) : (std::vector<double>{1, 1}))
             << scale;
         EXPECT_EQ(line->frame(), gfx::Rect());
@@ -106,7 +107,7 @@ TEST_F(QRNSharedViewsTest, DashLinePatternByScaleAndItsStrokeOnTheTopEdge) {
 
     // A horizontal line 2 points high: the stroke is centred on the top edge, so only the top
     // row is painted, in dashes of 2 on and 2 off.
-    auto line = QRNDashLineView::make(QRNDashLineDirectionHorizontal);
+    auto line = std::make_shared<QRNDashLineView>(QRNDashLineDirectionHorizontal);
     line->setFrame({0, 0, 12, 2});
     line->setLineColor(norvella_red());
     line->setLengthPattern({2, 2});
@@ -134,7 +135,7 @@ TEST_F(QRNSharedViewsTest, NavigationBarHeightByDeviceAndOrientation) {
     for (const auto& c : cases) {
         imagetest::DeviceScope device([&](sys::DeviceProfile& p) { p.idiom = c.idiom; });
         ui::Application::shared().setStatusBarOrientation(c.orientation);
-        auto content = ui::View::make();
+        auto content = std::make_shared<ui::View>();
         auto container = QRNNavigationBarContainerView::make(content);
         container->setFrame({0, 0, 400, 300});
         container->layoutIfNeeded();
@@ -147,7 +148,7 @@ TEST_F(QRNSharedViewsTest, NavigationBarHeightByDeviceAndOrientation) {
 
 TEST_F(QRNSharedViewsTest, HidingTheBarMovesTheContentUpUnlessItFloats) {
     for (bool floating : {false, true}) {
-        auto content = ui::View::make();
+        auto content = std::make_shared<ui::View>();
         auto container = QRNNavigationBarContainerView::make(content);
         container->setFloatingNavigationBar(floating);
         container->setFrame({0, 0, 320, 480});
@@ -175,9 +176,9 @@ TEST_F(QRNSharedViewsTest, HidingTheBarMovesTheContentUpUnlessItFloats) {
 }
 
 TEST_F(QRNSharedViewsTest, ContentViewIsReplacedBelowTheBar) {
-    auto first = ui::View::make();
+    auto first = std::make_shared<ui::View>();
     auto container = QRNNavigationBarContainerView::make(first);
-    auto second = ui::View::make();
+    auto second = std::make_shared<ui::View>();
     container->setContentView(second);
     EXPECT_FALSE(first->superview());
     EXPECT_EQ(second->superview(), container);
@@ -187,7 +188,7 @@ TEST_F(QRNSharedViewsTest, ContentViewIsReplacedBelowTheBar) {
 }
 
 TEST_F(QRNSharedViewsTest, LoadingOverlayFadesInOverTheViewAndLeavesAtOnce) {
-    auto screen = ui::View::make({0, 0, 320, 480});
+    auto screen = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480});
     auto overlay = QRNActivityIndicatorView::make();
     EXPECT_EQ(overlay->backgroundColor(), norvella_zev_blue().withAlpha(0.94));
     EXPECT_EQ(overlay->loadingLabel()->textColor(), norvella_white());

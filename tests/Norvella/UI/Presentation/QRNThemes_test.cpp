@@ -254,7 +254,7 @@ TEST_F(QRNThemeTest, ButtonsOfTheAcceptAndNeutralKindsGetTheLookOthersOnlyTheHei
 TEST_F(QRNThemeTest, StandardControlsTakeTheThemesStyle) {
     QRNThemeManager::setCurrentTheme(zev);
 
-    auto bar = ui::NavigationBar::make();
+    auto bar = std::make_shared<ui::NavigationBar>();
     zev->themeNavigationBar(*bar);
     EXPECT_FALSE(bar->isTranslucent());
     auto title = bar->titleTextAttributes();
@@ -294,7 +294,7 @@ TEST_F(QRNThemeTest, StandardControlsTakeTheThemesStyle) {
     EXPECT_EQ(text->backgroundColor(), norvella_white());
     EXPECT_EQ(text->font()->pointSize(), 16);
 
-    auto info = ui::View::make();
+    auto info = std::make_shared<ui::View>();
     zev->themeInfoButton(*info);
     EXPECT_TRUE(info->isHidden());
 }
@@ -302,7 +302,7 @@ TEST_F(QRNThemeTest, StandardControlsTakeTheThemesStyle) {
 TEST_F(QRNThemeTest, ThumbnailBorderIsHalfAPointOnlyOnScaleTwo) {
     for (double scale : {1.0, 2.0, 3.0}) {
         imagetest::DeviceScope device = imagetest::DeviceScope::atScale(scale);
-        auto thumbnail = ui::View::make({0, 0, 60, 90});
+        auto thumbnail = std::make_shared<ui::View>(gfx::Rect{0, 0, 60, 90});
         zev->themeScreenShotThumbnailView(*thumbnail);
         EXPECT_EQ(thumbnail->layer()->borderWidth(), scale == 2.0 ? 0.5 : 1.0) << scale;
         EXPECT_TRUE(thumbnail->clipsToBounds());

@@ -199,7 +199,7 @@ TEST_F(QRNToastControllerTest, ControllersShareTheQueueAndTheWindowWhichHidesOnl
 }
 
 TEST_F(QRNToastControllerTest, ATouchBesideTheToastReachesTheWindowBelow) {
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     auto below = std::make_shared<ui::Button>(gfx::Rect{0, 0, 320, 100});
     int presses = 0;
     below->addTarget(

@@ -43,10 +43,10 @@ public:
     void viewDidLoad() override {
         QRNBaseViewController::viewDidLoad();
         view()->setBackgroundColor(norvella_white());
-        title_ = ui::Label::make();
+        title_ = std::make_shared<ui::Label>();
         title_->setText("Report a problem");
         title_->setFont(gfx::Font::boldSystemFont(18));
-        text_ = ui::Label::make();
+        text_ = std::make_shared<ui::Label>();
         text_->setNumberOfLines(0);
         text_->setText("Describe what went wrong, then send the report to the testing service.");
         button_ = QRNViewFactory::acceptButton();
@@ -111,9 +111,9 @@ protected:
 TEST_F(QRNToastsGallery, TheErrorBannerAndASimpleToastThenAToastOverThem) {
     onEachDevice("", [&](const std::string& name) {
         // From 8.0 the screen's bounds follow the interface.
-        auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         window->setBackgroundColor(norvella_paleSteel());
-        auto screen = ui::View::make(window->bounds());
+        auto screen = std::make_shared<ui::View>(window->bounds());
         window->addSubview(screen);
         window->makeKeyAndVisible();
         QRNErrorPopupView::showInView(screen, std::string("Login failed"),
@@ -139,7 +139,7 @@ TEST_F(QRNToastsGallery, TheErrorBannerAndASimpleToastThenAToastOverThem) {
 
 TEST_F(QRNToastsGallery, AScreenInTheSmallWindowAndAnErrorToast) {
     onEachDevice("small-window-", [&](const std::string& name) {
-        auto host = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        auto host = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         host->setBackgroundColor(norvella_blue());
         host->makeKeyAndVisible();
         auto manager = di::defaultInjector()->getObject<QRNWindowManager>();

@@ -264,7 +264,7 @@ TEST_F(QRNWindowManagerTest, TheSmallWindowPanelFollowsTheScreenAndTheKeyboardIn
         ASSERT_TRUE(container);
         EXPECT_EQ(container->notificationCenter(), center);
         auto content = std::make_shared<DummyScreen>();
-        content->setView(ui::View::make({0, 0, 700, 900}));
+        content->setView(std::make_shared<ui::View>(gfx::Rect{0, 0, 700, 900}));
         container->setContentViewController(content);
         auto view = container->smallWindowView();
         ASSERT_TRUE(view);
@@ -290,10 +290,10 @@ TEST_F(QRNWindowManagerTest, TheSmallWindowPanelFollowsTheScreenAndTheKeyboardIn
 
 TEST_F(QRNWindowManagerTest, TheFrameBelongsToTheContentViewAndANewContentIsStyledTheSame) {
     auto view = std::make_shared<QRNSmallWindowView>(gfx::Rect{0, 0, 768, 1024});
-    auto first = ui::View::make();
+    auto first = std::make_shared<ui::View>();
     view->setMainView(first);
     EXPECT_EQ(view->layer()->borderWidth(), 0) << "not the container's own layer";
-    auto second = ui::View::make();
+    auto second = std::make_shared<ui::View>();
     view->setMainView(second);
     for (const auto& content : {first, second}) {
         EXPECT_EQ(content->layer()->borderWidth(), 1);
@@ -307,8 +307,8 @@ TEST_F(QRNWindowManagerTest, TheFrameBelongsToTheContentViewAndANewContentIsStyl
 }
 
 TEST(QRNWindowHierarchy, AllSubViewsIsTheViewThenEachSubtreeInOrder) {
-    auto root = ui::View::make();
-    auto a = ui::View::make(), a1 = ui::View::make(), b = ui::View::make();
+    auto root = std::make_shared<ui::View>();
+    auto a = std::make_shared<ui::View>(), a1 = std::make_shared<ui::View>(), b = std::make_shared<ui::View>();
     root->addSubview(a);
     a->addSubview(a1);
     root->addSubview(b);
@@ -317,7 +317,7 @@ TEST(QRNWindowHierarchy, AllSubViewsIsTheViewThenEachSubtreeInOrder) {
 
 TEST(QRNWindowHierarchy, ShowingAScreenClosesTheHostsKeyboard) {
     base::VirtualClock clock;
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 10, 200, 30});
     host->addSubview(field);
     host->makeKeyAndVisible();
@@ -351,7 +351,7 @@ protected:
 };
 
 TEST_F(QRNKeyWindowTest, TheOverlayTakesKeyStatusAndGivesItBackToTheHost) {
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     host->makeKeyAndVisible();
     manager->showControllerWithJumpInAnimation(std::make_shared<DummyScreen>());
     auto overlay = std::dynamic_pointer_cast<QRNKeyWindow>(manager->visibleWindow());
@@ -367,14 +367,14 @@ TEST_F(QRNKeyWindowTest, TheOverlayTakesKeyStatusAndGivesItBackToTheHost) {
 }
 
 TEST_F(QRNKeyWindowTest, WithTheRememberedWindowGoneTheTopmostUsableWindowBecomesKey) {
-    auto usable = ui::Window::make({0, 0, 320, 568});
+    auto usable = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     usable->setHidden(false);
     struct Unusable {
         const char* why;
         ui::WindowPtr window;
-    } unusable[] = {{"no width", ui::Window::make({0, 0, 0, 568})},
-                    {"transparent", ui::Window::make({0, 0, 320, 568})},
-                    {"off screen", ui::Window::make({400, 0, 320, 568})},
+    } unusable[] = {{"no width", std::make_shared<ui::Window>(gfx::Rect{0, 0, 0, 568})},
+                    {"transparent", std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568})},
+                    {"off screen", std::make_shared<ui::Window>(gfx::Rect{400, 0, 320, 568})},
                     {"overlay", std::make_shared<QRNWindow>(gfx::Rect{0, 0, 320, 568})}};
     unusable[1].window->setAlpha(0);
     for (auto& u : unusable) {
@@ -382,7 +382,7 @@ TEST_F(QRNKeyWindowTest, WithTheRememberedWindowGoneTheTopmostUsableWindowBecome
         EXPECT_FALSE(QRNKeyWindow::isWindowCorrect(u.window)) << u.why;
     }
     EXPECT_TRUE(QRNKeyWindow::isWindowCorrect(usable));
-    auto closed = ui::Window::make({0, 0, 320, 568});
+    auto closed = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     closed->makeKeyAndVisible();
     manager->showControllerWithJumpInAnimation(std::make_shared<DummyScreen>());
     closed->setHidden(true);
@@ -394,7 +394,7 @@ TEST_F(QRNKeyWindowTest, WithTheRememberedWindowGoneTheTopmostUsableWindowBecome
 }
 
 TEST_F(QRNKeyWindowTest, BeforeSixTheOrientationMaskIsNone) {
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     host->makeKeyAndVisible();
     EXPECT_NE(manager->supportedInterfaceOrientationMaskForKeyWindow(), 0u);
     auto profile = sys::currentDeviceProfile();

@@ -125,7 +125,7 @@ TEST_F(QRNFeedbackForm, ThePlaceholderFollowsTypedTextAndTextSetFromCode) {
     EXPECT_EQ(label->alpha(), 1);
 
     // Another text view's typing leaves this one's placeholder alone.
-    auto other = ui::TextView::make({0, 300, 100, 40});
+    auto other = std::make_shared<ui::TextView>(gfx::Rect{0, 300, 100, 40});
     form->view()->addSubview(other);
     ASSERT_TRUE(other->becomeFirstResponder());
     EXPECT_TRUE(scene.host.typeText("x"));

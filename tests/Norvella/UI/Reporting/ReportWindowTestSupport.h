@@ -58,10 +58,10 @@ public:
         QRNThemeManager::setCurrentTheme(std::make_shared<QRNZEVTheme>());
         base::FileManager::defaultManager()->createDirectoryAtPath(QRNImageFactory().imagesFolderPath());
 
-        appWindow = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        appWindow = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         appWindow->setBackgroundColor(gfx::Color::whiteColor());
         for (int row = 0; row < 12; ++row) {
-            auto label = ui::Label::make();
+            auto label = std::make_shared<ui::Label>();
             label->setText("Appliance " + std::to_string(row + 1));
             label->setFrame({16, 30.0 + row * 48, 280, 40});
             label->setBackgroundColor(gfx::Color::withWhite(row % 2 ? 0.92 : 0.85));

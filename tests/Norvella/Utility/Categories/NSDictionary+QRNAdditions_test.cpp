@@ -68,9 +68,9 @@ TEST(QRNKeyboardUserInfo, DurationInSinglePrecisionAndCurveAsAnimationOptions) {
 // The values read from the notification the platform posts when a text view starts editing.
 TEST(QRNKeyboardUserInfo, ReadsThePlatformsOwnKeyboardNotification) {
     ui::Application::shared().reset();
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->setHidden(false);
-    auto textView = ui::TextView::make({0, 0, 100, 100});
+    auto textView = std::make_shared<ui::TextView>(gfx::Rect{0, 0, 100, 100});
     window->addSubview(textView);
 
     std::optional<base::Value> seen;

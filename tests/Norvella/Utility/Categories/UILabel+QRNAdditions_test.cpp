@@ -16,14 +16,14 @@ const char* LabelSentence = "The quick brown fox jumps over the lazy dog and kee
 TEST(QRNLabelAdditions, AttributedTextFromSixAndPlainTextBefore) {
     gfx::AttributedString styled("Styled", {{gfx::ForegroundColorAttributeName, gfx::Color::redColor()}});
     {
-        auto label = ui::Label::make();
+        auto label = std::make_shared<ui::Label>();
         qrn_setAttributedText(*label, styled);
         EXPECT_EQ(label->attributedText(), styled);
         EXPECT_EQ(qrn_attributedText(*label), styled);
     }
     {
         SystemVersionScope five("5.1");
-        auto label = ui::Label::make();
+        auto label = std::make_shared<ui::Label>();
         qrn_setAttributedText(*label, styled);
         EXPECT_FALSE(label->attributedText()) << "attributes are dropped";
         EXPECT_EQ(label->text(), "Styled");
@@ -35,7 +35,7 @@ TEST(QRNLabelAdditions, AttributedTextFromSixAndPlainTextBefore) {
 }
 
 TEST(QRNLabelAdditions, TextSizeMeasuresTheAttributedTextOrThePlainText) {
-    auto label = ui::Label::make();
+    auto label = std::make_shared<ui::Label>();
     label->setFont(gfx::Font::systemFont(16));
     label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
     label->setText(LabelSentence);
@@ -53,7 +53,7 @@ TEST(QRNLabelAdditions, TextSizeMeasuresTheAttributedTextOrThePlainText) {
               large.boundingRectWithSize({120, 0}, gfx::StringDrawingUsesLineFragmentOrigin, nullptr).size);
     EXPECT_GT(qrn_textSizeConstrainedToSize(*label, {120, 0}).height, sameFont.height);
 
-    EXPECT_EQ(qrn_textSizeConstrainedToSize(*ui::Label::make(), {120, 0}), gfx::Size());
+    EXPECT_EQ(qrn_textSizeConstrainedToSize(*std::make_shared<ui::Label>(), {120, 0}), gfx::Size());
 }
 
 TEST(QRNLabelAdditions, MinimumFontSizeBeforeSixAndScaleFactorFrom) {
@@ -64,7 +64,7 @@ TEST(QRNLabelAdditions, MinimumFontSizeBeforeSixAndScaleFactorFrom) {
     };
     for (const Case& c : {Case{"5.1", 14, 0}, Case{"6.0", 0, 0.5}, Case{"7.1", 0, 0.5}}) {
         SystemVersionScope scope(c.version);
-        auto label = ui::Label::make();
+        auto label = std::make_shared<ui::Label>();
         qrn_setMinimumFontSize(*label, 14, 0.5);
         EXPECT_TRUE(label->adjustsFontSizeToFitWidth()) << c.version;
         EXPECT_EQ(label->minimumFontSize(), c.minimumFontSize) << c.version;
@@ -84,7 +84,7 @@ TEST(QRNBarAndTableAdditions, SettersActOnlyFromTheirSystemVersion) {
     };
     for (const Case& c : {Case{"5.1.1", false, false}, Case{"6.0", true, false}, Case{"7.0", true, true}}) {
         SystemVersionScope scope(c.version);
-        auto bar = ui::NavigationBar::make();
+        auto bar = std::make_shared<ui::NavigationBar>();
         qrn_setShadowImage(*bar, shadow);
         EXPECT_EQ(bar->shadowImage() == shadow, c.setsShadow) << c.version;
         auto table = ui::TableView::make();

@@ -11,7 +11,7 @@ namespace {
 TEST(QRNTextViewAdditions, LineHeightBecomesTheParagraphStyleOverTheWholeText) {
     gfx::AttributedString text("First line\nsecond line", {{gfx::FontAttributeName, gfx::Font::systemFont(14)}});
     text.addAttribute(gfx::ForegroundColorAttributeName, gfx::Color::redColor(), {0, 5});
-    auto view = ui::TextView::make({0, 0, 200, 200});
+    auto view = std::make_shared<ui::TextView>(gfx::Rect{0, 0, 200, 200});
     qrn_setAttributedText(*view, text, 22);
 
     ASSERT_TRUE(view->attributedText());
@@ -39,7 +39,7 @@ TEST(QRNTextViewAdditions, LineHeightBecomesTheParagraphStyleOverTheWholeText) {
 TEST(QRNTextViewAdditions, BeforeSixOnlyThePlainTextIsSet) {
     SystemVersionScope five("5.1");
     gfx::AttributedString text("Body", {{gfx::ForegroundColorAttributeName, gfx::Color::redColor()}});
-    auto view = ui::TextView::make();
+    auto view = std::make_shared<ui::TextView>();
     qrn_setAttributedText(*view, text, 22);
     EXPECT_FALSE(view->attributedText());
     EXPECT_EQ(view->text(), "Body");
@@ -52,7 +52,7 @@ TEST(QRNTextViewAdditions, BeforeSixOnlyThePlainTextIsSet) {
 
 TEST(QRNTextViewAdditions, FromSixTheAttributedTextIsTheViews) {
     gfx::AttributedString text("Body", {{gfx::ForegroundColorAttributeName, gfx::Color::redColor()}});
-    auto view = ui::TextView::make();
+    auto view = std::make_shared<ui::TextView>();
     qrn_setAttributedText(*view, text);
     EXPECT_EQ(view->attributedText(), text);
     EXPECT_EQ(qrn_attributedText(*view), text);

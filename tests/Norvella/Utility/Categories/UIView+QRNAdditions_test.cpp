@@ -17,7 +17,7 @@ namespace {
 using SystemVersion = categories_testing::SystemVersionScope;
 
 ui::ViewPtr labelled(std::optional<std::string> label, std::vector<ui::ViewPtr> subviews = {}) {
-    auto view = ui::View::make();
+    auto view = std::make_shared<ui::View>();
     view->setAccessibilityLabel(std::move(label));
     for (const auto& subview : subviews) view->addSubview(subview);
     return view;
@@ -33,8 +33,8 @@ TEST(QRNViewAdditions, TintColourOnlyFromSevenOn) {
     };
     for (const Case& c : {Case{"6.1.3", false}, Case{"7.0", true}, Case{"7.1", true}, Case{"8.0", true}}) {
         SystemVersion version(c.version);
-        auto parent = ui::View::make();
-        auto view = ui::View::make();
+        auto parent = std::make_shared<ui::View>();
+        auto view = std::make_shared<ui::View>();
         parent->addSubview(view);
         parent->setTintColor(red);
 
@@ -53,7 +53,7 @@ TEST(QRNViewAdditions, TintColourOnlyFromSevenOn) {
 }
 
 TEST(QRNViewAdditions, ConfiguresAccessibilityAndTheShortFormsClearWhatTheyOmit) {
-    auto view = ui::View::make();
+    auto view = std::make_shared<ui::View>();
     qrn_configureAccessibilityLabel(*view, "Send", "Sends the report", ui::AccessibilityTraitButton);
     EXPECT_EQ(view->accessibilityLabel(), "Send");
     EXPECT_EQ(view->accessibilityHint(), "Sends the report");
@@ -90,8 +90,8 @@ TEST(QRNViewAdditions, FindsALabelDepthFirstInSubviewOrder) {
 TEST(QRNViewAdditions, ParallaxAddsOneSharedGroupOfTwoTiltEffects) {
     ASSERT_TRUE(base::classNamed("UIInterpolatingMotionEffect"));
     ASSERT_TRUE(base::classNamed("UIMotionEffectGroup"));
-    auto a = ui::View::make();
-    auto b = ui::View::make();
+    auto a = std::make_shared<ui::View>();
+    auto b = std::make_shared<ui::View>();
     qrn_applyParallaxMotionEffect(*a);
     qrn_applyParallaxMotionEffect(*b);
     qrn_applyParallaxMotionEffect(*a);

@@ -15,8 +15,8 @@ class QRNLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override { parent->addSubview(view); }
 
-    ui::ViewPtr parent = ui::View::make({0, 0, 300, 200});
-    ui::ViewPtr view = ui::View::make({10, 20, 50, 30});
+    ui::ViewPtr parent = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 200});
+    ui::ViewPtr view = std::make_shared<ui::View>(gfx::Rect{10, 20, 50, 30});
 };
 
 gfx::Point originOf(const ui::View& view) { return qrn_origin(view); }
@@ -51,7 +51,7 @@ TEST_F(QRNLayoutTest, CentresOnWholePointsHalvesAwayFromZero) {
     qrn_centerVerticallyInParent(*view);
     EXPECT_EQ(qrn_y(*view), 85);
 
-    auto other = ui::View::make({100, 40, 20, 100});
+    auto other = std::make_shared<ui::View>(gfx::Rect{100, 40, 20, 100});
     qrn_centerVerticallyWithView(*view, *other);
     EXPECT_EQ(qrn_y(*view), 40 + 35);
     qrn_centerHorizontallyWithView(*view, *other);
@@ -59,8 +59,8 @@ TEST_F(QRNLayoutTest, CentresOnWholePointsHalvesAwayFromZero) {
 }
 
 TEST_F(QRNLayoutTest, StacksAndCentresGroups) {
-    auto a = ui::View::make({0, 0, 10, 20});
-    auto b = ui::View::make({0, 0, 30, 40});
+    auto a = std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 20});
+    auto b = std::make_shared<ui::View>(gfx::Rect{0, 0, 30, 40});
     qrn_centerVerticallyGroupOfViews(*parent, {a, b}, 10, 3);  // total 70: start 65 + 3
     EXPECT_EQ(qrn_y(*a), 68);
     EXPECT_EQ(qrn_y(*b), 98);
@@ -81,7 +81,7 @@ TEST_F(QRNLayoutTest, SticksToEdgesInsideTheParentAndOutsideAnotherView) {
         {QRNViewEdgeBottom | QRNViewEdgeRight, {1, 2, 3, 4}, {246, 167}, {144, 113}},
         {QRNViewEdgeBottom, {0, 0, 5, 0}, {10, 165}, {10, 115}},
     };
-    auto other = ui::View::make({100, 50, 40, 60});
+    auto other = std::make_shared<ui::View>(gfx::Rect{100, 50, 40, 60});
     for (const auto& c : cases) {
         qrn_setOrigin(*view, {10, 20});
         qrn_stickToEdges(*view, c.edges, c.insets);
@@ -99,7 +99,7 @@ TEST_F(QRNLayoutTest, SticksToEdgesInsideTheParentAndOutsideAnotherView) {
 TEST_F(QRNLayoutTest, RefusesBothEdgesOfOneAxis) {
     std::vector<std::string> lines;
     base::setLogHook([&](const std::string& line) { lines.push_back(line); });
-    auto other = ui::View::make({100, 50, 40, 60});
+    auto other = std::make_shared<ui::View>(gfx::Rect{100, 50, 40, 60});
     qrn_stickToEdges(*view, QRNViewEdgeLeft | QRNViewEdgeRight | QRNViewEdgeTop);
     qrn_stickToEdges(*view, QRNViewEdgeTop | QRNViewEdgeBottom, *other);
     base::setLogHook(nullptr);

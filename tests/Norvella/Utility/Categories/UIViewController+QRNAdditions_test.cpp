@@ -27,7 +27,7 @@ class QRNChildControllerTest : public ::testing::Test {
 protected:
     QRNChildControllerTest() {
         parent->setTitle("parent");
-        parent->setView(ui::View::make({0, 0, 320, 480}));
+        parent->setView(std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480}));
     }
 
     gfx::Rect shownFrame() const { return child->view()->layer()->presentationState().frame(); }

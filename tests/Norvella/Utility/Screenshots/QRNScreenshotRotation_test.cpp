@@ -23,9 +23,9 @@ TEST(QRNScreenshotRotation, LandscapeScreenshotsBefore8AreTurnedOntoAWideCanvas)
     };
     for (const auto& c : cases) {
         imagetest::DeviceScope device;
-        auto window = ui::Window::make({0, 0, 320, 568});
+        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         window->setBackgroundColor(red);
-        auto strip = ui::View::make({0, 0, 320, 20});
+        auto strip = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 20});
         strip->setBackgroundColor(blue);
         window->addSubview(strip);
         window->setHidden(false);

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(QRNTakeScreenshotUtilTest, TheSettingChoosesTheCameraRollWhenItHasAScreenshot) {
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->setBackgroundColor(gfx::Color{1, 0, 0});
     window->setHidden(false);
     // A camera photo: a JPEG with an Exif segment right after its start.

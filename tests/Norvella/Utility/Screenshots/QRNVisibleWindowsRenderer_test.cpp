@@ -36,8 +36,8 @@ protected:
 }  // namespace
 
 TEST_F(QRNScreenshotTest, DrawsTheAppWindowsButNotTheSDKOverlay) {
-    auto app = shown(ui::Window::make({0, 0, 320, 568}), red, ui::WindowLevelNormal);
-    auto alert = shown(ui::Window::make({20, 100, 100, 50}), blue, ui::WindowLevelAlert);
+    auto app = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568}), red, ui::WindowLevelNormal);
+    auto alert = shown(std::make_shared<ui::Window>(gfx::Rect{20, 100, 100, 50}), blue, ui::WindowLevelAlert);
     auto overlay = shown(std::make_shared<QRNWindow>(gfx::Rect{0, 0, 320, 568}), green, ui::WindowLevelAlert + 100);
     overlay->makeKeyAndVisible();
 
@@ -52,9 +52,9 @@ TEST_F(QRNScreenshotTest, DrawsTheAppWindowsButNotTheSDKOverlay) {
 
 TEST_F(QRNScreenshotTest, LeavesOutAPlainWindowAtTheSDKsLevel) {
     // What the toast window is: a plain window at the SDK's level, over the app.
-    auto app = shown(ui::Window::make({0, 0, 320, 568}), red, ui::WindowLevelNormal);
-    auto toast = shown(ui::Window::make({0, 0, 320, 85}), green, QRNOverlayWindowLevel);
-    auto justBelow = shown(ui::Window::make({0, 200, 320, 50}), blue, QRNOverlayWindowLevel - 1);
+    auto app = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568}), red, ui::WindowLevelNormal);
+    auto toast = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 85}), green, QRNOverlayWindowLevel);
+    auto justBelow = shown(std::make_shared<ui::Window>(gfx::Rect{0, 200, 320, 50}), blue, QRNOverlayWindowLevel - 1);
 
     auto image = renderer->renderVisibleWindowsIntoImage();
     ASSERT_TRUE(image);
@@ -64,12 +64,12 @@ TEST_F(QRNScreenshotTest, LeavesOutAPlainWindowAtTheSDKsLevel) {
 }
 
 TEST_F(QRNScreenshotTest, PlacesTransformedWindowsAndSkipsHiddenOrEmptyOnes) {
-    auto turned = shown(ui::Window::make({0, 0, 100, 40}), blue, ui::WindowLevelNormal);
+    auto turned = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 100, 40}), blue, ui::WindowLevelNormal);
     turned->setCenter({160, 284});
     turned->setTransform(gfx::AffineTransform::makeRotation(std::numbers::pi / 2));  // now 40 wide, 100 tall
-    auto hidden = shown(ui::Window::make({0, 0, 320, 568}), red, ui::WindowLevelAlert);
+    auto hidden = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568}), red, ui::WindowLevelAlert);
     hidden->setHidden(true);
-    auto empty = shown(ui::Window::make({0, 0, 0, 568}), red, ui::WindowLevelAlert);
+    auto empty = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 0, 568}), red, ui::WindowLevelAlert);
 
     auto image = renderer->renderVisibleWindowsIntoImage();
     ASSERT_TRUE(image);
@@ -79,17 +79,17 @@ TEST_F(QRNScreenshotTest, PlacesTransformedWindowsAndSkipsHiddenOrEmptyOnes) {
 }
 
 TEST_F(QRNScreenshotTest, KeepsLevelOrderAndAppendsAMissingKeyWindow) {
-    auto high = shown(ui::Window::make({0, 0, 10, 10}), red, ui::WindowLevelAlert);
-    auto low = shown(ui::Window::make({0, 0, 10, 10}), red, ui::WindowLevelNormal);
+    auto high = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 10, 10}), red, ui::WindowLevelAlert);
+    auto low = shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 10, 10}), red, ui::WindowLevelNormal);
     EXPECT_EQ(renderer->currentVisibleWindows(), (std::vector<ui::WindowPtr>{low, high}));
-    auto key = ui::Window::make({0, 0, 10, 10});
+    auto key = std::make_shared<ui::Window>(gfx::Rect{0, 0, 10, 10});
     key->makeKeyWindow();  // key but never shown
     EXPECT_EQ(renderer->appendKeyWindowIfNeeded({low}), (std::vector<ui::WindowPtr>{low, key}));
     EXPECT_EQ(renderer->appendKeyWindowIfNeeded({key, low}), (std::vector<ui::WindowPtr>{key, low}));
 }
 
 TEST_F(QRNScreenshotTest, RefusesToDrawOffTheMainThread) {
-    shown(ui::Window::make({0, 0, 320, 568}), red, ui::WindowLevelNormal);
+    shown(std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568}), red, ui::WindowLevelNormal);
     auto result = gfx::Image::make(1, 1);
     std::thread([&] { result = renderer->renderVisibleWindowsIntoImage(); }).join();
     EXPECT_FALSE(result);

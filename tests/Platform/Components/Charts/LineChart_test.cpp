@@ -40,7 +40,7 @@ class LineCharts : public component_testing::ComponentTest {
 protected:
     LineCharts() {
         window = makeWindow();
-        chart = LineChartView::make({0, 40, 320, 300});
+        chart = std::make_shared<LineChartView>(gfx::Rect{0, 40, 320, 300});
         chart->setDescriptionText("");
         chart->setNoDataText("No performance data available.");
         chart->setHighlightPerTapEnabled(false);
@@ -157,7 +157,7 @@ TEST_F(LineCharts, LimitLinesCrossThePlotAndWidenTheRange) {
 }
 
 TEST_F(LineCharts, AZeroSizedChartDrawsNothingAndSaysSo) {
-    auto zero = LineChartView::make({0, 0, 0, 0});
+    auto zero = std::make_shared<LineChartView>(gfx::Rect{0, 0, 0, 0});
     zero->setData(metrics());
     auto context = gfx::Context::makeBitmap({10, 10}, 1, false);
     takeLog();

@@ -36,7 +36,7 @@ class PieCharts : public component_testing::ComponentTest {
 protected:
     PieCharts() {
         window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, gfx::Color::rgb(0x202020));
-        chart = PieChartView::make({0, 20, 320, 300});
+        chart = std::make_shared<PieChartView>(gfx::Rect{0, 20, 320, 300});
         chart->setBackgroundColor(std::nullopt);
         chart->setDescriptionText("");
         chart->setUsePercentValues(false);

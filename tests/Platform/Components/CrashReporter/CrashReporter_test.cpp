@@ -86,7 +86,8 @@ void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
 
 [[noreturn]] void dieInChild(const CrashCase& c, const std::string& folder) {
     testsupport::withoutCoreFile();
-    auto reporter = crash::CrashReporter::make({c.kind, crash::SymbolicationAll}, folder);
+    auto reporter =
+        std::make_shared<crash::CrashReporter>(crash::Configuration{c.kind, crash::SymbolicationAll}, folder);
     base::ErrorPtr error;
     if (!reporter->enable(&error)) {
         std::fprintf(stderr, "enable failed: %s\n", error ? error->description().c_str() : "");

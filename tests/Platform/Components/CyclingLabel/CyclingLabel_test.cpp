@@ -11,7 +11,7 @@ class CyclingLabels : public component_testing::ComponentTest {
 protected:
     CyclingLabels() {
         window = makeWindow();
-        label = CyclingLabel::make({100, 100, 60, 80});
+        label = std::make_shared<CyclingLabel>(gfx::Rect{100, 100, 60, 80});
         label->setFont(gfx::Font::boldSystemFont(60));
         label->setTransitionDuration(0.5);
         window->addSubview(label);
@@ -59,7 +59,7 @@ TEST_F(CyclingLabels, OnlyAChangedTextMoves) {
     label->setText("2");
     EXPECT_FALSE(label->leavingLabel());
     EXPECT_EQ(label->currentLabel()->text(), "2");
-    auto empty = CyclingLabel::make();
+    auto empty = std::make_shared<CyclingLabel>();
     window->addSubview(empty);
     empty->setText("7");
     empty->setText("8");

@@ -46,7 +46,7 @@ protected:
         EXPECT_GT(differing, 100) << name << " looks blank";
     }
     std::shared_ptr<ui::Label> caption(const std::string& text, gfx::Rect frame, double size = 17) {
-        auto label = ui::Label::make(frame);
+        auto label = std::make_shared<ui::Label>(frame);
         label->setText(text);
         label->setFont(gfx::Font::systemFont(size));
         window->addSubview(label);
@@ -86,7 +86,7 @@ TEST_F(Gallery, Toast) {
     caption("Report a Problem", {8, 60, 304, 24}, 18);
     caption("Describe the problem", {8, 100, 304, 24}, 14)->setTextColor(gfx::Color::lightGrayColor());
     toast::showToast(window, "Description must have at least 10 chars.", 3, toast::Position::Top);
-    auto bottom = ui::View::make({0, 300, 320, 268});
+    auto bottom = std::make_shared<ui::View>(gfx::Rect{0, 300, 320, 268});
     window->addSubview(bottom);
     toast::showToast(bottom, "A longer message wraps onto a second line within the margins of the view it is in.", 3,
                      toast::Position::Bottom, gfx::TextAlignment::Left);
@@ -99,7 +99,8 @@ TEST_F(Gallery, CyclingLabel) {
     std::vector<std::shared_ptr<cycling::CyclingLabel>> digits;
     const char* start[] = {"0", "7", "0", "0"};
     for (int i = 0; i < 4; ++i) {
-        auto label = cycling::CyclingLabel::make({20.0 + i * 72 + (i >= 2 ? 10 : 0), 200, 64, 110});
+        auto label =
+            std::make_shared<cycling::CyclingLabel>(gfx::Rect{20.0 + i * 72 + (i >= 2 ? 10 : 0), 200, 64, 110});
         label->setFont(gfx::Font::named("AvenirNext-Medium", 90));
         label->setTextAlignment(gfx::TextAlignment::Center);
         label->setTextColor(gfx::Color::whiteColor());
@@ -172,7 +173,7 @@ TEST_F(Gallery, SemiModal) {
     window->setRootViewController(list);
     list->view()->setBackgroundColor(gfx::Color::whiteColor());
     for (int i = 0; i < 6; ++i) {
-        auto label = ui::Label::make({15, 70.0 + i * 50, 290, 30});
+        auto label = std::make_shared<ui::Label>(gfx::Rect{15, 70.0 + i * 50, 290, 30});
         label->setText("Appliance " + std::to_string(i + 1));
         list->view()->addSubview(label);
     }
@@ -181,7 +182,7 @@ TEST_F(Gallery, SemiModal) {
     editor->view()->setBackgroundColor(gfx::Color::withWhite(0.97));
     const char* fields[] = {"Name", "Address", "User ID", "Password"};
     for (int i = 0; i < 4; ++i) {
-        auto field = ui::Label::make({15, 50.0 + i * 40, 290, 32});
+        auto field = std::make_shared<ui::Label>(gfx::Rect{15, 50.0 + i * 40, 290, 32});
         field->setText(fields[i]);
         field->setTextColor(gfx::Color::lightGrayColor());
         field->setBackgroundColor(gfx::Color::whiteColor());
@@ -189,7 +190,7 @@ TEST_F(Gallery, SemiModal) {
         field->layer()->setBorderColor(gfx::Color::withWhite(0.85));
         editor->view()->addSubview(field);
     }
-    auto title = ui::Label::make({0, 10, 320, 30});
+    auto title = std::make_shared<ui::Label>(gfx::Rect{0, 10, 320, 30});
     title->setText("Add VKO");
     title->setTextAlignment(gfx::TextAlignment::Center);
     title->setFont(gfx::Font::boldSystemFont(17));
@@ -203,7 +204,7 @@ TEST_F(Gallery, SemiModal) {
 }
 
 TEST_F(Gallery, LineChart) {
-    auto chart = charts::LineChartView::make({0, 40, 320, 360});
+    auto chart = std::make_shared<charts::LineChartView>(gfx::Rect{0, 40, 320, 360});
     chart->setDescriptionText("");
     chart->setNoDataText("No performance data available.");
     chart->setDrawGridBackground(false);
@@ -235,7 +236,7 @@ TEST_F(Gallery, LineChart) {
 }
 
 TEST_F(Gallery, PieChart) {
-    auto chart = charts::PieChartView::make({0, 20, 320, 330});
+    auto chart = std::make_shared<charts::PieChartView>(gfx::Rect{0, 20, 320, 330});
     chart->setDescriptionText("");
     chart->setUsePercentValues(false);
     chart->setHoleTransparent(true);
@@ -299,7 +300,7 @@ TEST_F(Gallery, Intro) {
         style.color = gfx::Color::whiteColor();
         style.alignment = gfx::TextAlignment::Center;
         context->drawText("ts" + std::to_string(i), gfx::Rect{0, 240, 320, 60}, style);
-        auto page = intro::IntroPage::make();
+        auto page = std::make_shared<intro::IntroPage>();
         page->bgImage = context->makeImage();
         pages.push_back(page);
     }

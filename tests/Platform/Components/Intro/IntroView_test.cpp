@@ -31,7 +31,7 @@ protected:
         tabs = makeView({0, 0, 320, 568}, gfx::Color::whiteColor());
         window->addSubview(tabs);
         for (gfx::Color c : colors) {
-            auto page = IntroPage::make();
+            auto page = std::make_shared<IntroPage>();
             page->bgImage = filled(c);
             pages.push_back(page);
         }
@@ -125,7 +125,7 @@ TEST_F(Intros, BadInputShowsNothingAndLogsOneLine) {
     EXPECT_EQ(takeLog().size(), 2u);
     EXPECT_EQ(overlay->currentPage(), 0);
     // A page without an image stays plain.
-    auto plain = IntroView::make(tabs->bounds(), {IntroPage::make()});
+    auto plain = IntroView::make(tabs->bounds(), {std::make_shared<IntroPage>()});
     EXPECT_TRUE(plain->showInView(tabs, 0));
 }
 

@@ -122,7 +122,7 @@ TEST(Promise, AHandlerAnsweringAPromiseIsFollowed) {
 
 TEST(Promise, ARejectionSkipsSuccessHandlersUntilAFailureHandler) {
     std::atomic<int> successCalls{0};
-    auto failed = Promise<int>::rejected(base::Error::make("Net", 7));
+    auto failed = Promise<int>::rejected(std::make_shared<base::Error>("Net", 7));
     auto skipped = failed
                        .then([&](int v) {
                            ++successCalls;
@@ -233,8 +233,8 @@ TEST(Promise, JoinOfSettlementsFromManyThreads) {
 }
 
 TEST(PromiseReason, DescribesErrorsTextsAndNothing) {
-    auto error =
-        base::Error::make(base::URLErrorDomain, -1001, {{base::LocalizedDescriptionKey, "The request timed out."}});
+    auto error = std::make_shared<base::Error>(base::URLErrorDomain, -1001,
+                                               base::Value{{base::LocalizedDescriptionKey, "The request timed out."}});
     struct Case {
         Reason reason;
         std::string description;

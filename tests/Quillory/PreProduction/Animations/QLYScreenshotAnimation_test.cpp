@@ -33,7 +33,7 @@ protected:
     static double scaleOf(const ui::LayerPtr& layer) { return layer->presentationState().transform.affine().a; }
 
     base::VirtualClock clock;
-    ui::WindowPtr window = ui::Window::make({0, 0, 320, 568});
+    ui::WindowPtr window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     ui::ViewPtr container = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
     ui::ViewPtr list = std::make_shared<ui::View>(gfx::Rect{0, 400, 320, 120});
     ui::ViewPtr item = std::make_shared<ui::View>(gfx::Rect{120, 10, 80, 100});

@@ -102,7 +102,7 @@ protected:
 
     QLYIssueMenuThemed themed;
     host::HeadlessHost host;
-    ui::WindowPtr app = ui::Window::make({0, 0, 320, 568});
+    ui::WindowPtr app = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     std::shared_ptr<QLYDoubleSlideGestureHandler> handler = QLYDoubleSlideGestureHandler::make(app);
     std::shared_ptr<SlideRecorder> recorder = std::make_shared<SlideRecorder>();
 };
@@ -238,7 +238,7 @@ TEST_F(QLYDoubleSlideTest, RotationAndKeyWindowChangesCloseTheMenu) {
     sdk->setWindowLevel(QLYWindowLevel);
     sdk->makeKeyAndVisible();
     EXPECT_EQ(handler->panGestureRecognizer()->view(), app);
-    auto other = ui::Window::make({0, 0, 320, 568});
+    auto other = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     other->makeKeyAndVisible();
     EXPECT_EQ(handler->panGestureRecognizer()->view(), other) << "it follows the app's key window";
     EXPECT_EQ(handler->leftHelperView()->superview(), other);
@@ -282,7 +282,7 @@ TEST(QLYIssueMenuGallery, TheMenuUnderTwoFingers) {
             options.profile.screenHeight = device.height;
             host::HeadlessHost host(options);
             QLYIssueMenuWindowManager::forgetWindowAndController();
-            auto app = ui::Window::make({0, 0, device.width, device.height});
+            auto app = std::make_shared<ui::Window>(gfx::Rect{0, 0, device.width, device.height});
             app->setRootViewController(std::make_shared<ui::ViewController>());
             app->rootViewController()->view()->setBackgroundColor(gfx::Color(0.85, 0.88, 0.92));
             app->makeKeyAndVisible();

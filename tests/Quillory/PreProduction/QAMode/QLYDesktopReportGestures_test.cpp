@@ -28,7 +28,7 @@ using namespace qly;
 class QLYDesktopHostApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
-        window_ = ui::Window::make({0, 0, 320, 568});
+        window_ = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         window_->setBackgroundColor(gfx::Color::whiteColor());
         window_->makeKeyAndVisible();
         return true;

@@ -227,7 +227,9 @@ TEST_F(QLYQAModeHandlerTest, TheUpdatePromptsInstallButtonOpensTheLinkWhenTheApp
     EXPECT_EQ(opened, std::vector<std::string>{"https://builds.example/app"});
 
     // "No, thanks", and an app that cannot open the link, open nothing.
-    auto alert = ui::AlertView::make(std::string("Quillory"), std::nullopt, {}, std::string("No, thanks"), {"Install"});
+    auto alert =
+        std::make_shared<ui::AlertView>(std::string("Quillory"), std::nullopt, std::weak_ptr<ui::AlertViewDelegate>{},
+                                        std::string("No, thanks"), std::vector<std::string>{"Install"});
     handler->clickedButtonAtIndex(*alert, 0);
     application.setURLOpener(nullptr);
     handler->clickedButtonAtIndex(*alert, 1);
@@ -389,7 +391,7 @@ TEST_F(QLYQAModeHandlerTest, TheDoubleSlideHandlerExistsOnlyWhenAskedForAndLeads
     startWith(qaSettings());
     EXPECT_FALSE(handler->panGestureHandler());
 
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->makeKeyAndVisible();
     auto settings = qaSettings();
     settings->setReportOnDoubleSlideEnabled(true);

@@ -32,7 +32,7 @@ public:
             base::NotificationCenter::defaultCenter().addObserver(
                 owner_,
                 [this](const base::Notification& n) {
-                    received_.push_back(base::Notification::make(n.name(), n.object(), n.userInfo()));
+                    received_.push_back(std::make_shared<base::Notification>(n.name(), n.object(), n.userInfo()));
                 },
                 name);
     }

@@ -31,7 +31,7 @@ class QLYScreenshotListTest : public testsupport::TempHomeTest {
 protected:
     // A 320-point strip, 160 high, in a window, with `count` portrait thumbnails of a 320 x 568 screen.
     void makeList(int count, int maximum = 5) {
-        window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         list = QLYScreenshotListView::screenshotListView();
         list->setMaxNumberOfScreenshots(maximum);
         list->setFrame({0, 408, 320, 160});

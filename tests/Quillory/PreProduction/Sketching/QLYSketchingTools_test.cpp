@@ -144,7 +144,7 @@ protected:
         gfx::currentContext()->fillRect({0, 0, 100, 100});
         auto screenshot = gfx::imageFromCurrentImageContext();
         gfx::endImageContext();
-        window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         canvas = QLYScreenshotDrawingView::make(std::move(overlay), screenshot);
         canvas->setFrame({0, 0, 100, 100});
         window->addSubview(canvas);

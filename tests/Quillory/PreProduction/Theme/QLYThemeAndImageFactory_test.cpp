@@ -159,14 +159,14 @@ TEST_F(QLYImageFactoryTest, TheDefaultThemesValuesAndStyling) {
     ASSERT_TRUE(button);
     EXPECT_EQ(button->capInsets().left, 6);
 
-    auto bar = QLYNavigationBar::make(true);
+    auto bar = std::make_shared<QLYNavigationBar>(true);
     theme->themeNavigationBar(*bar);
     EXPECT_EQ(bar->barTintColor(), gfx::Color::rgb(0xA3A2A2));
     EXPECT_EQ(bar->layer()->shadowColor(), gfx::Color::withWhite(0.2));
     EXPECT_EQ(bar->layer()->shadowOpacity(), 0.5);
     EXPECT_EQ(bar->layer()->shadowOffset(), (gfx::Size{0, 2}));
 
-    auto item = ui::NavigationItem::make();
+    auto item = std::make_shared<ui::NavigationItem>();
     theme->themeReportIssueNavigationItem(*item);
     auto title = std::dynamic_pointer_cast<ui::ImageView>(item->titleView());
     ASSERT_TRUE(title);

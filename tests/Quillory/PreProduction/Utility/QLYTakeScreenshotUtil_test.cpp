@@ -34,12 +34,12 @@ protected:
         ui::Application::shared().reset();
         // The app: red, with a blue 20-point strip under the status bar (portrait top) and a white
         // one along the device's right edge.
-        app = ui::Window::make({0, 0, 320, 568});
+        app = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
         app->setBackgroundColor(screenshotRed);
-        auto top = ui::View::make({0, 0, 320, 20});
+        auto top = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 20});
         top->setBackgroundColor(screenshotBlue);
         app->addSubview(top);
-        auto right = ui::View::make({300, 20, 20, 548});
+        auto right = std::make_shared<ui::View>(gfx::Rect{300, 20, 20, 548});
         right->setBackgroundColor(screenshotWhite);
         app->addSubview(right);
         app->makeKeyAndVisible();
@@ -106,13 +106,13 @@ TEST_F(QLYTakeScreenshotUtilTest, EachInterfaceOrientationCutsItsStripAndTurnsTh
 
 TEST_F(QLYTakeScreenshotUtilTest, WindowsAreDrawnByLevelAndOnlyFromTheMainThread) {
     // A green window of a higher level, shown before the app's, still lies over it.
-    auto over = ui::Window::make({0, 300, 320, 100});
+    auto over = std::make_shared<ui::Window>(gfx::Rect{0, 300, 320, 100});
     over->setBackgroundColor(screenshotGreen);
     over->setWindowLevel(ui::WindowLevelAlert);
     over->setHidden(false);
     app->setHidden(true);
     app->makeKeyAndVisible();
-    auto empty = ui::Window::make({0, 0, 0, 0});
+    auto empty = std::make_shared<ui::Window>(gfx::Rect{0, 0, 0, 0});
     empty->setHidden(false);
 
     std::future<gfx::ImagePtr> taken =

@@ -175,7 +175,7 @@ TEST_F(QLYBaseViewsTest, ShowingAVisibleBarAnimatesNothingAndHidingItFadesInTheT
 TEST_F(QLYBaseViewsTest, TheBarsShadowOnlyWhenEnabledFromAPathOfItsBounds) {
     for (bool enabled : {false, true}) {
         SCOPED_TRACE(enabled);
-        auto bar = QLYNavigationBar::make(enabled);
+        auto bar = std::make_shared<QLYNavigationBar>(enabled);
         EXPECT_EQ(bar->barTintColor(), gfx::Color(0.6, 0.6, 0.6));
         bar->setShadowOpacity(0.7);
         bar->setShadowOffset({0, 3});

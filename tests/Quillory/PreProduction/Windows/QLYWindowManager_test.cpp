@@ -152,7 +152,7 @@ TEST_F(QLYWindowManagerTest, ClosingWithoutAWindowOrAnUnknownTypeDoesNothing) {
 }
 
 TEST_F(QLYWindowManagerTest, TheFadeInOfTheIssueMenuWindowRaisesItsOpacity) {
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->setHidden(false);
     window->layer()->setOpacity(0);
     startWindowAnimation<QLYFadeInWindowAnimation>(window);
@@ -237,7 +237,7 @@ TEST_F(QLYPadWindowManagerTest, InLandscapeTheCardMovesAsideForTheKeyboardAndBac
 class QLYKeyWindowTest : public qlytest::QLYScreenTest {};
 
 TEST_F(QLYKeyWindowTest, TheSDKWindowTakesKeyStatusBackWithinATenthAndHandsItBackOnClosing) {
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 10, 200, 30});
     host->addSubview(field);
     host->makeKeyAndVisible();
@@ -284,7 +284,7 @@ public:
 };
 
 TEST_F(QLYKeyWindowTest, KeyboardPassesEndEvenWhenAViewRefusesToResign) {
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     auto field = std::make_shared<QLYStubbornField>(gfx::Rect{10, 10, 200, 30});
     host->addSubview(field);
     host->makeKeyAndVisible();
@@ -298,7 +298,7 @@ TEST_F(QLYKeyWindowTest, KeyboardPassesEndEvenWhenAViewRefusesToResign) {
 
 TEST_F(QLYKeyWindowTest, BeforeSixTheWindowOnlyDismissesTheHostsKeyboard) {
     imagetest::DeviceScope old([](sys::DeviceProfile& p) { p.systemVersion = "5.1"; });
-    auto host = ui::Window::make({0, 0, 320, 568});
+    auto host = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 10, 200, 30});
     host->addSubview(field);
     host->makeKeyAndVisible();

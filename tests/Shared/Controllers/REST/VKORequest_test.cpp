@@ -52,7 +52,7 @@ TEST(VKORequest, ABodyInManyPiecesReachesTheClosureWholeOnTheQueue) {
     peers::LocalAppliance::Options accepted;
     request.setHTTPBody("<LogonRequest><UserID>" + accepted.username +
                         "</UserID><Password>s3cret&amp;&lt;pw&gt;</Password></LogonRequest>");
-    vko::VKORequest::make()->sendRequest(request, queue, logon.closure(queue));
+    std::make_shared<vko::VKORequest>()->sendRequest(request, queue, logon.closure(queue));
     ASSERT_TRUE(logon.wait());
     ASSERT_EQ(appliance.issuedTokens().size(), 1u);
 
@@ -63,7 +63,7 @@ TEST(VKORequest, ABodyInManyPiecesReachesTheClosureWholeOnTheQueue) {
     Outcome fetched;
     base::URLRequest bigRequest(appliance.baseURL() + "/rest/api/uom/big");
     bigRequest.setValue(appliance.issuedTokens()[0], "X-API-Session");
-    vko::VKORequest::make()->sendRequest(bigRequest, queue, fetched.closure(queue));
+    std::make_shared<vko::VKORequest>()->sendRequest(bigRequest, queue, fetched.closure(queue));
     ASSERT_TRUE(fetched.wait());
     std::lock_guard lock(fetched.mutex);
     EXPECT_EQ(fetched.calls, 1);
@@ -82,8 +82,8 @@ TEST(VKORequest, AFailureReachesTheClosureOnceWithTheErrorAlone) {
     peers::LocalAppliance appliance(untrusted);
     auto queue = std::make_shared<base::OperationQueue>();
     Outcome outcome;
-    vko::VKORequest::make()->sendRequest(base::URLRequest(appliance.baseURL() + "/rest/api/web/Logon"), queue,
-                                         outcome.closure(queue));
+    std::make_shared<vko::VKORequest>()->sendRequest(base::URLRequest(appliance.baseURL() + "/rest/api/web/Logon"),
+                                                     queue, outcome.closure(queue));
     ASSERT_TRUE(outcome.wait());
     std::lock_guard lock(outcome.mutex);
     EXPECT_EQ(outcome.calls, 1);
@@ -98,11 +98,13 @@ TEST(VKORequest, AFailureReachesTheClosureOnceWithTheErrorAlone) {
 // A second response (after a redirect, or a multipart answer) starts the body again: what is kept
 // is the last response with its own body only.
 TEST(VKORequest, ASecondResponseStartsTheBodyAgain) {
-    auto request = vko::VKORequest::make();
+    auto request = std::make_shared<vko::VKORequest>();
     auto connection = base::URLConnection::make(base::URLRequest("https://127.0.0.1:9/rest/api/x"), request, false);
-    request->didReceiveResponse(*connection, base::HTTPURLResponse::make("https://127.0.0.1:9/rest/api/x", 302));
+    request->didReceiveResponse(*connection,
+                                std::make_shared<base::HTTPURLResponse>("https://127.0.0.1:9/rest/api/x", 302));
     request->didReceiveData(*connection, "<moved/>");
-    request->didReceiveResponse(*connection, base::HTTPURLResponse::make("https://127.0.0.1:9/rest/api/y", 200));
+    request->didReceiveResponse(*connection,
+                                std::make_shared<base::HTTPURLResponse>("https://127.0.0.1:9/rest/api/y", 200));
     request->didReceiveData(*connection, "<feed>");
     request->didReceiveData(*connection, "</feed>");
     EXPECT_EQ(request->response()->statusCode(), 200);

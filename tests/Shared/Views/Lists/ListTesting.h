@@ -61,7 +61,7 @@ protected:
             if (!base::Thread::isMainThread()) loggedOffMain_.push_back(message);
         });
         host = std::make_unique<host::HeadlessHost>();
-        window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         window->setBackgroundColor(gfx::Color::whiteColor());
         window->makeKeyAndVisible();
     }

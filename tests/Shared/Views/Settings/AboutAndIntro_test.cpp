@@ -39,7 +39,7 @@ TEST_F(AppTest, TheOpenSourceScreenJoinsTheFolderNameByNameAndKeepsItsTextWithou
 
 TEST_F(AppTest, TheIntroPagesTheSixPicturesInOrderAndFinishesOnce) {
     launch();
-    auto view = ui::View::make({0, 0, 320, 568});
+    auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
     delegate->window()->addSubview(view);
     auto counter = std::make_shared<CountingIntroDelegate>();
     auto overlay = vko::IntroView::showIntroViewInView(view, counter);

@@ -19,7 +19,7 @@ int demoLEDCount() {
 }
 
 TEST(VKOListCellTest, TheTwoLooksSwitchOnlyTheCountersArrowAndIndicators) {
-    auto cell = vko::VKOListCell::make("vko");
+    auto cell = std::make_shared<vko::VKOListCell>(ui::TableViewCellStyle::Default, "vko");
     auto countersHidden = [&] {
         return cell->statusLabel->isHidden() && cell->attentionLabel->isHidden() && cell->eventsLabel->isHidden() &&
                cell->selectionArrow->isHidden();

@@ -157,7 +157,7 @@ TEST_F(QRNSketching, TheSprayGreysLieBetween190And219FromTheSystemRandomSource) 
 // The canvas over a screenshot in a window, touched through the host.
 struct CanvasScene {
     explicit CanvasScene(gfx::ImagePtr overlay = nullptr) {
-        window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         canvas = QRNScreenshotDrawingView::make(std::move(overlay), sketchTestScreenshot({100, 100}));
         canvas->setFrame({0, 0, 100, 100});
         window->addSubview(canvas);
@@ -310,7 +310,7 @@ public:
         editor->isEditMode = true;
         editor->screenshotId = id;
         editor->delegate = shared_from_this();
-        window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         window->setRootViewController(editor);
         window->makeKeyAndVisible();
     }

@@ -38,11 +38,11 @@ gfx::ImagePtr tutorialPagesPicture(double width, double height) {
 class AnnotatedTestScreen : public ui::ViewController {
 public:
     void loadView() override {
-        auto view = ui::View::make(ui::Screen::mainScreen()->bounds());
+        auto view = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
         view->setBackgroundColor(gfx::Color::whiteColor());
-        button = ui::View::make({20, 40, 100, 50});
+        button = std::make_shared<ui::View>(gfx::Rect{20, 40, 100, 50});
         button->setAccessibilityLabel("Test Button");
-        field = ui::View::make({10, 200, 300, 100});
+        field = std::make_shared<ui::View>(gfx::Rect{10, 200, 300, 100});
         field->setAccessibilityLabel("Test Field");
         view->addSubview(button);
         view->addSubview(field);
@@ -167,21 +167,21 @@ TEST_F(QRNTutorialPagesTest, AFramePictureNoWiderThanItsBordersGivesNoFrame) {
 
 TEST_F(QRNTutorialPagesTest, TheSameCenterViewTwiceIsNotReAdded) {
     auto view = QRNTutorialPageView::makeWithLayout(nullptr);
-    auto center = ui::View::make();
+    auto center = std::make_shared<ui::View>();
     view->setCenterView(center);
-    auto other = ui::View::make();
+    auto other = std::make_shared<ui::View>();
     view->addSubview(other);
     view->setCenterView(center);
     EXPECT_EQ(view->subviews().back(), other) << "not moved below the frame again";
     // A layout given another kind of view keeps nothing and lays out nothing.
     QRNTutorialPageViewPortraitLayout layout;
-    auto plain = ui::View::make();
+    auto plain = std::make_shared<ui::View>();
     layout.configureView(*plain);
     EXPECT_FALSE(layout.tutorialView());
 }
 
 TEST_F(QRNTutorialPagesTest, RelativeInsetsRoundHalvesAwayFromZero) {
-    auto view = ui::View::make({0, 0, 10, 10});
+    auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 10});
     EXPECT_EQ(qrn_insetsForViewSizeFromRelativeInsets(*view, {0.05, -0.05, 0.15, 0.25}), gfx::EdgeInsets(1, -1, 2, 3));
 }
 
@@ -238,7 +238,7 @@ TEST_F(QRNTutorialPagesTest, AnAnnotationOverhangingAnySideIsBroughtInside) {
     page->view()->setFrame({0, 0, 320, 480});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto annotation = ui::View::make(c.before);
+        auto annotation = std::make_shared<ui::View>(c.before);
         page->view()->addSubview(annotation);
         page->moveOutboundingAnnotationView(*annotation);
         EXPECT_EQ(annotation->frame(), c.after);
@@ -374,9 +374,9 @@ TEST_F(QRNTutorialPagesTest, ALongLowerCaptionIsCutAndMissingPicturesLeaveOnlyTh
 }
 
 TEST_F(QRNTutorialPagesTest, TheShakeLoopRunsSixStepsAPauseAndRestsWhenStopped) {
-    auto device = ui::View::make({0, 0, 50, 100});
-    auto shadow = ui::View::make({0, 100, 60, 10});
-    auto window = ui::Window::make(ui::Screen::mainScreen()->bounds());
+    auto device = std::make_shared<ui::View>(gfx::Rect{0, 0, 50, 100});
+    auto shadow = std::make_shared<ui::View>(gfx::Rect{0, 100, 60, 10});
+    auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
     window->addSubview(device);
     window->addSubview(shadow);
     window->makeKeyAndVisible();
@@ -384,7 +384,8 @@ TEST_F(QRNTutorialPagesTest, TheShakeLoopRunsSixStepsAPauseAndRestsWhenStopped) 
     const double swing = QRNTutorialShakePageShakeAnimation::SwingAngle;
     const double rest = QRNTutorialShakePageShakeAnimation::RestAngle;
     animation->animateDeviceImage(device, shadow);
-    animation->animateDeviceImage(ui::View::make(), ui::View::make());  // one loop, the first views
+    animation->animateDeviceImage(std::make_shared<ui::View>(),
+                                  std::make_shared<ui::View>());  // one loop, the first views
     // Sampled in the middle of each step: the target of that step.
     struct Sample {
         double at, angle, stretch;

@@ -67,9 +67,9 @@ public:
         qrn::QRNThemeManager::setCurrentTheme(std::make_shared<qrn::QRNZEVTheme>());
         base::FileManager::defaultManager()->createDirectoryAtPath(qrn::QRNImageFactory().imagesFolderPath());
 
-        appWindow = ui::Window::make(ui::Screen::mainScreen()->bounds());
+        appWindow = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
         appWindow->setBackgroundColor(gfx::Color(0.2, 0.4, 0.6, 1));
-        auto label = ui::Label::make();
+        auto label = std::make_shared<ui::Label>();
         label->setText("Host app");
         label->setFrame({16, 40, 200, 40});
         appWindow->addSubview(label);

@@ -189,7 +189,7 @@ TEST_F(QRNWelcomeMessageTest, EveryFinishedOrFailedLoadReachesTheCallback) {
     std::vector<base::ErrorPtr> reported;
     policy.loadFinishedWithError = [&](const base::ErrorPtr& error) { reported.push_back(error); };
     policy.webViewDidFinishLoad(*web);
-    auto error = base::Error::make("test", 7);
+    auto error = std::make_shared<base::Error>("test", 7);
     policy.didFailLoadWithError(*web, error);
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_FALSE(reported[0]);

@@ -58,7 +58,7 @@ TEST_F(ApplicationStateGroupTest, ScreensInsideANavigationControllerAreNamedButN
 
     auto inbox = std::make_shared<InboxScreen>();
     auto nav = ui::NavigationController::make(inbox);
-    auto window = ui::Window::make({0, 0, 320, 568});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
     window->setRootViewController(nav);
     window->setHidden(false);
     host.advance(0);

@@ -97,7 +97,7 @@ TEST_F(DeviceConditionGroupsTest, TelephonyReportsANamedCarrierAtLoginOnly) {
         EXPECT_EQ(QLYTelephonyConditionDataGroup::initialConditionData(), c.expected);
     }
     // The live group records nothing of its own.
-    EXPECT_FALSE(QLYTelephonyConditionDataGroup::make(true)->dictionaryRepresentation());
+    EXPECT_FALSE(std::make_shared<QLYTelephonyConditionDataGroup>(true)->dictionaryRepresentation());
 }
 
 }  // namespace

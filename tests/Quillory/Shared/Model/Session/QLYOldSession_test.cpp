@@ -63,7 +63,7 @@ TEST_F(QLYOldSessionTest, ACrashReportBecomesOneCrashIssueAndNoMemoryKill) {
     const std::string folder = leaveRun("1600000000.000001", 2, true);
     {
         // What the uncaught-exception road leaves: a report, and the indicator of a foreground run.
-        auto reporter = crash::CrashReporter::make({}, folder);
+        auto reporter = std::make_shared<crash::CrashReporter>(crash::Configuration{}, folder);
         ASSERT_TRUE(reporter->recordException(base::Exception("Different format", "Unknown format")));
         base::FileManager::defaultManager()->createFileAtPath(folder + "/memoryIndicator.indicator");
     }

@@ -208,13 +208,14 @@ TEST(QLYAnswers, InterpretationTable) {
         {"photo 404", "none", 404, false, lost},
     };
     for (const auto& c : cases) {
-        auto headers = c.status ? base::HTTPURLResponse::make("https://h/", c.status) : nullptr;
+        auto headers = c.status ? std::make_shared<base::HTTPURLResponse>("https://h/", c.status) : nullptr;
         QLYMAPIResponse response(c.body, nullptr, headers, c.json);
         EXPECT_EQ(response.errorMessage(), c.error) << c.what;
         EXPECT_EQ(response.responseSuccessFull(), !c.error) << c.what;
         EXPECT_EQ(response.rawData(), c.body) << c.what;
     }
-    QLYMAPIResponse ok(std::string(R"({"status":"OK"})"), nullptr, base::HTTPURLResponse::make("https://h/", 200));
+    QLYMAPIResponse ok(std::string(R"({"status":"OK"})"), nullptr,
+                       std::make_shared<base::HTTPURLResponse>("https://h/", 200));
     ok.setRequestContent(std::string("{}"));
     EXPECT_EQ(ok.description(), R"([RESPONSE] error: (null), responseContent: {"status":"OK"}, requestContent: {})");
 }
