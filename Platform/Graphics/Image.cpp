@@ -18,6 +18,8 @@ namespace detail {
 // JPEG codec (ImageJPEG.cpp); decoding refuses, from the header, a picture of more than `maxPixels`.
 cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels);
 std::vector<std::uint8_t> encodeJPEG(cairo_surface_t* surface, int quality);
+// Quick PNG (ImageQuickPNG.cpp); none for a surface it does not write.
+std::vector<std::uint8_t> encodeQuickPNG(cairo_surface_t* surface);
 }  // namespace detail
 
 namespace {
@@ -307,6 +309,12 @@ std::vector<std::uint8_t> Image::pngData() const {
     cairo_surface_flush(pixels());
     if (cairo_surface_write_to_png_stream(surface_, writePNG, &out) != CAIRO_STATUS_SUCCESS) out.clear();
     return out;
+}
+
+std::vector<std::uint8_t> Image::quickPNGData() const {
+    cairo_surface_flush(pixels());
+    auto out = detail::encodeQuickPNG(surface_);
+    return out.empty() ? pngData() : out;
 }
 
 std::vector<std::uint8_t> Image::jpegData(double quality) const {

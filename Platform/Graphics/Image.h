@@ -84,6 +84,9 @@ public:
     ImagePtr stretchableImage(double leftCapWidth, double topCapHeight) const;
 
     std::vector<std::uint8_t> pngData() const;
+    // PNG for a picture to look at rather than keep or send (a snapshot of the screen): the same
+    // pixels, written about three times faster, in a file 5 to 20% larger.
+    std::vector<std::uint8_t> quickPNGData() const;
     // JPEG at quality 0 (smallest) to 1 (best); transparent parts come out black.
     std::vector<std::uint8_t> jpegData(double quality) const;
 

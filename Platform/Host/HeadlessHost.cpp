@@ -260,7 +260,7 @@ bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error)
                 "host", 1, base::Value{{base::LocalizedDescriptionKey, "The screen has no area."}});
         return false;
     }
-    std::vector<std::uint8_t> png = image->pngData();
+    std::vector<std::uint8_t> png = image->quickPNGData();
     std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
     // A picture of the screen is not worth waiting for the disk; the rename still leaves no half of one.
     return base::FileManager::defaultManager()->writeAtomically(path, bytes, error, std::nullopt, false);

@@ -58,6 +58,43 @@ TEST(GfxImage, PNGRoundTripKeepsPixelsAndTakesTheScaleGiven) {
     EXPECT_EQ(atOne->size(), (Size{40, 16}));
 }
 
+// The quick writer's pixels are the usual writer's, alpha of every level among them, and opaque
+// pictures stay RGB.
+TEST(GfxImage, QuickPNGHoldsThePixelsOfTheUsualPNG) {
+    auto ramp = gfx::Context::makeBitmap(Size{256, 4}, 1, false);
+    for (int level = 0; level < 256; ++level) {
+        ramp->setFillColor(Color(0.9, 0.4, 0.1, level / 255.0));
+        ramp->fillRect(Rect(level, 0, 1, 2));
+        ramp->setFillColor(Color(0.2, 0.7, 1.0, level / 255.0));
+        ramp->fillRect(Rect(level, 2, 1, 2));
+    }
+    auto opaque = gfx::Context::makeBitmap(Size{12, 6}, 2, true);
+    opaque->setFillColor(ImageBlue);
+    opaque->fillRect(Rect(0, 0, 6, 6));
+    struct Case {
+        const char* name;
+        ImagePtr image;
+        std::uint8_t colorType;  // the header's: 6 RGBA, 2 RGB
+    } cases[] = {
+        {"alpha at every level", ramp->makeImage(), 6},
+        {"the test picture", picture(Size{20, 8}, 2), 6},
+        {"opaque", opaque->makeImage(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> usual = c.image->pngData();
+        const std::vector<std::uint8_t> quick = c.image->quickPNGData();
+        ASSERT_GT(quick.size(), 26u);
+        EXPECT_EQ(quick[25], c.colorType);
+        EXPECT_EQ(usual[25], c.colorType);
+        ImagePtr fromUsual = gfx::Image::fromData(usual);
+        ImagePtr fromQuick = gfx::Image::fromData(quick);
+        ASSERT_TRUE(fromUsual);
+        ASSERT_TRUE(fromQuick);
+        EXPECT_EQ(fromQuick->pngData(), fromUsual->pngData());
+    }
+}
+
 TEST(GfxImage, JPEGRoundTripIsCloseAndQualityTradesSize) {
     ImagePtr original = picture(Size{64, 32}, 1);
     std::vector<std::uint8_t> best = original->jpegData(1.0);
