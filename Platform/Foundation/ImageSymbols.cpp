@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cerrno>  // program_invocation_name
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -149,13 +149,11 @@ Tables& tables() {
     return *shared;
 }
 
-enum class Found { NoImage, NoTable, Named };
-
 struct Search {
     uintptr_t address = 0;
     bool anySize = false;
     Dl_info* info = nullptr;
-    Found found = Found::NoImage;
+    bool named = false;  // `info` filled from a table
 };
 
 // Called for each loaded image while the loader holds its lock, so that no image goes away while
@@ -178,7 +176,6 @@ int searchImage(dl_phdr_info* image, size_t, void* data) {
         mapEnd = std::max(mapEnd, start + segment.p_memsz);
     }
     if (!inside) return 0;
-    search.found = Found::NoTable;
     if (!dynamic) return 1;
     Tables& shared = tables();
     std::lock_guard lock(shared.mutex);
@@ -205,27 +202,27 @@ int searchImage(dl_phdr_info* image, size_t, void* data) {
         info.dli_sname = table->nameOf(*symbol);
         info.dli_saddr = reinterpret_cast<void*>(image->dlpi_addr + symbol->st_value);
     }
-    search.found = Found::Named;
+    search.named = true;
     return 1;
 }
 
-Found lookUp(const void* address, Dl_info& info, bool anySize) {
+// Whether a table named the address (the image that holds it has one, and is large enough
+// unless `anySize`).
+bool lookUp(const void* address, Dl_info& info, bool anySize) {
     Search search{reinterpret_cast<uintptr_t>(address), anySize, &info};
     dl_iterate_phdr(searchImage, &search);
-    return search.found;
+    return search.named;
 }
 
 }  // namespace
 
 bool symbolAtAddress(const void* address, Dl_info& info) {
-    return lookUp(address, info, false) == Found::Named || dladdr(address, &info) != 0;
+    return lookUp(address, info, false) || dladdr(address, &info) != 0;
 }
 
 namespace detail {
 
-bool symbolAtAddressFromTable(const void* address, Dl_info& info) {
-    return lookUp(address, info, true) == Found::Named;
-}
+bool symbolAtAddressFromTable(const void* address, Dl_info& info) { return lookUp(address, info, true); }
 
 }  // namespace detail
 
