@@ -2,8 +2,10 @@
 // The root of the platform's object model: shared ownership, weak back references, a class name
 // and a description, as the mobile platform's root class offers them.
 
+#include <concepts>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace base {
 
@@ -30,6 +32,20 @@ public:
 };
 
 using ObjectPtr = std::shared_ptr<Object>;
+
+// An object as its class makes one: through the class's own make() when it has one that answers
+// this very class (it finishes itself once shared, and its constructors take a key), otherwise
+// with std::make_shared. For code that makes objects of classes it is handed.
+template <typename T, typename... Args>
+std::shared_ptr<T> makeObject(Args&&... args) {
+    if constexpr (requires {
+                      { T::make(std::forward<Args>(args)...) } -> std::same_as<std::shared_ptr<T>>;
+                  }) {
+        return T::make(std::forward<Args>(args)...);
+    } else {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    }
+}
 
 // The demangled name of a type without its namespace.
 std::string demangledClassName(const std::type_info& type);

@@ -6,11 +6,11 @@
 // editing, a row's delete control and Delete button ask the data source to commit the deletion.
 // Section titles show as plain header bands; headers do not float. Main thread only.
 
+#include "Platform/Foundation/Object.h"
 #include "Platform/UIKit/IndexPath.h"
 #include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/TableViewCell.h"
 
-#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,13 +152,7 @@ public:
     template <typename Cell>
     void registerClass(const std::string& identifier) {
         registerCellBuilder(identifier, [](const std::string& id) -> TableViewCellPtr {
-            if constexpr (requires {
-                              { Cell::make(TableViewCellStyle::Default, id) } -> std::same_as<std::shared_ptr<Cell>>;
-                          }) {
-                return Cell::make(TableViewCellStyle::Default, id);
-            } else {
-                return std::make_shared<Cell>(TableViewCellStyle::Default, id);
-            }
+            return base::makeObject<Cell>(TableViewCellStyle::Default, id);
         });
     }
     // A pooled cell (prepared for reuse) or a new one from the identifier's builder; none when

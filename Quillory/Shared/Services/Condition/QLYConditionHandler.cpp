@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Object.h"
 #include "Quillory/Shared/Model/Conditions/QLYApplicationStateConditionGroup.h"
 #include "Quillory/Shared/Model/Conditions/QLYBatteryConditionDataGroup.h"
 #include "Quillory/Shared/Model/Conditions/QLYBuildConditionDataGroup.h"
@@ -15,7 +16,6 @@
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
 
-#include <concepts>
 #include <memory>
 #include <typeinfo>
 
@@ -35,13 +35,7 @@ struct QLYConditionSlot {
 // A group that starts observing once it is shared has make(); the others are made as they are.
 template <typename Group>
 std::shared_ptr<QLYAbstractConditionDataGroup> qlyMakeGroup(bool shouldSendPrivateData) {
-    if constexpr (requires {
-                      { Group::make(shouldSendPrivateData) } -> std::same_as<std::shared_ptr<Group>>;
-                  }) {
-        return Group::make(shouldSendPrivateData);
-    } else {
-        return std::make_shared<Group>(shouldSendPrivateData);
-    }
+    return base::makeObject<Group>(shouldSendPrivateData);
 }
 
 // In the order the handler makes the groups when no filter is stored.
