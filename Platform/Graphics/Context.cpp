@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Context.h"
 
+#include "Platform/Graphics/detail/PixelBuffer.h"
 #include "Platform/Graphics/detail/TextEngine.h"
 
 #include <cairo.h>
@@ -123,7 +124,7 @@ ContextPtr Context::makeBitmapPixels(int pixelWidth, int pixelHeight, double sca
     }
     // An opaque bitmap has no alpha; its pixels start black (zeroed), as the platform's do.
     cairo_surface_t* surface =
-        cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+        detail::newImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -405,7 +406,7 @@ Context::ShadowLayer Context::beginShadowLayer() const {
     int right = static_cast<int>(std::clamp(std::ceil(maxX + reach), 0.0, static_cast<double>(width)));
     int bottom = static_cast<int>(std::clamp(std::ceil(maxY + reach), 0.0, static_cast<double>(height)));
     layer.surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, right - layer.x), std::max(1, bottom - layer.y));
+        detail::newImageSurface(CAIRO_FORMAT_ARGB32, std::max(1, right - layer.x), std::max(1, bottom - layer.y));
     layer.cr = cairo_create(layer.surface);
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);

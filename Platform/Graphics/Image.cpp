@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Image.h"
 
 #include "Platform/Graphics/Context.h"
+#include "Platform/Graphics/detail/PixelBuffer.h"
 
 #include <cairo.h>
 
@@ -20,6 +21,8 @@ cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels);
 std::vector<std::uint8_t> encodeJPEG(cairo_surface_t* surface, int quality);
 // Quick PNG (ImageQuickPNG.cpp); none for a surface it does not write.
 std::vector<std::uint8_t> encodeQuickPNG(cairo_surface_t* surface);
+// Plain PNG into a surface of its size and kind (ImagePNGRead.cpp); false when it does not fit.
+bool decodePlainPNG(std::span<const std::uint8_t> data, cairo_surface_t* surface);
 }  // namespace detail
 
 namespace {
@@ -121,17 +124,14 @@ Image::Image(Private, std::vector<std::uint8_t> png, int pixelWidth, int pixelHe
 cairo_surface_t* Image::pixels() const {
     std::call_once(decoded_, [this] {
         if (surface_) return;
-        PNGReader reader{png_};
-        cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPNG, &reader);
-        if (cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS &&
-            cairo_image_surface_get_width(decoded) == pixelWidth_ &&
-            cairo_image_surface_get_height(decoded) == pixelHeight_) {
-            surface_ = decoded;
-        } else {
+        const cairo_format_t format = opaque_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+        cairo_surface_t* decoded = detail::newImageSurface(format, pixelWidth_, pixelHeight_);
+        if (!detail::decodePlainPNG(png_, decoded)) {
+            // Damaged after its header: it draws clear.
             cairo_surface_destroy(decoded);
-            surface_ = cairo_image_surface_create(opaque_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth_,
-                                                  pixelHeight_);
+            decoded = cairo_image_surface_create(format, pixelWidth_, pixelHeight_);
         }
+        surface_ = decoded;
         std::vector<std::uint8_t>().swap(png_);
     });
     return surface_;
@@ -144,7 +144,7 @@ ImagePtr Image::make(int pixelWidth, int pixelHeight, double scale) {
         static_cast<double>(pixelWidth) * pixelHeight > MaxImagePixels) {
         return nullptr;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    cairo_surface_t* surface = detail::newImageSurface(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -252,7 +252,7 @@ void Image::detachPixels() {
     pixels();
     cairo_surface_flush(surface_);
     int w = pixelWidth(), h = pixelHeight();
-    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(surface_), w, h);
+    cairo_surface_t* copy = detail::newImageSurface(cairo_image_surface_get_format(surface_), w, h);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return;

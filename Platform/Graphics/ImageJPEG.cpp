@@ -1,6 +1,8 @@
 // JPEG in and out of cairo image surfaces with libjpeg-turbo, whose BGRX/BGRA pixel layouts are
 // cairo's ARGB32 words on little-endian machines, so rows go through unconverted.
 
+#include "Platform/Graphics/detail/PixelBuffer.h"
+
 #include <cairo.h>
 
 #include <csetjmp>
@@ -76,8 +78,8 @@ cairo_surface_t* decodeJPEG(std::span<const std::uint8_t> data, long maxPixels) 
     }
     info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(info.output_width),
-                                         static_cast<int>(info.output_height));
+    surface =
+        newImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         jpeg_destroy_decompress(&info);
         cairo_surface_destroy(surface);

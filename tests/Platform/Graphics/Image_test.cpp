@@ -4,6 +4,7 @@
 #include "tests/Platform/Graphics/GraphicsTesting.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -137,6 +138,65 @@ TEST(GfxImage, UndecodableDataAnswersNone) {
     EXPECT_FALSE(gfx::Image::make(100000, 100000));
 }
 
+// An 8-bit RGB or RGBA PNG written by libpng with the chunks a picture tool may leave in, its
+// pixels running through every alpha level and many colours.
+struct PNGRecipe {
+    int width, height;
+    bool alpha, interlaced = false, clearColour = false, gamma = false;
+};
+
+std::vector<std::uint8_t> craftedPNG(const PNGRecipe& recipe) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep bytes, png_size_t length) {
+            auto* to = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            to->insert(to->end(), bytes, bytes + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(recipe.width), static_cast<png_uint_32>(recipe.height), 8,
+                 recipe.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 clear{0, 10, 20, 30, 0};
+    if (recipe.clearColour) png_set_tRNS(png, info, nullptr, 0, &clear);
+    if (recipe.gamma) png_set_gAMA(png, info, 0.8);
+    const int channels = recipe.alpha ? 4 : 3;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(recipe.width * recipe.height * channels));
+    for (int y = 0; y < recipe.height; ++y) {
+        for (int x = 0; x < recipe.width; ++x) {
+            std::uint8_t* p = &pixels[static_cast<std::size_t>((y * recipe.width + x) * channels)];
+            p[0] = static_cast<std::uint8_t>(x * 7 + y);
+            p[1] = static_cast<std::uint8_t>(y * 5 + x / 3);
+            p[2] = static_cast<std::uint8_t>(x ^ y);
+            if (recipe.alpha) p[3] = static_cast<std::uint8_t>(x + y * 3);
+            if (recipe.clearColour && (x + y) % 5 == 0) p[0] = 10, p[1] = 20, p[2] = 30;
+        }
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(recipe.height));
+    for (int y = 0; y < recipe.height; ++y)
+        rows[static_cast<std::size_t>(y)] = &pixels[static_cast<std::size_t>(y * recipe.width * channels)];
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Every pixel the same, premultiplied values included (colorAt divides them by an alpha above 0).
+::testing::AssertionResult samePixels(const ImagePtr& actual, const ImagePtr& expected) {
+    for (int y = 0; y < expected->pixelHeight(); ++y) {
+        for (int x = 0; x < expected->pixelWidth(); ++x) {
+            Color a = actual->colorAt(x, y), e = expected->colorAt(x, y);
+            if (a.red != e.red || a.green != e.green || a.blue != e.blue || a.alpha != e.alpha)
+                return ::testing::AssertionFailure()
+                       << "at (" << x << ", " << y << ") " << a.description() << ", expected " << e.description();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Bundle pictures decoded on first use look exactly like those decoded at once; a damaged one
 // keeps its header's size and draws clear, where reading it at once finds nothing.
 TEST(GfxImage, PicturesDecodedOnUseMatchThoseDecodedAtOnce) {
@@ -165,6 +225,14 @@ TEST(GfxImage, PicturesDecodedOnUseMatchThoseDecodedAtOnce) {
         {"with alpha", rgba, 2, false},
         {"opaque", rgb, 1, true},
         {"a JPEG", jpeg, 1, std::nullopt},
+        {"every alpha level", craftedPNG({256, 40, true}), 1, false},
+        {"interlaced", craftedPNG({61, 37, true, true}), 1, false},
+        {"opaque, interlaced", craftedPNG({61, 37, false, true}), 1, true},
+        {"a clear colour", craftedPNG({40, 30, false, false, true}), 1, false},
+        {"a gamma", craftedPNG({40, 30, true, false, false, true}), 1, false},
+        // Large enough for pixels mapped on their own.
+        {"large, with alpha", craftedPNG({900, 700, true}), 2, false},
+        {"large, opaque", craftedPNG({1024, 1024, false}), 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +245,10 @@ TEST(GfxImage, PicturesDecodedOnUseMatchThoseDecodedAtOnce) {
         EXPECT_EQ(later->pixelHeight(), now->pixelHeight());
         EXPECT_EQ(later->scale(), c.scale);
         EXPECT_EQ(later->isOpaque(), now->isOpaque());
-        if (c.opaque) EXPECT_EQ(later->isOpaque(), *c.opaque);
-        EXPECT_EQ(later->pngData(), now->pngData());
+        if (c.opaque) {
+            EXPECT_EQ(later->isOpaque(), *c.opaque);
+        }
+        EXPECT_TRUE(samePixels(later, now));
     }
 
     std::vector<std::uint8_t> damaged(rgba.begin(), rgba.begin() + static_cast<long>(rgba.size() / 2));
