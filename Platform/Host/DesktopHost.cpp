@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Services/Mixer.h"
 #include "Platform/Services/MotionManager.h"
+#include "Platform/Services/SDLLibrary.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/Rendering.h"
 #include "Platform/UIKit/Screen.h"
@@ -69,9 +70,9 @@ bool anyLayerAnimating(const ui::Layer& layer) {
     return false;
 }
 
-base::ErrorPtr sdlError(const char* what) {
+base::ErrorPtr sdlError(const sys::sdl::Functions* sdl, const char* what) {
     return std::make_shared<base::Error>(
-        "host", 2, base::Value{{base::LocalizedDescriptionKey, std::string(what) + ": " + SDL_GetError()}});
+        "host", 2, base::Value{{base::LocalizedDescriptionKey, std::string(what) + ": " + sdl->GetError()}});
 }
 
 }  // namespace
@@ -91,12 +92,12 @@ DesktopHost::~DesktopHost() {
         const auto* mix = sys::mixer::loaded();
         mix->haltChannel(-1);
         mix->closeAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (texture_) sdl_->DestroyTexture(texture_);
+    if (renderer_) sdl_->DestroyRenderer(renderer_);
+    if (window_) sdl_->DestroyWindow(window_);
+    if (sdlStarted_) sdl_->QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     ui::Application::shared().reset();
     sys::resetCurrentDeviceProfile();
 }
@@ -106,7 +107,7 @@ namespace {
 // Whether SDL may find a sound output: a driver asked for by name, a sound server's socket or an
 // ALSA card. Without any, ALSA's probe writes a screenful of errors to stderr before failing.
 bool soundOutputMayExist() {
-    if (SDL_getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
     std::error_code error;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         for (const char* socket : {"pulse/native", "pipewire-0"})
@@ -122,22 +123,29 @@ bool soundOutputMayExist() {
 bool DesktopHost::open(base::ErrorPtr* error) {
     if (window_) return true;
     // Without a display SDL's probes print lines of their own before failing; asked by name, it tries.
-    auto set = [](const char* name) { return SDL_getenv(name) && *SDL_getenv(name); };
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
         if (error)
             *error = std::make_shared<base::Error>(
                 "host", 4, base::Value{{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = sdlError("SDL_InitSubSystem");
+    sdl_ = sys::sdl::load();
+    if (!sdl_) {
+        if (error)
+            *error = std::make_shared<base::Error>(
+                "host", 5, base::Value{{base::LocalizedDescriptionKey, "cannot load SDL2: " + sys::sdl::loadError()}});
+        return false;
+    }
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = sdlError(sdl_, "SDL_InitSubSystem");
         return false;
     }
     sdlStarted_ = true;
     // SDL falls back to drivers without a screen; a person sees nothing there, so unless asked
     // for by name they count as no display.
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    std::string driver = sdl_->GetCurrentVideoDriver() ? sdl_->GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
         if (error)
             *error = std::make_shared<base::Error>(
                 "host", 3,
@@ -150,29 +158,29 @@ bool DesktopHost::open(base::ErrorPtr* error) {
     int h = std::max(1, static_cast<int>(size.height + 0.5));
     // On a HiDPI display the drawable has more pixels than the window; the screen image (at the
     // device's scale) is scaled smoothly into it.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    sdl_->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    window_ = sdl_->CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                 SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        if (error) *error = sdlError("SDL_CreateWindow");
+        if (error) *error = sdlError(sdl_, "SDL_CreateWindow");
         return false;
     }
     // Frames change a few pixels at a time and are drawn by cairo: SDL's software renderer shows
     // them, without an OpenGL driver (which, without a graphics card, renders in software anyway,
     // at many times the cost) and without one for the window's framebuffer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-        if (error) *error = sdlError("SDL_CreateRenderer");
+        if (error) *error = sdlError(sdl_, "SDL_CreateRenderer");
         return false;
     }
-    SDL_StartTextInput();
+    sdl_->StartTextInput();
     if (!soundOutputMayExist()) {
         base::log("No sound card or sound server found: sound is off.");
         return true;
     }
     // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
-    const char* audioDriver = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    const char* audioDriver = sdl_->InitSubSystem(SDL_INIT_AUDIO) == 0 ? sdl_->GetCurrentAudioDriver() : nullptr;
     std::string audioName = audioDriver ? audioDriver : "";
     const sys::mixer::Functions* mix = nullptr;
     if (!audioName.empty() && audioName != "disk" && audioName != "dummy" && (mix = sys::mixer::load()) &&
@@ -182,8 +190,8 @@ bool DesktopHost::open(base::ErrorPtr* error) {
         base::log(base::format("No audio device (%s): sound is off.",
                                audioName.empty() || audioName == "disk" || audioName == "dummy"
                                    ? std::string("none found")
-                                   : std::string(SDL_GetError())));
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                                   : std::string(sdl_->GetError())));
+        sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
     return true;
 }
@@ -191,7 +199,7 @@ bool DesktopHost::open(base::ErrorPtr* error) {
 bool DesktopHost::playSound(const std::string& path) {
     if (!audio_) return false;
     const auto* mix = sys::mixer::loaded();
-    Mix_Chunk* chunk = mix->loadWAV(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    Mix_Chunk* chunk = mix->loadWAV(sdl_->RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) return false;
     int channel = mix->playChannel(-1, chunk, 0, -1);
     if (channel < 0) {
@@ -240,16 +248,16 @@ void DesktopHost::fitWindowToInterface() {
     gfx::Size wanted = windowSize();
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl_->GetWindowSize(window_, &w, &h);
     if (w == static_cast<int>(wanted.width) && h == static_cast<int>(wanted.height)) return;
-    SDL_SetWindowSize(window_, static_cast<int>(wanted.width), static_cast<int>(wanted.height));
+    sdl_->SetWindowSize(window_, static_cast<int>(wanted.width), static_cast<int>(wanted.height));
     exposed_ = true;
 }
 
 gfx::Point DesktopHost::toPoints(int x, int y) const {
     int w = 1;
     int h = 1;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (window_) sdl_->GetWindowSize(window_, &w, &h);
     gfx::Size size = interfaceSize();
     gfx::Point point{x * size.width / std::max(1, w), y * size.height / std::max(1, h)};
     auto screen = ui::Screen::mainScreen();
@@ -336,7 +344,7 @@ void DesktopHost::shake() {
 void DesktopHost::injectTwoFingers(ui::TouchPhase phase, int x, int y) {
     int w = 0;
     int h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (window_) sdl_->GetWindowSize(window_, &w, &h);
     ui::Application::shared().injectTouches(
         {{MouseFinger + 2, phase, toPoints(x, y)}, {MouseFinger + 3, phase, toPoints(w - x, y)}});
 }
@@ -427,7 +435,7 @@ bool DesktopHost::pumpEvents() {
     if (gTerminateRequested.exchange(false)) quit_ = true;
     if (!sdlStarted_) return !quit_;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl_->PollEvent(&event)) {
         handle(event);
         ++eventsHandled_;
     }
@@ -470,9 +478,9 @@ void DesktopHost::present(const std::vector<gfx::Rect>& areas) {
     const int stride = cairo_image_surface_get_stride(surface);
     std::vector<gfx::Rect> changed = areas;
     if (!texture_ || w != textureWidth_ || h != textureHeight_) {
-        if (texture_) SDL_DestroyTexture(texture_);
+        if (texture_) sdl_->DestroyTexture(texture_);
         // The frame is opaque (cairo's RGB24: 32 bits, the top byte unused).
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
         textureWidth_ = w;
         textureHeight_ = h;
         if (!texture_) return;
@@ -481,25 +489,25 @@ void DesktopHost::present(const std::vector<gfx::Rect>& areas) {
     for (const gfx::Rect& area : changed) {
         SDL_Rect rect{static_cast<int>(area.minX()), static_cast<int>(area.minY()), static_cast<int>(area.width()),
                       static_cast<int>(area.height())};
-        SDL_UpdateTexture(texture_, &rect,
-                          pixels + static_cast<size_t>(rect.y) * stride + static_cast<size_t>(rect.x) * 4, stride);
+        sdl_->UpdateTexture(texture_, &rect,
+                            pixels + static_cast<size_t>(rect.y) * stride + static_cast<size_t>(rect.x) * 4, stride);
     }
-    SDL_RenderClear(renderer_);
+    sdl_->RenderClear(renderer_);
     const double turn = displayTurn();
     if (turn == 0) {
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
     } else {
         // Turned about the middle of the window, the portrait image fills the landscape window.
         int ow = 0;
         int oh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        sdl_->GetRendererOutputSize(renderer_, &ow, &oh);
         const bool sideways = std::fmod(std::fabs(turn), 180.0) != 0;
         int dw = sideways ? oh : ow;
         int dh = sideways ? ow : oh;
         SDL_Rect destination{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
-        SDL_RenderCopyEx(renderer_, texture_, nullptr, &destination, turn, nullptr, SDL_FLIP_NONE);
+        sdl_->RenderCopyEx(renderer_, texture_, nullptr, &destination, turn, nullptr, SDL_FLIP_NONE);
     }
-    SDL_RenderPresent(renderer_);
+    sdl_->RenderPresent(renderer_);
     ++framesShown_;
     exposed_ = false;
 }
@@ -534,7 +542,7 @@ void DesktopHost::startWatcher() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     int xfd = -1;
-    if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (window_ && sdl_->GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
         xfd = ConnectionNumber(info.info.x11.display);
     if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) gSignalPipe[0] = gSignalPipe[1] = -1;
     struct sigaction action {};

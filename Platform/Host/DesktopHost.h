@@ -32,6 +32,10 @@ struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
 
+namespace sys::sdl {
+struct Functions;
+}  // namespace sys::sdl
+
 namespace base {
 class Timer;
 class RunLoopSource;
@@ -108,6 +112,8 @@ private:
     void stopWatcher();
 
     DesktopOptions options_;
+    // SDL, loaded when the window opens.
+    const sys::sdl::Functions* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

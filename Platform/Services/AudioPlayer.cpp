@@ -2,8 +2,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Services/Mixer.h"
-
-#include <SDL.h>
+#include "Platform/Services/SDLLibrary.h"
 
 namespace sys {
 
@@ -11,8 +10,11 @@ AudioPlayer::AudioPlayer(const std::string& path) {
     // Mixer chunks are decoded for the open device; without one nothing can be heard.
     mixer_ = mixer::loaded();
     if (path.empty() || !mixer_ || mixer_->querySpec(nullptr, nullptr, nullptr) == 0) return;
-    chunk_ = mixer_->loadWAV(SDL_RWFromFile(path.c_str(), "rb"), 1);
-    if (!chunk_) base::log(base::format("cannot read the sound %s: %s", path.c_str(), SDL_GetError()));
+    // The mixer brought SDL in with it.
+    const sdl::Functions* sdl = sdl::load();
+    if (!sdl) return;
+    chunk_ = mixer_->loadWAV(sdl->RWFromFile(path.c_str(), "rb"), 1);
+    if (!chunk_) base::log(base::format("cannot read the sound %s: %s", path.c_str(), sdl->GetError()));
 }
 
 AudioPlayer::~AudioPlayer() {
