@@ -1,6 +1,7 @@
 #pragma once
 // The SDK's own diagnostic lines on standard error: "[QRN]", "[NET]" and "[WARNING]" lines that
-// print only while the environment variable QRN_DEBUG is not "NO" (read anew for every line).
+// print only while the environment variable QRN_DEBUG is not "NO" (read again whenever the
+// environment was changed).
 
 #include "Platform/Foundation/Format.h"
 

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Environment.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -10,6 +11,8 @@ std::mutex& environmentMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+std::atomic<std::uint64_t> changes{0};
 
 // The C library answers EINVAL for these too, but an embedded NUL would silently cut the name short.
 bool validName(std::string_view name) {
@@ -35,13 +38,19 @@ bool environmentVariableIs(const char* name, std::string_view value) {
 bool setEnvironmentVariable(const std::string& name, const std::string& value, bool overwrite) {
     if (!validName(name) || value.find('\0') != std::string::npos) return false;
     std::lock_guard lock(environmentMutex());
-    return ::setenv(name.c_str(), value.c_str(), overwrite ? 1 : 0) == 0;
+    bool set = ::setenv(name.c_str(), value.c_str(), overwrite ? 1 : 0) == 0;
+    changes.fetch_add(1, std::memory_order_release);
+    return set;
 }
 
 bool unsetEnvironmentVariable(const std::string& name) {
     if (!validName(name)) return false;
     std::lock_guard lock(environmentMutex());
-    return ::unsetenv(name.c_str()) == 0;
+    bool unset = ::unsetenv(name.c_str()) == 0;
+    changes.fetch_add(1, std::memory_order_release);
+    return unset;
 }
+
+std::uint64_t environmentChanges() { return changes.load(std::memory_order_acquire); }
 
 }  // namespace base

@@ -2,6 +2,7 @@
 // Environment variables, read and changed under one lock so that readers never see the table
 // while another thread grows it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,8 @@ bool environmentVariableIs(const char* name, std::string_view value);
 bool setEnvironmentVariable(const std::string& name, const std::string& value, bool overwrite = true);
 // Removes the variable; false for an invalid name.
 bool unsetEnvironmentVariable(const std::string& name);
+// How many times the two above have run: a reader that keeps what it read of a variable asks
+// again only once this moved. Changes made past them (::setenv) go unnoticed.
+std::uint64_t environmentChanges();
 
 }  // namespace base

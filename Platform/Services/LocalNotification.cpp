@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ThreadChecks.h"
@@ -229,10 +230,10 @@ void LocalNotificationCenter::reload() {
 }
 
 std::optional<LocalNotification> LocalNotificationCenter::takeLaunchNotification() {
-    const char* text = std::getenv(LaunchNotificationEnvironmentKey);
+    auto text = base::environmentVariable(LaunchNotificationEnvironmentKey);
     if (!text) return std::nullopt;
-    auto value = base::parseJSON(text);
-    unsetenv(LaunchNotificationEnvironmentKey);
+    auto value = base::parseJSON(*text);
+    base::unsetEnvironmentVariable(LaunchNotificationEnvironmentKey);
     return value ? LocalNotification::fromValue(*value) : std::nullopt;
 }
 
