@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Image.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/detail/PixelBuffer.h"
 
@@ -228,6 +229,11 @@ ImagePtr Image::fromFileDecodedOnUse(const std::string& path, double scale) {
         return fromData(bytes, scale);
     return std::make_shared<Image>(Private{}, std::move(bytes), static_cast<int>(w), static_cast<int>(h), opaque,
                                    scale);
+}
+
+void Image::decodeAhead(const ImagePtr& image) {
+    if (!image) return;
+    base::dispatch::async(base::dispatch::globalQueue(base::dispatch::Priority::High), [image] { image->pixels(); });
 }
 
 ImagePtr Image::merged(const std::vector<ImagePtr>& images) {

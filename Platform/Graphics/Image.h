@@ -51,6 +51,9 @@ public:
     // (pages off screen). Its size and opacity come from the header; should the rest turn out
     // damaged, it draws as clear pixels. Other files are read as fromFile reads them.
     static ImagePtr fromFileDecodedOnUse(const std::string& path, double scale = 1.0);
+    // Starts decoding such a picture on a worker thread, for a screen that knows it will show it
+    // soon: its first use then finds the pixels ready, or waits for the decoding under way.
+    static void decodeAhead(const ImagePtr& image);
     // The images drawn over each other, in order, each stretched to the first one's size, on an
     // opaque canvas of the first one's size and scale; none for an empty list.
     static ImagePtr merged(const std::vector<ImagePtr>& images);

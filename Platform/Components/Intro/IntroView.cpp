@@ -65,6 +65,8 @@ std::shared_ptr<IntroView> IntroView::make(const gfx::Rect& frame, std::vector<I
 void IntroView::build() {
     strip_ = std::make_shared<ui::View>();
     addSubview(strip_);
+    // The first page is on screen in the next frame: its picture decodes while the rest is built.
+    if (!pages_.empty() && pages_.front()) gfx::Image::decodeAhead(pages_.front()->bgImage);
     for (const auto& page : pages_) {
         auto imageView = std::make_shared<ui::ImageView>(page ? page->bgImage : nullptr);
         imageView->setContentMode(ui::ContentMode::ScaleAspectFill);

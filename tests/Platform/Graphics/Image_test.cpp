@@ -251,6 +251,15 @@ TEST(GfxImage, PicturesDecodedOnUseMatchThoseDecodedAtOnce) {
         EXPECT_TRUE(samePixels(later, now));
     }
 
+    // Decoded ahead on a worker while this thread uses it at once: the same pixels either way.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ahead: ") + c.name);
+        std::string path = write(c.name, c.bytes);
+        ImagePtr ahead = gfx::Image::fromFileDecodedOnUse(path, c.scale);
+        gfx::Image::decodeAhead(ahead);
+        EXPECT_TRUE(samePixels(ahead, gfx::Image::fromFile(path, c.scale)));
+    }
+
     std::vector<std::uint8_t> damaged(rgba.begin(), rgba.begin() + static_cast<long>(rgba.size() / 2));
     std::string path = write("damaged", damaged);
     EXPECT_FALSE(gfx::Image::fromFile(path));
