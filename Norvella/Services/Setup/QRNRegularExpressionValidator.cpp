@@ -7,10 +7,15 @@ namespace qrn {
 QRNRegularExpressionValidator::QRNRegularExpressionValidator() : QRNRegularExpressionValidator("^$") {}
 
 QRNRegularExpressionValidator::QRNRegularExpressionValidator(std::string pattern)
-    : regularExpression_(std::move(pattern)), regex_(base::RegularExpression::make(regularExpression_, 0)) {}
+    : regularExpression_(std::move(pattern)) {}
+
+const base::RegularExpressionPtr& QRNRegularExpressionValidator::regex() const {
+    std::call_once(compiled_, [this] { regex_ = base::RegularExpression::make(regularExpression_, 0); });
+    return regex_;
+}
 
 bool QRNRegularExpressionValidator::validate(const std::optional<std::string>& text) const {
-    if (!text || !regex_) return false;
+    if (!text || !regex()) return false;
     auto match = regex_->firstMatch(*text);
     if (!match) return false;
     base::TextRange range = match->range();

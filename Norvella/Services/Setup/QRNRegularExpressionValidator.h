@@ -1,11 +1,12 @@
 #pragma once
-// Whole-text validation against a regular expression (compiled once, with no options, so matching
-// is case-sensitive); QRNServerURLValidator holds the server-address pattern and checks an address
+// Whole-text validation against a regular expression (compiled once, on first use, with no
+// options, so matching is case-sensitive); QRNServerURLValidator holds the server-address pattern and checks an address
 // against it by parsing.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/RegularExpression.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ public:
 
     const std::string& regularExpression() const { return regularExpression_; }
     // None when the pattern did not compile.
-    const base::RegularExpressionPtr& regex() const { return regex_; }
+    const base::RegularExpressionPtr& regex() const;
 
     // True only when the first match starts at the first character and covers the whole text.
     virtual bool validate(const std::optional<std::string>& text) const;
@@ -29,7 +30,10 @@ protected:
 
 private:
     std::string regularExpression_;
-    base::RegularExpressionPtr regex_;
+    // Compiled when first asked for: the SDK makes its validators at start, and the server
+    // address's long Unicode pattern takes milliseconds to compile that its parser never needs.
+    mutable std::once_flag compiled_;
+    mutable base::RegularExpressionPtr regex_;
 };
 
 class QRNServerURLValidator : public QRNRegularExpressionValidator {
