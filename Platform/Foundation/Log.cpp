@@ -14,7 +14,7 @@
 namespace base {
 
 namespace {
-std::mutex hookMutex;
+std::mutex logHookMutex;
 LogHook& currentHook() {
     static auto* hook = new LogHook;  // never destroyed: threads log while the process quits
     return *hook;
@@ -30,7 +30,7 @@ void setProcessName(std::string name) { nameStorage() = lastPathComponent(name);
 const std::string& processName() { return nameStorage(); }
 
 void setLogHook(LogHook hook) {
-    std::lock_guard lock(hookMutex);
+    std::lock_guard lock(logHookMutex);
     currentHook() = std::move(hook);
 }
 
@@ -39,7 +39,7 @@ namespace {
 void deliver(const std::string& message, bool toConsole) {
     LogHook hook;
     {
-        std::lock_guard lock(hookMutex);
+        std::lock_guard lock(logHookMutex);
         hook = currentHook();
     }
     if (hook) {
