@@ -1,6 +1,7 @@
 #include "Platform/Foundation/TransferEngine.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/CurlLibrary.h"
 #include "Platform/Foundation/Digest.h"
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/Text.h"
@@ -94,6 +95,9 @@ using detail::TrustStore;
 
 enum class AbortReason { None, Cancelled, TimedOut, TrustRefused, NotLoopback };
 
+// Only once the engine has loaded libcurl: every handle, list and callback here comes after.
+const detail::CurlLibrary& libcurl() { return detail::curlLibrary(); }
+
 bool isRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -131,7 +135,7 @@ struct Transfer {
     bool answerIsRedirect() {
         if (!hopIsRedirect) {
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            libcurl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             bool hasLocation = false;
             for (const auto& header : headers)
                 hasLocation = hasLocation || strcasecmp(header.first.c_str(), "Location") == 0;
@@ -155,7 +159,7 @@ struct Transfer {
 
     std::string effectiveURL() const {
         char* url = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+        libcurl().easyGetinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
         return url ? std::string(url) : request->URL();
     }
 
@@ -163,7 +167,7 @@ struct Transfer {
         if (responseDelivered) return;
         responseDelivered = true;
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        libcurl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response = std::make_shared<HTTPURLResponse>(effectiveURL(), status, headers);
         if (events.didReceiveResponse) events.didReceiveResponse(response);
     }
@@ -174,7 +178,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     transfer.touch();
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200) transfer.answerStarted = true;  // an interim "100 Continue" is no answer yet
     std::string line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -201,7 +205,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         // The length announced, up to a bound a lying server cannot make large, taken at once
         // instead of growing the body chunk by chunk.
         curl_off_t announced = -1;
-        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        libcurl().easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced > 0) transfer.body.reserve(static_cast<size_t>(std::min<curl_off_t>(announced, 4 << 20)));
     }
     transfer.body.append(data, length);
@@ -222,7 +226,7 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 std::vector<std::string> peerChain(CURL* easy) {
     std::vector<std::string> chain;
     curl_tlssessioninfo* info = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
+    if (libcurl().easyGetinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
         info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
         return chain;
     SSL* ssl = static_cast<SSL*>(info->internals);
@@ -253,7 +257,7 @@ std::string endpointOf(const URLComponents& parts) { return parts.host + ":" + s
 int onConnected(void* user, char*, char*, int, int) {
     auto& transfer = *static_cast<Transfer*>(user);
     long newConnections = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    libcurl().easyGetinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &newConnections);
     if (!transfer.events.challengeTrust && newConnections == 0) return CURL_PREREQFUNC_OK;
     auto parts = URLComponents::fromString(transfer.effectiveURL());
     if (!parts || parts->scheme != "https") return CURL_PREREQFUNC_OK;
@@ -304,11 +308,6 @@ int onResolverStart(void*, void*, void* user) {
     return 1;
 }
 
-void initializeCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // Every connection verifies against the store of the setting in force.
 CURLcode onSSLContext(CURL*, void* sslContext, void*) {
     TrustStore store = trustStore();
@@ -340,9 +339,9 @@ curl_slist* headerList(const URLRequest& request) {
         } else {
             line = name + ": " + value;
         }
-        list = curl_slist_append(list, line.c_str());
+        list = libcurl().slistAppend(list, line.c_str());
     }
-    return curl_slist_append(list, "Expect:");  // no "100-continue" round trip before bodies
+    return libcurl().slistAppend(list, "Expect:");  // no "100-continue" round trip before bodies
 }
 
 TransferOutcome failure(const URLRequest& request, long code, const std::string& detail) {
@@ -432,15 +431,15 @@ struct TransferShare {
     // What a delegate is shown before its exchange opens a connection: the chain last seen there.
     std::map<std::string, ServerTrust> chains;
 
-    explicit TransferShare(AnchorsSetting s) : handle(curl_share_init()), setting(std::move(s)) {
+    explicit TransferShare(AnchorsSetting s) : handle(libcurl().shareInit()), setting(std::move(s)) {
         if (!handle) return;
         // Only the engine's thread uses these, so libcurl needs no locks for them.
-        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        libcurl().shareSetopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        libcurl().shareSetopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        libcurl().shareSetopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
     ~TransferShare() {
-        if (handle) curl_share_cleanup(handle);
+        if (handle) libcurl().shareCleanup(handle);
     }
     TransferShare(const TransferShare&) = delete;
     TransferShare& operator=(const TransferShare&) = delete;
@@ -485,8 +484,8 @@ struct TransferJob {
         if (request.timeoutInterval() > 0) timeout = request.timeoutInterval();
     }
     ~TransferJob() {
-        if (easy) curl_easy_cleanup(easy);  // before the share it uses may go
-        if (headers) curl_slist_free_all(headers);
+        if (easy) libcurl().easyCleanup(easy);  // before the share it uses may go
+        if (headers) libcurl().slistFreeAll(headers);
     }
     TransferJob(const TransferJob&) = delete;
     TransferJob& operator=(const TransferJob&) = delete;
@@ -554,9 +553,6 @@ private:
     }
 
     TransferEngine() {
-        initializeCurlOnce();
-        multi_ = curl_multi_init();
-        if (!multi_) throw std::runtime_error("libcurl could not start its transfer engine");
         // libcurl says which sockets to watch and when its next timer falls due; the engine waits on
         // them alone, so a wake-up costs only the transfers whose sockets moved.
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
@@ -566,10 +562,6 @@ private:
         wakeEvent.events = EPOLLIN;
         wakeEvent.data.fd = wakeFd_;
         epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
-        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, onSocket);
-        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, onTimer);
-        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
         // A move of the clock wakes the engine, so that time-outs follow a virtual clock too.
         clockWake_ = detail::WaitPoint::make([this] { wake(); });
         stopAtExit_ = std::make_unique<ExitStep>(ExitStage::Network, [this] { stop(); });
@@ -605,7 +597,7 @@ private:
         takeArrivals();
         std::vector<TransferJobPtr> all;
         for (auto& [key, job] : running_) {
-            curl_multi_remove_handle(multi_, job->easy);
+            libcurl().multiRemoveHandle(multi_, job->easy);
             releaseSlot(*job);
             all.push_back(job);
         }
@@ -649,23 +641,45 @@ private:
     void act(curl_socket_t socket, int flags) {
         if (socket == CURL_SOCKET_TIMEOUT) timerAt_.reset();  // libcurl sets the next one as it goes
         int running = 0;
-        curl_multi_socket_action(multi_, socket, flags, &running);
+        libcurl().multiSocketAction(multi_, socket, flags, &running);
     }
 
     void endFinishedHops() {
+        if (!multi_) return;
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        while (CURLMsg* message = libcurl().multiInfoRead(multi_, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             char* pointer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
+            libcurl().easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
             auto* job = reinterpret_cast<TransferJob*>(pointer);
             const CURLcode result = message->data.result;
             if (auto found = running_.find(job); found != running_.end()) endHop(found->second, result);
         }
     }
 
+    // On the engine's thread, so that neither the program's start nor the first request's caller
+    // waits for libcurl to load. Without it, every exchange fails saying why.
+    void startLibcurl() {
+        const detail::CurlLibrary& curl = detail::curlLibrary();
+        if (!curl.loaded()) {
+            unavailable_ = curl.failure;
+            return;
+        }
+        curl.globalInit(CURL_GLOBAL_DEFAULT);
+        multi_ = curl.multiInit();
+        if (!multi_) {
+            unavailable_ = "libcurl could not start its transfer engine";
+            return;
+        }
+        curl.multiSetopt(multi_, CURLMOPT_SOCKETFUNCTION, onSocket);
+        curl.multiSetopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl.multiSetopt(multi_, CURLMOPT_TIMERFUNCTION, onTimer);
+        curl.multiSetopt(multi_, CURLMOPT_TIMERDATA, this);
+    }
+
     void run() {
         onEngineThread = true;
+        startLibcurl();
         constexpr int MostEvents = 64;
         epoll_event events[MostEvents];
         while (!stopping()) {
@@ -713,6 +727,7 @@ private:
     // Checks the hop's request and queues it for a slot, or ends the exchange.
     void prepareHop(const TransferJobPtr& job) {
         const URLRequest& request = *job->current;
+        if (!multi_) return finish(job, failure(request, URLErrorUnknown, unavailable_));
         auto parts = URLComponents::fromString(request.URL());
         if (!parts) return finish(job, failure(request, URLErrorBadURL, "the URL cannot be read"));
         if (parts->scheme != "http" && parts->scheme != "https")
@@ -746,15 +761,16 @@ private:
     // ended: its client is reading that answer and comes back, and a share that grew meanwhile
     // would open connections for the hosts still busy that the next refresh finds in excess.
     void startWaitingHops() {
+        if (!multi_) return;
         const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
         const long total = std::max(1L, URLSession::maximumConnections());
         if (perHost != appliedPerHost_ || total != appliedTotal_) {
             // libcurl's own caps count kept connections too and close idle ones to make room. The
             // engine caps the exchanges under way itself; libcurl may keep more connections idle
             // (a socket each, no thread), so that hosts busy one after another keep theirs.
-            curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
-            curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
-            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
+            libcurl().multiSetopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+            libcurl().multiSetopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
+            libcurl().multiSetopt(multi_, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
             appliedPerHost_ = perHost;
             appliedTotal_ = total;
         }
@@ -825,12 +841,13 @@ private:
     }
 
     void startHop(const TransferJobPtr& job) {
+        const detail::CurlLibrary& curl = libcurl();
         if (!job->easy && !spareHandles_.empty()) {
             job->easy = spareHandles_.back().first;
             job->share = std::move(spareHandles_.back().second);
             spareHandles_.pop_back();
         }
-        if (!job->easy) job->easy = curl_easy_init();
+        if (!job->easy) job->easy = curl.easyInit();
         if (!job->easy) {
             releaseSlot(*job);
             return finish(job, failure(*job->current, URLErrorUnknown, "libcurl could not start"));
@@ -840,76 +857,76 @@ private:
         const URLRequest& request = *job->current;
         transfer.request = job->current.get();
         transfer.easy = easy;
-        curl_easy_reset(easy);
+        curl.easyReset(easy);
         job->errorText[0] = 0;
         auto share = currentShare();
-        curl_easy_setopt(easy, CURLOPT_SHARE, share->handle);
+        curl.easySetopt(easy, CURLOPT_SHARE, share->handle);
         job->share = std::move(share);  // after the handle let go of the one before
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+        curl.easySetopt(easy, CURLOPT_PRIVATE, job.get());
         if (job->wantsFreshConnection) {
-            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            curl.easySetopt(easy, CURLOPT_FRESH_CONNECT, 1L);
             job->wantsFreshConnection = false;
         }
 
-        curl_easy_setopt(easy, CURLOPT_URL, request.URL().c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easySetopt(easy, CURLOPT_URL, request.URL().c_str());
+        curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl.easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.easySetopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         // libcurl reads no certificate files of its own: the store built once takes their place.
-        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
+        curl.easySetopt(easy, CURLOPT_CAINFO, nullptr);
+        curl.easySetopt(easy, CURLOPT_CAPATH, nullptr);
+        curl.easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
         // libcurl's own cache of a store would keep the first one it saw.
-        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl.easySetopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
 
         const std::string& method = request.HTTPMethod();
         const auto& body = request.HTTPBody();
         if (method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
         } else {
             if (method == "POST") {
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                curl.easySetopt(easy, CURLOPT_POST, 1L);
             } else {
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+                curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
             }
             if (body || method == "POST") {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+                curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+                curl.easySetopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
             }
         }
         job->bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
-        if (job->headers) curl_slist_free_all(job->headers);
+        if (job->headers) curl.slistFreeAll(job->headers);
         job->headers = headerList(request);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headers);
+        curl.easySetopt(easy, CURLOPT_HTTPHEADER, job->headers);
 
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl.easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+        curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl.easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
         transfer.seenChains = &job->share->chains;
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+        curl.easySetopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
+        curl.easySetopt(easy, CURLOPT_PREREQDATA, &transfer);
         if (URLSession::isRestrictedToLoopback()) {
-            curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
-            curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
-            curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
-            curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
+            curl.easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+            curl.easySetopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+            curl.easySetopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
+            curl.easySetopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
         }
 
         transfer.touch();
         job->watched = std::make_unique<WatchedHop>();
         job->watched->update(false, Clock::now());
         running_[job.get()] = job;
-        curl_multi_add_handle(multi_, easy);
+        curl.multiAddHandle(multi_, easy);
     }
 
     // Cancellation, the clock and time-outs, for every hop libcurl runs: at once after a
@@ -938,7 +955,7 @@ private:
                 transfer.touch();
             }
             curl_off_t sent = 0;
-            curl_easy_getinfo(job->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            libcurl().easyGetinfo(job->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
             if (sent != transfer.sentSoFar) {
                 transfer.sentSoFar = sent;
                 transfer.touch();
@@ -960,7 +977,7 @@ private:
         const Transfer& transfer = job.transfer;
         if (transfer.answerStarted || transfer.sentSoFar != job.bodySize) return false;
         long requestSize = 0;
-        curl_easy_getinfo(job.easy, CURLINFO_REQUEST_SIZE, &requestSize);
+        libcurl().easyGetinfo(job.easy, CURLINFO_REQUEST_SIZE, &requestSize);
         return requestSize > 0;
     }
 
@@ -980,20 +997,21 @@ private:
     // A hop that libcurl finished or the engine stopped: the next hop, a question to the
     // delegate, or the end of the exchange.
     void endHop(TransferJobPtr job, CURLcode result) {
+        const detail::CurlLibrary& curl = libcurl();
         CURL* easy = job->easy;
         Transfer& transfer = job->transfer;
-        curl_multi_remove_handle(multi_, easy);  // mid-exchange, this also drops the connection
+        curl.multiRemoveHandle(multi_, easy);  // mid-exchange, this also drops the connection
         running_.erase(job.get());
         job->watched.reset();
         releaseSlot(*job);
         long osErrno = 0;
-        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        curl.easyGetinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
         if (result == CURLE_OK && transfer.abort == AbortReason::None) {
             leftOpen_.push_back(job->endpoint);
             long status = 0;
             char* target = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+            curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl.easyGetinfo(easy, CURLINFO_REDIRECT_URL, &target);
             if (transfer.answerIsRedirect() && target) {
                 transfer.redirectStatus = status;
                 transfer.redirectTarget = target;
@@ -1002,7 +1020,7 @@ private:
             }
         }
         const std::string errorText =
-            job->errorText[0] ? std::string(job->errorText) : std::string(curl_easy_strerror(result));
+            job->errorText[0] ? std::string(job->errorText) : std::string(curl.easyStrerror(result));
         const URLRequest& request = *job->current;
         switch (transfer.abort) {
             case AbortReason::Cancelled: return finish(job, failure(request, URLErrorCancelled, "cancelled"));
@@ -1045,15 +1063,16 @@ private:
     // A kept connection can be closed by the server just as a request goes out on it; libcurl
     // itself tries again only when the failure shows while reading.
     static bool retriesOnFreshConnection(const TransferJob& job, CURLcode result) {
+        const detail::CurlLibrary& curl = libcurl();
         CURL* easy = job.easy;
         long newConnections = 0;
         long answerHeaderBytes = 0;
         long requestBytes = 0;
         curl_off_t bodyBytes = 0;
-        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
-        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &answerHeaderBytes);
-        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
-        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        curl.easyGetinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        curl.easyGetinfo(easy, CURLINFO_HEADER_SIZE, &answerHeaderBytes);
+        curl.easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+        curl.easyGetinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
         const bool answerArrived =
             answerHeaderBytes > 0 || job.transfer.answerStarted || job.transfer.responseDelivered;
         return detail::retriesOnFreshConnection(job.current->HTTPMethod(), result, newConnections == 0, answerArrived,
@@ -1097,7 +1116,8 @@ private:
 
     static thread_local bool onEngineThread;
 
-    CURLM* multi_ = nullptr;
+    CURLM* multi_ = nullptr;   // made by the engine's thread as it starts; none without libcurl
+    std::string unavailable_;  // why there is none
     int epoll_ = -1;
     int wakeFd_ = -1;
     std::optional<std::chrono::steady_clock::time_point> timerAt_;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/CurlLibrary.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Text.h"
-
-#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -107,27 +106,29 @@ bool isLoopbackHost(const std::string& rawHost) {
 }
 
 std::optional<URLComponents> URLComponents::fromString(const std::string& url) {
-    CURLU* handle = curl_url();
+    const detail::CurlLibrary& curl = detail::curlLibrary();
+    if (!curl.loaded()) return std::nullopt;  // read as no URL at all: loading could not use it either
+    CURLU* handle = curl.url();
     if (!handle) return std::nullopt;
     std::optional<URLComponents> parts;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    if (curl.urlSet(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
         char* port = nullptr;
         char* path = nullptr;
-        if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
+        if (curl.urlGet(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl.urlGet(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
             parts = URLComponents{lowercase(scheme), host, 0, {}};
-            if (curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port)
+            if (curl.urlGet(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port)
                 parts->port = std::strtol(port, nullptr, 10);
-            if (curl_url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK && path) parts->path = path;
+            if (curl.urlGet(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK && path) parts->path = path;
         }
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-        curl_free(path);
+        curl.free(scheme);
+        curl.free(host);
+        curl.free(port);
+        curl.free(path);
     }
-    curl_url_cleanup(handle);
+    curl.urlCleanup(handle);
     return parts;
 }
 
