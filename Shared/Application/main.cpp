@@ -1,11 +1,14 @@
 // The console app's entry: the app font and the storyboard "Main" in place, then the runner with
 // the delegate class named "AppDelegate".
+#include "Platform/Foundation/URLConnection.h"
 #include "Platform/Host/Run.h"
 #include "Shared/Application/AppDelegate.h"
 #include "Shared/Application/MainStoryboard.h"
 #include "Shared/Application/UIFont+System.h"
 
 int main(int argc, char** argv) {
+    // The feedback kit reads its service's address early in the launch.
+    base::loadNetworkingAhead();
     vko::installAppFont();
     vko::registerMainStoryboard();
     host::ProgramInfo info;
