@@ -88,6 +88,7 @@ TEST(GfxImage, QuickPNGHoldsThePixelsOfTheUsualPNG) {
         ASSERT_GT(quick.size(), 26u);
         EXPECT_EQ(quick[25], c.colorType);
         EXPECT_EQ(usual[25], c.colorType);
+        EXPECT_NE(quick, usual) << "the quick writer fell back to the usual one";
         ImagePtr fromUsual = gfx::Image::fromData(usual);
         ImagePtr fromQuick = gfx::Image::fromData(quick);
         ASSERT_TRUE(fromUsual);
