@@ -1,6 +1,6 @@
 #include "Platform/Services/Mixer.h"
 
-#include <dlfcn.h>
+#include "Platform/Foundation/RuntimeLibrary.h"
 
 #include <mutex>
 
@@ -17,33 +17,29 @@ std::mutex& guard() {
 
 const Functions* functions = nullptr;
 
-template <typename F>
-bool bind(void* library, const char* name, F& into) {
-    into = reinterpret_cast<F>(dlsym(library, name));
-    return into != nullptr;
-}
-
-const Functions* open(int mode) {
+const Functions* open(bool onlyIfLoaded) {
     std::lock_guard lock(guard());
     if (functions) return functions;
-    // The library stays for the life of the process, as it would linked.
-    void* library = dlopen(Library, mode);
-    if (!library) return nullptr;
+    base::detail::RuntimeLibrary library(Library, onlyIfLoaded);
     static Functions bound{};
-    bool ok =
-        bind(library, "Mix_OpenAudio", bound.openAudio) && bind(library, "Mix_CloseAudio", bound.closeAudio) &&
-        bind(library, "Mix_QuerySpec", bound.querySpec) && bind(library, "Mix_LoadWAV_RW", bound.loadWAV) &&
-        bind(library, "Mix_FreeChunk", bound.freeChunk) && bind(library, "Mix_PlayChannelTimed", bound.playChannel) &&
-        bind(library, "Mix_HaltChannel", bound.haltChannel) && bind(library, "Mix_Playing", bound.playing) &&
-        bind(library, "Mix_GetChunk", bound.getChunk) && bind(library, "Mix_ChannelFinished", bound.channelFinished);
-    if (ok) functions = &bound;
+    library.bind("Mix_OpenAudio", bound.openAudio);
+    library.bind("Mix_CloseAudio", bound.closeAudio);
+    library.bind("Mix_QuerySpec", bound.querySpec);
+    library.bind("Mix_LoadWAV_RW", bound.loadWAV);
+    library.bind("Mix_FreeChunk", bound.freeChunk);
+    library.bind("Mix_PlayChannelTimed", bound.playChannel);
+    library.bind("Mix_HaltChannel", bound.haltChannel);
+    library.bind("Mix_Playing", bound.playing);
+    library.bind("Mix_GetChunk", bound.getChunk);
+    library.bind("Mix_ChannelFinished", bound.channelFinished);
+    if (library.loaded()) functions = &bound;
     return functions;
 }
 
 }  // namespace
 
-const Functions* load() { return open(RTLD_NOW | RTLD_LOCAL); }
+const Functions* load() { return open(false); }
 
-const Functions* loaded() { return open(RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
+const Functions* loaded() { return open(true); }
 
 }  // namespace sys::mixer

@@ -1,6 +1,6 @@
 #include "Platform/Services/SDLLibrary.h"
 
-#include <dlfcn.h>
+#include "Platform/Foundation/RuntimeLibrary.h"
 
 #include <mutex>
 #include <string>
@@ -8,8 +8,6 @@
 namespace sys::sdl {
 
 namespace {
-
-constexpr const char* Library = "libSDL2-2.0.so.0";
 
 std::mutex& guard() {
     static auto& mutex = *new std::mutex;  // never destroyed: a sound may end while the process quits
@@ -22,48 +20,41 @@ std::string& failure() {
     return text;
 }
 
-template <typename F>
-bool bind(void* library, const char* name, F& into) {
-    into = reinterpret_cast<F>(dlsym(library, name));
-    if (!into) failure() = std::string("no ") + name + " in " + Library;
-    return into != nullptr;
-}
-
 }  // namespace
 
 const Functions* load() {
     std::lock_guard lock(guard());
     if (functions) return functions;
-    // The library stays for the life of the process, as it would linked.
-    void* library = dlopen(Library, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        failure() = why ? why : std::string("cannot load ") + Library;
-        return nullptr;
-    }
+    base::detail::RuntimeLibrary library("libSDL2-2.0.so.0");
     static Functions bound{};
-    bool ok =
-        bind(library, "SDL_InitSubSystem", bound.InitSubSystem) &&
-        bind(library, "SDL_QuitSubSystem", bound.QuitSubSystem) && bind(library, "SDL_GetError", bound.GetError) &&
-        bind(library, "SDL_SetHint", bound.SetHint) &&
-        bind(library, "SDL_GetCurrentVideoDriver", bound.GetCurrentVideoDriver) &&
-        bind(library, "SDL_GetCurrentAudioDriver", bound.GetCurrentAudioDriver) &&
-        bind(library, "SDL_CreateWindow", bound.CreateWindow) &&
-        bind(library, "SDL_DestroyWindow", bound.DestroyWindow) &&
-        bind(library, "SDL_GetWindowSize", bound.GetWindowSize) &&
-        bind(library, "SDL_SetWindowSize", bound.SetWindowSize) &&
-        bind(library, "SDL_GetWindowWMInfo", bound.GetWindowWMInfo) &&
-        bind(library, "SDL_CreateRenderer", bound.CreateRenderer) &&
-        bind(library, "SDL_DestroyRenderer", bound.DestroyRenderer) &&
-        bind(library, "SDL_GetRendererOutputSize", bound.GetRendererOutputSize) &&
-        bind(library, "SDL_CreateTexture", bound.CreateTexture) &&
-        bind(library, "SDL_DestroyTexture", bound.DestroyTexture) &&
-        bind(library, "SDL_UpdateTexture", bound.UpdateTexture) &&
-        bind(library, "SDL_RenderClear", bound.RenderClear) && bind(library, "SDL_RenderCopy", bound.RenderCopy) &&
-        bind(library, "SDL_RenderCopyEx", bound.RenderCopyEx) &&
-        bind(library, "SDL_RenderPresent", bound.RenderPresent) && bind(library, "SDL_PollEvent", bound.PollEvent) &&
-        bind(library, "SDL_StartTextInput", bound.StartTextInput) && bind(library, "SDL_RWFromFile", bound.RWFromFile);
-    if (ok) functions = &bound;
+    library.bind("SDL_InitSubSystem", bound.InitSubSystem);
+    library.bind("SDL_QuitSubSystem", bound.QuitSubSystem);
+    library.bind("SDL_GetError", bound.GetError);
+    library.bind("SDL_SetHint", bound.SetHint);
+    library.bind("SDL_GetCurrentVideoDriver", bound.GetCurrentVideoDriver);
+    library.bind("SDL_GetCurrentAudioDriver", bound.GetCurrentAudioDriver);
+    library.bind("SDL_CreateWindow", bound.CreateWindow);
+    library.bind("SDL_DestroyWindow", bound.DestroyWindow);
+    library.bind("SDL_GetWindowSize", bound.GetWindowSize);
+    library.bind("SDL_SetWindowSize", bound.SetWindowSize);
+    library.bind("SDL_GetWindowWMInfo", bound.GetWindowWMInfo);
+    library.bind("SDL_CreateRenderer", bound.CreateRenderer);
+    library.bind("SDL_DestroyRenderer", bound.DestroyRenderer);
+    library.bind("SDL_GetRendererOutputSize", bound.GetRendererOutputSize);
+    library.bind("SDL_CreateTexture", bound.CreateTexture);
+    library.bind("SDL_DestroyTexture", bound.DestroyTexture);
+    library.bind("SDL_UpdateTexture", bound.UpdateTexture);
+    library.bind("SDL_RenderClear", bound.RenderClear);
+    library.bind("SDL_RenderCopy", bound.RenderCopy);
+    library.bind("SDL_RenderCopyEx", bound.RenderCopyEx);
+    library.bind("SDL_RenderPresent", bound.RenderPresent);
+    library.bind("SDL_PollEvent", bound.PollEvent);
+    library.bind("SDL_StartTextInput", bound.StartTextInput);
+    library.bind("SDL_RWFromFile", bound.RWFromFile);
+    if (library.loaded())
+        functions = &bound;
+    else
+        failure() = library.failure();
     return functions;
 }
 
