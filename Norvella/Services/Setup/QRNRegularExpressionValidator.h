@@ -1,7 +1,7 @@
 #pragma once
 // Whole-text validation against a regular expression (compiled once, on first use, with no
-// options, so matching is case-sensitive); QRNServerURLValidator holds the server-address pattern and checks an address
-// against it by parsing.
+// options, so matching is case-sensitive); QRNServerURLValidator holds the server-address pattern
+// and checks an address against it by parsing.
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/RegularExpression.h"
