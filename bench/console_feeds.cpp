@@ -185,6 +185,13 @@ double threadProcessorTime() {
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
+// Page faults so far of the whole process (a fresh page the kernel hands out on first touch).
+long pageFaults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt + r.ru_majflt;
+}
+
 // Context switches so far (voluntary and not) of the whole process, or of the calling thread.
 long contextSwitches(int who = RUSAGE_SELF) {
     rusage r{};
@@ -196,6 +203,7 @@ struct RefreshTimes {
     double seconds = 0;
     double processor = 0;  // of the whole process, while it ran
     long switches = 0;     // of the whole process, while it ran
+    long faults = 0;       // of the whole process, while it ran
 };
 
 RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
@@ -203,13 +211,14 @@ RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const s
     for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
     const double processorAtStart = processorTime();
     const long switchesAtStart = contextSwitches();
+    const long faultsAtStart = pageFaults();
     auto start = Clock::now();
     std::vector<promise::Promise<std::string>> chains;
     for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
     auto all = promise::join(chains);
     await(all);
     const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart,
-                             contextSwitches() - switchesAtStart};
+                             contextSwitches() - switchesAtStart, pageFaults() - faultsAtStart};
     if (!all.isFulfilled()) {
         std::fprintf(stderr, "refresh failed: %s\n", all.reason()->description().c_str());
         std::exit(1);
@@ -347,14 +356,18 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "refresh" skips the parsing part (for profiling the refresh); "closing" has the appliances
-    // close each connection after one request.
+    // "refresh" skips the parsing part; "closing" has the appliances close each connection after
+    // one request; "profile" skips both parts and, once warm, only refreshes the 100 appliances again
+    // and again for a profiler to attach to (it says when on stderr).
     bool refreshOnly = false;
     bool keepAlive = true;  // as real appliances do
+    bool profile = false;
     for (int i = 1; i < argc; ++i) {
         refreshOnly = refreshOnly || std::string(argv[i]) == "refresh";
         keepAlive = keepAlive && std::string(argv[i]) != "closing";
+        profile = profile || std::string(argv[i]) == "profile";
     }
+    refreshOnly = refreshOnly || profile;
     // 1.
     if (!refreshOnly) {
         const std::string feed = generatedFeed(5000);
@@ -414,11 +427,12 @@ int main(int argc, char** argv) {
         auto baselineRefresh = [&](int count) {
             const double processorAtStart = processorTime();
             const long switchesAtStart = contextSwitches();
+            const long faultsAtStart = pageFaults();
             auto start = Clock::now();
             auto errors = baseline.refresh(std::vector<bench::RefreshBaseline::Appliance>(
                 baselineAppliances.begin(), baselineAppliances.begin() + count));
             const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart,
-                                     contextSwitches() - switchesAtStart};
+                                     contextSwitches() - switchesAtStart, pageFaults() - faultsAtStart};
             for (long e : errors) {
                 if (e != 2) {
                     std::fprintf(stderr, "the baseline counted %ld systems in error, not 2\n", e);
@@ -433,6 +447,7 @@ int main(int argc, char** argv) {
             double peerCpuPerAppliance = 0;
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
             double switchesPerAppliance = 0;     // the process's, the sampler's left out
+            double faultsPerAppliance = 0;       // the process's
             int warmups = 0;                     // refreshes before the timed ones
         };
         struct Timed {
@@ -443,6 +458,16 @@ int main(int argc, char** argv) {
             long peerPeakThreads = 0;          // the appliances' process's, during the timed runs
         };
         refreshAll(client, first(1));
+        if (profile) {
+            for (int i = 0; i < 5; ++i) refreshAll(client, records);
+            std::fprintf(stderr, "warm: refreshing %d appliances 50 times in process %d\n", Most, getpid());
+            for (int i = 0; i < 50; ++i) refreshAll(client, records);
+            std::fprintf(stderr, "done\n");
+            records.clear();
+            vko::resetManagedObjectContextForTesting();
+            std::filesystem::remove_all(home);
+            return 0;
+        }
         const long threadsBefore = threadCount();
         // `runs` refreshes of the first `count` appliances by the console and as many by the
         // baseline, one after the other in turn, with the thread counts sampled meanwhile (the
@@ -483,7 +508,7 @@ int main(int argc, char** argv) {
             struct Totals {
                 std::vector<double> times;
                 double processor = 0, peer = 0;
-                long connections = 0, switches = 0;
+                long connections = 0, switches = 0, faults = 0;
             } console, peer;
             auto measure = [&](Totals& totals, const std::function<RefreshTimes()>& once) {
                 const double samplerBefore = samplerTime.load();
@@ -494,6 +519,7 @@ int main(int argc, char** argv) {
                 totals.times.push_back(refresh.seconds);
                 totals.processor += refresh.processor - (samplerTime.load() - samplerBefore);
                 totals.switches += refresh.switches - (samplerSwitches.load() - samplerSwitchesBefore);
+                totals.faults += refresh.faults;
                 totals.peer += processorTimeOf(appliances.pid()) - peerBefore;
                 totals.connections += appliances.connectionCount() - connectionsBefore;
             };
@@ -516,6 +542,7 @@ int main(int argc, char** argv) {
                 s.peerCpuPerAppliance = totals.peer * perRun;
                 s.connectionsPerAppliance = static_cast<double>(totals.connections) * perRun;
                 s.switchesPerAppliance = static_cast<double>(totals.switches) * perRun;
+                s.faultsPerAppliance = static_cast<double>(totals.faults) * perRun;
             };
             side(result.console, console);
             side(result.baseline, peer);
@@ -573,6 +600,10 @@ int main(int argc, char** argv) {
             one.console.switchesPerAppliance, twenty.console.switchesPerAppliance, hundred.console.switchesPerAppliance,
             one.baseline.switchesPerAppliance, twenty.baseline.switchesPerAppliance,
             hundred.baseline.switchesPerAppliance);
+        std::printf("  page faults per appliance: console 1: %.0f, 20: %.0f, 100: %.0f; baseline %.0f, %.0f, %.0f\n",
+                    one.console.faultsPerAppliance, twenty.console.faultsPerAppliance,
+                    hundred.console.faultsPerAppliance, one.baseline.faultsPerAppliance,
+                    twenty.baseline.faultsPerAppliance, hundred.baseline.faultsPerAppliance);
         std::printf(
             "  processor time per appliance of the appliances' process: console 1: %.2f ms, 20: %.2f ms, 100: %.2f ms;"
             " baseline %.2f, %.2f, %.2f ms\n",
