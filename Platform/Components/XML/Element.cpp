@@ -1,7 +1,11 @@
 #include "Platform/Components/XML/Element.h"
 
+#include "Platform/Components/XML/detail/TreeMemory.h"
+
+#include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
 #include <filesystem>
@@ -66,10 +70,26 @@ Element Element::parse(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
     // libxml2 wants its one-time set-up done before threads parse side by side.
     static std::once_flag initialised;
-    std::call_once(initialised, [] { xmlInitParser(); });
-    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ParseOptions);
+    std::call_once(initialised, [] {
+        detail::TreeMemory::install();
+        // A document's catalog instruction would otherwise set up the process's catalogs, and
+        // in its tree's memory; an answer has no business choosing what files are read.
+        xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
+        xmlInitParser();
+    });
+    auto memory = std::make_unique<detail::TreeMemory>();
+    xmlDoc* doc = nullptr;
+    {
+        detail::TreeMemory::Scope scope(*memory);
+        doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ParseOptions);
+        // The thread's last error keeps copies of the message, which must not outlive the memory.
+        xmlResetLastError();
+    }
     if (!doc) return {};
-    std::shared_ptr<_xmlDoc> document(doc, xmlFreeDoc);
+    std::shared_ptr<_xmlDoc> document(doc, [memory = memory.release()](xmlDoc* freed) {
+        xmlFreeDoc(freed);
+        delete memory;
+    });
     xmlNode* root = xmlDocGetRootElement(doc);
     if (!root) return {};
     return Element(std::move(document), root);
