@@ -122,10 +122,14 @@ void release(void* pointer) {
 void* reallocate(void* pointer, size_t size) {
     if (!pointer) return allocateFor(size);
     if (!region().holds(pointer)) return std::realloc(pointer, size);
+    if (TreeMemory* memory = active) {
+        if (memory->grow(pointer, size)) return pointer;
+    }
     // A piece keeps no size: it lies within one block, so at most the rest of its block is its.
+    // The new piece may follow it closely, so the bytes beyond it may overlap the copy.
     const size_t offset = region().offsetInBlock(pointer);
     void* moved = allocateFor(size);
-    if (moved) std::memcpy(moved, pointer, std::min(size, BlockSize - offset));
+    if (moved) std::memmove(moved, pointer, std::min(size, BlockSize - offset));
     return moved;
 }
 
@@ -172,9 +176,17 @@ void* TreeMemory::allocate(size_t size) {
         next_ = block;
         end_ = block + BlockSize;
     }
-    void* piece = next_;
+    last_ = next_;
     next_ += size;
-    return piece;
+    return last_;
+}
+
+bool TreeMemory::grow(void* piece, size_t size) {
+    if (piece != last_ || size > LargestPiece) return false;
+    size = std::max(PieceAlignment, (size + PieceAlignment - 1) & ~(PieceAlignment - 1));
+    if (static_cast<size_t>(end_ - last_) < size) return false;
+    next_ = last_ + size;
+    return true;
 }
 
 }  // namespace xml::detail

@@ -51,8 +51,13 @@ public:
     // for a piece or no block is left (the caller then takes it from the heap).
     void* allocate(size_t size);
 
+    // Makes the last piece handed out `size` bytes long where it stands, if its block has the room
+    // (a text that grows as the parser joins its parts); answers whether it did.
+    bool grow(void* piece, size_t size);
+
 private:
     std::vector<char*> blocks_;
+    char* last_ = nullptr;  // the last piece handed out
     char* next_ = nullptr;
     char* end_ = nullptr;
 };

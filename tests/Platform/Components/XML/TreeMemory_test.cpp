@@ -56,6 +56,11 @@ TEST(XMLTreeMemory, ATreesPiecesComeFromItsBlocksAndTheBlocksGoBackWithIt) {
         first = pieces.allocate(3);
         EXPECT_EQ(static_cast<char*>(pieces.allocate(1)) - static_cast<char*>(first), 8);
         EXPECT_EQ(pieces.allocate(TreeMemory::blockSize()), nullptr);
+        // The last piece grows where it stands; an earlier one can't.
+        char* last = static_cast<char*>(pieces.allocate(10));
+        EXPECT_TRUE(pieces.grow(last, 100));
+        EXPECT_EQ(static_cast<char*>(pieces.allocate(8)), last + 104);
+        EXPECT_FALSE(pieces.grow(last, 200));
         EXPECT_EQ(pieces.blockCount(), 1u);
     }
     // The block given back is the next memory's.
