@@ -358,11 +358,14 @@ private:
 int main(int argc, char** argv) {
     // "refresh" skips the parsing part; "closing" has the appliances close each connection after
     // one request; "profile" skips both parts and, once warm, only refreshes the 100 appliances again
-    // and again for a profiler to attach to (it says when on stderr).
+    // and again for a profiler to attach to (it says when on stderr), with "baseline" the baseline's
+    // refreshes instead of the console's.
     bool refreshOnly = false;
     bool keepAlive = true;  // as real appliances do
     bool profile = false;
+    bool profileBaseline = false;
     for (int i = 1; i < argc; ++i) {
+        profileBaseline = profileBaseline || std::string(argv[i]) == "baseline";
         refreshOnly = refreshOnly || std::string(argv[i]) == "refresh";
         keepAlive = keepAlive && std::string(argv[i]) != "closing";
         profile = profile || std::string(argv[i]) == "profile";
@@ -459,9 +462,10 @@ int main(int argc, char** argv) {
         };
         refreshAll(client, first(1));
         if (profile) {
-            for (int i = 0; i < 5; ++i) refreshAll(client, records);
+            auto once = [&] { profileBaseline ? (void)baselineRefresh(Most) : (void)refreshAll(client, records); };
+            for (int i = 0; i < 5; ++i) once();
             std::fprintf(stderr, "warm: refreshing %d appliances 50 times in process %d\n", Most, getpid());
-            for (int i = 0; i < 50; ++i) refreshAll(client, records);
+            for (int i = 0; i < 50; ++i) once();
             std::fprintf(stderr, "done\n");
             records.clear();
             vko::resetManagedObjectContextForTesting();

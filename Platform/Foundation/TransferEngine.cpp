@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace base {
 
@@ -615,13 +616,21 @@ private:
         auto& engine = *static_cast<TransferEngine*>(user);
         if (what == CURL_POLL_REMOVE) {
             epoll_ctl(engine.epoll_, EPOLL_CTL_DEL, socket, nullptr);
+            engine.watchedSockets_.erase(socket);
             return 0;
         }
         epoll_event event{};
         event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
         event.data.fd = socket;
-        if (epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
-            epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event);
+        // A kept connection's socket comes back after each exchange: added at once rather than
+        // after a change that fails. Either way round, the other call mends a wrong guess.
+        const bool known = !engine.watchedSockets_.insert(socket).second;
+        if (known) {
+            if (epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
+                epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event);
+        } else if (epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST) {
+            epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event);
+        }
         return 0;
     }
 
@@ -1119,6 +1128,7 @@ private:
     CURLM* multi_ = nullptr;   // made by the engine's thread as it starts; none without libcurl
     std::string unavailable_;  // why there is none
     int epoll_ = -1;
+    std::unordered_set<curl_socket_t> watchedSockets_;  // in the event queue, as far as libcurl said
     int wakeFd_ = -1;
     std::optional<std::chrono::steady_clock::time_point> timerAt_;
     static constexpr size_t MostSpareHandles = 256;
