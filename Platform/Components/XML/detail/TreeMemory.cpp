@@ -10,6 +10,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace xml::detail {
 
 namespace {
@@ -37,6 +41,11 @@ public:
         char* base = static_cast<char*>(start);
         carved_ = committed_ = base;
         end_ = base + ReservedBytes;
+#if defined(__SANITIZE_ADDRESS__)
+        // A tree holds heap allocations (its large texts, its names' table), reached only
+        // through the blocks, which the leak checker would not look through otherwise.
+        __lsan_register_root_region(base, ReservedBytes);
+#endif
         base_.store(base, std::memory_order_release);
         return true;
     }
