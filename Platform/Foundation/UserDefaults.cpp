@@ -197,6 +197,12 @@ void UserDefaults::setObject(const Value& value, const std::string& key) {
     auto domain = domainAt(pathForSuite(suiteName_));
     std::lock_guard lock(domain->mutex);
     domain->ensureLoadedLocked();
+    // The file already says so, to the byte (a value set again at each launch): no write, and no
+    // wait for the disk. Compared as written, so that 5 and 5.0 stay apart.
+    if (!domain->dirty) {
+        auto stored = domain->stored.find(key);
+        if (stored != domain->stored.end() && stored->dump() == value.dump()) return;
+    }
     domain->stored[key] = value;
     domain->writeLocked();
 }

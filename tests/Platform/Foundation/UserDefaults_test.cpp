@@ -171,6 +171,46 @@ TEST_F(UserDefaultsTest, AnInterruptedWriteLeavesTheOldFileWholeAndSynchronizeRe
     EXPECT_EQ(*onDisk("interrupted"), base::Value::object({{"key", "second"}}));
 }
 
+TEST_F(UserDefaultsTest, AValueSetAgainAsItIsStoredIsNotWrittenAgain) {
+    auto defaults = base::UserDefaults::suite("again");
+    int writes = 0;
+    bool failing = false;
+    base::FileManager::setRenameHookForTesting([&](const std::string&, const std::string&) {
+        ++writes;
+        return !failing;
+    });
+    defaults->setInteger(5, "n");
+    defaults->setObject(base::Value::object({{"a", {1, 2}}}), "tree");
+    ASSERT_EQ(writes, 2);
+    struct Step {
+        const char* what;
+        base::Value value;
+        const char* key;
+        int writes;  // the writes it makes
+    };
+    const Step steps[] = {
+        {"the same integer", 5, "n", 0},
+        {"the same tree", base::Value::object({{"a", {1, 2}}}), "tree", 0},
+        {"the same number as a double", 5.0, "n", 1},
+        {"a changed tree", base::Value::object({{"a", {1, 3}}}), "tree", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = writes;
+        defaults->setObject(step.value, step.key);
+        EXPECT_EQ(writes - before, step.writes);
+    }
+    EXPECT_EQ((*onDisk("again"))["n"].dump(), "5.0");
+    // A value whose write failed is written again, though memory already holds it.
+    failing = true;
+    defaults->setInteger(6, "n");
+    failing = false;
+    const int before = writes;
+    defaults->setInteger(6, "n");
+    EXPECT_EQ(writes - before, 1);
+    EXPECT_EQ((*onDisk("again"))["n"], 6);
+}
+
 TEST_F(UserDefaultsTest, SynchronizeReadsWhatOthersWrote) {
     auto defaults = base::UserDefaults::suite("shared");
     defaults->setInteger(1, "n");
