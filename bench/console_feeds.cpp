@@ -8,8 +8,9 @@
 //    (bench/RefreshBaseline.h), the two taking turns. Aims at every count: the wall time at most
 //    1.2x the baseline's, the processor time per appliance at most 1.3x, and no new connection
 //    once warm. Also the processor time of the client's transfer engine's one thread and that of
-//    the appliances (which run in a process of their own), and the peak thread counts of the client
-//    and of the appliances' process during the refreshes.
+//    the appliances (which run in a process of their own), the page faults and context switches of
+//    each side, and the peak thread counts of the client and of the appliances' process during the
+//    refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
