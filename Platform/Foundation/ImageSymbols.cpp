@@ -1,5 +1,7 @@
 #include "Platform/Foundation/ImageSymbols.h"
 
+#include "Platform/Foundation/Dispatch.h"
+
 #include <elf.h>
 #include <link.h>
 #include <unistd.h>
@@ -218,6 +220,14 @@ bool lookUp(const void* address, Dl_info& info, bool anySize) {
 
 bool symbolAtAddress(const void* address, Dl_info& info) {
     return lookUp(address, info, false) || dladdr(address, &info) != 0;
+}
+
+void loadProgramSymbolsAhead() {
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::High), [] {
+        // Any address of the program's own code: this very function's.
+        Dl_info info{};
+        (void)lookUp(reinterpret_cast<const void*>(&loadProgramSymbolsAhead), info, false);
+    });
 }
 
 namespace detail {

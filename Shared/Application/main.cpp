@@ -1,5 +1,6 @@
 // The console app's entry: the app font and the storyboard "Main" in place, then the runner with
 // the delegate class named "AppDelegate".
+#include "Platform/Foundation/ImageSymbols.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/Host/Run.h"
 #include "Shared/Application/AppDelegate.h"
@@ -9,6 +10,8 @@
 int main(int argc, char** argv) {
     // The feedback kit reads its service's address early in the launch.
     base::loadNetworkingAhead();
+    // And logs its first records, with their call stacks, as it starts.
+    base::loadProgramSymbolsAhead();
     vko::installAppFont();
     vko::registerMainStoryboard();
     host::ProgramInfo info;

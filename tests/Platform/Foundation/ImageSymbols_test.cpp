@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,6 +97,33 @@ TEST(ImageSymbols, AnAddressInNoImageIsNotFound) {
         EXPECT_FALSE(base::symbolAtAddress(address, info));
         EXPECT_FALSE(base::detail::symbolAtAddressFromTable(address, info));
     }
+}
+
+// The program's table sorted on a worker while threads name its addresses: each answer is the
+// loader's, whether the table was ready or still being made.
+TEST(ImageSymbols, NamesFoundWhileTheProgramsTableLoadsAheadAreTheLoaders) {
+    base::loadProgramSymbolsAhead();
+    std::vector<const void*> addresses;
+    for (const Segment& segment : segmentsToSample()) {
+        if (!segment.image.empty()) continue;
+        for (uintptr_t address = segment.start; address < segment.end; address += (segment.end - segment.start) / 64)
+            addresses.push_back(reinterpret_cast<const void*>(address));
+    }
+    ASSERT_FALSE(addresses.empty());
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> namers;
+    for (size_t t = 0; t < mismatches.size(); ++t) {
+        namers.emplace_back([&, t] {
+            for (const void* address : addresses) {
+                Dl_info wanted{}, got{};
+                const bool loaderFound = dladdr(address, &wanted) != 0;
+                if (base::symbolAtAddress(address, got) != loaderFound || (loaderFound && !same(wanted, got)))
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (auto& namer : namers) namer.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace
