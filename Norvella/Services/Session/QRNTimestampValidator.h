@@ -15,6 +15,9 @@ public:
 
     QRNTimestampValidator() : QRNRegularExpressionValidator(timestampPattern) {}
     bool validateTimestampString(const std::optional<std::string>& text) const { return validate(text); }
+    // The pattern's answer, read off the characters: the SDK asks it of every folder as it starts,
+    // where compiling the pattern (and the regular expressions' first set-up) cost milliseconds.
+    bool validate(const std::optional<std::string>& text) const override;
 };
 
 }  // namespace qrn

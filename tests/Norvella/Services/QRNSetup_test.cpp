@@ -5,6 +5,7 @@
 #include "Norvella/Services/Setup/QRNExceptionFactory.h"
 #include "Norvella/Services/Setup/QRNLoggerConfigurator.h"
 #include "Norvella/Services/Setup/QRNLoggerSetupValidator.h"
+#include "Norvella/Services/Session/QRNTimestampValidator.h"
 #include "Norvella/Services/Setup/QRNRegularExpressionValidator.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Platform/Components/Injection/Injector.h"
@@ -140,6 +141,23 @@ TEST(QRNServerURLValidator, ParsingAgreesWithThePattern) {
         EXPECT_EQ(qrn::QRNServerURLValidator::matchesServerAddress(address),
                   validator.QRNRegularExpressionValidator::validate(address));
     }
+}
+
+TEST(QRNTimestampValidator, ReadingTheCharactersAgreesWithThePattern) {
+    const std::optional<std::string> names[] = {
+        "1709633730.123456", "0000000000.000000", "1709633730.12345", "1709633730.1234567", "170963373.0123456",
+        "1709633730,123456", "1709633730.12345a", "a709633730.123456", "1709633730.123456\n", "\n1709633730.123456",
+        " 1709633730.123456", "1709633730.123456 ", "1709633730..23456",
+        "\xd9\xa1"
+        "709633730.12345",
+        // Digits of another script are not the pattern's [0-9].
+        "\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4\xd9\xa5\xd9\xa6\xd9\xa7\xd9\xa8\xd9\xa9\xd9\xa0.123456", "", std::nullopt};
+    qrn::QRNTimestampValidator validator;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.value_or("(none)"));
+        EXPECT_EQ(validator.validateTimestampString(name), validator.QRNRegularExpressionValidator::validate(name));
+    }
+    EXPECT_TRUE(validator.validateTimestampString(std::string("1709633730.123456")));
 }
 
 TEST(QRNServerURLHandler, AddressUsed) {
