@@ -87,7 +87,14 @@ Element Element::parse(std::string_view bytes) {
     }
     if (!doc) return {};
     std::shared_ptr<_xmlDoc> document(doc, [memory = memory.release()](xmlDoc* freed) {
-        xmlFreeDoc(freed);
+        if (!detail::TreeMemory::isInstalled()) {
+            xmlFreeDoc(freed);
+        } else if (freed->dict) {
+            // Everything else of the tree is the memory's: its blocks, and the heap allocations
+            // it noted. The names' table also holds a lock of its own, which it frees itself.
+            detail::TreeMemory::Scope scope(*memory);
+            xmlDictFree(freed->dict);
+        }
         delete memory;
     });
     xmlNode* root = xmlDocGetRootElement(doc);

@@ -117,20 +117,37 @@ Region& region() {
     return *instance;
 }
 
+std::atomic<bool> installed{false};
+
 void* allocateFor(size_t size) {
-    if (TreeMemory* memory = active) {
-        if (void* piece = memory->allocate(size)) return piece;
+    TreeMemory* memory = active;
+    if (!memory) return std::malloc(size);
+    if (void* piece = memory->allocate(size)) return piece;
+    void* heap = std::malloc(size);
+    if (heap && !memory->noteHeapAllocation(heap)) {
+        std::free(heap);
+        return nullptr;
     }
-    return std::malloc(size);
+    return heap;
 }
 
 void release(void* pointer) {
-    if (!region().holds(pointer)) std::free(pointer);
+    if (region().holds(pointer)) return;
+    if (TreeMemory* memory = active) memory->forgetHeapAllocation(pointer);
+    std::free(pointer);
 }
 
 void* reallocate(void* pointer, size_t size) {
     if (!pointer) return allocateFor(size);
-    if (!region().holds(pointer)) return std::realloc(pointer, size);
+    if (!region().holds(pointer)) {
+        TreeMemory* memory = active;
+        // The heap allocations of the scope's memory are its own to free: a moved one is followed.
+        const bool owned = memory && memory->forgetHeapAllocation(pointer);
+        void* moved = std::realloc(pointer, size);
+        // Where it can't be noted (no memory for a note), it is left to leak rather than freed twice.
+        if (owned) (void)memory->noteHeapAllocation(moved ? moved : pointer);
+        return moved;
+    }
     if (TreeMemory* memory = active) {
         if (memory->grow(pointer, size)) return pointer;
     }
@@ -152,12 +169,36 @@ char* duplicate(const char* text) {
 }  // namespace
 
 TreeMemory::~TreeMemory() {
+    for (void* allocation : heap_) std::free(allocation);
     if (!blocks_.empty()) region().giveBack(blocks_);
 }
 
 void TreeMemory::install() {
     if (!region().reserve()) return;
     xmlMemSetup(release, allocateFor, reallocate, duplicate);
+    installed.store(true);
+}
+
+bool TreeMemory::isInstalled() { return installed.load(); }
+
+bool TreeMemory::noteHeapAllocation(void* allocation) {
+    try {
+        heap_.push_back(allocation);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TreeMemory::forgetHeapAllocation(void* allocation) {
+    // Few and most often the last taken (a buffer that grows, then goes).
+    for (auto at = heap_.rbegin(); at != heap_.rend(); ++at) {
+        if (*at != allocation) continue;
+        *at = heap_.back();
+        heap_.pop_back();
+        return true;
+    }
+    return false;
 }
 
 TreeMemory::Scope::Scope(TreeMemory& memory) : previous_(active) { active = &memory; }

@@ -19,7 +19,8 @@ public:
     TreeMemory() = default;
     TreeMemory(const TreeMemory&) = delete;
     TreeMemory& operator=(const TreeMemory&) = delete;
-    // Gives the blocks back: nothing of the document may be read afterwards.
+    // Frees the heap allocations noted and gives the blocks back: nothing of the document may be
+    // read afterwards.
     ~TreeMemory();
 
     // Makes libxml2 allocate through this memory where a Scope is open. Once, before the first
@@ -27,8 +28,10 @@ public:
     static void install();
 
     // While a Scope lives, the small allocations libxml2 makes on the calling thread come from
-    // `memory`. Only what the parse builds belongs there: libxml2 keeps nothing of a parse for
-    // later (given its last error is cleared before the scope ends, and no catalog is read).
+    // `memory`, and the others are noted in it. Only what the parse builds belongs there: libxml2
+    // keeps nothing of a parse for later (given its last error is cleared before the scope ends,
+    // and no catalog is read). A tree built so is freed in a scope of its memory (what libxml2
+    // frees there is no longer the memory's), or left to the memory, which frees all of it.
     class Scope {
     public:
         explicit Scope(TreeMemory& memory);
@@ -40,8 +43,18 @@ public:
         TreeMemory* previous_;
     };
 
+    // Whether libxml2 allocates through this memory (install() reserved the range).
+    static bool isInstalled();
+
     // Whether `pointer` lies in a block of any tree's memory.
     static bool holds(const void* pointer);
+
+    // The heap allocations made in a scope of this memory and not freed in one: the parse's larger
+    // pieces (long texts, tables), freed with the memory, so that a tree goes without a walk
+    // over it. False when there was no memory to note one.
+    bool noteHeapAllocation(void* allocation);
+    // Answers whether it was noted.
+    bool forgetHeapAllocation(void* allocation);
     // The blocks this memory took so far.
     size_t blockCount() const { return blocks_.size(); }
     // The size of each block.
@@ -57,6 +70,7 @@ public:
 
 private:
     std::vector<char*> blocks_;
+    std::vector<void*> heap_;
     char* last_ = nullptr;  // the last piece handed out
     char* next_ = nullptr;
     char* end_ = nullptr;

@@ -47,7 +47,11 @@ TEST(XMLTreeMemory, ATreesPiecesComeFromItsBlocksAndTheBlocksGoBackWithIt) {
     xmlNode* later = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("later"));
     EXPECT_FALSE(TreeMemory::holds(later));
     xmlFreeNode(later);
-    xmlFreeDoc(doc);
+    {
+        // Freed in a scope of its memory, the tree's heap allocations are not the memory's to free again.
+        TreeMemory::Scope scope(memory);
+        xmlFreeDoc(doc);
+    }
 
     // Pieces are carved one after another, aligned; a large request is left to the heap.
     void* first = nullptr;
