@@ -143,7 +143,8 @@ void* reallocate(void* pointer, size_t size) {
         TreeMemory* memory = active;
         // The heap allocations of the scope's memory are its own to free: a moved one is followed.
         const bool owned = memory && memory->forgetHeapAllocation(pointer);
-        void* moved = std::realloc(pointer, size);
+        // Never a size of 0, which would free it and answer null, as if nothing had happened.
+        void* moved = std::realloc(pointer, std::max<size_t>(size, 1));
         // Where it can't be noted (no memory for a note), it is left to leak rather than freed twice.
         if (owned) (void)memory->noteHeapAllocation(moved ? moved : pointer);
         return moved;
