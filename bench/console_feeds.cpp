@@ -207,19 +207,27 @@ struct RefreshTimes {
     long faults = 0;       // of the whole process, while it ran
 };
 
-RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
-    // Every run logs on, as a first refresh does.
-    for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
+// What the whole process spent while `work` ran.
+RefreshTimes measured(const std::function<void()>& work) {
     const double processorAtStart = processorTime();
     const long switchesAtStart = contextSwitches();
     const long faultsAtStart = pageFaults();
     auto start = Clock::now();
-    std::vector<promise::Promise<std::string>> chains;
-    for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
-    auto all = promise::join(chains);
-    await(all);
-    const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart,
-                             contextSwitches() - switchesAtStart, pageFaults() - faultsAtStart};
+    work();
+    return {seconds(Clock::now() - start), processorTime() - processorAtStart, contextSwitches() - switchesAtStart,
+            pageFaults() - faultsAtStart};
+}
+
+RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
+    // Every run logs on, as a first refresh does.
+    for (const auto& record : records) vko::removeSavedTokenForAddress(*record->address());
+    promise::Promise<std::vector<std::string>> all;
+    const RefreshTimes times = measured([&] {
+        std::vector<promise::Promise<std::string>> chains;
+        for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
+        all = promise::join(chains);
+        await(all);
+    });
     if (!all.isFulfilled()) {
         std::fprintf(stderr, "refresh failed: %s\n", all.reason()->description().c_str());
         std::exit(1);
@@ -392,6 +400,14 @@ int main(int argc, char** argv) {
     // 2.
     auto home = (std::filesystem::temp_directory_path() / "orvenda-console-feeds-XXXXXX").string();
     if (!mkdtemp(home.data())) return 1;
+    // Last, after the appliances and the client have gone, whichever way the run ends.
+    struct CleanUp {
+        std::string home;
+        ~CleanUp() {
+            vko::resetManagedObjectContextForTesting();
+            std::filesystem::remove_all(home);
+        }
+    } cleanUp{home};
     base::AppHome::setRoot(home);
     vko::setLogSink([](const std::string&, const char*, int, const char*) {});
     {
@@ -429,14 +445,11 @@ int main(int argc, char** argv) {
         }
         bench::RefreshBaseline baseline(base::URLSession::extraTrustAnchorsFile().value_or(""));
         auto baselineRefresh = [&](int count) {
-            const double processorAtStart = processorTime();
-            const long switchesAtStart = contextSwitches();
-            const long faultsAtStart = pageFaults();
-            auto start = Clock::now();
-            auto errors = baseline.refresh(std::vector<bench::RefreshBaseline::Appliance>(
-                baselineAppliances.begin(), baselineAppliances.begin() + count));
-            const RefreshTimes times{seconds(Clock::now() - start), processorTime() - processorAtStart,
-                                     contextSwitches() - switchesAtStart, pageFaults() - faultsAtStart};
+            std::vector<long> errors;
+            const RefreshTimes times = measured([&] {
+                errors = baseline.refresh(std::vector<bench::RefreshBaseline::Appliance>(
+                    baselineAppliances.begin(), baselineAppliances.begin() + count));
+            });
             for (long e : errors) {
                 if (e != 2) {
                     std::fprintf(stderr, "the baseline counted %ld systems in error, not 2\n", e);
@@ -468,9 +481,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "warm: refreshing %d appliances 50 times in process %d\n", Most, getpid());
             for (int i = 0; i < 50; ++i) once();
             std::fprintf(stderr, "done\n");
-            records.clear();
-            vko::resetManagedObjectContextForTesting();
-            std::filesystem::remove_all(home);
             return 0;
         }
         const long threadsBefore = threadCount();
@@ -627,7 +637,5 @@ int main(int argc, char** argv) {
         std::printf("  the appliances' process: peak %ld threads during 20, peak %ld during 100, %ld now\n",
                     twenty.peerPeakThreads, hundred.peerPeakThreads, threadCount(std::to_string(appliances.pid())));
     }
-    vko::resetManagedObjectContextForTesting();
-    std::filesystem::remove_all(home);
     return 0;
 }
