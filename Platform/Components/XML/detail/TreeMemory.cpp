@@ -33,6 +33,9 @@ constexpr size_t WarmBlocksAtLeast = (size_t{8} << 20) / BlockSize;
 
 thread_local TreeMemory* active = nullptr;
 
+// What a piece of `size` bytes takes of its block.
+size_t pieceSize(size_t size) { return std::max(PieceAlignment, (size + PieceAlignment - 1) & ~(PieceAlignment - 1)); }
+
 class Region {
 public:
     bool reserve() {
@@ -54,6 +57,8 @@ public:
     size_t offsetInBlock(const void* piece) const {
         return static_cast<size_t>(static_cast<const char*>(piece) - base_.load(std::memory_order_relaxed)) % BlockSize;
     }
+
+    bool reserved() const { return base_.load(std::memory_order_acquire) != nullptr; }
 
     bool holds(const void* pointer) const {
         const char* base = base_.load(std::memory_order_relaxed);
@@ -117,8 +122,6 @@ Region& region() {
     return *instance;
 }
 
-std::atomic<bool> installed{false};
-
 void* allocateFor(size_t size) {
     TreeMemory* memory = active;
     if (!memory) return std::malloc(size);
@@ -177,10 +180,9 @@ TreeMemory::~TreeMemory() {
 void TreeMemory::install() {
     if (!region().reserve()) return;
     xmlMemSetup(release, allocateFor, reallocate, duplicate);
-    installed.store(true);
 }
 
-bool TreeMemory::isInstalled() { return installed.load(); }
+bool TreeMemory::isInstalled() { return region().reserved(); }
 
 bool TreeMemory::noteHeapAllocation(void* allocation) {
     try {
@@ -212,7 +214,7 @@ size_t TreeMemory::blockSize() { return BlockSize; }
 
 void* TreeMemory::allocate(size_t size) {
     if (size > LargestPiece) return nullptr;
-    size = std::max(PieceAlignment, (size + PieceAlignment - 1) & ~(PieceAlignment - 1));
+    size = pieceSize(size);
     if (static_cast<size_t>(end_ - next_) < size) {
         if (blocks_.size() == blocks_.capacity()) {
             try {
@@ -234,7 +236,7 @@ void* TreeMemory::allocate(size_t size) {
 
 bool TreeMemory::grow(void* piece, size_t size) {
     if (piece != last_ || size > LargestPiece) return false;
-    size = std::max(PieceAlignment, (size + PieceAlignment - 1) & ~(PieceAlignment - 1));
+    size = pieceSize(size);
     if (static_cast<size_t>(end_ - last_) < size) return false;
     next_ = last_ + size;
     return true;
