@@ -6,11 +6,11 @@
 //    appliances, timed once the kept connections are warm, beside the protocol's own cost: the same
 //    requests made straight with libcurl's multi interface, each answer parsed into a libxml2 tree
 //    (bench/RefreshBaseline.h), the two taking turns. Aims at every count: the wall time at most
-//    1.2x the baseline's, the processor time per appliance at most 1.3x, and no new connection
-//    once warm. Also the processor time of the client's transfer engine's one thread and that of
-//    the appliances (which run in a process of their own), the page faults and context switches of
-//    each side, and the peak thread counts of the client and of the appliances' process during the
-//    refreshes.
+//    1.2x the baseline's, the processor time per appliance at most 1.3x (each the median
+//    refresh's), and no new connection once warm. Also the processor time of the client's transfer
+//    engine's one thread and that of the appliances (which run in a process of their own), the page
+//    faults and context switches of each side, and the peak thread counts of the client and of the
+//    appliances' process during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
@@ -368,12 +368,14 @@ int main(int argc, char** argv) {
     // "refresh" skips the parsing part; "closing" has the appliances close each connection after
     // one request; "profile" skips both parts and, once warm, only refreshes the 100 appliances again
     // and again for a profiler to attach to (it says when on stderr), with "baseline" the baseline's
-    // refreshes instead of the console's.
+    // refreshes instead of the console's, and with a number only that many of the appliances.
     bool refreshOnly = false;
     bool keepAlive = true;  // as real appliances do
     bool profile = false;
     bool profileBaseline = false;
+    int profiled = 0;  // how many appliances the profile mode refreshes; 0 for all
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).find_first_not_of("0123456789") == std::string::npos) profiled = std::atoi(argv[i]);
         profileBaseline = profileBaseline || std::string(argv[i]) == "baseline";
         refreshOnly = refreshOnly || std::string(argv[i]) == "refresh";
         keepAlive = keepAlive && std::string(argv[i]) != "closing";
@@ -476,10 +478,15 @@ int main(int argc, char** argv) {
         };
         refreshAll(client, first(1));
         if (profile) {
-            auto once = [&] { profileBaseline ? (void)baselineRefresh(Most) : (void)refreshAll(client, records); };
+            const int count = profiled > 0 && profiled < Most ? profiled : Most;
+            auto once = [&] {
+                profileBaseline ? (void)baselineRefresh(count) : (void)refreshAll(client, first(count));
+            };
             for (int i = 0; i < 5; ++i) once();
-            std::fprintf(stderr, "warm: refreshing %d appliances 50 times in process %d\n", Most, getpid());
-            for (int i = 0; i < 50; ++i) once();
+            // Fewer appliances are refreshed more often, for about as many samples.
+            const int times = 50 * Most / count;
+            std::fprintf(stderr, "warm: refreshing %d appliances %d times in process %d\n", count, times, getpid());
+            for (int i = 0; i < times; ++i) once();
             std::fprintf(stderr, "done\n");
             return 0;
         }
@@ -522,7 +529,8 @@ int main(int argc, char** argv) {
             double consoleWall = 0;
             struct Totals {
                 std::vector<double> times;
-                double processor = 0, peer = 0;
+                std::vector<double> processors;  // each refresh's
+                double peer = 0;
                 long connections = 0, switches = 0, faults = 0;
             } console, peer;
             auto measure = [&](Totals& totals, const std::function<RefreshTimes()>& once) {
@@ -532,7 +540,7 @@ int main(int argc, char** argv) {
                 const long connectionsBefore = appliances.connectionCount();
                 const RefreshTimes refresh = once();
                 totals.times.push_back(refresh.seconds);
-                totals.processor += refresh.processor - (samplerTime.load() - samplerBefore);
+                totals.processors.push_back(refresh.processor - (samplerTime.load() - samplerBefore));
                 totals.switches += refresh.switches - (samplerSwitches.load() - samplerSwitchesBefore);
                 totals.faults += refresh.faults;
                 totals.peer += processorTimeOf(appliances.pid()) - peerBefore;
@@ -553,7 +561,9 @@ int main(int argc, char** argv) {
             const double perRun = 1.0 / runs / count;
             auto side = [&](Side& s, const Totals& totals) {
                 s.seconds = median(totals.times);
-                s.cpuPerAppliance = totals.processor * perRun;
+                // The median refresh's, as for the wall time: the token writes, batched once a second,
+                // and a new handshake land in one refresh of the many and say nothing of the others.
+                s.cpuPerAppliance = median(totals.processors) / count;
                 s.peerCpuPerAppliance = totals.peer * perRun;
                 s.connectionsPerAppliance = static_cast<double>(totals.connections) * perRun;
                 s.switchesPerAppliance = static_cast<double>(totals.switches) * perRun;
@@ -574,7 +584,7 @@ int main(int argc, char** argv) {
             keepAlive ? "connections kept alive" : "a connection per request");
         std::fflush(stdout);
         const int counts[] = {1, 20, Most};
-        const int runsOf[] = {9, 5, 3};
+        const int runsOf[] = {15, 9, 5};
         std::vector<Timed> all;
         std::printf("  %-16s %28s   %34s   %s\n", "", "wall time (ms)", "processor time per appliance (ms)",
                     "new connections per appliance");
