@@ -1,8 +1,8 @@
 #pragma once
 // The refresh of one appliance, as the appliance list and the editor run it: a checked logon, the
 // six feeds, the counting; then, on the main thread, the version from the management console's
-// feed. The first steps write the record's isOnline and restData on the promise facility's
-// background queue; the caller's main-thread step ends the chain.
+// feed. The first steps write the record's isOnline and restData on a background worker (the one
+// whose answer ended the step before); the caller's main-thread step ends the chain.
 
 #include "Platform/Components/Promise/Promise.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
