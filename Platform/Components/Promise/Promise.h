@@ -6,7 +6,8 @@
 // ones do nothing, from any thread.
 //
 // Continuations: `then` runs its handlers on the facility's background queue (a concurrent global
-// queue), `thenOnMain` on the main thread (through the main queue, so the main run loop must run).
+// queue), `thenOnMain` on the main thread (through the main queue, so the main run loop must run),
+// `thenOnSettlingWorker` on the background thread that settles the promise, when one does.
 // Each yields a new promise:
 // - a success handler may answer a value (the new promise is fulfilled with it), a Promise<U>
 //   (the new promise follows it) or nothing (Promise<Void>);
@@ -19,7 +20,9 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Thread.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -172,6 +175,14 @@ public:
     auto then(F onFulfilled, R onRejected) const {
         return chain(backgroundQueue(), std::move(onFulfilled), std::move(onRejected));
     }
+    // As `then`, but run on the thread that settles this promise when that is a background one (an
+    // answer's worker, with nothing more to do) instead of being handed to another worker. Settled
+    // already, or on the main thread, the handler goes to the background queue as with `then`.
+    // Only for a short step that may run where its settler is, behind the settler's own work.
+    template <typename F>
+    auto thenOnSettlingWorker(F onFulfilled) const {
+        return chain(backgroundQueue(), std::move(onFulfilled), nullptr, true);
+    }
     // The same, bound to the main thread.
     template <typename F>
     auto thenOnMain(F onFulfilled) const {
@@ -264,7 +275,7 @@ private:
     }
 
     template <typename F, typename R>
-    auto chain(base::dispatch::QueuePtr queue, F onFulfilled, R onRejected) const {
+    auto chain(base::dispatch::QueuePtr queue, F onFulfilled, R onRejected, bool onSettlingWorker = false) const {
         constexpr bool hasSuccess = !std::is_same_v<F, std::nullptr_t>;
         constexpr bool hasFailure = !std::is_same_v<R, std::nullptr_t>;
         using U = typename std::conditional_t<hasSuccess, detail::ChainedValueOf<F, T>, std::type_identity<T>>::type;
@@ -272,8 +283,10 @@ private:
         // The handlers live in one shared block so that the continuation can be copied into a
         // std::function even when they are move-only.
         auto handlers = std::make_shared<std::pair<F, R>>(std::move(onFulfilled), std::move(onRejected));
-        whenSettled([queue = std::move(queue), handlers, next](const Promise& settled) {
-            base::dispatch::async(queue, [handlers, next, settled] {
+        // Set once whenSettled has returned: a settlement before that is the attaching thread's.
+        auto attached = onSettlingWorker ? std::make_shared<std::atomic<bool>>(false) : nullptr;
+        whenSettled([queue = std::move(queue), handlers, next, attached](const Promise& settled) {
+            auto work = [handlers, next, settled] {
                 if (settled.isFulfilled()) {
                     if constexpr (hasSuccess) {
                         auto call = [&handlers](const T& value) -> decltype(auto) {
@@ -291,8 +304,14 @@ private:
                         next.reject(*settled.reason());
                     }
                 }
-            });
+            };
+            if (attached && attached->load() && !base::Thread::isMainThread()) {
+                work();
+            } else {
+                base::dispatch::async(queue, std::move(work));
+            }
         });
+        if (attached) attached->store(true);
         return next;
     }
 

@@ -84,6 +84,60 @@ TEST(Promise, ThenRunsOffTheMainThreadAndThenOnMainOnIt) {
     EXPECT_EQ(shown.value(), "42");
 }
 
+// A step on the settling worker runs inside that worker's fulfil, and nowhere else: never on the
+// thread attaching it to a settled promise, never on the main thread.
+TEST(Promise, ThenOnSettlingWorkerRunsOnABackgroundSettlerOnlyAndPassesRejectionsOn) {
+    using Id = std::thread::id;
+    auto ranOn = [](std::shared_ptr<std::atomic<Id>> where) {
+        return [where](int v) {
+            where->store(std::this_thread::get_id());
+            return v + 1;
+        };
+    };
+    // Settled later on a thread of its own: done before fulfil returns there.
+    auto source = Promise<int>::pending();
+    auto onSettler = std::make_shared<std::atomic<Id>>();
+    auto next = source.thenOnSettlingWorker(ranOn(onSettler));
+    Id settler;
+    bool doneWhenFulfilReturned = false;
+    std::thread([&] {
+        settler = std::this_thread::get_id();
+        source.fulfil(1);
+        doneWhenFulfilReturned = next.isFulfilled();
+    }).join();
+    EXPECT_TRUE(doneWhenFulfilReturned);
+    EXPECT_EQ(onSettler->load(), settler);
+    EXPECT_EQ(next.value(), 2);
+
+    // Settled already when attached (here by a thread of its own), and settled on the main thread:
+    // both go to a background worker.
+    auto onAttached = std::make_shared<std::atomic<Id>>();
+    Promise<int> attached;
+    Id attacher;
+    std::thread([&] {
+        attacher = std::this_thread::get_id();
+        attached = Promise<int>::fulfilled(1).thenOnSettlingWorker(ranOn(onAttached));
+    }).join();
+    auto later = Promise<int>::pending();
+    auto onMain = std::make_shared<std::atomic<Id>>();
+    auto fromMain = later.thenOnSettlingWorker(ranOn(onMain));
+    ASSERT_TRUE(base::Thread::isMainThread());
+    later.fulfil(1);
+    ASSERT_TRUE(settle(attached));
+    ASSERT_TRUE(settle(fromMain));
+    EXPECT_NE(onAttached->load(), attacher);
+    EXPECT_NE(onMain->load(), std::this_thread::get_id());
+
+    // A rejection skips the step and reaches the promise after it.
+    auto refused = Promise<int>::pending();
+    bool stepRan = false;
+    auto after = refused.thenOnSettlingWorker([&](int) { stepRan = true; });
+    std::thread([refused] { refused.reject("no"); }).join();
+    ASSERT_TRUE(settle(after));
+    EXPECT_FALSE(stepRan);
+    EXPECT_EQ(after.reason()->text(), "no");
+}
+
 TEST(Promise, HandlersAttachedToASettledPromiseRunLaterNotWhileAttaching) {
     auto done = Promise<int>::fulfilled(5);
     bool ran = false;
