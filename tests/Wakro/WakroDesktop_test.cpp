@@ -17,10 +17,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,6 +30,10 @@ namespace {
 using testsupport::eventually;
 
 constexpr std::uint32_t UnarmedBackground = 0x90A0B0;
+// The unarmed look the screen takes as it appears (a quarter of a second on the app's real clock)
+// keeps the switches from taking touches, as on the device, and shows no sign of its end: a click
+// waits that long and as long again.
+constexpr auto LaunchLookOver = std::chrono::milliseconds(500);
 // The right edge of the panel's "+30" ring: white only while the panel is up (the armed
 // screen is orange there).
 constexpr int RingX = 299, RingY = 488;
@@ -94,6 +100,7 @@ protected:
             return seen && testsupport::near(*seen, UnarmedBackground);
         })) << "no unarmed window: "
             << std::hex << seen.value_or(0);
+        std::this_thread::sleep_for(LaunchLookOver);
     }
     // "ON" on the 568-point phone; then the app is closed.
     void armAndQuit(testsupport::VirtualXServer& x, const std::string& list) {
@@ -156,6 +163,7 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
         return seen && testsupport::near(*seen, UnarmedBackground);
     })) << std::hex
         << seen.value_or(0);
+    std::this_thread::sleep_for(LaunchLookOver);
 
     // "ON" on the 568-point phone.
     x.click(window, 220, 107);
