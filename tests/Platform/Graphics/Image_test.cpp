@@ -72,6 +72,16 @@ TEST(GfxImage, QuickPNGHoldsThePixelsOfTheUsualPNG) {
     auto opaque = gfx::Context::makeBitmap(Size{12, 6}, 2, true);
     opaque->setFillColor(ImageBlue);
     opaque->fillRect(Rect(0, 0, 6, 6));
+    // A screen's size is written in bands of rows side by side: rows unlike their neighbours
+    // show a band that starts from the wrong row or a checksum joined wrong.
+    auto screen = [](bool opaque) {
+        auto ctx = gfx::Context::makeBitmap(Size{320, 568}, 2, opaque);
+        for (int y = 0; y < 568; ++y) {
+            ctx->setFillColor(Color((y % 7) / 6.0, (y % 13) / 12.0, (y % 29) / 28.0, 0.2 + (y % 5) / 5.0));
+            ctx->fillRect(Rect(0, y, 160 + (y * 37) % 160, 1));
+        }
+        return ctx->makeImage();
+    };
     struct Case {
         const char* name;
         ImagePtr image;
@@ -80,6 +90,8 @@ TEST(GfxImage, QuickPNGHoldsThePixelsOfTheUsualPNG) {
         {"alpha at every level", ramp->makeImage(), 6},
         {"the test picture", picture(Size{20, 8}, 2), 6},
         {"opaque", opaque->makeImage(), 2},
+        {"a screen, opaque", screen(true), 2},
+        {"a screen with alpha", screen(false), 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
