@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <malloc.h>
 #include <thread>
 
 namespace base::dispatch {
@@ -175,7 +176,15 @@ private:
     bool stopping_ = false;
 };
 
+// Each worker frees into a malloc arena of its own, and glibc hands an arena's free top back to the
+// system as soon as it passes 128 KB: the next answers' buffers then fault those pages in again,
+// and every return interrupts the other processors to flush their address caches. A worker's arena
+// keeps up to this much free at its top instead.
+constexpr int ArenaTopKept = 1 << 20;
+
 Pool& pool() {
+    static const bool heapTuned = mallopt(M_TRIM_THRESHOLD, ArenaTopKept) == 1;
+    (void)heapTuned;
     // leaked: workers outlive static destruction
     static auto* p = new Pool(std::max(2u, std::thread::hardware_concurrency()), 64);
     static auto* stopAtExit = new ExitStep(ExitStage::Signal, [] { p->stop(); });
