@@ -120,7 +120,12 @@ std::optional<std::string> unusableHome(const std::string& given) {
         if (parentStatus.type() == fs::file_type::not_found)
             return "its parent folder " + parent.string() + " does not exist";
         if (parentStatus.type() != fs::file_type::directory) return parent.string() + " is not a folder";
-        if (::mkdir(path.c_str(), 0700) != 0) return "cannot make it (" + std::string(std::strerror(errno)) + ")";
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            const int why = errno;
+            // Another instance started with the same new home may have made it first.
+            if (why != EEXIST || !fs::is_directory(path, error))
+                return "cannot make it (" + std::string(std::strerror(why)) + ")";
+        }
     } else if (status.type() != fs::file_type::directory) {
         return error ? "cannot use it (" + error.message() + ")" : "it is not a folder";
     }

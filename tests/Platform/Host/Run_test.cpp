@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <latch>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -201,6 +204,27 @@ TEST(HostRunApplication, FailuresSayWhyAndEndWithACodeThatIsNotZero) {
     }
     EXPECT_TRUE(files->fileExistsAtPath(home.pathFor("new")));
     EXPECT_FALSE(files->fileExistsAtPath(home.pathFor("gone")));
+}
+
+// Two instances started at once with the same new home both start: the one whose folder the
+// other made a moment before uses it.
+TEST(HostRunApplication, InstancesStartedTogetherShareANewHome) {
+    testsupport::TempHome home;
+    constexpr int Instances = 8;
+    for (int round = 0; round < 20; ++round) {
+        const std::string path = home.pathFor("together-" + std::to_string(round));
+        std::latch start(Instances);
+        std::vector<std::optional<std::string>> answers(Instances);
+        std::vector<std::thread> instances;
+        for (int i = 0; i < Instances; ++i) {
+            instances.emplace_back([&, i] {
+                start.arrive_and_wait();
+                answers[i] = host::unusableHome(path);
+            });
+        }
+        for (auto& instance : instances) instance.join();
+        for (const auto& answer : answers) EXPECT_EQ(answer, std::nullopt) << *answer;
+    }
 }
 
 // --help and --version tell of the program its bundle names, and of nothing in the sources.
