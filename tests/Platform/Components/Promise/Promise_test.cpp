@@ -117,6 +117,8 @@ TEST(Promise, ThenOnSettlingWorkerRunsOnABackgroundSettlerOnlyAndPassesRejection
     std::thread([&] {
         attacher = std::this_thread::get_id();
         attached = Promise<int>::fulfilled(1).thenOnSettlingWorker(ranOn(onAttached));
+        // Alive until the step has run: a thread made after this one ended could take its id.
+        while (onAttached->load() == Id{}) std::this_thread::yield();
     }).join();
     auto later = Promise<int>::pending();
     auto onMain = std::make_shared<std::atomic<Id>>();
