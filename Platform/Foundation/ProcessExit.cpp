@@ -1,6 +1,7 @@
 #include "Platform/Foundation/ProcessExit.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <algorithm>
 #include <array>
@@ -151,6 +152,7 @@ void startJoinedThread(std::function<void()> body) {
         // The new thread reports its end under the lock, so only after its handle is stored.
         threads.running.emplace(id, std::thread([id, body = std::move(body)]() mutable {
                                     onJoinedThread = true;
+                                    useCLocaleOnCurrentThread();
                                     body();
                                     body = nullptr;  // what it holds goes before the thread counts as ended
                                     auto& all = joinedThreads();

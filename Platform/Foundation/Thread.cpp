@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/RunLoop.h"
 
+#include <locale.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -123,6 +124,11 @@ void Thread::endEveryThreadAtExit() {
 
 void setSystemNameOfCurrentThread(std::string_view name) {
     ::pthread_setname_np(::pthread_self(), std::string(name.substr(0, 15)).c_str());
+}
+
+void useCLocaleOnCurrentThread() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (c) uselocale(c);
 }
 
 void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop) {

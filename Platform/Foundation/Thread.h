@@ -79,6 +79,11 @@ void noteRunLoopOfCurrentThread(const std::shared_ptr<RunLoop>& loop);
 // Gives the calling thread its system name (the first 15 bytes), which tools and /proc show; a new
 // thread otherwise carries its creator's.
 void setSystemNameOfCurrentThread(std::string_view name);
+// Gives the calling thread the "C" locale of its own, whatever the process's is: numbers written
+// into files and records keep their decimal point while a library sets the process's locale from
+// the environment for a moment (SDL does, around the input method's start). Every thread of the
+// platform's runs so.
+void useCLocaleOnCurrentThread();
 
 namespace detail {
 // The kernel's id of the calling thread (the process id on the main thread).

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/NetworkInterfaces.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <fcntl.h>
 #include <linux/netlink.h>
@@ -127,7 +128,10 @@ bool NetworkReachability::startNotifier() {
     lastStatus_ = currentReachabilityStatus();
     wakeWriteEnd_ = wake[1];
     running_.store(true);
-    thread_ = std::thread([this, netlink, readEnd = wake[0]] { watch(netlink, readEnd); });
+    thread_ = std::thread([this, netlink, readEnd = wake[0]] {
+        base::useCLocaleOnCurrentThread();
+        watch(netlink, readEnd);
+    });
     if (!stopAtExit_)
         stopAtExit_ = std::make_unique<base::ExitStep>(base::ExitStage::Signal, [this] { stopNotifier(); });
     return true;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <gio/gio.h>
 
@@ -201,6 +202,7 @@ bool NotificationAgent::start() {
     std::string busName = options_.busName;
     Bus* bus = bus_.get();
     bus_->thread = std::thread([bus, address, busName, weak, &connected] {
+        base::useCLocaleOnCurrentThread();
         g_main_context_push_thread_default(bus->context);
         GError* error = nullptr;
         GDBusConnection* connection =
@@ -295,6 +297,7 @@ void NotificationAgent::watchFiles() {
     if (changes >= 0) inotify_add_watch(changes, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
     int clock = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     watcher_ = std::thread([name, wake, stopFd, changes, clock] {
+        base::useCLocaleOnCurrentThread();
         auto armClock = [clock] {
             // Far away: the timer is only there to hear of the clock being set.
             itimerspec far{};

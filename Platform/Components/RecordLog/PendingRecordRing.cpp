@@ -2,6 +2,7 @@
 
 #include "Platform/Components/RecordLog/RecordLogFile.h"
 #include "Platform/Foundation/ProcessExit.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -29,7 +30,10 @@ std::uint64_t recordLogPageSize() {
 
 PendingRecordRing::PendingRecordRing(std::string path, int logDescriptor, SliceSaver saveSlices)
     : path_(std::move(path)), logDescriptor_(logDescriptor), saveSlices_(std::move(saveSlices)) {
-    writer_ = std::thread([this] { run(); });
+    writer_ = std::thread([this] {
+        base::useCLocaleOnCurrentThread();
+        run();
+    });
     auto& open = openRings();
     std::lock_guard lock(open.mutex);
     open.rings.insert(this);

@@ -1,14 +1,24 @@
 #include "Platform/Foundation/Thread.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "tests/Platform/Foundation/RuntimeTesting.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <regex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -81,6 +91,42 @@ TEST(Thread, ForkedChildsOnlyThreadIsItsMainThread) {
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+// While something sets the process's locale to one with a decimal comma (SDL does, for a moment,
+// from the environment), the platform's threads still write a decimal point: the main thread once
+// it asked for it, threads the platform starts, and the global queues' workers.
+TEST(Thread, ThePlatformsThreadsKeepTheDecimalPointWhateverTheProcesssLocale) {
+    testsupport::TempHome home;
+    {
+        std::ofstream source(home.pathFor("comma.src"));
+        source << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                  "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
+    }
+    const std::string make = "localedef -c -i " + home.pathFor("comma.src") + " -f ANSI_X3.4-1968 " +
+                             home.pathFor("comma") + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0 && !std::filesystem::exists(home.pathFor("comma/LC_NUMERIC")))
+        GTEST_SKIP() << "localedef cannot make a locale here";
+    setenv("LOCPATH", home.path().c_str(), 1);
+    auto written = [] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        return std::string(text);
+    };
+    base::useCLocaleOnCurrentThread();
+    ASSERT_NE(std::setlocale(LC_ALL, "comma"), nullptr);
+    std::string onOther;
+    std::thread([&] { onOther = written(); }).join();
+    std::promise<std::string> onJoined, onWorker;
+    base::startJoinedThread([&] { onJoined.set_value(written()); });
+    base::dispatch::async(base::dispatch::globalQueue(), [&] { onWorker.set_value(written()); });
+    const std::string joined = onJoined.get_future().get(), worker = onWorker.get_future().get();
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(onOther, "1,5") << "the fixture's locale has no decimal comma";
+    EXPECT_EQ(written(), "1.5");
+    EXPECT_EQ(joined, "1.5");
+    EXPECT_EQ(worker, "1.5");
 }
 
 }  // namespace
