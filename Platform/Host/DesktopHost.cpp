@@ -15,6 +15,7 @@
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/Window.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 extern char** environ;
 
@@ -85,6 +87,7 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
 }
 
 DesktopHost::~DesktopHost() {
+    finishOpening();
     stopWatcher();
     if (frameTimer_) frameTimer_->invalidate();
     if (shakeTimer_) shakeTimer_->invalidate();
@@ -120,8 +123,10 @@ bool soundOutputMayExist() {
 
 }  // namespace
 
-bool DesktopHost::open(base::ErrorPtr* error) {
-    if (window_) return true;
+bool DesktopHost::open(base::ErrorPtr* error) { return openAhead(error) && finishOpening(error); }
+
+bool DesktopHost::openAhead(base::ErrorPtr* error) {
+    if (window_ || opener_.joinable()) return true;
     // Without a display SDL's probes print lines of their own before failing; asked by name, it tries.
     auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
@@ -130,6 +135,36 @@ bool DesktopHost::open(base::ErrorPtr* error) {
                 "host", 4, base::Value{{base::LocalizedDescriptionKey, "neither DISPLAY nor WAYLAND_DISPLAY is set"}});
         return false;
     }
+    // Taken here: the app may turn the interface while the window is being made.
+    const gfx::Size size = windowSize();
+    // SDL sets the process's locale from the environment around its input method's start; this
+    // thread, which goes on to launch the app meanwhile, keeps "C".
+    base::useCLocaleOnCurrentThread();
+    std::promise<void> opened;
+    opened_ = opened.get_future().share();
+    sys::mixer::setDeviceOpening(opened_);
+    openFailure_ = nullptr;
+    opener_ = std::thread([this, size, opened = std::move(opened)]() mutable {
+        base::setSystemNameOfCurrentThread("window-opener");
+        base::useCLocaleOnCurrentThread();
+        base::ErrorPtr failure;
+        if (!openOnThisThread(size, &failure))
+            openFailure_ =
+                failure ? failure
+                        : std::make_shared<base::Error>(
+                              "host", 2, base::Value{{base::LocalizedDescriptionKey, "the window did not open"}});
+        opened.set_value();
+    });
+    return true;
+}
+
+bool DesktopHost::finishOpening(base::ErrorPtr* error) {
+    if (opener_.joinable()) opener_.join();
+    if (openFailure_ && error) *error = openFailure_;
+    return !openFailure_;
+}
+
+bool DesktopHost::openOnThisThread(gfx::Size size, base::ErrorPtr* error) {
     sdl_ = sys::sdl::load();
     if (!sdl_) {
         if (error)
@@ -153,7 +188,6 @@ bool DesktopHost::open(base::ErrorPtr* error) {
                     {base::LocalizedDescriptionKey, "SDL found only its " + driver + " driver, which shows nothing"}});
         return false;
     }
-    gfx::Size size = windowSize();
     int w = std::max(1, static_cast<int>(size.width + 0.5));
     int h = std::max(1, static_cast<int>(size.height + 0.5));
     // On a HiDPI display the drawable has more pixels than the window; the screen image (at the
@@ -197,6 +231,7 @@ bool DesktopHost::open(base::ErrorPtr* error) {
 }
 
 bool DesktopHost::playSound(const std::string& path) {
+    if (opened_.valid()) opened_.wait();
     if (!audio_) return false;
     const auto* mix = sys::mixer::loaded();
     Mix_Chunk* chunk = mix->loadWAV(sdl_->RWFromFile(path.c_str(), "rb"), 1);
@@ -216,7 +251,12 @@ bool DesktopHost::playSound(const std::string& path) {
 
 bool DesktopHost::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const base::Value& options) {
     bool ok = ui::Application::shared().launch(std::move(delegate), options);
-    renderFrame();
+    // The first frame is drawn while SDL may still be starting, and shown once the window is there.
+    frames_.invalidate();
+    std::vector<gfx::Rect> areas = frames_.update();
+    drawnChanges_ = ui::displayChangeCount();
+    if (!finishOpening()) return false;
+    present(areas);
     return ok;
 }
 
@@ -557,6 +597,7 @@ void DesktopHost::startWatcher() {
     int stopFd = stopPipe_[0];
     int signalFd = gSignalPipe[0];
     watcher_ = std::thread([this, source, xfd, stopFd, signalFd] {
+        base::useCLocaleOnCurrentThread();
         for (;;) {
             // Input already seen is left to the main thread before the socket is watched again.
             pollfd fds[3] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}, {pumped_.load() ? xfd : -1, POLLIN, 0}};

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,6 +60,14 @@ public:
 
     // Opens the window; false (with an error) when the display cannot be used.
     bool open(base::ErrorPtr* error = nullptr);
+    // Begins opening it: false (with an error) only when there is no display to ask for. SDL is
+    // loaded and started, and the window made, on a thread of its own while the app launches;
+    // launch() waits for it before it shows the first frame, and fails where opening failed.
+    bool openAhead(base::ErrorPtr* error = nullptr);
+    // Waits for an opening begun; false (with its error) when it failed.
+    bool finishOpening(base::ErrorPtr* error = nullptr);
+    // Why the opening failed; none while it has not.
+    base::ErrorPtr openFailure() const { return openFailure_; }
     bool launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const base::Value& options = base::Value::object());
     // Runs the main run loop until the window is closed or stop() is called; answers the exit code.
     int run();
@@ -110,6 +119,8 @@ private:
     void idle();
     void startWatcher();
     void stopWatcher();
+    // All of the window's opening after the first checks, on the opening thread.
+    bool openOnThisThread(gfx::Size size, base::ErrorPtr* error);
 
     DesktopOptions options_;
     // SDL, loaded when the window opens.
@@ -138,6 +149,10 @@ private:
     std::shared_ptr<base::RunLoopSource> wakeSource_;
     std::uint64_t idleObserver_ = 0;
     std::thread watcher_;
+    // The opening thread, while the window is being opened; what it found when it failed.
+    std::thread opener_;
+    std::shared_future<void> opened_;
+    base::ErrorPtr openFailure_;
     int stopPipe_[2] = {-1, -1};
     std::atomic<bool> pumped_{true};
 };

@@ -314,12 +314,17 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     desktopOptions.title = productName(program);
     DesktopHost desktop(desktopOptions);
     base::ErrorPtr failure;
-    if (!desktop.open(&failure)) {
+    auto noDisplay = [&](const base::ErrorPtr& why) {
         std::fprintf(stderr, "%s: no display to open a window on (%s); --headless runs without one.\n", program.c_str(),
-                     describe(failure).c_str());
+                     describe(why).c_str());
+        return 1;
+    };
+    // The window opens while the app launches: SDL's start costs about as much as the launch.
+    if (!desktop.openAhead(&failure)) return noDisplay(failure);
+    if (!desktop.launch(std::move(delegate))) {
+        if (auto why = desktop.openFailure()) return noDisplay(why);
         return 1;
     }
-    if (!desktop.launch(std::move(delegate))) return 1;
     if (firstFrameExitAsked()) {
         sayFirstFrame();
         ui::Application::shared().terminate();

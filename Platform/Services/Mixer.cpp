@@ -40,6 +40,33 @@ const Functions* open(bool onlyIfLoaded) {
 
 const Functions* load() { return open(false); }
 
-const Functions* loaded() { return open(true); }
+namespace {
+
+std::mutex& openingGuard() {
+    static auto& mutex = *new std::mutex;
+    return mutex;
+}
+
+std::shared_future<void>& opening() {
+    static auto& future = *new std::shared_future<void>;
+    return future;
+}
+
+}  // namespace
+
+void setDeviceOpening(std::shared_future<void> opened) {
+    std::lock_guard lock(openingGuard());
+    opening() = std::move(opened);
+}
+
+const Functions* loaded() {
+    std::shared_future<void> pending;
+    {
+        std::lock_guard lock(openingGuard());
+        pending = opening();
+    }
+    if (pending.valid()) pending.wait();
+    return open(true);
+}
 
 }  // namespace sys::mixer

@@ -3,6 +3,8 @@
 // pulls in (synthesizers, module players, codecs, sound servers' clients) cost a program that starts
 // without sound nothing, neither loading nor page faults.
 
+#include <future>
+
 struct Mix_Chunk;
 struct SDL_RWops;
 
@@ -24,6 +26,11 @@ struct Functions {
 // Loads the library; none when it cannot be.
 const Functions* load();
 // The library only when it is loaded already (a device can be open only then); none otherwise.
+// While a device is being opened on another thread (setDeviceOpening), it waits for that first.
 const Functions* loaded();
+
+// A host that opens the sound device on a thread of its own says so: until `opened` is ready,
+// loaded() waits for it, so that nothing is decoded or played for a device half open.
+void setDeviceOpening(std::shared_future<void> opened);
 
 }  // namespace sys::mixer

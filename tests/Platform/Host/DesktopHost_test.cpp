@@ -141,6 +141,42 @@ TEST(HostDesktop, TheWheelTurnsADialItsWay) {
     EXPECT_EQ(app->value, -1) << "wheel down lowers";
 }
 
+// The window opens on a thread of its own while the app launches on the main thread; the first
+// frame is shown once the window is there, and an opening that failed fails the launch with its
+// reason.
+TEST(HostDesktop, OpensWhileTheAppLaunches) {
+    struct Case {
+        const char* what;
+        const char* driver;
+        bool opens;
+    } cases[] = {
+        {"a driver that opens", "dummy", true},
+        {"a driver SDL does not have", "no-such-driver", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
+        host::DesktopOptions options;
+        options.profile.screenScale = 1;
+        host::DesktopHost desktop(options);
+        base::ErrorPtr error;
+        ASSERT_TRUE(desktop.openAhead(&error)) << (error ? error->description() : "");
+        auto app = std::make_shared<ButtonApp>();
+        EXPECT_EQ(desktop.launch(app), c.opens);
+        EXPECT_TRUE(app->button) << "the app launched meanwhile";
+        if (c.opens) {
+            EXPECT_FALSE(desktop.openFailure());
+            EXPECT_EQ(desktop.framesShown(), 1);
+            EXPECT_TRUE(graphics_testing::pixelIs(desktop.lastFrame(), 50, 50, gfx::Color::redColor()));
+        } else {
+            ASSERT_TRUE(desktop.openFailure());
+            EXPECT_NE(desktop.openFailure()->description().find("SDL_InitSubSystem"), std::string::npos)
+                << desktop.openFailure()->description();
+            EXPECT_EQ(desktop.framesShown(), 0);
+        }
+    }
+}
+
 // With no sound card and no sound server, opening the window says so in one line, and nothing
 // probes for a card (whose library would fill stderr with its own errors).
 TEST(HostDesktop, NoSoundOutputIsOneLine) {
