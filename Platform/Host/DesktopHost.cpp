@@ -28,7 +28,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pango/pango.h>
 #include <spawn.h>
+#include <unicode/uloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,8 +140,12 @@ bool DesktopHost::openAhead(base::ErrorPtr* error) {
     // Taken here: the app may turn the interface while the window is being made.
     const gfx::Size size = windowSize();
     // SDL sets the process's locale from the environment around its input method's start; this
-    // thread, which goes on to launch the app meanwhile, keeps "C".
+    // thread, which goes on to launch the app meanwhile, keeps "C". The process's locale name is
+    // read without a lock by the libraries that take their default language from it, once: they
+    // read it now, before it changes under them (and frees the name they would be reading).
     base::useCLocaleOnCurrentThread();
+    (void)uloc_getDefault();
+    (void)pango_language_get_default();
     std::promise<void> opened;
     opened_ = opened.get_future().share();
     sys::mixer::setDeviceOpening(opened_);
@@ -160,6 +166,9 @@ bool DesktopHost::openAhead(base::ErrorPtr* error) {
 
 bool DesktopHost::finishOpening(base::ErrorPtr* error) {
     if (opener_.joinable()) opener_.join();
+    // Said here, on the thread that waited: the log may reach the app, which was launching.
+    for (const auto& line : openingLog_) base::log(line);
+    openingLog_.clear();
     if (openFailure_ && error) *error = openFailure_;
     return !openFailure_;
 }
@@ -210,7 +219,7 @@ bool DesktopHost::openOnThisThread(gfx::Size size, base::ErrorPtr* error) {
     }
     sdl_->StartTextInput();
     if (!soundOutputMayExist()) {
-        base::log("No sound card or sound server found: sound is off.");
+        openingLog_.push_back("No sound card or sound server found: sound is off.");
         return true;
     }
     // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
@@ -221,10 +230,10 @@ bool DesktopHost::openOnThisThread(gfx::Size size, base::ErrorPtr* error) {
         mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
         audio_ = true;
     } else {
-        base::log(base::format("No audio device (%s): sound is off.",
-                               audioName.empty() || audioName == "disk" || audioName == "dummy"
-                                   ? std::string("none found")
-                                   : std::string(sdl_->GetError())));
+        openingLog_.push_back(base::format("No audio device (%s): sound is off.",
+                                           audioName.empty() || audioName == "disk" || audioName == "dummy"
+                                               ? std::string("none found")
+                                               : std::string(sdl_->GetError())));
         sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
     return true;

@@ -153,6 +153,8 @@ private:
     std::thread opener_;
     std::shared_future<void> opened_;
     base::ErrorPtr openFailure_;
+    // What the opening has to say, said once it is over.
+    std::vector<std::string> openingLog_;
     int stopPipe_[2] = {-1, -1};
     std::atomic<bool> pumped_{true};
 };
