@@ -9,6 +9,8 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <unwind.h>
 
 #include <algorithm>
@@ -90,11 +92,28 @@ struct StackBounds {
     uintptr_t high = 0;
 };
 
+// Where the main thread's stack began: every frame of it lies below.
+extern "C" void* __libc_stack_end;
+
+constexpr uintptr_t UsualStackSize = uintptr_t{8} << 20;
+
 const StackBounds& threadStackBounds() {
     thread_local StackBounds bounds;
     thread_local bool asked = false;
     if (!asked) {
         asked = true;
+        // The system answers for the main thread by reading the whole map of the process's memory
+        // (a millisecond, on the first record): its top is known, and the walk only ever reads
+        // upward from a frame of its own toward it.
+        if (::getpid() == ::gettid() && __libc_stack_end) {
+            rlimit limit{};
+            const uintptr_t size = ::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                       ? static_cast<uintptr_t>(limit.rlim_cur)
+                                       : UsualStackSize;
+            bounds.high = reinterpret_cast<uintptr_t>(__libc_stack_end);
+            bounds.low = bounds.high > size ? bounds.high - size : 0;
+            return bounds;
+        }
         pthread_attr_t attributes;
         if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
             void* address = nullptr;
