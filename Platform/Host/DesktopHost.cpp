@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Services/Mixer.h"
 #include "Platform/Services/MotionManager.h"
@@ -15,7 +16,6 @@
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/Window.h"
-#include "Platform/Foundation/Thread.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -2,8 +2,8 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Services/NetworkInterfaces.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Services/NetworkInterfaces.h"
 
 #include <fcntl.h>
 #include <linux/netlink.h>
