@@ -261,9 +261,7 @@ bool DesktopHost::playSound(const std::string& path) {
 bool DesktopHost::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const base::Value& options) {
     bool ok = ui::Application::shared().launch(std::move(delegate), options);
     // The first frame is drawn while SDL may still be starting, and shown once the window is there.
-    frames_.invalidate();
-    std::vector<gfx::Rect> areas = frames_.update();
-    drawnChanges_ = ui::displayChangeCount();
+    std::vector<gfx::Rect> areas = drawWholeFrame();
     if (!finishOpening()) return false;
     present(areas);
     return ok;
@@ -499,12 +497,14 @@ bool DesktopHost::animationsRunning() {
     return false;
 }
 
-void DesktopHost::renderFrame() {
+std::vector<gfx::Rect> DesktopHost::drawWholeFrame() {
     frames_.invalidate();
     std::vector<gfx::Rect> areas = frames_.update();
     drawnChanges_ = ui::displayChangeCount();
-    present(areas);
+    return areas;
 }
+
+void DesktopHost::renderFrame() { present(drawWholeFrame()); }
 
 bool DesktopHost::renderIfChanged() {
     if (!exposed_ && drawnChanges_ == ui::displayChangeCount() && !animationsRunning()) return false;

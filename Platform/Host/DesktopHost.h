@@ -115,6 +115,8 @@ private:
     gfx::Size interfaceSize() const;
     double displayTurn() const;
     void fitWindowToInterface();
+    // Draws the whole screen into the frame buffer, without showing it; answers the areas drawn.
+    std::vector<gfx::Rect> drawWholeFrame();
     void present(const std::vector<gfx::Rect>& areas);
     void idle();
     void startWatcher();
