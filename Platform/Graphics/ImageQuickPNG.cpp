@@ -203,27 +203,23 @@ std::vector<std::uint8_t> encodeQuickPNG(cairo_surface_t* surface) {
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
     }
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::uint8_t header[13];
-    for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
-        header[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
-    }
-    header[8] = 8;                             // bits per sample
-    header[9] = job->picture.alpha ? 6 : 2;    // RGBA or RGB
-    header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, no interlace
-    appendChunk(out, "IHDR", {{header, sizeof header}});
+    std::vector<std::uint8_t> header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    // Bits per sample, RGBA or RGB, then deflate, adaptive filters and no interlace.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(job->picture.alpha ? 6 : 2), 0, 0, 0});
+    appendChunk(out, "IHDR", {{header.data(), header.size()}});
     // The zlib stream's header says "fast" for its level; its checksum ends the last chunk.
     const std::uint8_t zlibHeader[2] = {0x78, 0x5e};
-    std::uint8_t checksum[4];
-    for (int i = 0; i < 4; ++i)
-        checksum[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(adler) >> (24 - 8 * i));
+    std::vector<std::uint8_t> checksum;
+    appendBigEndian(checksum, static_cast<std::uint32_t>(adler));
     for (std::size_t i = 0; i < bands; ++i) {
         const Band& band = job->bands[i];
         const bool first = i == 0, last = i + 1 == bands;
         appendChunk(out, "IDAT",
                     {{zlibHeader, first ? sizeof zlibHeader : 0},
                      {band.deflated.get(), band.deflatedSize},
-                     {checksum, last ? sizeof checksum : 0}});
+                     {checksum.data(), last ? checksum.size() : 0}});
     }
     appendChunk(out, "IEND", {});
     return out;
