@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <malloc.h>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace base::dispatch {
 
@@ -24,6 +26,8 @@ namespace {
 // worker, so a watcher adds one more whenever blocks wait and none has started for a while; such
 // extra workers end once they have been idle a while. At process exit the blocks that have not
 // begun are dropped and every worker ends after its current block.
+// A block wakes the worker that went idle last: its caches still hold what the last blocks used,
+// where the one idle longest (the order a shared condition wakes them in) starts cold.
 class Pool {
 public:
     static constexpr const char* WorkerName = "global-queue";
@@ -33,15 +37,17 @@ public:
 
     void submit(Priority priority, std::function<void()> block) {
         bool spawn = false;
-        bool wakeWorker = false;
+        Sleeper* woken = nullptr;
         bool wakeWatcher = false;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;  // the block goes on the caller's thread, never run
             queues_[static_cast<size_t>(priority)].push_back(std::move(block));
             ++queued_;
-            if (queued_ <= idle_) {
-                wakeWorker = true;
+            if (!sleepers_.empty()) {
+                woken = sleepers_.back();
+                sleepers_.pop_back();
+                woken->woken = true;
             } else if (workers_ < wanted_) {
                 ++workers_;
                 spawn = true;
@@ -57,8 +63,8 @@ public:
         }
         if (spawn) {
             startJoinedThread([this] { work(); });
-        } else if (wakeWorker) {
-            condition_.notify_one();
+        } else if (woken) {
+            woken->condition.notify_one();  // a sleeper is never freed, so this is safe unlocked
         } else if (wakeWatcher) {
             watcherCondition_.notify_one();
         }
@@ -78,8 +84,8 @@ public:
             stopping_ = true;
             dropped.swap(queues_);
             queued_ = 0;
+            for (auto& sleeper : allSleepers_) sleeper->condition.notify_all();
         }
-        condition_.notify_all();
         watcherCondition_.notify_all();
         emptied_.notify_all();
     }
@@ -108,25 +114,49 @@ private:
         return nullptr;
     }
 
+    // A worker's place among the idle ones. Kept for the pool's life and reused by later workers, so
+    // that a block's submitter may signal one after it let go of the lock.
+    struct Sleeper {
+        std::condition_variable condition;
+        bool woken = false;
+    };
+
+    Sleeper& takeSleeper() {
+        if (spareSleepers_.empty()) {
+            allSleepers_.push_back(std::make_unique<Sleeper>());
+            return *allSleepers_.back();
+        }
+        Sleeper* sleeper = spareSleepers_.back();
+        spareSleepers_.pop_back();
+        return *sleeper;
+    }
+
     void work() {
         setSystemNameOfCurrentThread(WorkerName);
         std::unique_lock lock(mutex_);
+        Sleeper& sleeper = takeSleeper();
+        auto leave = [&] {
+            --workers_;
+            sleeper.woken = false;
+            spareSleepers_.push_back(&sleeper);
+        };
         for (;;) {
-            if (stopping_) {
-                --workers_;
-                return;
-            }
+            if (stopping_) return leave();
             std::function<void()> block = takeBlock();
             if (!block) {
                 ++idle_;
-                const bool extra = workers_ > wanted_;
-                const bool timedOut = extra ? condition_.wait_for(lock, ExtraIdleTime) == std::cv_status::timeout
-                                            : (condition_.wait(lock), false);
-                --idle_;
-                if (timedOut && queued_ == 0 && workers_ > wanted_) {
-                    --workers_;
-                    return;
+                sleeper.woken = false;
+                sleepers_.push_back(&sleeper);
+                auto wakes = [&] { return sleeper.woken || stopping_; };
+                bool timedOut = false;
+                if (workers_ > wanted_) {
+                    timedOut = !sleeper.condition.wait_for(lock, ExtraIdleTime, wakes);
+                } else {
+                    sleeper.condition.wait(lock, wakes);
                 }
+                --idle_;
+                if (!sleeper.woken) std::erase(sleepers_, &sleeper);
+                if (timedOut && queued_ == 0 && workers_ > wanted_) return leave();
                 continue;
             }
             ++running_;
@@ -162,7 +192,9 @@ private:
     const size_t wanted_;
     const size_t most_;
     std::mutex mutex_;
-    std::condition_variable condition_;
+    std::vector<std::unique_ptr<Sleeper>> allSleepers_;
+    std::vector<Sleeper*> spareSleepers_;
+    std::vector<Sleeper*> sleepers_;  // the idle workers, the last to go idle at the back
     std::condition_variable watcherCondition_;
     std::condition_variable emptied_;
     std::array<std::deque<std::function<void()>>, 4> queues_;  // by Priority, highest first
