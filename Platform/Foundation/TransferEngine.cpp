@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <set>
@@ -126,6 +127,12 @@ struct Transfer {
     std::optional<ServerTrust> trustToJudge;
     // The chains seen on new connections, by "host:port", under the trust setting in force.
     std::map<std::string, ServerTrust>* seenChains = nullptr;
+    // The hop's URL as the engine read it before handing it to libcurl: whether it is https, and
+    // its "host:port" as `trustedEndpoints` keys it.
+    bool hopIsHTTPS = false;
+    std::string hopHost;
+    long hopPort = 0;
+    std::string hopEndpoint;
     std::optional<bool> hopIsRedirect;
     long redirectStatus = 0;
     std::optional<std::string> redirectTarget;
@@ -178,14 +185,16 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     transfer.touch();
-    long status = 0;
-    libcurl().easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200) transfer.answerStarted = true;  // an interim "100 Continue" is no answer yet
-    std::string line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (hasPrefix(line, "HTTP/")) {
+    if (!transfer.answerStarted) {
+        long status = 0;
+        libcurl().easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200) transfer.answerStarted = true;  // an interim "100 Continue" is no answer yet
+    }
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
         transfer.headers.clear();  // a new response (after a redirect or an interim answer)
-    } else if (auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
         transfer.headers.emplace_back(trimWhitespaceAndNewlines(line.substr(0, colon)),
                                       trimWhitespaceAndNewlines(line.substr(colon + 1)));
     }
@@ -224,7 +233,8 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 
 // The server's chain on the connection the hop runs on, the server's own certificate first. A
 // kept connection or a resumed session still has it: it is the connection's, not the handshake's.
-std::vector<std::string> peerChain(CURL* easy) {
+// At most `most` certificates.
+std::vector<std::string> peerChain(CURL* easy, size_t most = SIZE_MAX) {
     std::vector<std::string> chain;
     curl_tlssessioninfo* info = nullptr;
     if (libcurl().easyGetinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
@@ -239,7 +249,7 @@ std::vector<std::string> peerChain(CURL* easy) {
         OPENSSL_free(der);
     };
     if (STACK_OF(X509)* stack = SSL_get_peer_cert_chain(ssl)) {
-        for (int i = 0; i < sk_X509_num(stack); ++i) append(sk_X509_value(stack, i));
+        for (int i = 0; i < sk_X509_num(stack) && chain.size() < most; ++i) append(sk_X509_value(stack, i));
     }
     if (chain.empty()) {
         if (X509* leaf = SSL_get1_peer_certificate(ssl)) {
@@ -260,12 +270,18 @@ int onConnected(void* user, char*, char*, int, int) {
     long newConnections = 0;
     libcurl().easyGetinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &newConnections);
     if (!transfer.events.challengeTrust && newConnections == 0) return CURL_PREREQFUNC_OK;
-    auto parts = URLComponents::fromString(transfer.effectiveURL());
-    if (!parts || parts->scheme != "https") return CURL_PREREQFUNC_OK;
+    // Without redirects followed by libcurl, the hop's URL is the one the engine read.
+    if (!transfer.hopIsHTTPS) return CURL_PREREQFUNC_OK;
+    const std::string& endpoint = transfer.hopEndpoint;
+    auto known = transfer.trustedEndpoints.find(endpoint);
+    if (newConnections == 0 && known != transfer.trustedEndpoints.end()) {
+        // A kept connection to an endpoint let through: only its certificate is compared.
+        const std::vector<std::string> leaf = peerChain(transfer.easy, 1);
+        if (!leaf.empty() && known->second == sha256Hex(std::string_view(leaf.front()))) return CURL_PREREQFUNC_OK;
+    }
     std::vector<std::string> chain = peerChain(transfer.easy);
-    const std::string endpoint = endpointOf(*parts);
     if (newConnections > 0 && !chain.empty() && transfer.seenChains)
-        transfer.seenChains->insert_or_assign(endpoint, ServerTrust(parts->host, parts->port, chain));
+        transfer.seenChains->insert_or_assign(endpoint, ServerTrust(transfer.hopHost, transfer.hopPort, chain));
     if (!transfer.events.challengeTrust) return CURL_PREREQFUNC_OK;
     // No chain to show means nothing to judge: refuse rather than wave it through.
     if (chain.empty()) {
@@ -273,10 +289,9 @@ int onConnected(void* user, char*, char*, int, int) {
         transfer.abortDetail = "the server's certificate could not be shown to the delegate";
         return CURL_PREREQFUNC_ABORT;
     }
-    auto known = transfer.trustedEndpoints.find(endpoint);
     if (known != transfer.trustedEndpoints.end() && known->second == sha256Hex(std::string_view(chain.front())))
         return CURL_PREREQFUNC_OK;
-    transfer.trustToJudge.emplace(parts->host, parts->port, std::move(chain));
+    transfer.trustToJudge.emplace(transfer.hopHost, transfer.hopPort, std::move(chain));
     return CURL_PREREQFUNC_ABORT;
 }
 
@@ -737,15 +752,19 @@ private:
     void prepareHop(const TransferJobPtr& job) {
         const URLRequest& request = *job->current;
         if (!multi_) return finish(job, failure(request, URLErrorUnknown, unavailable_));
-        auto parts = URLComponents::fromString(request.URL());
+        const std::optional<URLComponents> parts = partsOf(request.URL());
         if (!parts) return finish(job, failure(request, URLErrorBadURL, "the URL cannot be read"));
         if (parts->scheme != "http" && parts->scheme != "https")
             return finish(job, failure(request, URLErrorUnsupportedURL, "only http and https are loaded"));
         if (URLSession::isRestrictedToLoopback() && !isLoopbackHost(parts->host))
             return finish(job, failure(request, URLErrorCannotFindHost, "connections are restricted to loopback"));
         if (job->control->isCancelled()) return finish(job, failure(request, URLErrorCancelled, "cancelled"));
-        job->endpoint = lowercase(endpointOf(*parts));
         Transfer& transfer = job->transfer;
+        transfer.hopIsHTTPS = parts->scheme == "https";
+        transfer.hopHost = parts->host;
+        transfer.hopPort = parts->port;
+        transfer.hopEndpoint = endpointOf(*parts);
+        job->endpoint = lowercase(transfer.hopEndpoint);
         if (transfer.events.challengeTrust && parts->scheme == "https" &&
             !transfer.trustedEndpoints.count(endpointOf(*parts))) {
             // A chain seen there before is judged now, so that the hop can go out on a kept
@@ -760,6 +779,15 @@ private:
         ++host.waiting;
         host.lastWork = Clock::now();
         waiting_.push_back(job);
+    }
+
+    // A URL as URLComponents reads it. Refreshes ask for the same URLs again and again, and each
+    // reading costs a few microseconds of libcurl's parser; the answers are kept up to a bound.
+    const std::optional<URLComponents>& partsOf(const std::string& url) {
+        constexpr size_t MostKept = 4096;
+        if (auto found = parsedURLs_.find(url); found != parsedURLs_.end()) return found->second;
+        if (parsedURLs_.size() >= MostKept) parsedURLs_.clear();
+        return parsedURLs_.emplace(url, URLComponents::fromString(url)).first->second;
     }
 
     // Hands waiting hops to libcurl while the caps allow: first those that can go out on a
@@ -1153,6 +1181,7 @@ private:
         double lastWork = 0;
     };
     std::unordered_map<std::string, HostLoad> hosts_;
+    std::unordered_map<std::string, std::optional<URLComponents>> parsedURLs_;
     std::map<TransferJob*, TransferJobPtr> running_;
     std::set<TransferJobPtr> awaitingVerdict_;
     // The endpoints of hops that ended well since the last start of waiting hops: their
