@@ -6,6 +6,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -101,9 +102,28 @@ TextRange lastCharacterRange(std::string_view text) {
     return {start, length - start};
 }
 
-std::string lowercase(std::string_view text) { return utf8(unicode(text).toLower(icu::Locale::getRoot())); }
+namespace {
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+}  // namespace
 
-std::string uppercase(std::string_view text) { return utf8(unicode(text).toUpper(icu::Locale::getRoot())); }
+// ASCII text maps as the root locale maps it, without the trip through UTF-16 (media types,
+// schemes and host names are lowered on every exchange).
+std::string lowercase(std::string_view text) {
+    if (isASCII(text)) return asciiLowercase(text);
+    return utf8(unicode(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercase(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
+    return utf8(unicode(text).toUpper(icu::Locale::getRoot()));
+}
 
 std::string asciiLowercase(std::string_view text) {
     std::string out(text);
@@ -217,9 +237,19 @@ AllowedCharacters alphanumericsAnd(std::string_view extra) {
 }
 }  // namespace
 
-AllowedCharacters AllowedCharacters::unreserved() { return alphanumericsAnd("-._~"); }
-AllowedCharacters AllowedCharacters::urlQuery() { return alphanumericsAnd("!$&'()*+,-./:;=?@_~"); }
-AllowedCharacters AllowedCharacters::urlPath() { return alphanumericsAnd("!$&'()*+,-./:=@_~"); }
+// Built once: every URL a request makes is encoded with one of these.
+AllowedCharacters AllowedCharacters::unreserved() {
+    static const AllowedCharacters set = alphanumericsAnd("-._~");
+    return set;
+}
+AllowedCharacters AllowedCharacters::urlQuery() {
+    static const AllowedCharacters set = alphanumericsAnd("!$&'()*+,-./:;=?@_~");
+    return set;
+}
+AllowedCharacters AllowedCharacters::urlPath() {
+    static const AllowedCharacters set = alphanumericsAnd("!$&'()*+,-./:=@_~");
+    return set;
+}
 
 std::string addingPercentEncoding(std::string_view text, const AllowedCharacters& allowed) {
     static constexpr char hex[] = "0123456789ABCDEF";
