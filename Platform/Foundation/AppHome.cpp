@@ -103,9 +103,13 @@ std::string AppHome::appName() {
 
 std::string AppHome::defaultRoot() { return perUserRoot(); }
 
-std::string AppHome::root() {
+std::string AppHome::rootPath() {
     std::string chosen = explicitRoot();
-    if (chosen.empty()) chosen = perUserRoot();
+    return chosen.empty() ? perUserRoot() : chosen;
+}
+
+std::string AppHome::root() {
+    std::string chosen = rootPath();
     if (chosen.empty()) return {};
     ensureFolder(chosen, true);
     return chosen;

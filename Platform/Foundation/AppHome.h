@@ -27,6 +27,8 @@ public:
     // The chosen home folder, created on demand (mode 0700 when this creates it). Empty only when
     // no folder could be chosen at all (no home directory and nothing set).
     static std::string root();
+    // The folder root() answers, not created: for a path that is only read, or made later.
+    static std::string rootPath();
 };
 
 std::string homeDirectory();

@@ -193,7 +193,8 @@ void writeUnsaved() {
     if (!state.unsaved) return;
     // A home that went away meanwhile (a test's) is not made again.
     std::error_code error;
-    if (!state.writing && !fs::is_directory(fs::path(state.unsaved->path).parent_path().parent_path(), error)) {
+    const fs::path home = fs::path(state.unsaved->path).parent_path().parent_path().parent_path();
+    if (!state.writing && !fs::is_directory(home, error)) {
         state.unsaved.reset();
         state.outcomes[state.changes] = false;
         state.settledThrough = state.changes;
@@ -230,16 +231,26 @@ bool matches(const Value& item, const std::string& service, const std::string& a
 
 }  // namespace
 
+// Only named: a read needs no folder, a write makes its own, and a change makes the home first.
+// Every exchange of the console reads or changes a token, and making sure of two folders each time
+// cost more than the change.
 std::string Keychain::storePath() {
-    std::string library = base::libraryDirectory();
-    if (library.empty()) return {};
-    return (fs::path(library) / "Keychains" / "keychain.json").string();
+    std::string home = base::AppHome::rootPath();
+    if (home.empty()) return {};
+    return (fs::path(home) / "Library" / "Keychains" / "keychain.json").string();
 }
 
 namespace {
 
+// The store's path for a change: its home is made first where it is missing, private to the user as
+// a home always is, so that the change is not taken for one to a home that went away.
+std::string pathForChange() {
+    if (base::AppHome::root().empty()) return {};
+    return Keychain::storePath();
+}
+
 bool setItem(const std::string& password, const std::string& service, const std::string& account, bool now) {
-    std::string path = Keychain::storePath();
+    std::string path = pathForChange();
     if (path.empty()) return false;
     // The store's text must stay UTF-8 (strict): such a text is refused, not altered.
     if (!base::isValidUTF8(password) || !base::isValidUTF8(service) || !base::isValidUTF8(account)) return false;
@@ -267,7 +278,7 @@ bool setItem(const std::string& password, const std::string& service, const std:
 
 // Removes the items `gone` picks; `noneGone` is the answer when it picks none.
 bool removeItems(const std::function<bool(const Value&)>& gone, bool now, bool noneGone) {
-    std::string path = Keychain::storePath();
+    std::string path = pathForChange();
     if (path.empty()) return false;
     Store& state = store();
     std::unique_lock lock(state.mutex);

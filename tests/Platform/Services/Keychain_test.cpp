@@ -230,6 +230,23 @@ TEST_F(KeychainTest, ChangesMadeSoonReachTheDiskWithinTheDelayOrWithTheNextWrite
     }
 }
 
+TEST_F(KeychainTest, AReadMakesNoFolderAndAChangeSoonToANewHomeStillLands) {
+    const std::string fresh = home.pathFor("not-yet/home");
+    base::AppHome::setRoot(fresh);
+    EXPECT_EQ(Keychain::passwordForService("Token", "10.0.0.3"), std::nullopt);
+    EXPECT_FALSE(fs::exists(home.pathFor("not-yet"))) << "a read made folders";
+    {
+        base::VirtualClock clock;
+        ASSERT_TRUE(Keychain::setPasswordSoon("token-3", "Token", "10.0.0.3"));
+        EXPECT_EQ(modeOf(fresh), 0700u) << "the change's home is not the user's alone";
+        clock.advance(Keychain::MaximumUnsavedDelay);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!onDisk("token-3") && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        EXPECT_TRUE(onDisk("token-3")) << "a change to a home without its Library was dropped";
+    }
+    base::AppHome::setRoot(home.path());
+}
+
 TEST_F(KeychainTest, AChangeMadeSoonIsOnDiskOnceTheProcessEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child runs the test again from its start, with a home of its own: it is sent to this one.
