@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Digest.h"
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
 
 #include <climits>
@@ -20,16 +21,37 @@ std::array<std::uint8_t, N> digest(const EVP_MD* type, const void* data, std::si
     return out;
 }
 
+// Fetched once: given the built-in objects, each digest looks its implementation up anew, which
+// costs more than hashing a certificate.
+const EVP_MD* fetched(const char* name, const EVP_MD* builtIn) {
+#if OPENSSL_VERSION_MAJOR >= 3
+    if (const EVP_MD* type = EVP_MD_fetch(nullptr, name, nullptr)) return type;  // kept for the process
+#else
+    (void)name;
+#endif
+    return builtIn;
+}
+
+const EVP_MD* md5Type() {
+    static const EVP_MD* type = fetched("MD5", EVP_md5());
+    return type;
+}
+
+const EVP_MD* sha256Type() {
+    static const EVP_MD* type = fetched("SHA256", EVP_sha256());
+    return type;
+}
+
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
 
-MD5Digest md5(std::span<const std::uint8_t> bytes) { return digest<16>(EVP_md5(), bytes.data(), bytes.size()); }
+MD5Digest md5(std::span<const std::uint8_t> bytes) { return digest<16>(md5Type(), bytes.data(), bytes.size()); }
 MD5Digest md5(std::string_view text) { return md5(bytesOf(text)); }
 SHA256Digest sha256(std::span<const std::uint8_t> bytes) {
-    return digest<32>(EVP_sha256(), bytes.data(), bytes.size());
+    return digest<32>(sha256Type(), bytes.data(), bytes.size());
 }
 SHA256Digest sha256(std::string_view text) { return sha256(bytesOf(text)); }
 
