@@ -215,23 +215,27 @@ size_t TreeMemory::blockSize() { return BlockSize; }
 void* TreeMemory::allocate(size_t size) {
     if (size > LargestPiece) return nullptr;
     size = pieceSize(size);
-    if (static_cast<size_t>(end_ - next_) < size) {
-        if (blocks_.size() == blocks_.capacity()) {
-            try {
-                blocks_.reserve(std::max<size_t>(4, blocks_.size() * 2));
-            } catch (...) {
-                return nullptr;
-            }
-        }
-        char* block = region().take();
-        if (!block) return nullptr;
-        blocks_.push_back(block);
-        next_ = block;
-        end_ = block + BlockSize;
-    }
+    if (static_cast<size_t>(end_ - next_) < size && !takeBlock()) return nullptr;
     last_ = next_;
     next_ += size;
     return last_;
+}
+
+// Apart from the rest, so that the few lines every piece runs stay small enough to go inline.
+bool TreeMemory::takeBlock() {
+    if (blocks_.size() == blocks_.capacity()) {
+        try {
+            blocks_.reserve(std::max<size_t>(4, blocks_.size() * 2));
+        } catch (...) {
+            return false;
+        }
+    }
+    char* block = region().take();
+    if (!block) return false;
+    blocks_.push_back(block);
+    next_ = block;
+    end_ = block + BlockSize;
+    return true;
 }
 
 bool TreeMemory::grow(void* piece, size_t size) {

@@ -69,6 +69,9 @@ public:
     bool grow(void* piece, size_t size);
 
 private:
+    // Starts a new block for the pieces; false when none is left.
+    [[gnu::noinline]] bool takeBlock();
+
     std::vector<char*> blocks_;
     std::vector<void*> heap_;
     char* last_ = nullptr;  // the last piece handed out
