@@ -330,7 +330,7 @@ void RESTHandler::setQueue(std::shared_ptr<base::OperationQueue> queue) {
 }
 
 std::string RESTHandler::baseURLForAddress(const std::string& address) {
-    return base::format("https://%@:%ld/rest/api/", hostForURL(address), AppliancePort);
+    return "https://" + hostForURL(address) + ":" + std::to_string(AppliancePort) + "/rest/api/";
 }
 
 std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) {
