@@ -765,12 +765,12 @@ private:
         transfer.hopPort = parts->port;
         transfer.hopEndpoint = endpointOf(*parts);
         job->endpoint = lowercase(transfer.hopEndpoint);
-        if (transfer.events.challengeTrust && parts->scheme == "https" &&
-            !transfer.trustedEndpoints.count(endpointOf(*parts))) {
+        if (transfer.events.challengeTrust && transfer.hopIsHTTPS &&
+            !transfer.trustedEndpoints.count(transfer.hopEndpoint)) {
             // A chain seen there before is judged now, so that the hop can go out on a kept
             // connection; a connection that shows another certificate is judged again.
             auto share = currentShare();
-            if (auto seen = share->chains.find(endpointOf(*parts)); seen != share->chains.end()) {
+            if (auto seen = share->chains.find(transfer.hopEndpoint); seen != share->chains.end()) {
                 transfer.trustToJudge = seen->second;
                 return askForVerdict(job);
             }

@@ -229,25 +229,23 @@ bool matches(const Value& item, const std::string& service, const std::string& a
     return isString(item, "service", service) && isString(item, "account", account);
 }
 
+std::string storePathIn(const std::string& home) {
+    if (home.empty()) return {};
+    return (fs::path(home) / "Library" / "Keychains" / "keychain.json").string();
+}
+
 }  // namespace
 
 // Only named: a read needs no folder, a write makes its own, and a change makes the home first.
 // Every exchange of the console reads or changes a token, and making sure of two folders each time
 // cost more than the change.
-std::string Keychain::storePath() {
-    std::string home = base::AppHome::rootPath();
-    if (home.empty()) return {};
-    return (fs::path(home) / "Library" / "Keychains" / "keychain.json").string();
-}
+std::string Keychain::storePath() { return storePathIn(base::AppHome::rootPath()); }
 
 namespace {
 
 // The store's path for a change: its home is made first where it is missing, private to the user as
 // a home always is, so that the change is not taken for one to a home that went away.
-std::string pathForChange() {
-    if (base::AppHome::root().empty()) return {};
-    return Keychain::storePath();
-}
+std::string pathForChange() { return storePathIn(base::AppHome::root()); }
 
 bool setItem(const std::string& password, const std::string& service, const std::string& account, bool now) {
     std::string path = pathForChange();
