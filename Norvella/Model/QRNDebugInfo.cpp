@@ -28,6 +28,19 @@ LastStackJSON& lastStackJSON() {
     return last;
 }
 
+// Likewise the text of the fields after the stack: one call site logs with the same function,
+// file, line and thread every time.
+struct LastFieldsJSON {
+    std::optional<std::string> method, fileName, lineNumber, threadName;
+    std::string json;
+    bool valid = false;
+};
+
+LastFieldsJSON& lastFieldsJSON() {
+    thread_local LastFieldsJSON last;
+    return last;
+}
+
 // The current thread's description, made again only when its name changed: a thread logs under
 // one name nearly always, and making the text costs more than the rest of the debug information.
 std::string currentThreadDescription() {
@@ -139,10 +152,27 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
     } else {
         field("\"stacktrace\":"sv, symbolisedStackTrace());
     }
-    field("\"function\":"sv, method_);
-    field("\"file\":"sv, fileName_);
-    field("\"line\":"sv, lineNumber_);
-    field("\"thread-name\":"sv, threadName_);
+    auto& fields = lastFieldsJSON();
+    if (separator == ',' && fields.valid && fields.method == method_ && fields.fileName == fileName_ &&
+        fields.lineNumber == lineNumber_ && fields.threadName == threadName_) {
+        out += fields.json;
+    } else {
+        const size_t start = out.size();
+        const char before = separator;
+        field("\"function\":"sv, method_);
+        field("\"file\":"sv, fileName_);
+        field("\"line\":"sv, lineNumber_);
+        field("\"thread-name\":"sv, threadName_);
+        // Kept only as written after the stack, where each field begins with a comma.
+        fields.valid = ok && before == ',';
+        if (fields.valid) {
+            fields.method = method_;
+            fields.fileName = fileName_;
+            fields.lineNumber = lineNumber_;
+            fields.threadName = threadName_;
+            fields.json.assign(out, start, std::string::npos);
+        }
+    }
     if (separator == '{') out += '{';
     out += '}';
     if (!ok) out.resize(mark);

@@ -2,8 +2,6 @@
 
 #include "Platform/Foundation/JSONWriting.h"
 
-#include <bit>
-#include <cstdint>
 #include <string_view>
 
 namespace qrn {
@@ -63,25 +61,6 @@ base::Value QRNLogObject::dictionaryRepresentation() const {
 
 namespace {
 
-// A thread's records come in bursts, many within one tick of the clock: the text of the time
-// before is used again instead of being worked out anew.
-bool appendTimestamp(std::string& out, double timestamp) {
-    struct Last {
-        double timestamp = 0;
-        std::string text;
-    };
-    thread_local Last last;
-    if (!last.text.empty() && std::bit_cast<std::uint64_t>(last.timestamp) == std::bit_cast<std::uint64_t>(timestamp)) {
-        out += last.text;
-        return true;
-    }
-    const size_t start = out.size();
-    if (!base::appendJSONNumber(out, timestamp)) return false;
-    last.timestamp = timestamp;
-    last.text.assign(out, start, std::string::npos);
-    return true;
-}
-
 // The type's and level's names quoted: ASCII letters, which JSON takes as they are.
 std::string_view quotedTypeName(QRNLogType type) { return type == QRNLogTypeMethod ? "\"METHOD\"" : "\"DEBUG\""; }
 
@@ -101,7 +80,7 @@ bool QRNLogObject::appendJSONRepresentation(std::string& out) const {
     using namespace std::string_view_literals;  // pieces of known length: no strlen per piece
     const size_t mark = out.size();
     out += "{\"timestamp\":"sv;
-    bool ok = appendTimestamp(out, timestamp());
+    bool ok = base::appendJSONNumber(out, timestamp());
     if (auto group = classGroupType()) {
         out += ",\"group\":"sv;
         ok = ok && base::appendJSONString(out, *group);

@@ -304,10 +304,24 @@ std::vector<std::string> symbolicateCallStack(const std::vector<void*>& addresse
 bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, std::string_view before,
                          std::string_view after) {
     const size_t mark = out.size();
-    std::string escapedBefore, escapedAfter;
-    if (!appendJSONString(escapedBefore, before) || !appendJSONString(escapedAfter, after)) return false;
-    const std::string_view open(escapedBefore.data() + 1, escapedBefore.size() - 2);
-    const std::string_view close(escapedAfter.data() + 1, escapedAfter.size() - 2);
+    // A thread asks with the same pieces around each line every time: escaped once, not per stack.
+    struct Pieces {
+        std::string before, after, escapedBefore, escapedAfter;
+        bool valid = false;
+    };
+    thread_local Pieces pieces;
+    if (!pieces.valid || pieces.before != before || pieces.after != after) {
+        pieces.valid = false;
+        pieces.escapedBefore.clear();
+        pieces.escapedAfter.clear();
+        if (!appendJSONString(pieces.escapedBefore, before) || !appendJSONString(pieces.escapedAfter, after))
+            return false;
+        pieces.before = before;
+        pieces.after = after;
+        pieces.valid = true;
+    }
+    const std::string_view open(pieces.escapedBefore.data() + 1, pieces.escapedBefore.size() - 2);
+    const std::string_view close(pieces.escapedAfter.data() + 1, pieces.escapedAfter.size() - 2);
     auto& cache = ThreadFrameLines::current();
     out += '"';
     for (size_t i = 0; i < addresses.size(); ++i) {

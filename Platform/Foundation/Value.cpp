@@ -59,14 +59,39 @@ unsigned jsonSpecialBytes(const char* bytes) {
 #endif
 }
 
+// Where the first byte that needs a look is, or the text's size.
+size_t firstJSONSpecialByte(std::string_view text) {
+    size_t i = 0;
+    for (; text.size() - i >= 16; i += 16) {
+        if (const unsigned special = jsonSpecialBytes(text.data() + i)) return i + std::countr_zero(special);
+    }
+    if (i == text.size()) return i;
+    // The last few bytes, filled up with plain ones.
+    char tail[16];
+    std::memset(tail, 'a', sizeof tail);
+    std::memcpy(tail, text.data() + i, text.size() - i);
+    const unsigned special = jsonSpecialBytes(tail);
+    return special == 0 ? text.size() : i + std::countr_zero(special);
+}
+
 }  // namespace
 
 bool appendJSONString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     const size_t mark = out.size();
+    const size_t first = firstJSONSpecialByte(text);
+    if (first == text.size()) {
+        // Most texts need nothing escaped: the buffer grows once and they are copied whole.
+        out.resize(mark + text.size() + 2);
+        char* at = out.data() + mark;
+        *at = '"';
+        if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+        at[text.size() + 1] = '"';
+        return true;
+    }
     out += '"';
     size_t plain = 0;  // start of the bytes not copied yet
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = first; i < text.size();) {
         // Plain bytes are passed over sixteen at a time, up to the next that needs a look.
         unsigned special;
         if (text.size() - i >= 16) {
@@ -115,8 +140,60 @@ bool appendJSONString(std::string& out, std::string_view text) {
     return true;
 }
 
+namespace {
+
+// A record's time is a whole number of microseconds since 1970: its text is written from those
+// digits, which is what the shortest-digits writer gives unless the decimal lies at the very edge of
+// the double's rounding interval, where that writer narrows the interval and may give more digits.
+// Such numbers, and any other, answer false and are left to that writer.
+bool appendMicrosecondNumber(std::string& out, double number) {
+    // From 1 to 2^32 s the interval is narrower than a microsecond: one such decimal at most lies in it.
+    if (!(number >= 1.0 && number < 4294967296.0)) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(number);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (fraction == 0) return false;  // a power of two: the interval below is half as wide
+    // number = mantissa * 2^-shift exactly, shift from 21 to 52 here.
+    const std::uint64_t mantissa = fraction | (std::uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);
+    const auto micro = static_cast<std::uint64_t>(number * 1e6 + 0.5);
+    // How far the decimal lies from the number, in units where half the interval is 500,000: exact.
+    const __int128 offset = static_cast<__int128>(mantissa) * 1000000 - (static_cast<__int128>(micro) << shift);
+    // Well inside: the writer's narrowing is about a thousandth of the interval.
+    constexpr __int128 inside = 500000 - 500000 / 32;
+    if (offset > inside || offset < -inside) return false;
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // Written from the end, two digits at a time.
+    char text[24];
+    char* const end = text + sizeof text;
+    char* at = end;
+    auto put = [&](std::uint64_t value, int digits) {
+        for (; digits >= 2; digits -= 2, value /= 100) std::memcpy(at -= 2, pairs + 2 * (value % 100), 2);
+        if (digits == 1) *--at = static_cast<char>('0' + value % 10);
+    };
+    std::uint32_t part = static_cast<std::uint32_t>(micro % 1000000);
+    if (part == 0) {
+        *--at = '0';
+    } else {
+        int digits = 6;
+        while (part % 10 == 0) part /= 10, --digits;
+        put(part, digits);
+    }
+    *--at = '.';
+    std::uint64_t whole = micro / 1000000;
+    for (; whole >= 100; whole /= 100) std::memcpy(at -= 2, pairs + 2 * (whole % 100), 2);
+    put(whole, whole >= 10 ? 2 : 1);
+    out.append(at, static_cast<size_t>(end - at));
+    return true;
+}
+
+}  // namespace
+
 bool appendJSONNumber(std::string& out, double number) {
     if (!std::isfinite(number)) return false;
+    if (appendMicrosecondNumber(out, number)) return true;
     char digits[64];
     char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, number);
     out.append(digits, static_cast<size_t>(end - digits));

@@ -123,6 +123,11 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
     auto deeper = [] { return QRNDebugInfo::infoWithStackTrace(base::captureCallStack(), "-[A c:]", 2, "A.m"); }();
     auto shorter = QRNDebugInfo::infoWithStackTrace(std::vector<void*>(addresses.begin() + 1, addresses.end()),
                                                     "-[A d:]", 3, "A.m");
+    // The fields after the stack from one call site, then with one of them changed, then with no stack.
+    auto sameSite = QRNDebugInfo::infoWithStackTrace(addresses, "-[A d:]", 3, "A.m");
+    auto otherLine = QRNDebugInfo::infoWithStackTrace(addresses, "-[A d:]", 4, "A.m");
+    auto otherThread = std::make_shared<QRNDebugInfo>(addresses, "-[A d:]", "A.m", 4, "worker");
+    auto noStack = std::make_shared<QRNDebugInfo>(std::nullopt, "-[A d:]", "A.m", 4, "worker");
     struct Case {
         const char* name;
         QRNInternalLogLevel level;
@@ -150,6 +155,13 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
         {"a deeper stack", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, deeper},
         {"a stack one frame short", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, shorter},
         {"the first stack once more", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, symbolised},
+        {"a shorter stack's call site again", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, shorter},
+        {"its fields with another stack", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, sameSite},
+        {"the same call site again", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, sameSite},
+        {"another line", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, otherLine},
+        {"another thread", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, otherThread},
+        {"those fields without a stack", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, noStack},
+        {"and with one again", QRNInternalLogLevelInfo, QRNLogTypeDebug, "m", std::nullopt, otherThread},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +197,13 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
         std::string direct = "prefix";
         EXPECT_FALSE(record.appendJSONRepresentation(direct));
         EXPECT_EQ(direct, "prefix");
+        // In a debug information's field, written twice: neither time is kept as text to use again.
+        auto debugInfo = QRNDebugInfo::infoWithStackTrace(addresses, "-[A b:]", 1, broken);
+        for (int time = 0; time < 2; ++time) {
+            QRNLogObject located(QRNInternalLogLevelInfo, QRNLogTypeDebug, "ok", std::nullopt, debugInfo);
+            EXPECT_FALSE(located.appendJSONRepresentation(direct));
+            EXPECT_EQ(direct, "prefix");
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/JSONWriting.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -62,6 +63,32 @@ TEST(CallStack, SymbolLinesHaveTheirColumns) {
     EXPECT_EQ(lines[0].substr(4, 26), "platform_foundation_tests ") << "the image, without its folder";
     EXPECT_EQ(lines[addresses.size() - 2].substr(4), "???" + std::string(32, ' ') + " 0x0000000000000000 0x0 + 0");
     EXPECT_EQ(lines.back().substr(4), lines[0].substr(4));
+}
+
+// The JSON of a stack is the escaped text of its lines joined with the pieces asked for, whichever
+// pieces the call before asked for.
+TEST(CallStack, StackJSONIsTheJoinedLinesEscaped) {
+    const std::vector<void*> addresses = probeCallStack(0).stack;
+    const auto lines = base::symbolicateCallStack(addresses);
+    struct Pieces {
+        const char* before;
+        const char* after;
+    } cases[] = {{"\t", "\n"}, {"\t", "\n"}, {"\t", "]\n"}, {"[", "]\n"}, {"", ""}, {"\"\t", "\\\n"}, {"\t", "\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + "|" + c.after);
+        std::string joined;
+        for (const auto& line : lines) joined += c.before + line + c.after;
+        std::string expected = "<";
+        ASSERT_TRUE(base::appendJSONString(expected, joined));
+        std::string out = "<";
+        ASSERT_TRUE(base::appendCallStackJSON(out, addresses, c.before, c.after));
+        EXPECT_EQ(out, expected);
+    }
+    // A piece that is not UTF-8 has no JSON form, and the next call with good ones still does.
+    std::string out = "<";
+    EXPECT_FALSE(base::appendCallStackJSON(out, addresses, "\xFF", "\n"));
+    EXPECT_EQ(out, "<");
+    EXPECT_TRUE(base::appendCallStackJSON(out, addresses, "\t", "\n"));
 }
 
 TEST(CallStack, OtherThreadsStartAtTheCallerToo) {

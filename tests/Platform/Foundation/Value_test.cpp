@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -114,6 +117,32 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
     EXPECT_FALSE(base::appendJSONNumber(out, std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(base::appendJSONNumber(out, std::nan("")));
     EXPECT_EQ(out, "<");
+}
+
+// Records' times are whole microseconds, written from their digits; near the edge of a double's
+// rounding interval the dump writes more digits than the microsecond's, and so must the piece.
+TEST(Value, MicrosecondTimesAreTheBytesOfTheCompactDump) {
+    auto dump = [](const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::strict); };
+    auto check = [&](double number) {
+        std::string out = "<";
+        EXPECT_TRUE(base::appendJSONNumber(out, number)) << number;
+        const std::string expected = dump(Value(number));
+        EXPECT_EQ(out, "<" + expected) << std::setprecision(17) << number;
+        return expected;
+    };
+    for (double number : {1.0, 1.000001, 4294967295.999999, 4294967296.0, 2147483648.0, 1073741824.5, 1700000000.0,
+                          1700000000.1, 0.999999, 1710782237.132321, 1772271342.090783})
+        check(number);
+    std::mt19937_64 random(20261217);
+    int longer = 0;  // microseconds the dump wrote with more than six decimals
+    for (int i = 0; i < 30000 && !::testing::Test::HasFailure(); ++i) {
+        const std::uint64_t micro = 1000000 + random() % (4294967296ULL * 1000000 - 1000000);
+        const double number = static_cast<double>(micro) / 1e6;
+        const std::string text = check(number);
+        if (text.size() - text.find('.') > 7) ++longer;
+        check(std::nextafter(number, i % 2 ? 1e300 : 0.0));  // between two microseconds
+    }
+    EXPECT_GT(longer, 0);
 }
 
 TEST(Value, DeepEqualityComparesNestedContent) {
