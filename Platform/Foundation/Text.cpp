@@ -106,6 +106,13 @@ namespace {
 bool isASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+std::string asciiUppercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
 }  // namespace
 
 // ASCII text maps as the root locale maps it, without the trip through UTF-16 (media types,
@@ -116,12 +123,7 @@ std::string lowercase(std::string_view text) {
 }
 
 std::string uppercase(std::string_view text) {
-    if (isASCII(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return out;
-    }
+    if (isASCII(text)) return asciiUppercase(text);
     return utf8(unicode(text).toUpper(icu::Locale::getRoot()));
 }
 

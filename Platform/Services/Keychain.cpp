@@ -25,6 +25,14 @@ using base::Value;
 
 namespace {
 
+// The store lies at "Library/Keychains/keychain.json" in the app's home.
+std::string storePathIn(const std::string& home) {
+    if (home.empty()) return {};
+    return (fs::path(home) / "Library" / "Keychains" / "keychain.json").string();
+}
+
+fs::path homeOfStorePath(const std::string& path) { return fs::path(path).parent_path().parent_path().parent_path(); }
+
 constexpr unsigned FileMode = 0600;
 constexpr unsigned FolderMode = 0700;
 
@@ -193,8 +201,7 @@ void writeUnsaved() {
     if (!state.unsaved) return;
     // A home that went away meanwhile (a test's) is not made again.
     std::error_code error;
-    const fs::path home = fs::path(state.unsaved->path).parent_path().parent_path().parent_path();
-    if (!state.writing && !fs::is_directory(home, error)) {
+    if (!state.writing && !fs::is_directory(homeOfStorePath(state.unsaved->path), error)) {
         state.unsaved.reset();
         state.outcomes[state.changes] = false;
         state.settledThrough = state.changes;
@@ -227,11 +234,6 @@ bool isString(const Value& item, std::string_view key, const std::string& text) 
 
 bool matches(const Value& item, const std::string& service, const std::string& account) {
     return isString(item, "service", service) && isString(item, "account", account);
-}
-
-std::string storePathIn(const std::string& home) {
-    if (home.empty()) return {};
-    return (fs::path(home) / "Library" / "Keychains" / "keychain.json").string();
 }
 
 }  // namespace
