@@ -27,7 +27,8 @@ enum QRNLogType : std::int32_t {
     QRNLogTypeMethod = 1,
 };
 
-class QRNLogObject : public QRNDataObject {
+// Final: its JSON writes the group of its own class, without asking a subclass.
+class QRNLogObject final : public QRNDataObject {
 public:
     // initWithLogLevel:type:message:tag:debugInfo:
     QRNLogObject(QRNInternalLogLevel level, QRNLogType type, std::optional<std::string> message,

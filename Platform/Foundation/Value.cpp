@@ -39,8 +39,13 @@ size_t jsonWriterSequenceLength(std::string_view text, size_t at) {
     return 0;
 }
 
-// One bit per byte of sixteen that needs a look of its own: a control character, quote, backslash
-// or byte of a multi-byte sequence.
+// A control character, quote, backslash or byte of a multi-byte sequence.
+bool isJSONSpecialByte(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+}
+
+// One bit per byte of sixteen that is such a byte.
 unsigned jsonSpecialBytes(const char* bytes) {
 #if defined(__SSE2__)
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -51,27 +56,30 @@ unsigned jsonSpecialBytes(const char* bytes) {
     return static_cast<unsigned>(_mm_movemask_epi8(special));
 #else
     unsigned mask = 0;
-    for (int i = 0; i < 16; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) mask |= 1u << i;
-    }
+    for (int i = 0; i < 16; ++i)
+        if (isJSONSpecialByte(bytes[i])) mask |= 1u << i;
     return mask;
 #endif
 }
 
+// The bits of jsonSpecialBytes for the (at most sixteen) bytes from `at`, none past the text's end.
+unsigned jsonSpecialBytesFrom(std::string_view text, size_t at) {
+    const size_t rest = text.size() - at;
+    if (rest >= 16) return jsonSpecialBytes(text.data() + at);
+    // The last sixteen bytes of the text, less those already looked at.
+    if (text.size() >= 16) return jsonSpecialBytes(text.data() + text.size() - 16) >> (16 - rest);
+    unsigned mask = 0;
+    for (size_t i = 0; i < rest; ++i)
+        if (isJSONSpecialByte(text[at + i])) mask |= 1u << i;
+    return mask;
+}
+
 // Where the first byte that needs a look is, or the text's size.
 size_t firstJSONSpecialByte(std::string_view text) {
-    size_t i = 0;
-    for (; text.size() - i >= 16; i += 16) {
-        if (const unsigned special = jsonSpecialBytes(text.data() + i)) return i + std::countr_zero(special);
+    for (size_t i = 0; i < text.size(); i += 16) {
+        if (const unsigned special = jsonSpecialBytesFrom(text, i)) return i + std::countr_zero(special);
     }
-    if (i == text.size()) return i;
-    // The last few bytes, filled up with plain ones.
-    char tail[16];
-    std::memset(tail, 'a', sizeof tail);
-    std::memcpy(tail, text.data() + i, text.size() - i);
-    const unsigned special = jsonSpecialBytes(tail);
-    return special == 0 ? text.size() : i + std::countr_zero(special);
+    return text.size();
 }
 
 }  // namespace
@@ -93,20 +101,10 @@ bool appendJSONString(std::string& out, std::string_view text) {
     size_t plain = 0;  // start of the bytes not copied yet
     for (size_t i = first; i < text.size();) {
         // Plain bytes are passed over sixteen at a time, up to the next that needs a look.
-        unsigned special;
-        if (text.size() - i >= 16) {
-            special = jsonSpecialBytes(text.data() + i);
-            if (special == 0) {
-                i += 16;
-                continue;
-            }
-        } else {
-            // The last few bytes, filled up with plain ones.
-            char tail[16];
-            std::memset(tail, 'a', sizeof tail);
-            std::memcpy(tail, text.data() + i, text.size() - i);
-            special = jsonSpecialBytes(tail);
-            if (special == 0) break;
+        const unsigned special = jsonSpecialBytesFrom(text, i);
+        if (special == 0) {
+            i += 16;
+            continue;
         }
         i += static_cast<size_t>(std::countr_zero(special));
         const auto c = static_cast<unsigned char>(text[i]);

@@ -172,7 +172,7 @@ void PendingRecordRing::copyIn(std::uint64_t offset, std::string_view bytes) {
     const std::uint64_t at = offset % Capacity;
     const std::uint64_t piece = std::min<std::uint64_t>(bytes.size(), Capacity - at);
     std::memcpy(mapping_ + HeaderSize + at, bytes.data(), piece);
-    std::memcpy(mapping_ + HeaderSize, bytes.data() + piece, bytes.size() - piece);
+    if (piece < bytes.size()) std::memcpy(mapping_ + HeaderSize, bytes.data() + piece, bytes.size() - piece);
 }
 
 bool PendingRecordRing::prepare() {

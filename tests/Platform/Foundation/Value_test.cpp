@@ -86,18 +86,20 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
         EXPECT_EQ(out, "<" + dump(Value(text)));
     }
     // Plain bytes are passed over sixteen at a time: a byte that needs a look, or a sequence, at each
-    // place of two blocks and a tail.
+    // place of texts shorter than a block, of a block and a few bytes, and of two blocks and a tail.
     for (const std::string& special : {std::string(1, '\0'), std::string("\x1F"), std::string("\""), std::string("\\"),
                                        std::string("\x7F"), std::string("\xC3\xA9"), std::string("\xE2\x82\xAC")}) {
-        for (size_t at = 0; at <= 35; ++at) {
-            std::string text(35, 'a');
-            text.insert(at, special);
-            std::string out;
-            ASSERT_TRUE(base::appendJSONString(out, text)) << at;
-            EXPECT_EQ(out, dump(Value(text))) << at;
-            if (special.size() == 1) continue;
-            text[at + special.size() - 1] = 'a';  // a sequence cut short
-            EXPECT_FALSE(base::appendJSONString(out, text)) << at;
+        for (size_t length : std::initializer_list<size_t>{0, 5, 12, 15, 16, 17, 35}) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::string text(length, 'a');
+                text.insert(at, special);
+                std::string out;
+                ASSERT_TRUE(base::appendJSONString(out, text)) << length << " " << at;
+                EXPECT_EQ(out, dump(Value(text))) << length << " " << at;
+                if (special.size() == 1) continue;
+                text[at + special.size() - 1] = 'a';  // a sequence cut short
+                EXPECT_FALSE(base::appendJSONString(out, text)) << length << " " << at;
+            }
         }
     }
     for (const char* broken : {"\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
