@@ -512,6 +512,8 @@ class TransferEngine {
 public:
     // Made, with its thread, on first use; it lives as long as the process, and its thread ends
     // at the process's exit, every exchange still under way cancelled.
+    static bool isCurrentThread() { return onEngineThread; }
+
     static TransferEngine& shared() {
         static TransferEngine* engine = [] {
             auto* made = new TransferEngine;
@@ -1199,6 +1201,8 @@ private:
 thread_local bool TransferEngine::onEngineThread = false;
 
 }  // namespace
+
+bool detail::onTransferThread() { return TransferEngine::isCurrentThread(); }
 
 void detail::submitTransfer(const URLRequest& request, TransferEvents events,
                             std::shared_ptr<URLTransferControl> control, TransferCompletion done) {

@@ -49,6 +49,9 @@ struct TransferOutcome {
 
 using TransferCompletion = std::function<void(TransferOutcome)>;
 
+// Whether the calling thread is the engine's.
+bool onTransferThread();
+
 // Hands an exchange to the engine; `done` runs once, on the engine's thread.
 void submitTransfer(const URLRequest& request, TransferEvents events, std::shared_ptr<URLTransferControl> control,
                     TransferCompletion done);

@@ -30,6 +30,15 @@ void URLConnectionDelegate::willSendRequestForAuthenticationChallenge(
 // ---------------------------------------------------------------------------------------------
 // The three forms
 
+namespace {
+
+void handleOnQueue(OperationQueue& queue, const URLConnection::CompletionHandler& handler, TransferOutcome outcome) {
+    queue.addOperation(
+        [handler, outcome = std::move(outcome)] { handler(outcome.response, outcome.data, outcome.error); });
+}
+
+}  // namespace
+
 std::optional<std::string> URLConnection::sendSynchronousRequest(const URLRequest& request,
                                                                  HTTPURLResponsePtr* response, ErrorPtr* error,
                                                                  const std::function<bool()>& shouldCancel) {
@@ -39,6 +48,14 @@ std::optional<std::string> URLConnection::sendSynchronousRequest(const URLReques
         bool done = false;
         TransferOutcome outcome;
     };
+    // The engine's thread would wait for itself.
+    if (detail::onTransferThread()) {
+        if (error)
+            *error = makeURLError(URLErrorUnknown, request.URL(),
+                                  "a synchronous request cannot wait on the transfer thread");
+        if (response) *response = nullptr;
+        return std::nullopt;
+    }
     auto waiter = std::make_shared<Waiter>();
     auto control = std::make_shared<detail::URLTransferControl>();
     submitTransfer(request, TransferEvents{}, control, [waiter](TransferOutcome outcome) {
@@ -70,10 +87,22 @@ void URLConnection::sendAsynchronousRequest(const URLRequest& request, std::shar
     if (!queue) queue = OperationQueue::mainQueue();
     submitTransfer(request, TransferEvents{}, std::make_shared<detail::URLTransferControl>(),
                    [queue, handler = std::move(handler)](TransferOutcome outcome) {
+                       if (handler) handleOnQueue(*queue, handler, std::move(outcome));
+                   });
+}
+
+void URLConnection::sendAsynchronousRequestHandledOnArrival(const URLRequest& request,
+                                                            std::shared_ptr<OperationQueue> queue,
+                                                            CompletionHandler handler) {
+    if (!queue) queue = OperationQueue::mainQueue();
+    submitTransfer(request, TransferEvents{}, std::make_shared<detail::URLTransferControl>(),
+                   [queue, handler = std::move(handler)](TransferOutcome outcome) {
                        if (!handler) return;
-                       queue->addOperation([handler, outcome = std::move(outcome)] {
+                       if (!outcome.data || outcome.data->size() <= ArrivalHandlingLimit) {
                            handler(outcome.response, outcome.data, outcome.error);
-                       });
+                       } else {
+                           handleOnQueue(*queue, handler, std::move(outcome));
+                       }
                    });
 }
 

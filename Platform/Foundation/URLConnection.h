@@ -88,6 +88,16 @@ public:
     // Runs the exchange on the transfer engine; the handler runs on `queue`, or the main queue.
     static void sendAsynchronousRequest(const URLRequest& request, std::shared_ptr<OperationQueue> queue,
                                         CompletionHandler handler);
+    // The most bytes of an answer that sendAsynchronousRequestHandledOnArrival handles on the
+    // transfer thread: parsing this much takes well under a millisecond.
+    static constexpr size_t ArrivalHandlingLimit = 64 * 1024;
+    // As sendAsynchronousRequest, but a failure or an answer of at most ArrivalHandlingLimit bytes
+    // is handled on the transfer thread as it arrives, without a hand-off to `queue`; a longer answer
+    // goes to `queue`. Only for a handler that does short work and never waits: meanwhile no other
+    // exchange moves (a synchronous request made there fails at once).
+    static void sendAsynchronousRequestHandledOnArrival(const URLRequest& request,
+                                                        std::shared_ptr<OperationQueue> queue,
+                                                        CompletionHandler handler);
 
 private:
     void run();

@@ -378,7 +378,8 @@ void RESTHandler::setHostResolver(HostResolver resolver) {
     resolver_ = std::move(resolver);
 }
 
-void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed) {
+std::vector<std::string> RESTHandler::newSelfHostsOfFeed(const std::string& address, const xml::Element& feed) const {
+    std::vector<std::string> hosts;
     const std::string typed = base::asciiLowercase(hostForURL(address));
     for (const auto& link : feed.childrenNamed("link")) {
         auto rel = link.attributeNamed("rel");
@@ -387,23 +388,36 @@ void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Elem
         // Only a name on the appliance port over https: an http or other-port self link adds nothing.
         auto host = applianceHostOf(*href);
         if (!host || *host == typed) continue;
+        std::lock_guard lock(mutex_);
+        auto isIn = [&](const auto& known) {
+            auto hostsOfAddress = known.find(address);
+            return hostsOfAddress != known.end() && hostsOfAddress->second.contains(*host);
+        };
+        if (!isIn(selfHosts_) && !isIn(foreignHosts_)) hosts.push_back(std::move(*host));
+    }
+    return hosts;
+}
+
+void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed) {
+    const std::string typed = base::asciiLowercase(hostForURL(address));
+    for (const auto& host : newSelfHostsOfFeed(address, feed)) {
         HostResolver resolve;
         {
             std::lock_guard lock(mutex_);
-            if (selfHosts_[address].contains(*host) || foreignHosts_[address].contains(*host)) continue;
+            if (selfHosts_[address].contains(host) || foreignHosts_[address].contains(host)) continue;
             resolve = resolver_ ? resolver_ : systemHostAddresses;
         }
         // The feed's word is not enough: the name must be this very machine.
-        const auto named = resolve(unbracketed(*host));
+        const auto named = resolve(unbracketed(host));
         const auto own = resolve(unbracketed(typed));
         const bool sameMachine = !named.empty() && std::all_of(named.begin(), named.end(), [&](const std::string& a) {
             return std::find(own.begin(), own.end(), a) != own.end();
         });
         std::lock_guard lock(mutex_);
-        (sameMachine ? selfHosts_ : foreignHosts_)[address].insert(*host);
+        (sameMachine ? selfHosts_ : foreignHosts_)[address].insert(host);
         if (!sameMachine)
             VKOLog("RESTHandler: the appliance %@ calls itself %@, another machine: its token does not go there",
-                   address, *host);
+                   address, host);
     }
 }
 
@@ -525,13 +539,26 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
     const std::string address = vko->address().value_or("");
     std::string url = baseURLForAddress(address) + percentEncoded(schema) + "/" + percentEncoded(type);
     std::weak_ptr<RESTHandler> weakSelf = sharedAs<RESTHandler>();
-    base::URLConnection::sendAsynchronousRequest(
-        *feedRequest(url, key, FeedTimeout), queue(),
-        [feed, url, address, weakSelf](const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
-                                       const base::ErrorPtr& error) {
+    auto queue = this->queue();
+    if (!queue) queue = base::OperationQueue::mainQueue();
+    // A feed of the usual size is parsed where it arrives: a hand-off per feed to another thread
+    // cost more than the parse.
+    base::URLConnection::sendAsynchronousRequestHandledOnArrival(
+        *feedRequest(url, key, FeedTimeout), queue,
+        [feed, url, address, weakSelf, queue](const HTTPURLResponsePtr& response,
+                                              const std::optional<std::string>& data, const base::ErrorPtr& error) {
             if (rejectedUnlessOK(feed, response, error)) return;
             if (auto root = atomFeedOf(response, data)) {
-                if (auto self = weakSelf.lock()) self->noteSelfLinkOfFeed(address, root);
+                auto self = weakSelf.lock();
+                // A name not seen before is looked up, which may wait on the resolver: not on the
+                // thread where the answer arrived.
+                if (self && !self->newSelfHostsOfFeed(address, root).empty()) {
+                    queue->addOperation([self, address, root, feed] {
+                        self->noteSelfLinkOfFeed(address, root);
+                        feed.fulfil(root);
+                    });
+                    return;
+                }
                 feed.fulfil(root);
             } else {
                 feed.reject(

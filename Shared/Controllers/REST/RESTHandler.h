@@ -120,6 +120,9 @@ public:
     // appliance's own when it is the same machine (every address it resolves to is one of the
     // typed host's); a name of another machine is never trusted, whatever the feed says.
     void noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed);
+    // The hosts of the feed's self links that are neither the typed one nor judged yet: what
+    // noteSelfLinkOfFeed would look up.
+    std::vector<std::string> newSelfHostsOfFeed(const std::string& address, const xml::Element& feed) const;
 
     // The addresses a host name or literal stands for (none when it does not resolve); the
     // system's resolver unless set.

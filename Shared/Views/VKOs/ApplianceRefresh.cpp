@@ -10,7 +10,8 @@
 namespace vko {
 
 promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandler>& client, const VKOPtr& record) {
-    // Each step is short and runs on the worker whose answer ended the one before: no hand-off.
+    // Each step is short and runs on the thread whose answer ended the one before (the transfer
+    // thread, for feeds of the usual size): no hand-off.
     return client->login(record, true)
         .thenOnSettlingWorker([client, record](const Token& token) {
             record->setIsOnline(true);

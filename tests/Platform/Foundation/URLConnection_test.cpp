@@ -380,6 +380,47 @@ TEST(URLConnection, BlockFormCompletesOnTheGivenQueue) {
     EXPECT_EQ(data, "you asked for /queued");
 }
 
+// A short answer is handled where it arrives, a longer one on the queue; a synchronous request made
+// on the transfer thread fails at once instead of waiting for that thread.
+TEST(URLConnection, ShortAnswersAreHandledOnArrivalLongOnesOnTheQueue) {
+    const std::string longBody(base::URLConnection::ArrivalHandlingLimit + 1, 'x');
+    LoopbackServer server(
+        [&](const RecordedRequest& request) { return Reply::text(request.path == "/long" ? longBody : "short"); });
+    auto queue = std::make_shared<base::OperationQueue>();
+    const struct {
+        const char* path;
+        size_t size;
+        bool onArrival;
+    } cases[] = {{"/short", 5, true}, {"/long", longBody.size(), false}};
+    for (const auto& c : cases) {
+        struct Seen {
+            bool onTransferThread = false, onQueue = false;
+            size_t size = 0;
+            long nestedError = 0;
+        } seen;
+        base::dispatch::Semaphore finished;
+        base::URLConnection::sendAsynchronousRequestHandledOnArrival(
+            base::URLRequest(server.baseURL() + c.path), queue,
+            [&](const base::HTTPURLResponsePtr&, const std::optional<std::string>& body, const base::ErrorPtr&) {
+                seen.onTransferThread = base::detail::onTransferThread();
+                seen.onQueue = queue->isCurrent();
+                seen.size = body ? body->size() : 0;
+                if (seen.onTransferThread) {
+                    base::ErrorPtr nested;
+                    base::URLConnection::sendSynchronousRequest(base::URLRequest(server.baseURL() + "/short"), nullptr,
+                                                                &nested);
+                    seen.nestedError = nested ? nested->code() : 0;
+                }
+                finished.signal();
+            });
+        ASSERT_TRUE(finished.wait(10)) << c.path;
+        EXPECT_EQ(seen.onTransferThread, c.onArrival) << c.path;
+        EXPECT_EQ(seen.onQueue, !c.onArrival) << c.path;
+        EXPECT_EQ(seen.size, c.size) << c.path;
+        EXPECT_EQ(seen.nestedError, c.onArrival ? base::URLErrorUnknown : 0) << c.path;
+    }
+}
+
 // Records every message, with the thread it arrived on.
 class RecordingDelegate : public base::URLConnectionDelegate {
 public:

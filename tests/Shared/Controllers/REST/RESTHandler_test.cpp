@@ -287,6 +287,36 @@ TEST_F(RESTHandlerFeeds, AnAnswerThatIsNotAWholeAtomFeedIsNoFeed) {
     for (const auto& kind : vko::FeedTypes) EXPECT_TRUE(all.value()->at(kind.type).isNA()) << kind.type;
 }
 
+// A feed is taken where its answer arrives, but a self link naming a host not judged yet waits for
+// the resolver: that is done off the transfer thread, and the feed is still taken.
+TEST_F(RESTHandlerFeeds, ANewSelfLinkIsLookedUpOffTheTransferThread) {
+    LocalAppliance appliance;
+    auto record = makeVKO(appliance);
+    auto token = client->login(record, true);
+    ASSERT_TRUE(settle(token));
+    ASSERT_TRUE(token.isFulfilled());
+    std::mutex mutex;
+    std::vector<bool> askedOnTransferThread;
+    client->setHostResolver([&](const std::string&) {
+        std::lock_guard lock(mutex);
+        askedOnTransferThread.push_back(base::detail::onTransferThread());
+        return std::vector<std::string>{"127.0.0.1"};
+    });
+    appliance.setFeedBody("ManagedSystem",
+                          "<feed xmlns=\"http://www.w3.org/2005/Atom\"><link rel=\"self\" "
+                          "href=\"https://console1.example.net:12443/rest/api/uom/ManagedSystem\"/><entry/></feed>",
+                          "application/atom+xml");
+    for (int time = 0; time < 2; ++time) {
+        auto feed = client->fetchDataOfType("ManagedSystem", record, "uom", *token.value());
+        ASSERT_TRUE(settle(feed));
+        EXPECT_TRUE(feed.isFulfilled()) << time;
+    }
+    std::lock_guard lock(mutex);
+    // The link's host and the typed one, once: the second feed asks nothing.
+    EXPECT_EQ(askedOnTransferThread, std::vector<bool>(2, false));
+    EXPECT_TRUE(client->linkMayCarryToken("https://console1.example.net:12443/x", appliance.address()));
+}
+
 // An appliance that sends the console to another machine: neither the password nor the token
 // follows, the logon fails and every feed is no value.
 TEST_F(RESTHandlerFeeds, ARedirectOffTheApplianceIsNeverFollowed) {
