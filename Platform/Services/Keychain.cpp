@@ -28,7 +28,8 @@ namespace {
 // The store lies at "Library/Keychains/keychain.json" in the app's home.
 std::string storePathIn(const std::string& home) {
     if (home.empty()) return {};
-    return (fs::path(home) / "Library" / "Keychains" / "keychain.json").string();
+    // Joined as text: every exchange of the console reads or changes a token.
+    return home + (home.back() == '/' ? "" : "/") + "Library/Keychains/keychain.json";
 }
 
 fs::path homeOfStorePath(const std::string& path) { return fs::path(path).parent_path().parent_path().parent_path(); }
