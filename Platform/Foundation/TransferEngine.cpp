@@ -510,10 +510,11 @@ using TransferJobPtr = std::shared_ptr<TransferJob>;
 
 class TransferEngine {
 public:
-    // Made, with its thread, on first use; it lives as long as the process, and its thread ends
-    // at the process's exit, every exchange still under way cancelled.
+    // Whether the calling thread is the engine's.
     static bool isCurrentThread() { return onEngineThread; }
 
+    // Made, with its thread, on first use; it lives as long as the process, and its thread ends
+    // at the process's exit, every exchange still under way cancelled.
     static TransferEngine& shared() {
         static TransferEngine* engine = [] {
             auto* made = new TransferEngine;
