@@ -3,7 +3,9 @@
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 #include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <random>
@@ -71,16 +73,26 @@ std::string md5Hex(std::string_view text) { return hexString(md5(text)); }
 std::string sha256Hex(std::span<const std::uint8_t> bytes) { return hexString(sha256(bytes)); }
 std::string sha256Hex(std::string_view text) { return hexString(sha256(text)); }
 
+// Straight from the kernel's source, which is also what OpenSSL seeds from: asking OpenSSL would
+// first load its configuration and start its generators, milliseconds of a program's start.
 void fillRandomBytes(std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
-        int chunk = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
-        if (RAND_bytes(bytes, chunk) != 1) {
-            // OpenSSL could not seed itself; the kernel's source behind random_device still serves.
-            std::random_device device;
-            for (int i = 0; i < chunk; ++i) bytes[i] = static_cast<std::uint8_t>(device());
+        const ssize_t got = getrandom(bytes, count, 0);
+        if (got > 0) {
+            bytes += got;
+            count -= static_cast<std::size_t>(got);
+        } else if (got < 0 && errno != EINTR) {
+            // A kernel without the call: OpenSSL finds a source of its own.
+            while (count > 0) {
+                const int chunk = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+                if (RAND_bytes(bytes, chunk) != 1) {
+                    std::random_device device;
+                    for (int i = 0; i < chunk; ++i) bytes[i] = static_cast<std::uint8_t>(device());
+                }
+                bytes += chunk;
+                count -= static_cast<std::size_t>(chunk);
+            }
         }
-        bytes += chunk;
-        count -= static_cast<std::size_t>(chunk);
     }
 }
 
