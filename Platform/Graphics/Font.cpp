@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Font.h"
 
 #include "Platform/Foundation/Text.h"
+#include "Platform/Graphics/detail/FontConfiguration.h"
 #include "Platform/Graphics/detail/TextEngine.h"
 
 #include <fontconfig/fontconfig.h>
@@ -91,6 +92,7 @@ bool drawableFormat(FcPattern* pattern) {
 // The first installed face whose `object` (family or PostScript name) is the name; for a family,
 // its most regular face.
 std::optional<Face> installedFace(const char* object, std::string_view name) {
+    detail::awaitFontConfiguration();
     FcPattern* query = FcPatternCreate();
     std::string value(name);
     FcPatternAddString(query, object, reinterpret_cast<const FcChar8*>(value.c_str()));
@@ -164,17 +166,29 @@ Registry& registry() {
 
 std::atomic<std::uint64_t> generation{1};
 
+const TableEntry* tableEntryNamed(std::string_view name) {
+    for (const TableEntry& entry : nameTable()) {
+        if (name == entry.name) return &entry;
+    }
+    return nullptr;
+}
+
+// The first of the entry's families that is installed.
+std::optional<Face> installedFaceOf(const TableEntry& entry) {
+    for (const char* family : entry.families) {
+        if (familyInstalled(family)) return Face{family, entry.weight, entry.italic, entry.stretch};
+    }
+    return std::nullopt;
+}
+
+bool isRegistered(std::string_view name, Registry& r) { return r.registered.count(base::asciiLowercase(name)) != 0; }
+
 std::optional<Resolved> resolve(std::string_view name, Registry& r) {
     // A face the process registered under the name is the real thing; the table only substitutes.
     auto it = r.registered.find(base::asciiLowercase(name));
     if (it != r.registered.end()) return it->second;
-    for (const TableEntry& entry : nameTable()) {
-        if (name != entry.name) continue;
-        for (const char* family : entry.families) {
-            if (familyInstalled(family)) {
-                return Resolved{entry.familyName, Face{family, entry.weight, entry.italic, entry.stretch}};
-            }
-        }
+    if (const TableEntry* entry = tableEntryNamed(name)) {
+        if (auto face = installedFaceOf(*entry)) return Resolved{entry->familyName, *face};
         return std::nullopt;
     }
     if (auto face = installedFace(FC_POSTSCRIPT_NAME, name)) return Resolved{face->family, *face};
@@ -196,6 +210,7 @@ std::optional<RegisteredFont> registerPath(const std::string& path, base::ErrorP
     Face face = faceFromPattern(pattern);
     RegisteredFont result{face.family, patternString(pattern, FC_POSTSCRIPT_NAME)};
     FcPatternDestroy(pattern);
+    detail::awaitFontConfiguration();
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
         if (error) {
             *error = std::make_shared<base::Error>(
@@ -222,20 +237,35 @@ std::optional<RegisteredFont> registerPath(const std::string& path, base::ErrorP
 
 std::uint64_t fontGeneration() { return generation.load(); }
 
-Font::Font(std::string fontName, std::string familyName, Face face, double pointSize)
+void loadFontsAhead() { detail::startLoadingFontConfiguration(); }
+
+Font::Font(std::string fontName, std::string familyName, std::optional<Face> face, double pointSize)
     : fontName_(std::move(fontName)),
       familyName_(std::move(familyName)),
-      face_(std::move(face)),
       pointSize_(pointSize),
-      description_(pango_font_description_new()) {
-    pango_font_description_set_family(description_, face_.family.c_str());
-    pango_font_description_set_weight(description_, static_cast<PangoWeight>(std::clamp(face_.weight, 100, 1000)));
-    pango_font_description_set_style(description_, face_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_stretch(description_, pangoStretch(face_.stretch));
-    pango_font_description_set_absolute_size(description_, pointSize_ * PANGO_SCALE);
+      face_(std::move(face)) {}
+
+Font::~Font() {
+    if (description_) pango_font_description_free(description_);
 }
 
-Font::~Font() { pango_font_description_free(description_); }
+const PangoFontDescription* Font::pangoDescription() const {
+    std::call_once(describedOnce_, [this] {
+        if (!face_) {
+            const TableEntry* entry = tableEntryNamed(fontName_);
+            face_ = installedFaceOf(*entry);
+            // None of its families is installed: the last resort's name, for pango to substitute.
+            if (!face_) face_ = Face{entry->families.back(), entry->weight, entry->italic, entry->stretch};
+        }
+        description_ = pango_font_description_new();
+        pango_font_description_set_family(description_, face_->family.c_str());
+        pango_font_description_set_weight(description_, static_cast<PangoWeight>(std::clamp(face_->weight, 100, 1000)));
+        pango_font_description_set_style(description_, face_->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_stretch(description_, pangoStretch(face_->stretch));
+        pango_font_description_set_absolute_size(description_, pointSize_ * PANGO_SCALE);
+    });
+    return description_;
+}
 
 FontPtr Font::named(std::string_view name, double pointSize) {
     if (name.empty() || !(pointSize >= 0) || !std::isfinite(pointSize)) return nullptr;
@@ -248,6 +278,11 @@ FontPtr Font::named(std::string_view name, double pointSize) {
     std::optional<Resolved> resolved;
     if (known != r.resolved.end()) {
         resolved = known->second;
+    } else if (const TableEntry* entry = tableEntryNamed(key);
+               entry && !isRegistered(key, r) && detail::isLoadingFontConfiguration()) {
+        FontPtr font(new Font(key, entry->familyName, std::nullopt, pointSize));
+        r.fonts[{key, pointSize}] = font;
+        return font;
     } else {
         resolved = resolve(name, r);
         r.resolved[key] = resolved;
@@ -285,7 +320,7 @@ void Font::setSystemFontNames(std::string regular, std::string bold) {
 FontPtr Font::withSize(double pointSize) const { return named(fontName_, pointSize); }
 
 std::string Font::faceFamily() const {
-    PangoFont* font = detail::TextEngine::current().loadFont(description_);
+    PangoFont* font = detail::TextEngine::current().loadFont(pangoDescription());
     if (!font) return {};
     PangoFontDescription* described = pango_font_describe(font);
     std::string family =
@@ -297,7 +332,7 @@ std::string Font::faceFamily() const {
 
 void Font::loadMetrics() const {
     std::call_once(metricsOnce_, [this] {
-        PangoFont* font = detail::TextEngine::current().loadFont(description_);
+        PangoFont* font = detail::TextEngine::current().loadFont(pangoDescription());
         if (!font) return;
         PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
         ascender_ = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;

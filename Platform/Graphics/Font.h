@@ -52,7 +52,7 @@ public:
     double descender() const;
     double lineHeight() const;
 
-    const PangoFontDescription* pangoDescription() const { return description_; }
+    const PangoFontDescription* pangoDescription() const;
     std::string description() const override;
 
     // One line of the name table: how a name is drawn.
@@ -66,14 +66,17 @@ public:
     ~Font() override;
 
 private:
-    Font(std::string fontName, std::string familyName, Face face, double pointSize);
+    // Without a face: a name of the table asked for while the font configuration still loads, whose
+    // face is picked when the font is first measured or drawn.
+    Font(std::string fontName, std::string familyName, std::optional<Face> face, double pointSize);
     void loadMetrics() const;
 
     std::string fontName_;
     std::string familyName_;
-    Face face_;
     double pointSize_;
-    PangoFontDescription* description_;
+    mutable std::optional<Face> face_;
+    mutable PangoFontDescription* description_ = nullptr;
+    mutable std::once_flag describedOnce_;
     mutable std::once_flag metricsOnce_;
     mutable double ascender_ = 0;
     mutable double descender_ = 0;
@@ -97,5 +100,10 @@ inline constexpr const char* FontErrorDomain = "gfx.font";
 
 // Bumped whenever the set of fonts changes, so text engines reload.
 std::uint64_t fontGeneration();
+
+// Starts loading the system's font configuration in the background, for a program about to launch,
+// so that its launch need not wait the milliseconds that takes; fonts it asks for meanwhile pick
+// their faces once it has loaded.
+void loadFontsAhead();
 
 }  // namespace gfx

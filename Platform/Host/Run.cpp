@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessExit.h"
+#include "Platform/Graphics/Font.h"
 #include "Platform/Host/DesktopHost.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/Tour.h"
@@ -287,6 +288,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         std::printf("%s\n", versionText(program).c_str());
         return 0;
     }
+    // Read while the app launches, which asks for fonts long before it measures or draws any text.
+    gfx::loadFontsAhead();
     // An app that cannot keep its files would seem to work and lose them (an alarm "armed" in
     // nothing): it does not start.
     if (!options->homePath.empty()) {

@@ -1,4 +1,5 @@
 #include "Platform/Graphics/detail/TextEngine.h"
+#include "Platform/Graphics/detail/FontConfiguration.h"
 #include "Platform/Graphics/detail/PangoTerms.h"
 
 #include <pango/pangofc-fontmap.h>
@@ -34,6 +35,7 @@ TextEngine& TextEngine::current() {
 }
 
 TextEngine::TextEngine() {
+    awaitFontConfiguration();  // the font map would start a load of its own beside it
     fontMap_ = pango_cairo_font_map_new();
     context_ = pango_font_map_create_context(fontMap_);
     // Unhinted metrics and unrounded glyph positions: text lays out the same at every scale, so

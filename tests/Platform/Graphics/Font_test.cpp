@@ -2,12 +2,14 @@
 
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/TextLayout.h"
+#include "Platform/Graphics/detail/FontConfiguration.h"
 
 #include "tests/support/RenamedFont.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -113,6 +115,40 @@ TEST(GfxFont, FontsMeasureTheSameOnAnyThread) {
     gfx::Size there;
     std::thread([&] { there = gfx::sizeOfText("Measured on two threads", font); }).join();
     EXPECT_EQ(here, there);
+}
+
+// A program's launch asks for fonts while the configuration still loads: they are answered at once
+// and draw as those asked for after it.
+TEST(GfxFont, FontsAskedForWhileTheConfigurationLoadsDrawInTheSameFaces) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    gfx::detail::startLoadingFontConfiguration([released] { released.wait(); });
+    ASSERT_TRUE(gfx::detail::isLoadingFontConfiguration());
+    const char* names[] = {"HelveticaNeue-Light", "Avenir-Heavy", "AvenirNextCondensed-Regular"};
+    std::vector<gfx::FontPtr> early;
+    for (const char* name : names) {
+        early.push_back(Font::named(name, 15));
+        ASSERT_TRUE(early.back()) << name;
+    }
+    EXPECT_EQ(early[0]->familyName(), "Helvetica Neue");
+    EXPECT_TRUE(gfx::detail::isLoadingFontConfiguration());  // nothing above waited for it
+    release.set_value();
+    // The first measurements come from two threads at once.
+    std::vector<gfx::Size> there(early.size());
+    std::thread other([&] {
+        for (std::size_t i = 0; i < early.size(); ++i) there[i] = gfx::sizeOfText("Wide Text 123", early[i]);
+    });
+    for (std::size_t i = 0; i < early.size(); ++i) {
+        const gfx::Size here = gfx::sizeOfText("Wide Text 123", early[i]);
+        auto later = Font::named(names[i], 30);
+        ASSERT_TRUE(later);
+        EXPECT_EQ(early[i]->faceFamily(), later->faceFamily()) << names[i];
+        EXPECT_NEAR(here.width * 2, gfx::sizeOfText("Wide Text 123", later).width, 1.0) << names[i];
+    }
+    other.join();
+    for (std::size_t i = 0; i < early.size(); ++i)
+        EXPECT_EQ(there[i], gfx::sizeOfText("Wide Text 123", early[i])) << names[i];
+    EXPECT_FALSE(gfx::detail::isLoadingFontConfiguration());
 }
 
 // A copy of an installed font under a name no installed font has.
