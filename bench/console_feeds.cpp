@@ -584,7 +584,7 @@ int main(int argc, char** argv) {
             keepAlive ? "connections kept alive" : "a connection per request");
         std::fflush(stdout);
         const int counts[] = {1, 20, Most};
-        const int runsOf[] = {15, 9, 5};
+        const int runsOf[] = {101, 25, 9};
         std::vector<Timed> all;
         std::printf("  %-16s %28s   %34s   %s\n", "", "wall time (ms)", "processor time per appliance (ms)",
                     "new connections per appliance");
