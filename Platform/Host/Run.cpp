@@ -288,8 +288,6 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         std::printf("%s\n", versionText(program).c_str());
         return 0;
     }
-    // Read while the app launches, which asks for fonts long before it measures or draws any text.
-    gfx::loadFontsAhead();
     // An app that cannot keep its files would seem to work and lose them (an alarm "armed" in
     // nothing): it does not start.
     if (!options->homePath.empty()) {
@@ -309,6 +307,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
             return 1;
         }
     }
+    // Read while the app launches, which asks for fonts long before it measures or draws any text.
+    gfx::loadFontsAhead();
     if (options->headless) return runHeadless(*options, std::move(delegate));
 
     DesktopOptions desktopOptions;

@@ -31,7 +31,8 @@ void startLoadingFontConfiguration(std::function<void()> first) {
     Load& state = load();
     {
         std::lock_guard lock(state.mutex);
-        if (state.started) return;
+        // Once the exit has begun no thread of it would be joined: the first font loads it then.
+        if (state.started || base::isExiting()) return;
         state.started = true;
     }
     auto loaded = [&state] {
