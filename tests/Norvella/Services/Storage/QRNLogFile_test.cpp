@@ -66,12 +66,14 @@ TEST_F(QRNLogFileTest, ReopeningContinuesAfterTheLastRecordAndKeepsSlices) {
     EXPECT_EQ(log.slices(), slices);
     std::uint64_t before = log.size();
     log.appendData("{\"next\":1}");
-    EXPECT_EQ(read(path).substr(before), ",{\"next\":1}");
     // The count towards the next slice starts again: four more 1,000-byte records make no slice.
     for (int i = 0; i < 4; ++i) log.appendData(record(i, 1000));
     EXPECT_EQ(log.slices(), slices);
     log.appendData(record(99, 1000));
     EXPECT_EQ(log.slices().size(), slices.size() + 1);
+    // Read once closed: past its first 16 KB a log's appends reach the file through its ring's writer.
+    log.close();
+    EXPECT_EQ(read(path).substr(before, 11), ",{\"next\":1}");
 }
 
 TEST_F(QRNLogFileTest, SliceOffsetsPointAtRecordStarts) {
