@@ -309,7 +309,10 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     }
     // Read while the app launches, which asks for fonts long before it measures or draws any text.
     gfx::loadFontsAhead();
-    if (options->headless) return runHeadless(*options, std::move(delegate));
+    if (options->headless) {
+        if (info.loadAhead) info.loadAhead();
+        return runHeadless(*options, std::move(delegate));
+    }
 
     DesktopOptions desktopOptions;
     desktopOptions.profile = options->profile;
@@ -324,6 +327,7 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     };
     // The window opens while the app launches: SDL's start costs about as much as the launch.
     if (!desktop.openAhead(&failure)) return noDisplay(failure);
+    if (info.loadAhead) info.loadAhead();
     if (!desktop.launch(std::move(delegate))) {
         if (auto why = desktop.openFailure()) return noDisplay(why);
         return 1;

@@ -7,6 +7,7 @@
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Application.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ struct ProgramInfo {
     std::string summary;
     // The environment variables only this program reads: name and meaning.
     std::vector<std::pair<std::string, std::string>> environment;
+    // Work the program starts on other threads for its launch (libraries, tables), once it is sure
+    // to launch and after the host's own threads are made: a thread made while a library loads
+    // waits for the whole load.
+    std::function<void()> loadAhead;
 };
 
 // The options, one a line, for --help.

@@ -8,10 +8,6 @@
 #include "Shared/Application/UIFont+System.h"
 
 int main(int argc, char** argv) {
-    // The feedback kit reads its service's address early in the launch.
-    base::loadNetworkingAhead();
-    // And logs its first records, with their call stacks, as it starts.
-    base::loadProgramSymbolsAhead();
     vko::installAppFont();
     vko::registerMainStoryboard();
     host::ProgramInfo info;
@@ -19,5 +15,11 @@ int main(int argc, char** argv) {
         "the console for VKO appliances: their systems, partitions and events, with the in-app QA kit "
         "(shake it, F8, to give feedback).";
     info.environment = {{"ORVENDA_EXTRA_CA_FILE", "a PEM file of certificates trusted besides the system's"}};
+    info.loadAhead = [] {
+        // The feedback kit reads its service's address early in the launch.
+        base::loadNetworkingAhead();
+        // And logs its first records, with their call stacks, as it starts.
+        base::loadProgramSymbolsAhead();
+    };
     return host::runApplication(argc, argv, vko::makeApplicationDelegate("AppDelegate"), info);
 }

@@ -252,6 +252,34 @@ TEST(HostRunApplication, HelpAndVersionNameTheProgramOfTheBundle) {
     EXPECT_EQ(host::productName("app"), "app") << "without a bundle, the program's name";
 }
 
+// A program's work ahead of its launch (libraries it loads on other threads) is for a launch only:
+// asking for the version or the options, or a home that cannot be used, starts none of it.
+TEST(HostRunApplication, WorkAheadOfTheLaunchIsStartedOnlyForALaunch) {
+    testsupport::TempHome home;
+    int started = 0;
+    host::ProgramInfo info;
+    info.loadAhead = [&started] { ++started; };
+    auto runWith = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "app");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code =
+            host::runApplication(static_cast<int>(argv.size()), argv.data(), std::make_shared<Painted>(), info);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        return code;
+    };
+    ASSERT_TRUE(base::FileManager::defaultManager()->createFileAtPath(home.pathFor("a-file"), "not a folder"));
+    EXPECT_EQ(runWith({"--version"}), 0);
+    EXPECT_EQ(runWith({"--help"}), 0);
+    EXPECT_EQ(runWith({"--headless", "--home", home.pathFor("a-file"), "--run-for=0"}), 2);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(runWith({"--headless", "--home", home.pathFor("app-home"), "--run-for=0"}), 0);
+    EXPECT_EQ(started, 1);
+}
+
 TEST(HostRunApplication, HelpListsTheOptionsAndRunsNothing) {
     std::vector<std::string> args = {"app", "--help"};
     std::vector<char*> argv;
