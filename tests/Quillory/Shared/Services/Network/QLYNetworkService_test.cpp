@@ -72,7 +72,11 @@ public:
 class QLYNetworkTest : public testsupport::TempHomeTest {
 protected:
     void SetUp() override { QLYHost::setHostUrl(qa.serverURL()); }
-    void TearDown() override { QLYHost::setHostUrl(QLYHost::ProductionServerURL); }
+    void TearDown() override {
+        // A request keeps its observers: the log and the requests it noted would keep each other.
+        answers->entries.clear();
+        QLYHost::setHostUrl(QLYHost::ProductionServerURL);
+    }
 
     QLYMAPIRequestPtr packet(const std::string& name, bool force = false) {
         auto request = std::make_shared<QLYDataPackage>("[]", std::string("key"), name, std::nullopt, force);
