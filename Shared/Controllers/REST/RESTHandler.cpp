@@ -359,6 +359,17 @@ std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) 
     return base::asciiLowercase(std::string(host));
 }
 
+namespace {
+
+// Whether `host` is among the hosts kept for the appliance at `address`.
+bool holds(const std::map<std::string, std::set<std::string>>& hostsByAddress, const std::string& address,
+           const std::string& host) {
+    auto hosts = hostsByAddress.find(address);
+    return hosts != hostsByAddress.end() && hosts->second.contains(host);
+}
+
+}  // namespace
+
 bool RESTHandler::isApplianceURL(const std::string& url, const std::string& address) {
     auto host = applianceHostOf(url);
     return host && *host == base::asciiLowercase(hostForURL(address));
@@ -369,8 +380,7 @@ bool RESTHandler::linkMayCarryToken(const std::string& url, const std::string& a
     if (!host) return false;
     if (*host == base::asciiLowercase(hostForURL(address))) return true;
     std::lock_guard lock(mutex_);
-    auto known = selfHosts_.find(address);
-    return known != selfHosts_.end() && known->second.contains(*host);
+    return holds(selfHosts_, address, *host);
 }
 
 void RESTHandler::setHostResolver(HostResolver resolver) {
@@ -389,11 +399,8 @@ std::vector<std::string> RESTHandler::newSelfHostsOfFeed(const std::string& addr
         auto host = applianceHostOf(*href);
         if (!host || *host == typed) continue;
         std::lock_guard lock(mutex_);
-        auto isIn = [&](const auto& known) {
-            auto hostsOfAddress = known.find(address);
-            return hostsOfAddress != known.end() && hostsOfAddress->second.contains(*host);
-        };
-        if (!isIn(selfHosts_) && !isIn(foreignHosts_)) hosts.push_back(std::move(*host));
+        if (!holds(selfHosts_, address, *host) && !holds(foreignHosts_, address, *host))
+            hosts.push_back(std::move(*host));
     }
     return hosts;
 }
@@ -404,7 +411,8 @@ void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Elem
         HostResolver resolve;
         {
             std::lock_guard lock(mutex_);
-            if (selfHosts_[address].contains(host) || foreignHosts_[address].contains(host)) continue;
+            // Judged by another thread since.
+            if (holds(selfHosts_, address, host) || holds(foreignHosts_, address, host)) continue;
             resolve = resolver_ ? resolver_ : systemHostAddresses;
         }
         // The feed's word is not enough: the name must be this very machine.
