@@ -7,7 +7,9 @@
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Services/Keychain.h"
+#include "Platform/Foundation/Exception.h"
 #include "Quillory/Shared/Model/QLYAttachment.h"
+#include "Quillory/Shared/Model/QLYDebugInfo.h"
 #include "Quillory/Shared/Model/QLYLogObject.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -68,6 +71,19 @@ bool qlyArchiveObjectAt(const base::ObjectPtr& object, const std::string& path) 
 base::ObjectPtr qlyUnarchiveObjectAt(const std::string& path) {
     registerArchivedObjects();
     return base::KeyedUnarchiver::unarchiveObjectWithFile(path);
+}
+
+// The text of a loss notice; its two counts are read back when a later drop takes the notice.
+constexpr const char* LossNoticeFormat =
+    "Quillory dropped the %lu oldest packets waiting to be sent (%lu records): they passed the storage budget of "
+    "%llu bytes";
+
+bool qlyLossNoticeCounts(const std::optional<base::Value>& records, unsigned long& packets, unsigned long& lost) {
+    if (!records || !records->is_array() || records->size() != 1) return false;
+    const auto* data = base::dictionaryFor((*records)[0], "data");
+    auto message = data ? base::stringFor(*data, "message") : std::nullopt;
+    return message && std::sscanf(message->c_str(), "Quillory dropped the %lu oldest packets waiting to be sent (%lu",
+                                  &packets, &lost) == 2;
 }
 
 // The seconds a packet name starts with (its cut time), for oldest-first order.
@@ -260,12 +276,12 @@ void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
     }
 }
 
-std::string QLYFileManagerService::newPacketName() const {
+std::string QLYFileManagerService::newPacketName(const char* suffix) const {
     // Cuts within one microsecond (a virtual clock stands still) must not share a name.
     double stamp = base::Clock::wallNow();
     std::string name;
     do {
-        name = base::format("%f", stamp) + LogFileName;
+        name = base::format("%f", stamp) + suffix;
         stamp += 0.000001;
     } while (qlyFiles().fileExistsAtPath(readyToSendPath() + "/" + name));
     return name;
@@ -281,25 +297,34 @@ void QLYFileManagerService::dropOldestPacketsBeyondBudget() const {
         sizes.push_back(attributes ? attributes->size : 0);
         total += sizes.back();
     }
-    size_t droppedPackets = 0, droppedRecords = 0;
+    unsigned long droppedPackets = 0, droppedRecords = 0;
+    bool dropped = false;
     for (size_t i = 0; total > packetStorageBudget_ && i + 1 < packets->size(); ++i) {
-        auto records = base::parseJSON(qlyFiles().contentsAtPath((*packets)[i]).value_or(""));
-        if (!qlyFiles().removeItemAtPath((*packets)[i])) continue;
+        const std::string& path = (*packets)[i];
+        auto records = base::parseJSON(qlyFiles().contentsAtPath(path).value_or(""));
+        if (!qlyFiles().removeItemAtPath(path)) continue;
         total -= sizes[i];
+        dropped = true;
+        // An earlier notice that goes hands its count on, so that the notices together tell every loss.
+        unsigned long noticePackets = 0, noticeRecords = 0;
+        if (qlyEndsWith(path, LossNoticeFileSuffix) && qlyLossNoticeCounts(records, noticePackets, noticeRecords)) {
+            droppedPackets += noticePackets;
+            droppedRecords += noticeRecords;
+            continue;
+        }
         ++droppedPackets;
         droppedRecords += records && records->is_array() ? records->size() : 0;
     }
-    if (droppedPackets == 0) return;
-    const std::string message = base::format(
-        "Quillory dropped the %lu oldest packets waiting to be sent (%lu records): they passed the "
-        "storage budget of %llu bytes",
-        static_cast<unsigned long>(droppedPackets), static_cast<unsigned long>(droppedRecords),
-        static_cast<unsigned long long>(packetStorageBudget_));
+    if (!dropped) return;
+    const std::string message = base::format(LossNoticeFormat, droppedPackets, droppedRecords,
+                                             static_cast<unsigned long long>(packetStorageBudget_));
     QLYLog("%@", message);
     // The server learns of the loss from a packet of its own, sent with the next push.
-    const QLYLogObject record(QLYLogLevelWarning, QLYLogTypeDebug, message, std::string("Quillory"), nullptr);
+    const QLYLogObject record(QLYLogLevelWarning, QLYLogTypeDebug, message, std::string("Quillory"),
+                              QLYDebugInfo::debugInfoWithStackTrace(
+                                  base::captureCallStack(), "dropOldestPacketsBeyondBudget", __LINE__, __FILE__));
     const std::string packet = "[" + base::toJSONString(record.dictionaryRepresentation()) + "]";
-    const std::string path = readyToSendPath() + "/" + newPacketName();
+    const std::string path = readyToSendPath() + "/" + newPacketName(LossNoticeFileSuffix);
     if (!qlyFiles().writeAtomically(path, packet, nullptr, SessionFileMode)) QLYLog("QLY - couldn't write %@", path);
 }
 

@@ -32,6 +32,8 @@ public:
     static constexpr const char* ConditionFiltersFileName = "conditionFilters";
     static constexpr const char* TestCyclesFileName = "testCycles";
     static constexpr const char* LoginDescriptorFileName = "user.loginDescriptor";
+    // The name ending of a packet that tells of packets the budget dropped.
+    static constexpr const char* LossNoticeFileSuffix = "_qlyLossNotice.txt";
     // A cut packet waits under this prefix (hidden, so never sent) until its log is gone.
     static constexpr const char* PendingPacketPrefix = ".pending_";
     // Session files hold what testers typed: no other local user reads them.
@@ -86,7 +88,7 @@ public:
     void appendData(std::string_view bytes);
     // The log becomes a packet in "ready_to_send"; with `startNewLog` an empty log follows. When
     // the waiting packets pass the budget, the oldest go (never the newest) and a packet of one
-    // record that says how many follows them.
+    // record that says how many follows them; a notice that goes adds its count to the next one.
     void markCurrentLogAsReadyToSend(bool startNewLog);
     void prepareFileForSending() { markCurrentLogAsReadyToSend(true); }
     void prepareOldSessionFileForSending() { markCurrentLogAsReadyToSend(false); }
@@ -144,7 +146,7 @@ private:
     void finishInterruptedCuts();
     void dropOldestPacketsBeyondBudget() const;
     // A name in "ready_to_send" no packet has yet, from the current time.
-    std::string newPacketName() const;
+    std::string newPacketName(const char* suffix = LogFileName) const;
     void createEmptyFile(const std::string& path) const;
 
     std::string basePath_;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -213,22 +214,59 @@ TEST_F(QLYFileManagerServiceTest, WaitingPacketsAreKeptUpToTheirByteBudgetThenTh
     ASSERT_EQ(packets.size(), 11u);
     EXPECT_EQ(read(packets.front()), "[{\"cut\":" + std::to_string(cuts - 9) + "}]");
     EXPECT_EQ(read(packets[9]), "[{\"cut\":" + std::to_string(cuts) + "}]");
-    auto notice = base::parseJSON(read(packets.back()));
-    ASSERT_TRUE(notice && notice->is_array() && notice->size() == 1u) << read(packets.back());
-    EXPECT_EQ((*notice)[0]["group"], "LOG");
-    EXPECT_EQ((*notice)[0]["data"]["level"], "WARNING");
-    const std::string message = (*notice)[0]["data"]["message"].get<std::string>();
+    auto noticeOf = [&](const std::string& path) {
+        auto notice = base::parseJSON(read(path));
+        EXPECT_TRUE(notice && notice->is_array() && notice->size() == 1u) << read(path);
+        return notice && notice->is_array() && notice->size() == 1u ? (*notice)[0] : Value::object();
+    };
+    // A record like the edition's other warnings: its time, its group, and where it came from.
+    const Value notice = noticeOf(packets.back());
+    EXPECT_TRUE(notice.contains("timestamp"));
+    EXPECT_EQ(notice["group"], "LOG");
+    EXPECT_EQ(notice["data"]["level"], "WARNING");
+    EXPECT_EQ(notice["data"]["type"], "DEBUG");
+    EXPECT_EQ(notice["data"]["tag"], "Quillory");
+    ASSERT_TRUE(notice["data"].contains("debug_info")) << notice;
+    EXPECT_EQ(notice["data"]["debug_info"]["function"], "dropOldestPacketsBeyondBudget");
+    for (const char* key : {"stacktrace", "file", "line", "thread-name"})
+        EXPECT_TRUE(notice["data"]["debug_info"].contains(key)) << key;
+    const std::string message = notice["data"]["message"].get<std::string>();
     EXPECT_NE(message.find("dropped the 191 oldest packets waiting to be sent (191 records)"), std::string::npos)
         << message;
 
-    // The newest packet stays even when it alone passes the budget.
+    // The newest packet stays even when it alone passes the budget; the notice that goes with the
+    // others hands its count on, so no loss goes untold.
     service->setPacketStorageBudget(1);
     service->appendData("{\"big\":\"" + std::string(100, 'b') + "\"}");
     service->prepareFileForSending();
     packets = ready(*service);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_NE(read(packets[0]).find("big"), std::string::npos);
-    EXPECT_NE(read(packets[1]).find("dropped the 11 oldest packets"), std::string::npos);
+    EXPECT_NE(noticeOf(packets[1])["data"]["message"].get<std::string>().find(
+                  "dropped the 201 oldest packets waiting to be sent (201 records)"),
+              std::string::npos)
+        << read(packets[1]);
+
+    // Drop after drop, the notices left always tell every record that went.
+    service->setPacketStorageBudget(3 * packetBytes);
+    const size_t made = static_cast<size_t>(cuts) + 2 + 90;  // records cut into packets so far and below
+    for (int i = 0; i < 90; ++i) cut(1000 + i);
+    size_t told = 0, notices = 0, waiting = 0;
+    for (const auto& path : ready(*service)) {
+        const Value record = noticeOf(path);
+        const auto* data = base::dictionaryFor(record, "data");
+        const std::string text = data ? base::stringFor(*data, "message").value_or("") : "";
+        unsigned long packetCount = 0, recordCount = 0;
+        if (std::sscanf(text.c_str(), "Quillory dropped the %lu oldest packets waiting to be sent (%lu", &packetCount,
+                        &recordCount) == 2) {
+            ++notices;
+            told += recordCount;
+        } else {
+            ++waiting;
+        }
+    }
+    EXPECT_EQ(notices, 1u);
+    EXPECT_EQ(told + waiting, made);
 }
 
 TEST_F(QLYFileManagerServiceTest, ListingTheWaitingPackets) {
