@@ -222,6 +222,9 @@ void QLYCurrentSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSess
     sessionDescriptor_ = descriptor;
     base::NotificationCenter::defaultCenter().post(QLYApplicationUpdateAvailableNotification,
                                                    sharedAs<QLYCurrentSession>());
+    // Packets cut while the run had no key (a login that got through only on a later attempt)
+    // go now, not with the next record that happens to pass the threshold.
+    pushData();
 }
 
 void QLYCurrentSession::loginFailedWithError(const std::optional<std::string>& error) {

@@ -372,6 +372,31 @@ TEST_F(QLYCurrentSessionTest, ALoginThatFindsNoServiceIsSentAgainAfterAWaitThatD
     EXPECT_TRUE(session->sessionDescriptor());
 }
 
+TEST_F(QLYCurrentSessionTest, PacketsCutBeforeALoginThatGetsThroughOnItsRetryGoAsSoonAsTheKeyArrives) {
+    auto session = currentSession();
+    // The run goes on as the QA-mode handler has it go once the answer is in.
+    auto listener = std::make_shared<base::Object>();
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.addObserver(
+        listener, [&](const base::Notification&) { session->startSessionHandle(); },
+        QLYApplicationUpdateAvailableNotification);
+    qa.enqueue(Endpoint::Login, peers::LocalQAService::serverErrorPage());
+    session->runSessionWithUserEmail("tester@example.com", "secret");
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->loginRetryTimer() != nullptr; }));
+    // Two packets wait without a key (cut by size, as a long log is); the weight since is light.
+    for (const char* text : {"first", "second"}) {
+        session->logObject(line(QLYLogLevelInfo, text));
+        session->fileManager()->prepareFileForSending();
+    }
+    session->logObject(line(QLYLogLevelInfo, "after"));
+    clock.advance(session->loginRetryTimer()->fireDate() - clock.now());
+    ASSERT_TRUE(waitForPackets(2, session)) << "nothing but the key's arrival sends them";
+    EXPECT_EQ(messagesOf(packets()[0]), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(messagesOf(packets()[1]), (std::vector<std::string>{"second"}));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+    center.removeObserver(listener.get());
+}
+
 TEST_F(QLYCurrentSessionTest, RefusedCredentialsRemoveTheSavedLogin) {
     ASSERT_TRUE(QLYFileManagerService::archiveLoginDescriptor(
         std::make_shared<QLYLoginDescriptor>("tester@example.com", "secret")));
