@@ -144,20 +144,34 @@ TEST(QRNServerURLValidator, ParsingAgreesWithThePattern) {
 }
 
 TEST(QRNTimestampValidator, ReadingTheCharactersAgreesWithThePattern) {
+    constexpr const char* kArabicIndicName =
+        "\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4\xd9\xa5\xd9\xa6\xd9\xa7\xd9\xa8\xd9\xa9\xd9\xa0.123456";
     const std::optional<std::string> names[] = {
         "1709633730.123456", "0000000000.000000", "1709633730.12345", "1709633730.1234567", "170963373.0123456",
         "1709633730,123456", "1709633730.12345a", "a709633730.123456", "1709633730.123456\n", "\n1709633730.123456",
         " 1709633730.123456", "1709633730.123456 ", "1709633730..23456",
         "\xd9\xa1"
         "709633730.12345",
-        // Digits of another script are not the pattern's [0-9].
-        "\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4\xd9\xa5\xd9\xa6\xd9\xa7\xd9\xa8\xd9\xa9\xd9\xa0.123456", "", std::nullopt};
+        // The pattern's \d is any script's decimal digit: Arabic-Indic, Devanagari, full-width, and
+        // mathematical bold (past U+FFFF); a superscript two is no decimal digit.
+        kArabicIndicName,
+        "\xe0\xa5\xa7"
+        "709633730.123456",
+        "\xef\xbc\x91"
+        "709633730.123456",
+        "\xf0\x9d\x9f\x8f"
+        "709633730.123456",
+        "\xc2\xb2"
+        "709633730.123456",
+        "", std::nullopt};
     qrn::QRNTimestampValidator validator;
     for (const auto& name : names) {
         SCOPED_TRACE(name.value_or("(none)"));
         EXPECT_EQ(validator.validateTimestampString(name), validator.QRNRegularExpressionValidator::validate(name));
     }
     EXPECT_TRUE(validator.validateTimestampString(std::string("1709633730.123456")));
+    EXPECT_TRUE(validator.validateTimestampString(std::string(kArabicIndicName)));
+    EXPECT_EQ(validator.regularExpression(), R"(^\d{10}\.\d{6}$)");
 }
 
 TEST(QRNServerURLHandler, AddressUsed) {

@@ -19,7 +19,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <signal.h>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,16 +136,19 @@ protected:
 TEST_F(QRNOldSessionsTest, OnlyFoldersNamedLikeAnEarlierRunAreGathered) {
     const std::string live = injector->getObject<QRNCurrentSession>()->timestampId();
     ASSERT_TRUE(exists(live));
-    const char* notSessions[] = {"160000000.000001",      "16000000000.000001", "1600000000.00001",
-                                 "1600000000.0000001",    "1600000000x000001",  "1600000000.00000a",
-                                 " 1600000000.000001",    "QRNFrameworkAssets", ".1600000000.000001",
-                                 "\u0661600000000.000001" /* an Arabic-Indic digit one */};
+    const char* notSessions[] = {"160000000.000001",   "16000000000.000001", "1600000000.00001",
+                                 "1600000000.0000001", "1600000000x000001",  "1600000000.00000a",
+                                 " 1600000000.000001", "QRNFrameworkAssets", ".1600000000.000001"};
     for (const auto* name : notSessions) makeRun(name, {});
     makeRun("1600000000.000001", {});
+    // Any script's decimal digits name a run (an Arabic-Indic digit one first).
+    makeRun("\u0661600000000.000002", {});
 
     handler->gatherOldSessionHandlers();
-    ASSERT_EQ(handler->oldSessions().size(), 1u);
-    EXPECT_EQ(handler->oldSessions()[0]->timestampId(), "1600000000.000001");
+    std::vector<std::string> gathered;
+    for (const auto& session : handler->oldSessions()) gathered.push_back(session->timestampId());
+    std::sort(gathered.begin(), gathered.end());
+    EXPECT_EQ(gathered, (std::vector<std::string>{"1600000000.000001", "\u0661600000000.000002"}));
     EXPECT_FALSE(handler->shouldCreateSessionForDirectoryName(live)) << "the live session's own folder";
 
     // Resuming and deleting leaves every other folder where it is.
