@@ -9,8 +9,9 @@ namespace base {
 
 namespace {
 
-[[noreturn]] void broken(const char* rule, const char* where) {
-    std::fprintf(stderr, "Thread rule broken: %s must be called %s\n", where ? where : "(unnamed)", rule);
+[[noreturn]] void broken(const char* rule, const std::source_location& where) {
+    std::fprintf(stderr, "Thread rule broken: %s (%s:%u) must be called %s\n", where.function_name(), where.file_name(),
+                 static_cast<unsigned>(where.line()), rule);
     std::fflush(stderr);
     std::abort();
 }
@@ -25,7 +26,7 @@ bool threadChecksEnabled() {
 #endif
 }
 
-void assertMainThread(const char* where) {
+void assertMainThread(std::source_location where) {
     if (threadChecksEnabled() && !Thread::isMainThread()) broken("on the main thread", where);
 }
 

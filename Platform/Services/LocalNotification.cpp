@@ -176,7 +176,7 @@ bool writePendingNotifications(const std::string& path, const std::vector<LocalN
 }
 
 std::shared_ptr<LocalNotificationCenter> LocalNotificationCenter::shared() {
-    base::assertMainThread("LocalNotificationCenter::shared");
+    base::assertMainThread();
     static std::shared_ptr<LocalNotificationCenter> center;
     auto path = pendingNotificationsPath(base::homeDirectory());
     // A new app home (a test, a host's --home) is a new app with its own list.
@@ -197,7 +197,7 @@ LocalNotificationCenter::~LocalNotificationCenter() {
 }
 
 void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification) {
-    base::assertMainThread("LocalNotificationCenter::scheduleLocalNotification");
+    base::assertMainThread();
     if (!notification.fireDate || !acceptedOrLogged(*notification.fireDate)) return;
     pending_.push_back(notification);
     save();
@@ -205,7 +205,7 @@ void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification&
 }
 
 void LocalNotificationCenter::cancelAllLocalNotifications() {
-    base::assertMainThread("LocalNotificationCenter::cancelAllLocalNotifications");
+    base::assertMainThread();
     pending_.clear();
     save();
     arm();

@@ -332,7 +332,7 @@ void Application::updateKeyboard(bool wantsKeyboard) {
 // ---- events ----
 
 void Application::sendEvent(const Event& event) {
-    base::assertMainThread("Application::sendEvent");
+    base::assertMainThread();
     auto keep = sharedPtr();
     if (event.type() != EventType::Touches) return;
     std::vector<WindowPtr> targets;
@@ -358,7 +358,7 @@ WindowPtr Application::windowAtScreenPoint(gfx::Point point, ViewPtr* hitView) {
 }
 
 void Application::injectTouches(const std::vector<TouchChange>& changes) {
-    base::assertMainThread("Application::injectTouches");
+    base::assertMainThread();
     auto keep = sharedPtr();
     double now = base::Clock::now();
     for (auto& [id, touch] : touches_) touch->setPhase(TouchPhase::Stationary);
@@ -421,7 +421,7 @@ TouchPtr Application::activeTouch(int identifier) const {
 }
 
 void Application::injectMotion(EventSubtype motion, bool began) {
-    base::assertMainThread("Application::injectMotion");
+    base::assertMainThread();
     auto keep = sharedPtr();
     Event event(EventType::Motion, motion, base::Clock::now());
     // Without a first responder the key window's root controller takes it (passing it on to the
@@ -443,7 +443,7 @@ void Application::injectMotion(EventSubtype motion, bool began) {
 }
 
 bool Application::injectText(const std::string& text) {
-    base::assertMainThread("Application::injectText");
+    base::assertMainThread();
     auto first = firstResponder();
     if (!first || !first->acceptsTextInput()) return false;
     first->insertText(text);
@@ -451,7 +451,7 @@ bool Application::injectText(const std::string& text) {
 }
 
 bool Application::injectDeleteBackward() {
-    base::assertMainThread("Application::injectDeleteBackward");
+    base::assertMainThread();
     auto first = firstResponder();
     if (!first || !first->acceptsTextInput()) return false;
     first->deleteBackward();
@@ -459,7 +459,7 @@ bool Application::injectDeleteBackward() {
 }
 
 void Application::injectDeviceOrientation(DeviceOrientation orientation, double duration) {
-    base::assertMainThread("Application::injectDeviceOrientation");
+    base::assertMainThread();
     auto keep = sharedPtr();
     auto device = sys::Device::currentDevice();
     InterfaceOrientation next = interfaceOrientationFor(orientation);

@@ -216,12 +216,12 @@ void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, b
 }
 
 void renderWindow(gfx::Context& context, Window& window, RenderValues values) {
-    base::assertMainThread("renderWindow");
+    base::assertMainThread();
     renderLayerTree(context, *window.layer(), values, true);
 }
 
 gfx::ImagePtr snapshotScreen(const ScreenSnapshotOptions& options) {
-    base::assertMainThread("snapshotScreen");
+    base::assertMainThread();
     auto screen = Screen::mainScreen();
     gfx::Rect bounds = screen->bounds();
     auto context = gfx::Context::makeBitmap(bounds.size, screen->scale(), options.opaque);

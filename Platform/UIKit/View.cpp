@@ -274,7 +274,7 @@ void View::detachFromSuperview() {
 }
 
 void View::insertSubviewAtLayerPosition(const ViewPtr& view, size_t index, const LayerPtr& aboveLayer, bool atBack) {
-    base::assertMainThread("View::addSubview");
+    base::assertMainThread();
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
     ViewPtr keep = view;
     auto oldSuper = keep->superview();
@@ -355,7 +355,7 @@ void View::insertSubviewBelowSubview(const ViewPtr& view, const ViewPtr& sibling
 }
 
 void View::removeFromSuperview() {
-    base::assertMainThread("View::removeFromSuperview");
+    base::assertMainThread();
     auto parent = superview();
     if (!parent) return;
     auto keep = std::static_pointer_cast<View>(shared_from_this());
@@ -397,7 +397,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
-    base::assertMainThread("View::layoutIfNeeded");
+    base::assertMainThread();
     auto keep = shared_from_this();
     if (needsLayout_) {
         needsLayout_ = false;
@@ -424,7 +424,7 @@ void View::sizeToFit() {
 // ---- drawing ----
 
 void View::setNeedsDisplay() {
-    base::assertMainThread("View::setNeedsDisplay");
+    base::assertMainThread();
     layer_->setNeedsDisplay();
     requestDisplay();
 }

@@ -63,7 +63,7 @@ bool QRNConnectivityManager::connectionUnavailable() const {
 }
 
 void QRNConnectivityManager::performLogin() {
-    base::assertMainThread("QRNConnectivityManager::performLogin");
+    base::assertMainThread();
     cancelIdentifyRetry();
     if (!connectionAvailable()) {
         if (auto receiver = delegate())
@@ -125,7 +125,7 @@ void QRNConnectivityManager::performEnqueuedBlocks(std::vector<Block>& blocks) {
 }
 
 void QRNConnectivityManager::handleReachabilityDidChange(const base::Notification&) {
-    base::assertMainThread("QRNConnectivityManager::handleReachabilityDidChange");
+    base::assertMainThread();
     if (connectionAvailable())
         performEnqueuedBlocks(internetConnectedBlocks_);
     else if (connectionUnavailable())

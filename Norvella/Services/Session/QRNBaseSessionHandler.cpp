@@ -32,7 +32,7 @@ void QRNBaseSessionHandler::awakeFromInjection() {
 }
 
 void QRNBaseSessionHandler::attemptToLogin() {
-    base::assertMainThread("QRNBaseSessionHandler::attemptToLogin");
+    base::assertMainThread();
     if (!currentSessionHandle_) return;
     currentSessionHandle_->setDelegate(weakAs<QRNCurrentSessionDelegate>());
     base::Value conditions = conditionHandler_ ? conditionHandler_->initialConditions() : base::Value::object();

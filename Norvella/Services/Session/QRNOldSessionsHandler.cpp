@@ -59,7 +59,7 @@ bool QRNOldSessionsHandler::shouldCreateSessionForDirectoryName(const std::strin
 }
 
 void QRNOldSessionsHandler::resumeOldSessions() {
-    base::assertMainThread("QRNOldSessionsHandler::resumeOldSessions");
+    base::assertMainThread();
     const auto before = oldSessions_;
     gatherOldSessionHandlers();
     // A copy: a session can leave the list during its own resumption.
@@ -72,14 +72,14 @@ void QRNOldSessionsHandler::resumeOldSessions() {
 }
 
 void QRNOldSessionsHandler::oldSessionInvalidated(QRNOldSession& session) {
-    base::assertMainThread("QRNOldSessionsHandler::oldSessionInvalidated");
+    base::assertMainThread();
     auto found = std::find_if(oldSessions_.begin(), oldSessions_.end(),
                               [&](const auto& held) { return held.get() == &session; });
     if (found != oldSessions_.end()) invalidateSessionHandle(*found);
 }
 
 void QRNOldSessionsHandler::oldSessionPostponed(QRNOldSession& session) {
-    base::assertMainThread("QRNOldSessionsHandler::oldSessionPostponed");
+    base::assertMainThread();
     auto found = std::find_if(oldSessions_.begin(), oldSessions_.end(),
                               [&](const auto& held) { return held.get() == &session; });
     if (found == oldSessions_.end()) return;

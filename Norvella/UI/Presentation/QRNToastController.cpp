@@ -56,7 +56,7 @@ struct QRNToastController::PresentationHold {
 };
 
 std::shared_ptr<void> QRNToastController::holdPresentation() {
-    base::assertMainThread("QRNToastController::holdPresentation");
+    base::assertMainThread();
     return std::make_shared<PresentationHold>();
 }
 
@@ -109,7 +109,7 @@ std::shared_ptr<QRNFifoQueue> QRNToastController::toastQueue() const {
 }
 
 void QRNToastController::scheduleToastForPresentation(const std::shared_ptr<QRNToastView>& toast) {
-    base::assertMainThread("QRNToastController::scheduleToastForPresentation");
+    base::assertMainThread();
     if (!toast) return;
     toastQueue()->pushBack(toast);
     if (!visibleToast_) presentNextToast();
@@ -126,7 +126,7 @@ std::shared_ptr<QRNToastView> QRNToastController::createToastViewWithMessage(con
 }
 
 void QRNToastController::presentToast(QRNToastContent content) {
-    base::assertMainThread("QRNToastController::presentToast");
+    base::assertMainThread();
     scheduleToastForPresentation(QRNToastView::make(content));
 }
 

@@ -38,7 +38,7 @@ void QRNWindowManager::setupWindow() {
 }
 
 void QRNWindowManager::showWindowType(std::int32_t type, const ui::ViewControllerPtr& controller) {
-    base::assertMainThread("QRNWindowManager::showWindowType");
+    base::assertMainThread();
     if (overlayWindowType() != type || !overlayWindow()) {
         overlayWindowType() = type;
         setupWindow();

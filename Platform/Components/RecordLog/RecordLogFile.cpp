@@ -168,7 +168,7 @@ bool RecordLogFile::startsRecord(std::uint64_t offset) {
 }
 
 void RecordLogFile::appendData(std::string_view record) {
-    base::assertMainThread("RecordLogFile::appendData");
+    base::assertMainThread();
     if (!fileHandle_) return;
     std::string_view separator = position_ != 0 ? std::string_view(separator_) : std::string_view();
     if (addSliceSize(record.size())) addSliceOnPosition(position_ + separator.size());

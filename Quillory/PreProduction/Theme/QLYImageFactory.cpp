@@ -45,7 +45,7 @@ int qlyBase64Value(unsigned char c) {
 }  // namespace
 
 gfx::ImagePtr QLYImageFactory::imageNamed(const std::string& name) {
-    base::assertMainThread("QLYImageFactory::imageNamed");
+    base::assertMainThread();
     auto& cache = qlyImageCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto data = dataForImageName(name);

@@ -48,7 +48,7 @@ QLYToastViewController::~QLYToastViewController() {
 }
 
 void QLYToastViewController::scheduleToastForPresentation(const std::shared_ptr<QLYToastView>& toast) {
-    base::assertMainThread("QLYToastViewController::scheduleToastForPresentation");
+    base::assertMainThread();
     if (!toast) return;
     if (isBusy()) {
         toastsToPresent_.push_back(toast);

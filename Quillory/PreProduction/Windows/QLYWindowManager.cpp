@@ -24,7 +24,7 @@ std::weak_ptr<overlay::HideWindowAnimation>& qlyPendingHide() {
 }  // namespace
 
 void QLYWindowManager::setupWindowOfType(std::int32_t type) {
-    base::assertMainThread("QLYWindowManager::setupWindowOfType");
+    base::assertMainThread();
     if (type == qlySDKWindowType() && qlySDKWindow()) return;
     qlySDKWindowType() = type;
     dismissWindow();

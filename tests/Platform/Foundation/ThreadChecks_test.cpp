@@ -10,6 +10,8 @@ namespace {
 #define SKIP_WITHOUT_THREAD_CHECKS() \
     if (!base::threadChecksEnabled()) GTEST_SKIP() << "thread checks are off in this build"
 
+void checkedWork() { base::assertMainThread(); }
+
 TEST(ThreadChecks, AreOnInTheTestBuild) {
 #ifdef ORVENDA_CHECK_BUILD
     EXPECT_TRUE(base::threadChecksEnabled());
@@ -20,10 +22,12 @@ TEST(ThreadChecks, AreOnInTheTestBuild) {
 
 TEST(ThreadChecks, TheMainThreadPassesAndAnotherThreadAbortsNamingTheCaller) {
     SKIP_WITHOUT_THREAD_CHECKS();
-    base::assertMainThread("main");
+    base::assertMainThread();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(std::thread([] { base::assertMainThread("Toasts::present"); }).join(),
-                 "Thread rule broken: Toasts::present must be called on the main thread");
+    EXPECT_DEATH(
+        std::thread([] { checkedWork(); }).join(),
+        "Thread rule broken: [^\n]*checkedWork\\(\\) \\([^\n]*ThreadChecks_test.cpp:[0-9]+\\) must be called on "
+        "the main thread");
 }
 
 }  // namespace

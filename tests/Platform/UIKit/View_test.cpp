@@ -1,11 +1,13 @@
 #include "Platform/UIKit/View.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/ViewController.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -57,6 +59,16 @@ TEST_F(UIViews, HierarchyKeepsSubviewsAndTheirLayersInOneOrder) {
     EXPECT_FALSE(c->superview());
     EXPECT_TRUE(other->subviews().empty());
     EXPECT_FALSE(c->layer()->superlayer());
+}
+
+// The report names the function that checks (a hand-typed name once named its caller instead).
+TEST_F(UIViews, ChangingTheTreeOffTheMainThreadNamesTheFunctionThatChecks) {
+    if (!base::threadChecksEnabled()) GTEST_SKIP() << "thread checks are off in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto parent = std::make_shared<View>();
+    auto child = std::make_shared<View>();
+    EXPECT_DEATH(std::thread([&] { parent->insertSubview(child, 0); }).join(),
+                 "Thread rule broken: [^\n]*View::insertSubviewAtLayerPosition\\(");
 }
 
 TEST_F(UIViews, SuperviewIsHeldWeakly) {
