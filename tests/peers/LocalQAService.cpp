@@ -16,7 +16,8 @@ LocalQAService::LocalQAService() : LocalQAService(Options{}) {}
 
 LocalQAService::LocalQAService(Options options)
     : options_(std::move(options)),
-      server_(nullptr, LoopbackServer::Options{options_.scheme, nullptr, options_.keepAlive}) {
+      server_(nullptr,
+              LoopbackServer::Options{options_.scheme, nullptr, options_.keepAlive, 1, "127.0.0.1", options_.port}) {
     descriptor_ = {
         {"status", "OK"},
         {"bootstrap", {{"configuration", {{"logging_level", "VERBOSE"}, {"condition_filter", base::Value::object()}}}}},
@@ -68,6 +69,12 @@ Reply LocalQAService::wrongJSONTypes() {
 }
 
 Reply LocalQAService::notFound() { return Reply::json({{"status", "OK"}}, 404); }
+
+Reply LocalQAService::unavailable(std::optional<std::string> retryAfter) {
+    Reply reply = Reply::text("<html><head><title>503 Service Unavailable</title></head></html>", "text/html", 503);
+    if (retryAfter) reply.headers.emplace_back("Retry-After", *retryAfter);
+    return reply;
+}
 
 base::Value LocalQAService::descriptor() const {
     std::lock_guard lock(mutex_);

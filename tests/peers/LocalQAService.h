@@ -3,7 +3,7 @@
 // test certificate. It answers login, identify, message packets, screenshot uploads, avatar photos
 // and the passcode reset as the wire protocol says, records every request, and can be scripted to
 // answer any request with something else (an error name, a 500 page, malformed JSON, wrong JSON
-// types, a held slow answer). A fixture, never product code.
+// types, a held slow answer, a 503 with Retry-After, a cut connection). A fixture, never product code.
 
 #include "tests/peers/LoopbackServer.h"
 
@@ -26,6 +26,9 @@ public:
         // Put before "/device/..." (as a server address with a path, "https://host/api").
         std::string pathPrefix;
         bool keepAlive = false;
+        // A fixed loopback port (0: any free one), so that a service stopped in a test can come
+        // back where its clients and a proxy in front of it still look for it.
+        int port = 0;
     };
 
     LocalQAService();
@@ -51,6 +54,10 @@ public:
     static Reply malformedJSON();                            // HTTP 200, JSON cut off halfway
     static Reply wrongJSONTypes();                           // HTTP 200, every known key of the wrong type
     static Reply notFound();                                 // HTTP 404 with {"status": "OK"}
+    // HTTP 503, with a Retry-After field when one is given (seconds or an HTTP date).
+    static Reply unavailable(std::optional<std::string> retryAfter = std::nullopt);
+    // The connection is cut without an answer; a time-out is a held answer (Reply::hold).
+    static Reply connectionReset() { return Reply::connectionReset(); }
 
     // --- What it answers ---------------------------------------------------------------------
     // The descriptor keys of login and identify answers; "session_key" is set per answer.

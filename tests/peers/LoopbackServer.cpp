@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace peers {
 
@@ -45,7 +49,49 @@ Reply Reply::text(std::string body, std::string contentType, int status) {
     return reply;
 }
 
+Reply Reply::connectionReset() {
+    Reply reply;
+    reply.reset = true;
+    return reply;
+}
+
 namespace {
+
+std::optional<int> portOf(const sockaddr_in& address) {
+    if (address.sin_family != AF_INET) return std::nullopt;
+    return ntohs(address.sin_port);
+}
+
+// Cuts the server's connection to a client's port: the client reads the end of the stream with no
+// answer, and the reset once the library closes the socket.
+void cutConnection(int serverPort, int clientPort) {
+    // The library's writes of the answer then meet a broken pipe, which must not end the test.
+    static std::once_flag ignorePipe;
+    std::call_once(ignorePipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof(local);
+        socklen_t peerSize = sizeof(peer);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+            continue;
+        if (portOf(local) != serverPort || portOf(peer) != clientPort) continue;
+        linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        shutdown(fd, SHUT_RDWR);
+        return;
+    }
+}
 
 std::mutex& trustMutex() {
     static std::mutex mutex;
@@ -150,6 +196,7 @@ LoopbackServer::LoopbackServer(Handler handler, Options options)
         for (const auto& [name, file] : request.files)
             recorded.parts.push_back(FilePart{file.name, file.filename, file.content_type, file.content});
         Reply reply = answer(recorded, request.remote_port);
+        if (reply.reset) cutConnection(port_, request.remote_port);
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) response.set_header(name, value);
         response.set_content(reply.body, reply.contentType);

@@ -55,6 +55,8 @@ struct Reply {
     std::string body;
     HeaderList headers;
     bool held = false;
+    // The connection is cut (shut down, then reset) in place of an answer.
+    bool reset = false;
 
     static Reply json(const base::Value& value, int status = 200);
     static Reply text(std::string body, std::string contentType = "text/plain", int status = 200);
@@ -63,6 +65,7 @@ struct Reply {
         held = true;
         return *this;
     }
+    static Reply connectionReset();
 };
 
 class LoopbackServer {
