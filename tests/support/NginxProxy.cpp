@@ -79,7 +79,8 @@ const char* NginxProxy::missingMessage() {
 
 NginxProxy::NginxProxy(Options options) : options_(std::move(options)) {
     if (!program()) throw std::runtime_error(missingMessage());
-    if (!isLoopbackHTTP(options_.upstream)) throw std::runtime_error("nginx proxy: the upstream must be http on loopback");
+    if (!isLoopbackHTTP(options_.upstream))
+        throw std::runtime_error("nginx proxy: the upstream must be http on loopback");
     std::string pattern = (fs::temp_directory_path() / "orvenda-nginx-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("nginx proxy: cannot make its folder");
     prefix_ = pattern;
@@ -137,8 +138,7 @@ void NginxProxy::writeConfiguration() const {
          << "    access_log off;\n";
     if (options_.retryAfter) {
         conf << "    error_page 503 @refused;\n"
-             << "    location @refused { add_header Retry-After " << *options_.retryAfter
-             << " always; return 503; }\n";
+             << "    location @refused { add_header Retry-After " << *options_.retryAfter << " always; return 503; }\n";
     }
     conf << "    location / {\n";
     if (options_.mode == Mode::Unavailable) conf << "      return 503;\n";

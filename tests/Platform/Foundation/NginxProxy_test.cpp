@@ -98,7 +98,6 @@ TEST_F(NginxProxyTest, ForwardsCountsAndRefusesAsConfigured) {
         EXPECT_GT(logged[i].bytesSent, 0u);
     }
     EXPECT_LE(logged[0].time, logged[2].time);
-
 }
 
 TEST_F(NginxProxyTest, RateLimitPassesAtMostTheRate) {
