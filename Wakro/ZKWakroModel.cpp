@@ -61,7 +61,10 @@ void ZKWakroModel::checkAlarmStatus() {
         return;
     }
     if (stored) {
-        base::log("wakro: the alarm was on, but no alarm is pending (its list was lost): it shows off");
+        if (center_->takeDismissedNotification())
+            base::log("wakro: the alarm's notification was closed, which switched the alarm off");
+        else
+            base::log("wakro: the alarm was on, but no alarm is pending (its list was lost): it shows off");
         defaults_->setBool(false, AlarmActiveKey);
     }
     alarmStatus_ = false;

@@ -5,9 +5,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -28,6 +30,14 @@ std::string& nameStorage() {
 void setProcessName(std::string name) { nameStorage() = lastPathComponent(name); }
 
 const std::string& processName() { return nameStorage(); }
+
+int printForUser(const std::string& text) {
+    bool written = std::fputs(text.c_str(), stdout) >= 0;
+    written = std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+    if (written) return 0;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", processName().c_str(), std::strerror(errno));
+    return 1;
+}
 
 void setLogHook(LogHook hook) {
     std::lock_guard lock(logHookMutex);

@@ -28,6 +28,10 @@ void logf(std::string_view fmt, const Args&... args) {
     log(format(fmt, args...));
 }
 
+// Writes text the user asked for (--help, --version) to standard output and answers the exit code:
+// 0, or 1 when it cannot be written (a full disk, a closed pipe), said on standard error.
+int printForUser(const std::string& text);
+
 // The program name used in console lines (set by the host from argv[0]).
 void setProcessName(std::string name);
 const std::string& processName();

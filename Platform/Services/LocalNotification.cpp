@@ -138,6 +138,13 @@ std::string pendingNotificationsLockPath(const std::string& listPath) { return l
 
 std::string damagedNotificationsPath(const std::string& listPath) { return listPath + ".damaged"; }
 
+std::string dismissedNotificationPath(const std::string& listPath) { return listPath + ".dismissed"; }
+
+bool writeDismissedNotification(const std::string& listPath, const LocalNotification& notification) {
+    return base::FileManager::defaultManager()->writeAtomically(dismissedNotificationPath(listPath),
+                                                                base::toJSONString(notification.toValue()));
+}
+
 std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome) {
     if (droppedSome) *droppedSome = false;
     std::vector<LocalNotification> list;
@@ -227,6 +234,16 @@ void LocalNotificationCenter::setDeliveryHandler(DeliveryHandler handler) {
 void LocalNotificationCenter::reload() {
     pending_ = readPendingNotifications(path_);
     deliverDue();
+}
+
+std::optional<LocalNotification> LocalNotificationCenter::takeDismissedNotification() {
+    auto files = base::FileManager::defaultManager();
+    auto path = dismissedNotificationPath(path_);
+    auto text = files->contentsAtPath(path);
+    if (!text) return std::nullopt;
+    files->removeItemAtPath(path);
+    auto value = base::parseJSON(*text);
+    return value ? LocalNotification::fromValue(*value) : std::nullopt;
 }
 
 std::optional<LocalNotification> LocalNotificationCenter::takeLaunchNotification() {

@@ -75,6 +75,10 @@ std::string pendingNotificationsPath(const std::string& homeDirectory);
 std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome = nullptr);
 std::string damagedNotificationsPath(const std::string& listPath);
 bool writePendingNotifications(const std::string& path, const std::vector<LocalNotification>& list);
+// Where the agent notes the notification whose desktop notification the user closed, which
+// stopped that alarm's rings (its entries left the list), for the app to tell why it is off.
+std::string dismissedNotificationPath(const std::string& listPath);
+bool writeDismissedNotification(const std::string& listPath, const LocalNotification& notification);
 // The lock a running app holds beside its list.
 std::string pendingNotificationsLockPath(const std::string& listPath);
 // A timer never waits longer than this for a fire date, so a wall clock set forward or back is
@@ -100,6 +104,9 @@ public:
     void setDeliveryHandler(DeliveryHandler handler);
     // Re-reads the list (the agent may have changed it) and delivers what is due.
     void reload();
+
+    // The notification the user closed on the desktop while the app did not run, once.
+    std::optional<LocalNotification> takeDismissedNotification();
 
     // The notification the agent started the app with (from the environment), once.
     static std::optional<LocalNotification> takeLaunchNotification();

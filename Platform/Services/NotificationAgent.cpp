@@ -1,6 +1,8 @@
 #include "Platform/Services/NotificationAgent.h"
 
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
 
@@ -11,6 +13,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +34,10 @@ constexpr const char* NotificationsName = "org.freedesktop.Notifications";
 constexpr const char* NotificationsPath = "/org/freedesktop/Notifications";
 constexpr const char* DefaultAction = "default";
 constexpr const char* SnoozeAction = "snooze";
+// NotificationClosed's reason when the user closed the notification.
+constexpr guint32 ClosedByUser = 2;
+// The variables a program started by the bus needs to open a window and find the sound server.
+constexpr const char* SessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 // A sound name is a file of the bundle, never a path out of it.
 bool isPlainFileName(const std::string& name) {
@@ -97,10 +104,29 @@ GDBusConnection* openBus(const std::string& busAddress) {
         nullptr, nullptr, nullptr);
 }
 
-// Asks the bus to start the service of `name` (it answers once the started program owns it).
+// Asks the bus to start the service of `name` (it answers once the started program owns it), with
+// this process's display and runtime folder in its environment.
 bool activate(const std::string& name, const std::string& busAddress) {
     GDBusConnection* connection = openBus(busAddress);
     if (!connection) return false;
+    GVariantBuilder variables;
+    g_variant_builder_init(&variables, G_VARIANT_TYPE("a{ss}"));
+    bool any = false;
+    for (const char* variable : SessionVariables) {
+        if (const char* value = std::getenv(variable); value && *value) {
+            g_variant_builder_add(&variables, "{ss}", variable, value);
+            any = true;
+        }
+    }
+    if (any) {
+        GVariant* updated = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "UpdateActivationEnvironment",
+                                                        g_variant_new("(a{ss})", &variables), nullptr,
+                                                        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (updated) g_variant_unref(updated);
+    } else {
+        g_variant_builder_clear(&variables);
+    }
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "StartServiceByName",
@@ -149,6 +175,8 @@ AgentStart startNotificationAgentIfNeeded(const NotificationAgentOptions& option
         if (agent != 0) _exit(agent < 0 ? 1 : 0);
         int none = open("/dev/null", O_RDONLY);
         if (none >= 0) dup2(none, STDIN_FILENO);
+        // The app's own descriptors (its sound device, its window's connection) stay with it.
+        closefrom(STDERR_FILENO + 1);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -216,7 +244,7 @@ bool NotificationAgent::start() {
             base::log(base::format("notification agent: no session bus (%s)", error->message));
             g_error_free(error);
         }
-        guint subscription = 0;
+        guint subscription = 0, closedSubscription = 0;
         if (connection && !busName.empty()) {
             // Owned while the agent runs; taken after the list's lock, so whoever the bus started
             // it for finds the list served.
@@ -246,12 +274,28 @@ bool NotificationAgent::start() {
                     });
                 },
                 keep, [](gpointer data) { delete static_cast<std::weak_ptr<NotificationAgent>*>(data); });
+            closedSubscription = g_dbus_connection_signal_subscribe(
+                connection, NotificationsName, NotificationsName, "NotificationClosed", NotificationsPath, nullptr,
+                G_DBUS_SIGNAL_FLAGS_NONE,
+                [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                   gpointer data) {
+                    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) return;
+                    guint32 id = 0, reason = 0;
+                    g_variant_get(parameters, "(uu)", &id, &reason);
+                    auto target = *static_cast<std::weak_ptr<NotificationAgent>*>(data);
+                    base::dispatch::async(base::dispatch::mainQueue(), [target, id, reason] {
+                        if (auto agent = target.lock()) agent->notificationClosed(id, reason);
+                    });
+                },
+                new std::weak_ptr<NotificationAgent>(weak),
+                [](gpointer data) { delete static_cast<std::weak_ptr<NotificationAgent>*>(data); });
         }
         connected.set_value(connection);
         g_main_loop_run(bus->loop);
         // The subscription's data is freed from this context once unsubscribed: run it here
         // before the context goes, or the data outlives the agent.
         if (subscription) g_dbus_connection_signal_unsubscribe(connection, subscription);
+        if (closedSubscription) g_dbus_connection_signal_unsubscribe(connection, closedSubscription);
         while (g_main_context_iteration(bus->context, FALSE)) {}
         g_main_context_pop_thread_default(bus->context);
     });
@@ -273,6 +317,10 @@ void NotificationAgent::stop() {
         [[maybe_unused]] auto written = write(stopPipe_[1], "x", 1);
     }
     if (watcher_.joinable()) watcher_.join();
+    for (auto& watcher : appWatchers_)
+        if (watcher.joinable()) watcher.join();
+    appWatchers_.clear();
+    silence();
     for (int& fd : stopPipe_) {
         if (fd >= 0) close(fd);
         fd = -1;
@@ -385,61 +433,122 @@ void NotificationAgent::arm() {
 }
 
 void NotificationAgent::deliver(const LocalNotification& notification) {
-    if (isPlainFileName(notification.soundName)) {
-        player_ = std::make_shared<AudioPlayer>(options_.bundlePath + "/" + notification.soundName);
-        player_->play();
-    }
-    if (hasBus()) {
-        // Pairs of key and label: the notification itself opens the app; "snooze" rings later.
-        GVariantBuilder actions;
-        g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-        g_variant_builder_add(&actions, "s", DefaultAction);
-        g_variant_builder_add(&actions, "s", "Open");
-        g_variant_builder_add(&actions, "s", SnoozeAction);
-        g_variant_builder_add(&actions, "s",
-                              notification.alertAction.empty() ? "Snooze" : notification.alertAction.c_str());
-        GVariantBuilder hints;
-        g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus_->connection, NotificationsName, NotificationsPath, NotificationsName, "Notify",
-            g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), shownId_, "", options_.appName.c_str(),
-                          notification.alertBody.c_str(), &actions, &hints, -1),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-        if (reply) {
-            guint32 id = 0;
-            g_variant_get(reply, "(u)", &id);
-            g_variant_unref(reply);
-            shownId_ = id;
-            shownNotification_ = notification;
-            ++shown_;
-            return;
-        }
+    ring(notification.soundName);
+    if (show(notification, notification.alertBody)) return;
+    startApp(notification);
+}
+
+bool NotificationAgent::show(const LocalNotification& notification, const std::string& body) {
+    if (!hasBus()) return false;
+    // Pairs of key and label: the notification itself opens the app; "snooze" rings later.
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&actions, "s", DefaultAction);
+    g_variant_builder_add(&actions, "s", "Open");
+    g_variant_builder_add(&actions, "s", SnoozeAction);
+    g_variant_builder_add(&actions, "s",
+                          notification.alertAction.empty() ? "Snooze" : notification.alertAction.c_str());
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
+    // The installed desktop entry and icon bear the app's name.
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(options_.appName.c_str()));
+    base::DateFormatter time;
+    time.setDateFormat("HH:mm");
+    std::string summary = "Alarm at " + time.stringFromDate(notification.fireDate.value_or(base::Date::now()));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_->connection, NotificationsName, NotificationsPath, NotificationsName, "Notify",
+        g_variant_new("(susssasa{sv}i)", options_.appName.c_str(), shownId_, options_.appName.c_str(), summary.c_str(),
+                      body.c_str(), &actions, &hints, -1),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (!reply) {
         base::log(base::format("notification agent: no notification service (%s)", error ? error->message : "?"));
         if (error) g_error_free(error);
+        return false;
     }
-    startApp(notification);
+    guint32 id = 0;
+    g_variant_get(reply, "(u)", &id);
+    g_variant_unref(reply);
+    shownId_ = id;
+    shownNotification_ = notification;
+    ++shown_;
+    return true;
+}
+
+void NotificationAgent::closeShown() {
+    if (shownId_ == 0 || !hasBus()) return;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_->connection, NotificationsName, NotificationsPath, NotificationsName, "CloseNotification",
+        g_variant_new("(u)", shownId_), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    shownId_ = 0;
 }
 
 void NotificationAgent::actionInvoked(unsigned id, const std::string& action) {
     // Only the notification on screen answers; an earlier one it replaced is gone.
     if (id == 0 || id != shownId_) return;
     auto notification = shownNotification_;
-    shownId_ = 0;
+    // Handled: it leaves the screen (a service may keep a notification whose action was picked).
+    closeShown();
+    silence();
     if (action == SnoozeAction)
         snooze(notification);
     else
         startApp(notification);
 }
 
+void NotificationAgent::notificationClosed(unsigned id, unsigned reason) {
+    if (id == 0 || id != shownId_) return;
+    shownId_ = 0;
+    // One that timed out leaves the alarm ringing on.
+    if (reason != ClosedByUser) return;
+    silence();
+    snoozed_.reset();
+    ++dismissals_;
+    // A running app rings its alarm itself, and keeps its list.
+    if (appHoldsNotificationList(options_.listPath)) return;
+    // The alarm's notifications differ only in their fire dates (a pair 30 s apart).
+    auto alarm = shownNotification_;
+    auto ofThisAlarm = [&alarm](LocalNotification candidate) {
+        candidate.fireDate = alarm.fireDate;
+        return candidate == alarm;
+    };
+    pending_ = readPendingNotifications(options_.listPath);
+    std::erase_if(pending_, ofThisAlarm);
+    writePendingNotifications(options_.listPath, pending_);
+    writeDismissedNotification(options_.listPath, alarm);
+    arm();
+}
+
 void NotificationAgent::snooze(const LocalNotification& notification) {
-    if (player_) player_->stop();
-    player_.reset();
+    silence();
     snoozed_ = notification;
     snoozedUntil_ = base::Date::now().addingTimeInterval(NotificationSnoozeDelay);
     ++snoozes_;
     arm();
+}
+
+void NotificationAgent::ring(const std::string& soundName) {
+    if (!isPlainFileName(soundName)) return;
+    if (!soundOpen_ && options_.openSound) soundOpen_ = options_.openSound();
+    player_ = std::make_shared<AudioPlayer>(options_.bundlePath + "/" + soundName);
+    player_->play();
+    if (soundTimer_) soundTimer_->invalidate();
+    std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
+    soundTimer_ = base::Timer::scheduled(1, true, [weak](base::Timer&) {
+        auto agent = weak.lock();
+        if (agent && !(agent->player_ && agent->player_->isPlaying())) agent->silence();
+    });
+}
+
+void NotificationAgent::silence() {
+    if (soundTimer_) soundTimer_->invalidate();
+    soundTimer_.reset();
+    if (player_) player_->stop();
+    player_.reset();
+    if (soundOpen_ && options_.closeSound) options_.closeSound();
+    soundOpen_ = false;
 }
 
 void NotificationAgent::startApp(const LocalNotification& notification) {
@@ -454,13 +563,55 @@ void NotificationAgent::startApp(const LocalNotification& notification) {
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    // The app gets the standard three descriptors only: not the agent's sound device, bus or locks.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
         base::log(base::format("notification agent: cannot start %s", args[0].c_str()));
+        appFailed(notification, -1);
         return;
     }
     lastPid_ = pid;
     ++starts_;
+    watchApp(pid, notification);
+}
+
+void NotificationAgent::watchApp(int pid, const LocalNotification& notification) {
+    int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
+    int stopFd = stopPipe_[0];
+    auto started = std::chrono::steady_clock::now();
+    appWatchers_.emplace_back([weak, pid, exited, stopFd, started, notification] {
+        if (exited >= 0) {
+            pollfd fds[2] = {{exited, POLLIN, 0}, {stopFd, POLLIN, 0}};
+            while (poll(fds, stopFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {}
+            close(exited);
+            if (fds[0].revents == 0) return;  // the agent stops; the app runs on
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        if (!failed || std::chrono::steady_clock::now() - started > AppFailsAtOnceWithin) return;
+        base::dispatch::async(base::dispatch::mainQueue(), [weak, notification, status] {
+            if (auto agent = weak.lock()) agent->appFailed(notification, status);
+        });
+        base::RunLoop::main().wakeUp();
+    });
+}
+
+void NotificationAgent::appFailed(const LocalNotification& notification, int status) {
+    ++failedStarts_;
+    std::string why = status < 0            ? "it cannot be started"
+                      : WIFEXITED(status)   ? base::format("it ended at once with status %d", WEXITSTATUS(status))
+                      : WIFSIGNALED(status) ? base::format("it ended at once on signal %d", WTERMSIG(status))
+                                            : "it ended at once";
+    base::log(base::format("notification agent: %s did not open: %s", options_.appName.c_str(), why.c_str()));
+    // The alarm rings on; the notification says why the app did not come.
+    show(notification, options_.appName + " did not open: " + why + ".\n" + notification.alertBody);
 }
 
 }  // namespace sys

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +247,53 @@ TEST_F(WakroDesktop, ArmedThenClosedTheBusStartedAgentShowsTheAlarm) {
     EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open", "snooze", "Snooze"}));
     unsetenv("XDG_DATA_HOME");
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// A bus started before the desktop's display has none to hand on: the app hands it its display
+// and runtime folder before asking for the agent, which then has them for the app it starts.
+TEST_F(WakroDesktop, TheBusStartedAgentHasTheAppsDisplay) {
+    if (!testsupport::onPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+    std::string data = home.pathFor("data");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    unsetenv("ORVENDA_HOME");
+    const char* variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    std::vector<std::optional<std::string>> kept;
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        kept.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(variable);
+    }
+    testsupport::PrivateBus bus(home.path(), WAKRO_SERVICE_DIR);
+    ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
+    std::string runtime = home.pathFor("run");
+    setenv("DISPLAY", ":97", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::string list = sys::pendingNotificationsPath(data + "/orvenda/wakro");
+    servedLists.push_back(list);
+    sys::NotificationAgentOptions options;
+    options.listPath = list;
+    options.bundlePath = WAKRO_BUNDLE;
+    options.busAddress = bus.address;
+    options.busName = sys::notificationAgentBusName("wakro");
+    auto started = sys::startNotificationAgentIfNeeded(options, home.pathFor("no-such-agent"));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i])
+            setenv(variables[i], kept[i]->c_str(), 1);
+        else
+            unsetenv(variables[i]);
+    }
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(started, sys::AgentStart::Activated);
+    auto agents = holdersOf(sys::notificationAgentLockPath(list));
+    ASSERT_EQ(agents.size(), 1u);
+    std::ifstream file("/proc/" + std::to_string(agents[0]) + "/environ");
+    std::vector<std::string> environment;
+    for (std::string entry; std::getline(file, entry, '\0');) environment.push_back(entry);
+    auto has = [&](const std::string& entry) {
+        return std::find(environment.begin(), environment.end(), entry) != environment.end();
+    };
+    EXPECT_TRUE(has("DISPLAY=:97"));
+    EXPECT_TRUE(has("XDG_RUNTIME_DIR=" + runtime));
 }
 
 // On another home the app starts its agent itself; with no notification service on the bus the

@@ -2,12 +2,14 @@
 // arming schedules, the stored alarm date, time changes and snoozes.
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Wakro/ZKWakroModel.h"
 #include "tests/Wakro/WakroTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,6 +108,34 @@ TEST_F(AlarmModel, AnArmedAlarmRestoresItsTimeAndRingtoneAndRingsEveryThirtySeco
     EXPECT_FALSE(restored->alarmStatus());
     EXPECT_EQ(restored->index(), 0) << "unarmed comes back to the first ringtone";
     EXPECT_EQ(restored->alarmDate().timeIntervalSince1970(), at(2026, 3, 10, 7, 0));
+}
+
+// Armed, and then the list is empty: the alarm shows off, and the log says why, once: its
+// notification closed on the desktop (the agent's note), or the list lost.
+TEST_F(AlarmModel, AnArmedAlarmWithNothingPendingShowsOffAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool closedOnTheDesktop;
+        const char* said;
+    };
+    for (const auto& c : {Case{"closed", true, "notification was closed"}, Case{"lost", false, "list was lost"}}) {
+        SCOPED_TRACE(c.name);
+        base::VirtualClock clock(at(2026, 3, 10, 6, 0));
+        auto list = sys::pendingNotificationsPath(home.path());
+        auto armed = makeModel();
+        armed->scheduleALarm();
+        auto ringing = center->scheduledLocalNotifications().front();
+        ASSERT_TRUE(sys::writePendingNotifications(list, {}));
+        if (c.closedOnTheDesktop) ASSERT_TRUE(sys::writeDismissedNotification(list, ringing));
+        std::vector<std::string> said;
+        base::setLogHook([&](const std::string& line) { said.push_back(line); });
+        auto model = makeModel();
+        model->checkAlarmStatus();
+        base::setLogHook(nullptr);
+        EXPECT_FALSE(model->alarmStatus());
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+    }
 }
 
 TEST_F(AlarmModel, ADamagedRingtoneIndexFallsBackToTheFirst) {

@@ -1,7 +1,8 @@
 #pragma once
 // For tests of desktop notifications: a private session bus (a dbus-daemon of its own) and a
-// freedesktop notification service on it that records what it is asked to show and can report
-// that the user picked an action. Header only: the tests that include it link GIO.
+// freedesktop notification service on it that records what it is asked to show and close, keeps
+// which notifications are on screen, and can report that the user picked an action or closed one.
+// Header only: the tests that include it link GIO.
 
 #include "tests/support/XServer.h"
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,8 +69,10 @@ inline GDBusConnection* connectTo(const std::string& address) {
 class RecordingNotificationService {
 public:
     struct Shown {
-        std::string appName, summary, body;
+        std::string appName, icon, summary, body;
         std::vector<std::string> actions;
+        // The "desktop-entry" hint.
+        std::string desktopEntry;
         guint32 replaces = 0;
         // The id it answered: the replaced one's, or a new one.
         guint32 id = 0;
@@ -89,8 +93,10 @@ public:
                     "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
                     "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
                     "<arg type='u' direction='out'/></method>"
+                    "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
                     "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
                     "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
+                    "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
                     "</interface></node>";
                 info_ = g_dbus_node_info_new_for_xml(xml, nullptr);
                 static const GDBusInterfaceVTable vtable = {
@@ -101,6 +107,13 @@ public:
                             g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(['actions'],)"));
                             return;
                         }
+                        if (std::string(method) == "CloseNotification") {
+                            guint32 closing = 0;
+                            g_variant_get(parameters, "(u)", &closing);
+                            g_dbus_method_invocation_return_value(invocation, nullptr);
+                            self->close(closing, 3);
+                            return;
+                        }
                         const gchar *app, *icon, *summary, *body;
                         guint32 replaces;
                         GVariantIter* actions;
@@ -108,10 +121,12 @@ public:
                         gint32 timeout;
                         g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
                                       &actions, &hints, &timeout);
-                        Shown shown{app, summary, body, {}, replaces, 0};
+                        Shown shown{app, icon, summary, body, {}, {}, replaces, 0};
                         const gchar* action;
                         while (g_variant_iter_next(actions, "&s", &action)) shown.actions.emplace_back(action);
                         g_variant_iter_free(actions);
+                        const gchar* entry = nullptr;
+                        if (g_variant_lookup(hints, "desktop-entry", "&s", &entry)) shown.desktopEntry = entry;
                         g_variant_unref(hints);
                         guint32 id;
                         {
@@ -119,6 +134,7 @@ public:
                             id = replaces != 0 && replaces <= self->lastId_ ? replaces : ++self->lastId_;
                             shown.id = id;
                             self->shown_.push_back(shown);
+                            self->onScreen_.insert(id);
                         }
                         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
                     },
@@ -151,6 +167,20 @@ public:
         std::lock_guard lock(mutex_);
         return shown_;
     }
+    // The ids of the notifications on screen: shown and neither closed by a call nor by the user.
+    std::set<guint32> onScreen() const {
+        std::lock_guard lock(mutex_);
+        return onScreen_;
+    }
+    std::vector<guint32> closedByCall() const {
+        std::lock_guard lock(mutex_);
+        return closedByCall_;
+    }
+    // The user closes a notification (NotificationClosed, reason 2).
+    void closeByUser(guint32 id) {
+        close(id, 2);
+        g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+    }
     // The user picks one of the notification's actions ("default": the notification itself).
     void invokeAction(guint32 id, GDBusConnection* from = nullptr, const char* action = "default") {
         g_dbus_connection_emit_signal(from ? from : connection_, nullptr, "/org/freedesktop/Notifications",
@@ -160,6 +190,17 @@ public:
     }
 
 private:
+    void close(guint32 id, guint32 reason) {
+        {
+            std::lock_guard lock(mutex_);
+            if (reason == 3) closedByCall_.push_back(id);
+            if (onScreen_.erase(id) == 0) return;
+        }
+        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", "NotificationClosed",
+                                      g_variant_new("(uu)", id, reason), nullptr);
+    }
+
     GMainContext* context_;
     GMainLoop* loop_;
     GDBusConnection* connection_ = nullptr;
@@ -167,6 +208,8 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Shown> shown_;
+    std::set<guint32> onScreen_;
+    std::vector<guint32> closedByCall_;
     guint32 lastId_ = 0;
 };
 

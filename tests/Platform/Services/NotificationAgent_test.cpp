@@ -1,6 +1,9 @@
 // The notification agent on a private session bus with a recording notification service, on the
 // virtual clock: a due notification becomes a desktop notification that replaces the one before,
-// picking it starts the app with the launch entry, its snooze action rings again 30 s later;
+// picking it starts the app with the launch entry, its snooze action rings again 30 s later, what
+// the user does with it decides whether it stays and when it rings next; an app that ends at once
+// is told of; the app gets no descriptor but the standard three; the sound device is open only
+// for a ring;
 // without a service the app starts at once; a running app is left to deliver its own; a list
 // changed on disk is read again, one with unusable entries written back without them; a signal
 // from anyone but the service is ignored; the app starts one detached agent for its list when the
@@ -23,6 +26,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +50,16 @@ using testsupport::RecordingNotificationService;
 
 bool agentEventually(const std::function<bool()>& condition) { return testsupport::eventually(condition); }
 
+// "HH:MM" of a moment in the process's time zone.
+std::string localTime(double seconds) {
+    std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    char text[8];
+    std::strftime(text, sizeof text, "%H:%M", &parts);
+    return text;
+}
+
 LocalNotification wakeUpAt(double fire) {
     LocalNotification n;
     n.fireDate = base::Date(fire);
@@ -61,13 +76,19 @@ protected:
     void TearDown() override {
         if (agent) agent->stop();
     }
-    std::shared_ptr<sys::NotificationAgent> startAgent() {
+    // The "app" writes the launch entry it was given where the test can read it, then `then`.
+    std::shared_ptr<sys::NotificationAgent> startAgent(const std::string& then = "true") {
         sys::NotificationAgentOptions options;
         options.listPath = listPath;
         options.bundlePath = home.path();
         options.busAddress = bus.address;
-        // The "app" writes the launch entry it was given where the test can read it.
-        options.appCommand = {"/bin/sh", "-c", "printf '%s' \"$ORVENDA_LAUNCH_NOTIFICATION\" > " + launchedPath};
+        options.appCommand = {"/bin/sh", "-c",
+                              "printf '%s' \"$ORVENDA_LAUNCH_NOTIFICATION\" > " + launchedPath + "; " + then};
+        options.openSound = [this] {
+            ++soundOpenings;
+            return true;
+        };
+        options.closeSound = [this] { ++soundClosings; };
         agent = std::make_shared<sys::NotificationAgent>(options);
         agent->start();
         return agent;
@@ -94,7 +115,148 @@ protected:
     std::string listPath = home.pathFor("Library/LocalNotifications.json");
     std::string launchedPath = home.pathFor("launched.json");
     std::shared_ptr<sys::NotificationAgent> agent;
+    int soundOpenings = 0, soundClosings = 0;
 };
+
+// A pair 30 s apart, repeating each minute, as the alarm clock arms it, with a ringtone.
+std::vector<LocalNotification> alarmPair(double first) {
+    std::vector<LocalNotification> pair = {wakeUpAt(first), wakeUpAt(first + 30)};
+    for (auto& n : pair) n.soundName = "bell.wav";
+    return pair;
+}
+
+// What the user does with the ringing alarm's notification 5 s after it shows (at 15 s): whether
+// it then stays on screen, whether the agent closed it, and when the agent rings next (none
+// through 200 s). The app, once started, switches the alarm off as its snooze panel does.
+enum class UserDoes { Open, Snooze, Close, Nothing };
+struct AfterTheUser {
+    const char* name;
+    UserDoes act;
+    bool onScreen;
+    bool closedByTheAgent;
+    std::optional<double> nextRing;
+};
+
+TEST_F(NotificationAgents, WhatTheUserDoesWithTheNotificationDecidesItsStateAndTheNextRing) {
+    ASSERT_TRUE(bus.ready);
+    const AfterTheUser cases[] = {
+        {"open", UserDoes::Open, false, true, std::nullopt},
+        {"snooze", UserDoes::Snooze, false, true, 45},
+        {"close", UserDoes::Close, false, false, std::nullopt},
+        {"nobody acts", UserDoes::Nothing, true, false, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNotificationService service(bus.address);
+        schedule(alarmPair(base::Date::now().timeIntervalSince1970() + 10));
+        startAgent("printf '[]' > " + listPath + ".part && mv " + listPath + ".part " + listPath);
+        clock.advance(10);
+        ASSERT_EQ(service.shown().size(), 1u);
+        guint32 id = service.shown()[0].id;
+        clock.advance(5);
+        switch (c.act) {
+            case UserDoes::Open:
+                service.invokeAction(id);
+                ASSERT_TRUE(until([&] { return agent->appStarts() == 1 && agent->pendingCount() == 0; }));
+                break;
+            case UserDoes::Snooze:
+                service.invokeAction(id, nullptr, "snooze");
+                ASSERT_TRUE(until([&] { return agent->snoozes() == 1; }));
+                break;
+            case UserDoes::Close:
+                service.closeByUser(id);
+                ASSERT_TRUE(until([&] { return agent->dismissals() == 1; }));
+                break;
+            case UserDoes::Nothing: break;
+        }
+        EXPECT_EQ(soundOpenings, 1) << "the sound device opened for the ring";
+        EXPECT_EQ(service.onScreen().count(id) == 1, c.onScreen);
+        EXPECT_EQ(service.closedByCall() == std::vector<guint32>{id}, c.closedByTheAgent);
+        double ringAt = c.nextRing.value_or(200);
+        clock.advance(ringAt - 1 - 15);
+        EXPECT_EQ(service.shown().size(), 1u) << "rang before its time";
+        clock.advance(1);
+        if (c.nextRing) {
+            ASSERT_EQ(service.shown().size(), 2u) << "did not ring at " << ringAt;
+            EXPECT_EQ(service.onScreen().size(), 1u) << "one notification for the alarm";
+        } else {
+            EXPECT_EQ(service.shown().size(), 1u);
+        }
+        if (c.act == UserDoes::Close) {
+            EXPECT_TRUE(sys::readPendingNotifications(listPath).empty()) << "the alarm is off, as OFF leaves it";
+            auto center = std::make_shared<sys::LocalNotificationCenter>(listPath);
+            EXPECT_TRUE(center->takeDismissedNotification()) << "the app is told why";
+            EXPECT_FALSE(center->takeDismissedNotification()) << "once";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(sys::dismissedNotificationPath(listPath)));
+        }
+        if (agent->lastAppProcess() > 0) waitpid(agent->lastAppProcess(), nullptr, 0);
+        agent->stop();
+        agent.reset();
+        soundOpenings = soundClosings = 0;
+    }
+}
+
+// The sound device opens for a ring and closes once it has played (a ringtone that cannot be
+// read plays at once to its end), not at the agent's start.
+TEST_F(NotificationAgents, TheSoundDeviceIsOpenOnlyWhileARingPlays) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    schedule(alarmPair(AgentStart + 10));
+    startAgent();
+    clock.advance(9);
+    EXPECT_EQ(soundOpenings, 0);
+    clock.advance(1);
+    EXPECT_EQ(soundOpenings, 1);
+    EXPECT_TRUE(agent->soundOpen());
+    clock.advance(1);
+    EXPECT_FALSE(agent->soundOpen());
+    EXPECT_EQ(soundClosings, 1);
+}
+
+// An app that ends at once when picked (no display, say) is said in the notification, which the
+// alarm keeps, with its actions.
+TEST_F(NotificationAgents, AnAppThatEndsAtOnceIsToldOfInTheNotification) {
+    ASSERT_TRUE(bus.ready);
+    RecordingNotificationService service(bus.address);
+    schedule(alarmPair(AgentStart + 10));
+    startAgent("exit 1");
+    clock.advance(10);
+    ASSERT_EQ(service.shown().size(), 1u);
+    service.invokeAction(service.shown()[0].id);
+    ASSERT_TRUE(until([&] { return agent->failedAppStarts() == 1; }));
+    ASSERT_EQ(service.shown().size(), 2u);
+    auto told = service.shown()[1];
+    EXPECT_NE(told.body.find("wakro did not open: it ended at once with status 1"), std::string::npos) << told.body;
+    EXPECT_EQ(service.onScreen(), std::set<guint32>{told.id});
+    EXPECT_EQ(told.actions.size(), 4u);
+}
+
+// What a process's descriptors point to, as `ls -l /proc/PID/fd` wrote it: none may be the
+// marker, a file the starting process had open without close-on-exec (as a sound library's
+// device is). The shell adds descriptors of its own, above the standard three.
+void expectNoLeak(const std::string& listing, const std::string& marker) {
+    std::ifstream listed(listing);
+    std::stringstream text;
+    text << listed.rdbuf();
+    EXPECT_NE(text.str().find(" 2 -> "), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find(marker), std::string::npos) << text.str();
+}
+
+TEST_F(NotificationAgents, TheAppItStartsHasOnlyTheStandardDescriptors) {
+    ASSERT_TRUE(bus.ready);
+    std::string marker = home.pathFor("sound-device"), fds = home.pathFor("fds");
+    int leaked = open(marker.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(leaked, 0);
+    schedule({wakeUpAt(AgentStart + 10)});
+    startAgent("ls -l /proc/$$/fd > " + fds);
+    clock.advance(10);
+    ASSERT_EQ(agent->appStarts(), 1u);
+    waitpid(agent->lastAppProcess(), nullptr, 0);
+    close(leaked);
+    ASSERT_TRUE(until([&] { return std::filesystem::exists(fds); }));
+    expectNoLeak(fds, marker);
+}
 
 TEST_F(NotificationAgents, ADueAlarmIsShownAndItsActionStartsTheApp) {
     ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
@@ -108,7 +270,10 @@ TEST_F(NotificationAgents, ADueAlarmIsShownAndItsActionStartsTheApp) {
     ASSERT_EQ(service.shown().size(), 1u);
     auto shown = service.shown()[0];
     EXPECT_EQ(shown.appName, "wakro");
+    EXPECT_EQ(shown.summary, "Alarm at " + localTime(AgentStart + 60));
     EXPECT_EQ(shown.body, "Time to wake up!");
+    EXPECT_EQ(shown.icon, "wakro");
+    EXPECT_EQ(shown.desktopEntry, "wakro");
     EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open", "snooze", "Snooze"}));
     EXPECT_EQ(shown.replaces, 0u);
     clock.advance(30);
@@ -197,8 +362,9 @@ TEST_F(NotificationAgents, AListWithAnUnusableEntryIsWrittenBackWithoutIt) {
 TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     if (!testsupport::onPath("flock")) GTEST_SKIP() << "flock is not installed";
     std::string args = home.pathFor("agent-args"), pidFile = home.pathFor("agent-pid");
-    std::string program = home.pathFor("fake-agent");
-    std::ofstream(program) << "#!/bin/sh\nexec >/dev/null 2>&1 9>'" << sys::notificationAgentLockPath(listPath)
+    std::string program = home.pathFor("fake-agent"), fds = home.pathFor("agent-fds");
+    std::ofstream(program) << "#!/bin/sh\nls -l /proc/$$/fd > '" << fds << "'\nexec >/dev/null 2>&1 9>'"
+                           << sys::notificationAgentLockPath(listPath)
                            << "'\nflock -n 9 || exit 1\nprintf '%s\\n' \"$@\" > '" << args << "'\necho $$ > '"
                            << pidFile << "'\nexec sleep 300\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
@@ -211,7 +377,10 @@ TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     options.busAddress = bus.address;
     options.busName = sys::notificationAgentBusName("unknown");
     setenv(sys::LaunchNotificationEnvironmentKey, "{}", 1);  // not handed on
+    std::string marker = home.pathFor("sound-device");
+    int leaked = open(marker.c_str(), O_RDWR | O_CREAT, 0600);  // nor a descriptor the app has open
     EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::Started);
+    close(leaked);
     unsetenv(sys::LaunchNotificationEnvironmentKey);
     // The stand-in writes its process id last.
     pid_t pid = 0;
@@ -226,6 +395,7 @@ TEST_F(NotificationAgents, TheAppStartsOneDetachedAgentForItsList) {
     EXPECT_EQ(lines, (std::vector<std::string>{"--list", listPath, "--bundle", home.path(), "--app-name", "wakro", "--",
                                                "/usr/bin/wakro", "--home", home.path()}));
     EXPECT_NE(getsid(pid), getsid(0)) << "a session of its own";
+    expectNoLeak(fds, marker);
     EXPECT_NE(waitpid(pid, nullptr, WNOHANG), 0) << "not this process's child";
 
     EXPECT_EQ(sys::startNotificationAgentIfNeeded(options, program), sys::AgentStart::AlreadyRunning);
