@@ -280,14 +280,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
                      program.c_str());
         return 2;
     }
-    if (options->help) {
-        std::fputs(helpText(program, info).c_str(), stdout);
-        return 0;
-    }
-    if (options->version) {
-        std::printf("%s\n", versionText(program).c_str());
-        return 0;
-    }
+    if (options->help) return base::printForUser(helpText(program, info));
+    if (options->version) return base::printForUser(versionText(program) + "\n");
     // An app that cannot keep its files would seem to work and lose them (an alarm "armed" in
     // nothing): it does not start.
     if (!options->homePath.empty()) {

@@ -64,7 +64,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
 std::optional<sys::DeviceProfile> deviceProfileNamed(const std::string& name);
 
 // Runs the app and answers the process's exit code: 0; 1 when the app or a tour step failed, when
-// there is no display for the window (without --headless) or the home folder cannot be used; 2 for a
+// --help or --version cannot be written, when there is no display for the window (without
+// --headless) or the home folder cannot be used; 2 for a
 // command line (a --home among them) or tour file that cannot be used. Each failure says why on
 // stderr. It ends with the platform's exit steps (ProcessExit.h), as a program's main does once:
 // the platform's threads are stopped on return.
