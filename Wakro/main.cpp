@@ -1,8 +1,11 @@
-// The alarm clock: in a window, or headless with the runner's options. Arming makes sure the
-// notification agent runs (started by the session bus, else by the app), so that the alarm rings
-// once the app is closed.
+// The alarm clock: in a window, or headless with the runner's options. Arming in a window makes
+// sure the notification agent runs (started by the session bus, else by the app), so that the
+// alarm rings once the app is closed; a headless run (a tour, a test) starts one only when
+// ORVENDA_NOTIFICATION_AGENT names it, so that runs leave no agents behind.
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Host/Run.h"
 #include "Platform/Services/NotificationAgent.h"
 #include "Wakro/ZKAppDelegate.h"
@@ -12,6 +15,12 @@
 
 int main(int argc, char** argv) {
     zk::ZKWakroModel::setAgentStarter([] {
+        if (host::runsHeadless() && base::environmentVariable("ORVENDA_NOTIFICATION_AGENT").value_or("").empty()) {
+            base::log(
+                "wakro: headless, so no notification agent rings the alarm once the run ends "
+                "(ORVENDA_NOTIFICATION_AGENT names one to start)");
+            return;
+        }
         sys::NotificationAgentOptions agent;
         agent.listPath = sys::pendingNotificationsPath(base::homeDirectory());
         agent.bundlePath = base::Bundle::mainBundle()->bundlePath();
@@ -29,6 +38,7 @@ int main(int argc, char** argv) {
         "(orvenda-notification-agent, which arming starts, rings it then).";
     info.environment = {
         {"ORVENDA_LAUNCH_NOTIFICATION", "set by the notification agent: the alarm that started the app"},
-        {"ORVENDA_NOTIFICATION_AGENT", "the notification agent program to start"}};
+        {"ORVENDA_NOTIFICATION_AGENT",
+         "the notification agent program to start (a headless run starts one only when this is set)"}};
     return host::runApplication(argc, argv, std::make_shared<zk::ZKAppDelegate>(), info);
 }

@@ -210,6 +210,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& argume
 
 namespace {
 
+bool headlessRun = false;
+
 std::string describe(const base::ErrorPtr& error) { return error ? error->localizedDescription() : "unknown error"; }
 
 // For start-up benchmarks, which watch for the line from outside.
@@ -303,6 +305,7 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     }
     // Read while the app launches, which asks for fonts long before it measures or draws any text.
     gfx::loadFontsAhead();
+    headlessRun = options->headless;
     if (options->headless) {
         if (info.loadAhead) info.loadAhead();
         return runHeadless(*options, std::move(delegate));
@@ -335,6 +338,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
 }
 
 }  // namespace
+
+bool runsHeadless() { return headlessRun; }
 
 int runApplication(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> delegate, const ProgramInfo& info) {
     const int code = runProgram(argc, argv, std::move(delegate), info);

@@ -57,6 +57,9 @@ std::string versionText(const std::string& program);
 // written in it), or none when it can; a missing folder whose parent exists is made (mode 0700).
 std::optional<std::string> unusableHome(const std::string& path);
 
+// Whether this process runs on the headless host (known once runApplication has read the options).
+bool runsHeadless();
+
 // Reads the options from the command line; none (with a message in `error`) for one it does not know.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& arguments, std::string* error = nullptr);
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -247,6 +248,34 @@ TEST_F(WakroDesktop, ArmedThenClosedTheBusStartedAgentShowsTheAlarm) {
     EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open", "snooze", "Snooze"}));
     unsetenv("XDG_DATA_HOME");
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// A headless run that arms the alarm (the tour) leaves no agent behind unless it names one to
+// start: then that one starts, as in a window.
+TEST_F(WakroDesktop, AHeadlessRunStartsNoAgentUnlessAsked) {
+    std::string tour = home.pathFor("arm.txt");
+    std::ofstream(tour) << "wait 0.5\ntap \"ON\"\nwait 1\ntap \"OK\"\n";
+    std::string agentArgs = home.pathFor("agent-args"), fakeAgent = home.pathFor("fake-agent");
+    std::ofstream(fakeAgent) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << agentArgs << "'\n";
+    std::filesystem::permissions(fakeAgent, std::filesystem::perms::owner_all);
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        std::string appHome = home.pathFor(asked ? "asked" : "unasked");
+        servedLists.push_back(sys::pendingNotificationsPath(appHome));
+        std::string said = home.pathFor("said");
+        std::string command = std::string(asked ? "ORVENDA_NOTIFICATION_AGENT='" + fakeAgent + "' " : "") +
+                              "SDL_AUDIODRIVER=dummy '" WAKRO_APP "' --headless --script '" + tour +
+                              "' --run-for=0 --home '" + appHome + "' > /dev/null 2> '" + said + "'; echo $?";
+        EXPECT_EQ(testsupport::capture(command), "0\n");
+        ASSERT_EQ(sys::readPendingNotifications(sys::pendingNotificationsPath(appHome)).size(), 2u) << "not armed";
+        std::ifstream saidFile(said);
+        std::string stderrText((std::istreambuf_iterator<char>(saidFile)), std::istreambuf_iterator<char>());
+        if (asked) {
+            EXPECT_TRUE(eventually([&] { return std::filesystem::exists(agentArgs); })) << "no agent started";
+        } else {
+            EXPECT_NE(stderrText.find("no notification agent"), std::string::npos) << stderrText;
+        }
+    }
 }
 
 // A bus started before the desktop's display has none to hand on: the app hands it its display
