@@ -1,10 +1,12 @@
 #include "Wakro/ZKAppDelegate.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Services/Device.h"
+#include "Platform/UIKit/AlertController.h"
 #include "Platform/UIKit/Screen.h"
 #include "Wakro/ZKPadPlaces.h"
 
@@ -91,7 +93,35 @@ bool ZKAppDelegate::didFinishLaunchingWithOptions(ui::Application&, const base::
         if (auto self = weak.lock()) self->didReceiveLocalNotification(ui::Application::shared(), notification);
     });
     if (launchedByAlarm) viewController_->callSnoozeView();
+    tellStartProblems();
     return true;
+}
+
+// A program started from a menu has no terminal: what the start could not use is said in the
+// window as well as in the log.
+void ZKAppDelegate::tellStartProblems() {
+    auto lines = sys::LocalNotificationCenter::shared()->startProblems();
+    auto bundle = base::Bundle::mainBundle();
+    if (!bundle->pathForResource("Info", "json"))
+        lines.push_back(
+            base::format("wakro's resources are missing (%s): no ringtones and no texts. Install wakro "
+                         "again, or set ORVENDA_BUNDLE to its bundle folder.",
+                         bundle->bundlePath().c_str()));
+    if (lines.empty()) return;
+    std::string message;
+    for (const auto& line : lines) message += (message.empty() ? "" : "\n") + line;
+    base::log(base::format("wakro: %s: %s", StartProblemsTitle, message.c_str()));
+    // Once the launch has settled what is in front.
+    std::weak_ptr<ui::ViewController> screen = viewController_;
+    base::dispatch::async(base::dispatch::mainQueue(), [screen, message] {
+        auto top = screen.lock();
+        while (top && top->presentedViewController()) top = top->presentedViewController();
+        if (!top) return;
+        auto alert =
+            std::make_shared<ui::AlertController>(StartProblemsTitle, message, ui::AlertControllerStyle::Alert);
+        alert->addAction(std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default));
+        top->presentViewController(alert, true, nullptr);
+    });
 }
 
 void ZKAppDelegate::applicationWillResignActive(ui::Application&) {

@@ -1,7 +1,8 @@
 #pragma once
 // The alarm clock's application delegate: makes the window, registers the default settings,
 // creates the one screen from the layout of the device, forwards the life-cycle events and the
-// alarm's notifications to it, and lets the rating prompt ask through an alert. Main thread only.
+// alarm's notifications to it, lets the rating prompt ask through an alert, and says in the window
+// what the start could not use (a damaged alarm list, a missing bundle). Main thread only.
 
 #include "Platform/Components/RatingPrompt/RatingPrompt.h"
 #include "Platform/Services/LocalNotification.h"
@@ -24,6 +25,9 @@ struct ScreenSetup {
 };
 ScreenSetup screenSetupFor(bool padIdiom, double screenHeight);
 
+// The title of the alert that tells what the start could not use.
+inline constexpr const char* StartProblemsTitle = "Some data could not be opened";
+
 class ZKAppDelegate : public ui::ApplicationDelegate, public base::Object {
 public:
     ZKAppDelegate();
@@ -39,6 +43,8 @@ public:
     const std::shared_ptr<ZKViewController>& viewController() const { return viewController_; }
 
 private:
+    void tellStartProblems();
+
     ui::WindowPtr window_;
     std::shared_ptr<ZKViewController> viewController_;
     std::shared_ptr<ui::AlertViewDelegate> ratingAlert_;

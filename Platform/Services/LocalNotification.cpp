@@ -145,8 +145,10 @@ bool writeDismissedNotification(const std::string& listPath, const LocalNotifica
                                                                 base::toJSONString(notification.toValue()));
 }
 
-std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome) {
+std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome,
+                                                        std::string* damage) {
     if (droppedSome) *droppedSome = false;
+    if (damage) damage->clear();
     std::vector<LocalNotification> list;
     auto text = base::FileManager::defaultManager()->contentsAtPath(path);
     if (!text) return list;
@@ -155,13 +157,13 @@ std::vector<LocalNotification> readPendingNotifications(const std::string& path,
         auto aside = damagedNotificationsPath(path);
         std::error_code error;
         std::filesystem::rename(path, aside, error);
-        if (error)
-            base::logf(
-                "LocalNotification: the alarm list %s is damaged and cannot be moved aside (%s): no alarm is pending",
-                path.c_str(), error.message().c_str());
-        else
-            base::logf("LocalNotification: the alarm list %s was damaged: moved to %s; no alarm is pending",
-                       path.c_str(), aside.c_str());
+        std::string told =
+            error ? base::format("The alarm list %s is damaged and cannot be set aside (%s): no alarm is set.",
+                                 path.c_str(), error.message().c_str())
+                  : base::format("The alarm list was damaged: no alarm is set. The damaged file was kept as %s.",
+                                 aside.c_str());
+        base::logf("LocalNotification: %s", told.c_str());
+        if (damage) *damage = told;
         return list;
     }
     for (const auto& entry : *value) {
@@ -194,8 +196,13 @@ std::shared_ptr<LocalNotificationCenter> LocalNotificationCenter::shared() {
 LocalNotificationCenter::LocalNotificationCenter(std::string listPath)
     : path_(std::move(listPath)), deliveredUpTo_(base::Date::now()) {
     bool dropped = false;
-    pending_ = readPendingNotifications(path_, &dropped);
-    if (dropped) save();  // the entries it could not use are logged once, not at every read
+    std::string damage;
+    pending_ = readPendingNotifications(path_, &dropped, &damage);
+    if (!damage.empty()) startProblems_.push_back(damage);
+    if (dropped) {
+        startProblems_.push_back("Some alarms in the alarm list could not be used and were dropped.");
+        save();  // the entries it could not use are logged once, not at every read
+    }
 }
 
 LocalNotificationCenter::~LocalNotificationCenter() {

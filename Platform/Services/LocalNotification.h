@@ -71,8 +71,10 @@ std::string pendingNotificationsPath(const std::string& homeDirectory);
 // moved aside (to damagedNotificationsPath) with a log line, so that what the app shows and what
 // the agent rings agree and the bytes stay for a look. Entries that are not notifications, or whose
 // fire date is not acceptable, are skipped; `droppedSome` tells whether any was, so the reader can
-// write the list back without them.
-std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome = nullptr);
+// write the list back without them. `damage` gets what happened to a damaged file, in words for
+// the user (empty when it was not damaged).
+std::vector<LocalNotification> readPendingNotifications(const std::string& path, bool* droppedSome = nullptr,
+                                                        std::string* damage = nullptr);
 std::string damagedNotificationsPath(const std::string& listPath);
 bool writePendingNotifications(const std::string& path, const std::vector<LocalNotification>& list);
 // Where the agent notes the notification whose desktop notification the user closed, which
@@ -105,6 +107,10 @@ public:
     // Re-reads the list (the agent may have changed it) and delivers what is due.
     void reload();
 
+    // What reading the list at the centre's start could not use (a damaged file set aside, entries
+    // dropped), in words for the user; empty when all was well.
+    const std::vector<std::string>& startProblems() const { return startProblems_; }
+
     // The notification the user closed on the desktop while the app did not run, once.
     std::optional<LocalNotification> takeDismissedNotification();
 
@@ -118,6 +124,7 @@ private:
 
     std::string path_;
     std::vector<LocalNotification> pending_;
+    std::vector<std::string> startProblems_;
     // The moment up to which the pending list has been delivered.
     base::Date deliveredUpTo_;
     DeliveryHandler handler_;

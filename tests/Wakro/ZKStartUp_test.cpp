@@ -5,7 +5,9 @@
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UIKit/AlertController.h"
 #include "tests/Wakro/WakroScreenTesting.h"
+#include "tests/support/GallerySnapshot.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -145,6 +147,13 @@ TEST_P(ColdStart, ShowsWhatWillRing) {
     bool said = std::any_of(logLines.begin(), logLines.end(),
                             [](const std::string& line) { return line.find("damaged") != std::string::npos; });
     EXPECT_EQ(said, c.list == File::Damaged);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    EXPECT_EQ(alert != nullptr, c.list == File::Damaged) << "said in the window too";
+    if (alert) {
+        EXPECT_EQ(alert->title(), zk::StartProblemsTitle);
+        EXPECT_NE(alert->message().value_or("").find("The alarm list was damaged: no alarm is set."),
+                  std::string::npos);
+    }
 }
 
 using File = StoredAlarm::File;
@@ -156,6 +165,50 @@ INSTANTIATE_TEST_SUITE_P(DamagedFiles, ColdStart,
                                          StoredAlarm{"noList", File::Missing, File::Kept, false, "07:00"},
                                          StoredAlarm{"neither", File::Missing, File::Missing, false, "07:00"}),
                          [](const testing::TestParamInfo<StoredAlarm>& info) { return std::string(info.param.what); });
+
+// What the start could not use, said in the window on a phone and a pad (pictures in
+// build/gallery/wakro/).
+struct StartProblem {
+    const char* name;
+    bool bundleMissing;
+    const char* said;
+    double height;
+};
+
+void PrintTo(const StartProblem& c, std::ostream* out) { *out << c.name; }
+
+class StartProblems : public wakro_testing::WakroScreenTest, public testing::WithParamInterface<StartProblem> {
+protected:
+    StartProblems() : WakroScreenTest(GetParam().height) {}
+};
+
+TEST_P(StartProblems, AreSaidInTheWindow) {
+    const auto& c = GetParam();
+    setWallClock(at(2026, 3, 10, 6, 30));
+    if (c.bundleMissing)
+        base::Bundle::setMainBundlePath(home.pathFor("no-bundle"));
+    else
+        storeDamaged(sys::pendingNotificationsPath(base::homeDirectory()));
+    launch();
+    host.advance(0.5);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), zk::StartProblemsTitle);
+    EXPECT_NE(alert->message().value_or("").find(c.said), std::string::npos) << alert->message().value_or("");
+    testsupport::saveGallerySnapshot(WAKRO_GALLERY_DIR, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, StartProblems,
+    testing::Values(StartProblem{"damaged-list-phone", false, "The alarm list was damaged", 568},
+                    StartProblem{"damaged-list-pad", false, "The alarm list was damaged", 1024},
+                    StartProblem{"missing-bundle-phone", true, "wakro's resources are missing", 568},
+                    StartProblem{"missing-bundle-pad", true, "wakro's resources are missing", 1024}),
+    [](const testing::TestParamInfo<StartProblem>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // Switched off after a start armed, the AM/PM label stands where an unarmed start puts it, clear
 // of the "+" beside it.
