@@ -16,7 +16,7 @@
 //
 //   sdk_log_road [records per run, default 2000] [flush interval: only this one] [sdk: no comparison]
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/TQDSettings.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"

@@ -1,6 +1,6 @@
 #include "Norvella/Wiring/QRNDefaultModule.h"
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
@@ -50,6 +50,8 @@ void QRNDefaultModule::bindSingletons() {
     registerSingleton<QRNMotionManagerHandler>();
     registerSingleton<QRNCurrentSession>();
     registerSingleton<QRNConditionHandler>();
+    // The groups it makes report to it through their protocol.
+    bindClassToProtocol<QRNConditionHandler, QRNConditionsGroupDelegate>();
     bindClassToClass<QRNInjectableStringsManager, QRNStringsManager>();
     registerSingleton<QRNInjectableStringsManager>();
     registerSingleton<QRNToastWindow>();

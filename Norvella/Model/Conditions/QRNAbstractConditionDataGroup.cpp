@@ -1,6 +1,5 @@
 #include "Norvella/Model/Conditions/QRNAbstractConditionDataGroup.h"
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
 #include "Platform/Foundation/ValueEquality.h"
 
 namespace qrn {

@@ -5,6 +5,7 @@
 // made by the handler through the injector's object factory; dropping one undoes its watching
 // (its destructor leaves the notification centre and stops its timers).
 
+#include "Norvella/Model/Conditions/QRNConditionsGroupDelegate.h"
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace qrn {
-
-class QRNConditionHandler;
 
 class QRNAbstractConditionDataGroup : public base::Object {
 public:
@@ -47,8 +46,8 @@ public:
     std::shared_ptr<QRNPrivateSetting> settings;
     std::shared_ptr<base::NotificationCenter> notificationCenter;
     // The handler owns its groups, so a group only refers back to it.
-    std::shared_ptr<QRNConditionHandler> conditionHandler() const { return conditionHandler_.lock(); }
-    void setConditionHandler(std::shared_ptr<QRNConditionHandler> handler) { conditionHandler_ = handler; }
+    std::shared_ptr<QRNConditionsGroupDelegate> conditionHandler() const { return conditionHandler_.lock(); }
+    void setConditionHandler(std::shared_ptr<QRNConditionsGroupDelegate> handler) { conditionHandler_ = handler; }
 
     const std::optional<base::Value>& conditionsDictionary() const { return conditionsDictionary_; }
     void setConditionsDictionary(std::optional<base::Value> conditions) {
@@ -61,7 +60,7 @@ protected:
     base::NotificationCenter& center() const;
 
 private:
-    std::weak_ptr<QRNConditionHandler> conditionHandler_;
+    std::weak_ptr<QRNConditionsGroupDelegate> conditionHandler_;
     std::optional<base::Value> conditionsDictionary_;
     bool shouldSendPrivateData_ = false;
 };

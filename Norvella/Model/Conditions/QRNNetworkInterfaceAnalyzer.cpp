@@ -1,6 +1,6 @@
 #include "Norvella/Model/Conditions/QRNNetworkInterfaceAnalyzer.h"
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Model/Conditions/QRNConditionsGroupDelegate.h"
 #include "Norvella/Model/Conditions/QRNInterfaceDataFetcher.h"
 #include "Platform/Foundation/Format.h"
 
@@ -31,8 +31,8 @@ void QRNNetworkInterfaceAnalyzer::insertDataInformationFromFetcher(const QRNInte
 
 void QRNNetworkInterfaceAnalyzer::insertBasicInterfaceInformationFromFetcher(const QRNInterfaceDataFetcher& fetcher,
                                                                              base::Value& dictionary) const {
-    dictionary["ip"] = QRNConditionHandler::stringOrNoneWhenNil(fetcher.localAddress());
-    dictionary["netmask"] = QRNConditionHandler::stringOrNoneWhenNil(fetcher.netMask());
+    dictionary["ip"] = QRNConditionsGroupDelegate::stringOrNoneWhenNil(fetcher.localAddress());
+    dictionary["netmask"] = QRNConditionsGroupDelegate::stringOrNoneWhenNil(fetcher.netMask());
     if (fetcher.macAddress()) dictionary["mac"] = *fetcher.macAddress();
 }
 
@@ -56,9 +56,9 @@ base::Value QRNNetworkInterfaceAnalyzer::wifiInterfaceDictionaryRepresentation()
     base::Value dictionary = interfaceObject("wifi", wifiFetcher_);
     if (!shouldUsePrivateData) return dictionary;
     dictionary["ipv6"] =
-        QRNConditionHandler::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->localIpv6Address() : std::nullopt);
+        QRNConditionsGroupDelegate::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->localIpv6Address() : std::nullopt);
     dictionary["netmask-ipv6"] =
-        QRNConditionHandler::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->ipv6NetMask() : std::nullopt);
+        QRNConditionsGroupDelegate::stringOrNoneWhenNil(wifiFetcher_ ? wifiFetcher_->ipv6NetMask() : std::nullopt);
     if (auto medium = mediumDictionaryRepresentation()) dictionary["medium"] = std::move(*medium);
     return dictionary;
 }

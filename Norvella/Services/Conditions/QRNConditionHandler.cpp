@@ -1,4 +1,4 @@
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 
 #include "Norvella/Model/Conditions/QRNBatteryConditionDataGroup.h"
 #include "Norvella/Model/Conditions/QRNBuildConditionDataGroup.h"
@@ -247,10 +247,6 @@ std::shared_ptr<QRNCustomConditionDataGroup> QRNConditionHandler::customInfo() c
 }
 std::shared_ptr<QRNLocationConditionDataGroup> QRNConditionHandler::locationInfo() const {
     return typed<QRNLocationConditionDataGroup>(valueForKey("locationInfo"));
-}
-
-std::string QRNConditionHandler::stringOrNoneWhenNil(const std::optional<std::string>& text) {
-    return text.value_or("none");
 }
 
 }  // namespace qrn

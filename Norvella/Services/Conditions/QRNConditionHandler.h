@@ -5,6 +5,7 @@
 // logs the platform's memory warnings. The last filters received are kept on disk, so a group
 // switched off stays off from the next start on.
 
+#include "Norvella/Model/Conditions/QRNConditionsGroupDelegate.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -30,7 +31,7 @@ class QRNScreenConditionDataGroup;
 class QRNSystemConditionDataGroup;
 class QRNTelephonyConditionDataGroup;
 
-class QRNConditionHandler : public base::Object {
+class QRNConditionHandler : public base::Object, public QRNConditionsGroupDelegate {
 public:
     QRNConditionHandler();
     ~QRNConditionHandler() override;
@@ -51,7 +52,7 @@ public:
     // switched off are dropped. A filter value that is not a dictionary counts as none.
     void setConditionLogingRestrictions(const std::optional<base::Value>& filters);
     // conditionsGroup:didChangeConditions: — a live group reports a change.
-    void didChangeConditions(QRNAbstractConditionDataGroup& group, const base::Value& conditions);
+    void didChangeConditions(QRNAbstractConditionDataGroup& group, const base::Value& conditions) override;
     bool checkIsConditionFilterEnabledForClass(const std::string& className) const;
     void receivedLowMemoryWarning(const base::Notification& notification);
 
@@ -77,7 +78,6 @@ public:
         return conditionClassToFilterNameDictionary_;
     }
 
-    static std::string stringOrNoneWhenNil(const std::optional<std::string>& text);
     // The filter names of the live groups, in the order the handler makes them.
     static const std::vector<std::string>& filterNames();
 

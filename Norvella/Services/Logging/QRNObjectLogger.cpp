@@ -1,6 +1,6 @@
 #include "Norvella/Services/Logging/QRNObjectLogger.h"
 
-#include "Norvella/Utility/QRNProxy.h"
+#include "Norvella/Services/Logging/QRNProxy.h"
 
 namespace qrn {
 

@@ -1,7 +1,8 @@
-#include "Norvella/Utility/QRNProxy.h"
+#include "Norvella/Services/Logging/QRNProxy.h"
 
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Platform/Foundation/Format.h"
 
 namespace qrn {

@@ -4,7 +4,6 @@
 // start that made it. Only messages sent by selector reach it: a direct C++ call on the wrapped
 // object goes around it.
 
-#include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Utility/QRNMethodTable.h"
 #include "Platform/Foundation/Object.h"
 
@@ -13,6 +12,8 @@
 #include <string>
 
 namespace qrn {
+
+class QRNCurrentSession;
 
 class QRNProxy : public base::Object, public QRNMessageForwarding {
 public:

@@ -1,6 +1,6 @@
 #include "Norvella/Services/Session/QRNBaseSessionHandler.h"
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Session/QRNSessionDescriptor.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"

@@ -1,6 +1,6 @@
 #include "Norvella/Services/Session/QRNQASessionHandler.h"
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/QRNLoginDescriptor.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Network/QRNErrorNames.h"

@@ -14,7 +14,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
-#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
+#include "Norvella/UI/Presentation/Screenshots/QRNTakeScreenshotUtil.h"
 #include "Platform/Services/SystemSound.h"
 
 namespace qrn {

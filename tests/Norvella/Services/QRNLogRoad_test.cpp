@@ -4,7 +4,7 @@
 // until the retry delay has passed; a refused session key brings a new login; an issue's
 // screenshot is uploaded and its files removed.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/QRNIssue.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"

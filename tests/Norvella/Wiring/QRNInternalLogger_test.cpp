@@ -12,7 +12,7 @@
 #include "Norvella/UI/Presentation/QRNZEVTheme.h"
 #include "Norvella/UI/Reporting/QRNFeedbackHandler.h"
 #include "Norvella/Utility/QRNMethodTable.h"
-#include "Norvella/Utility/QRNProxy.h"
+#include "Norvella/Services/Logging/QRNProxy.h"
 #include "Norvella/Utility/QRNUtilities.h"
 #include "Norvella/Wiring/QLYLogger.h"
 #include "Norvella/Wiring/QRNInternalLogger.h"

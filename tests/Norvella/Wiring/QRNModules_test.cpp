@@ -1,7 +1,7 @@
 // The binding tables of the default injector and of the three start modes, their scopes, the
 // module chosen for a start's settings, and the theme factory.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"

@@ -26,7 +26,7 @@
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIViewController+QRNAdditions.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
-#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
+#include "Norvella/UI/Presentation/Screenshots/QRNTakeScreenshotUtil.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Text.h"

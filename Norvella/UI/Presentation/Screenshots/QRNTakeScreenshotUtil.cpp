@@ -1,4 +1,4 @@
-#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
+#include "Norvella/UI/Presentation/Screenshots/QRNTakeScreenshotUtil.h"
 
 #include "Platform/Services/CameraRoll.h"
 

@@ -3,7 +3,7 @@
 // a fake for every platform provider the groups read, an injector whose live session records what
 // it is given, and a small stand-in for the UI layer's view controllers.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNConditionObject.h"
 #include "Norvella/Model/QRNLogObject.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
@@ -71,6 +71,7 @@ public:
 
     void configure() override {
         registerSingleton<qrn::QRNConditionHandler>();
+        bindClassToProtocol<qrn::QRNConditionHandler, qrn::QRNConditionsGroupDelegate>();
         bindToProtocol<qrn::QRNPrivateSetting>(settings);
         bindToClass<qrn::QRNInternalSettings>(settings);
         bindToClass<qrn::QRNCurrentSession>(session);

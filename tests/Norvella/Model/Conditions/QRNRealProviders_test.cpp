@@ -1,7 +1,7 @@
 // On this machine, with the platform's own providers: the initial conditions and the live groups
 // answer without failing.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Model/Conditions/QRNConditionObject.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
@@ -28,6 +28,7 @@ public:
     std::shared_ptr<CountingSession> session;
     void configure() override {
         registerSingleton<qrn::QRNConditionHandler>();
+        bindClassToProtocol<qrn::QRNConditionHandler, qrn::QRNConditionsGroupDelegate>();
         bindToProtocol<qrn::QRNPrivateSetting>(settings);
         bindToClass<qrn::QRNInternalSettings>(settings);
         bindToClass<qrn::QRNCurrentSession>(session);

@@ -2,7 +2,7 @@
 // their changes, the stored filters across starts, the memory warning, the merged initial
 // conditions, and the JSON form of a condition record.
 
-#include "ConditionsTestSupport.h"
+#include "tests/Norvella/Model/Conditions/ConditionsTestSupport.h"
 
 #include "Norvella/Model/Conditions/QRNBatteryConditionDataGroup.h"
 #include "Norvella/Model/Conditions/QRNCustomConditionDataGroup.h"

@@ -5,7 +5,7 @@
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Logging/QRNObjectLogger.h"
 #include "Norvella/Utility/QRNMethodTable.h"
-#include "Norvella/Utility/QRNProxy.h"
+#include "Norvella/Services/Logging/QRNProxy.h"
 #include "Platform/Foundation/Exception.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 

@@ -3,7 +3,7 @@
 // system-log line, a refused session key answered by a new login, and the folder dropped on the
 // descriptor handler's request.
 
-#include "Norvella/Model/Conditions/QRNConditionHandler.h"
+#include "Norvella/Services/Conditions/QRNConditionHandler.h"
 #include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
 #include "Norvella/Services/Session/QRNBaseSessionHandler.h"

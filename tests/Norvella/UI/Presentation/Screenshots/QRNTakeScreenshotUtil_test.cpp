@@ -2,7 +2,7 @@
 // screenshot, falling back to the windows when the roll has none.
 
 #include "Norvella/Model/Settings/QRNInternalSettings.h"
-#include "Norvella/Utility/Screenshots/QRNTakeScreenshotUtil.h"
+#include "Norvella/UI/Presentation/Screenshots/QRNTakeScreenshotUtil.h"
 #include "Norvella/Wiring/QRNDefaultModule.h"
 #include "Platform/Services/CameraRoll.h"
 #include "Platform/UIKit/Application.h"
