@@ -63,6 +63,16 @@ public:
     std::vector<std::shared_ptr<qrn::QRNDataObject>> objects;
 };
 
+// The condition handler, which the groups report to, with the settings and the session it reads.
+inline void bindConditionHandler(di::Module& module, const std::shared_ptr<qrn::QRNInternalSettings>& settings,
+                                 const std::shared_ptr<qrn::QRNCurrentSession>& session) {
+    module.registerSingleton<qrn::QRNConditionHandler>();
+    module.bindClassToProtocol<qrn::QRNConditionHandler, qrn::QRNConditionsGroupDelegate>();
+    module.bindToProtocol<qrn::QRNPrivateSetting>(settings);
+    module.bindToClass<qrn::QRNInternalSettings>(settings);
+    module.bindToClass<qrn::QRNCurrentSession>(session);
+}
+
 class ConditionsModule : public di::Module {
 public:
     std::shared_ptr<qrn::QRNInternalSettings> settings;
@@ -70,11 +80,7 @@ public:
     std::shared_ptr<sys::FakeReachability> reachability;
 
     void configure() override {
-        registerSingleton<qrn::QRNConditionHandler>();
-        bindClassToProtocol<qrn::QRNConditionHandler, qrn::QRNConditionsGroupDelegate>();
-        bindToProtocol<qrn::QRNPrivateSetting>(settings);
-        bindToClass<qrn::QRNInternalSettings>(settings);
-        bindToClass<qrn::QRNCurrentSession>(session);
+        bindConditionHandler(*this, settings, session);
         bindToClass<base::NotificationCenter>(
             base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>());
         bindToClass<sys::Device>(sys::Device::currentDevice());

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/Device.h"
+#include "tests/Norvella/Model/Conditions/ConditionsTestSupport.h"
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -26,13 +27,7 @@ class RealModule : public di::Module {
 public:
     std::shared_ptr<qrn::QRNInternalSettings> settings;
     std::shared_ptr<CountingSession> session;
-    void configure() override {
-        registerSingleton<qrn::QRNConditionHandler>();
-        bindClassToProtocol<qrn::QRNConditionHandler, qrn::QRNConditionsGroupDelegate>();
-        bindToProtocol<qrn::QRNPrivateSetting>(settings);
-        bindToClass<qrn::QRNInternalSettings>(settings);
-        bindToClass<qrn::QRNCurrentSession>(session);
-    }
+    void configure() override { conditionstest::bindConditionHandler(*this, settings, session); }
 };
 
 TEST(ConditionsOnThisMachine, InitialConditionsAndLiveGroupsAnswer) {
