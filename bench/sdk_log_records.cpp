@@ -25,6 +25,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,18 +148,30 @@ BENCHMARK(SDKInfoLineWithNewStack)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSink)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord)->Threads(1)->Threads(4)->UseRealTime();
 
-// Keeps each benchmark's time per record for the ratios printed at the end.
+// Keeps each benchmark's time per record, the median of its repetitions, for the ratios printed
+// at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> nanosecondsPerRecord;
-
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                nanosecondsPerRecord[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+                repetitions_[run.benchmark_name()].push_back(run.GetAdjustedRealTime() *
+                                                             (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0));
     }
+
+    std::map<std::string, double> nanosecondsPerRecord() const {
+        std::map<std::string, double> medians;
+        for (auto [name, times] : repetitions_) {
+            std::sort(times.begin(), times.end());
+            const size_t n = times.size();
+            medians[name] = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+        }
+        return medians;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> repetitions_;
 };
 
 }  // namespace
@@ -174,7 +188,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto& t = reporter.nanosecondsPerRecord;
+    auto t = reporter.nanosecondsPerRecord();
     auto ratio = [&](const std::string& sdk, const std::string& baseline) {
         if (!t.count(sdk) || !t.count(baseline) || t[baseline] <= 0) return;
         std::printf("ratio %s / %s: %.2f (%.0f ns vs %.0f ns per record)\n", sdk.c_str(), baseline.c_str(),
@@ -191,13 +205,13 @@ int main(int argc, char** argv) {
         std::printf("aim %-45s %7.2f%s (at most %.2f%s): %s\n", name.c_str(), figure, unit, limit, unit,
                     figure <= limit ? "met" : "missed");
     };
-    for (auto [threads, limit] : {std::pair{"/real_time/threads:1", 1.5}, std::pair{"/real_time/threads:4", 2.0}}) {
+    for (auto [threads, limit] : {std::pair{"/real_time/threads:1", 1.1}, std::pair{"/real_time/threads:4", 1.3}}) {
         const std::string sdk = std::string("SDKVerboseLineWithoutDebugInfo") + threads;
         const std::string peer = std::string("SpdlogBasicFileSink") + threads;
         if (t.count(sdk) && t.count(peer) && t[peer] > 0) aim(sdk + " / spdlog", t[sdk] / t[peer], limit, "x");
     }
-    for (auto [name, limit] : {std::pair{"SDKInfoLineWithDebugInfo/real_time/threads:1", 1.0},
-                               std::pair{"SDKInfoLineWithNewStack/real_time/threads:1", 1.5}})
+    for (auto [name, limit] : {std::pair{"SDKInfoLineWithDebugInfo/real_time/threads:1", 0.35},
+                               std::pair{"SDKInfoLineWithNewStack/real_time/threads:1", 0.45}})
         if (t.count(name)) aim(name, t[name] / 1e3, limit, " us");
 
     std::error_code error;
