@@ -153,6 +153,7 @@ void startJoinedThread(std::function<void()> body) {
         threads.running.emplace(id, std::thread([id, body = std::move(body)]() mutable {
                                     onJoinedThread = true;
                                     useCLocaleOnCurrentThread();
+                                    useAlternateSignalStackOnCurrentThread();
                                     body();
                                     body = nullptr;  // what it holds goes before the thread counts as ended
                                     auto& all = joinedThreads();

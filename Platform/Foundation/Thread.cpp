@@ -5,9 +5,12 @@
 
 #include <locale.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -29,6 +32,49 @@ void forgetIdsInForkedChild() {
 }
 [[maybe_unused]] const int forkHandlerInstalled = ::pthread_atfork(nullptr, nullptr, forgetIdsInForkedChild);
 
+// The alternate signal stack this thread mapped, unmapped as the thread ends. One that another
+// party installed in its place, or whose handler still runs on it, is left as it is.
+struct OwnAlternateStack {
+    void* memory = nullptr;
+    size_t length = 0;
+    void* stackBase = nullptr;
+    ~OwnAlternateStack() {
+        if (!memory) return;
+        stack_t current{};
+        if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & (SS_DISABLE | SS_ONSTACK)) ||
+            current.ss_sp != stackBase)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        if (::sigaltstack(&off, nullptr) == 0) ::munmap(memory, length);
+    }
+};
+thread_local bool hasAlternateStack = false;
+
+bool mapAlternateStack(bool freedAtThreadEnd) {
+    // One guard page below, so that overflowing the alternate stack faults instead of writing over
+    // memory.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t length = AlternateSignalStackSize + page;
+    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    ::mprotect(memory, page, PROT_NONE);
+    stack_t stack{};
+    stack.ss_sp = static_cast<char*>(memory) + page;
+    stack.ss_size = AlternateSignalStackSize;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        const int saved = errno;
+        ::munmap(memory, length);
+        errno = saved;
+        return false;
+    }
+    if (freedAtThreadEnd) {
+        thread_local OwnAlternateStack own;
+        own = {memory, length, stack.ss_sp};
+    }
+    return true;
+}
+
 // The threads started through this class whose bodies have not returned.
 struct LiveThreads {
     std::mutex mutex;
@@ -41,8 +87,26 @@ LiveThreads& liveThreads() {
 }  // namespace
 
 long detail::systemThreadId() {
-    if (knownThreadId == 0) knownThreadId = static_cast<long>(syscall(SYS_gettid));
+    if (knownThreadId == 0) {
+        knownThreadId = static_cast<long>(syscall(SYS_gettid));
+        // The first time our code runs on a thread it may not have made itself.
+        useAlternateSignalStackOnCurrentThread();
+    }
     return knownThreadId;
+}
+
+bool useAlternateSignalStackOnCurrentThread() {
+    if (hasAlternateStack) return true;
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
+        current.ss_size >= AlternateSignalStackSize) {
+        hasAlternateStack = true;
+        return true;
+    }
+    // The process's first thread ends with the process: its stack stays for whatever runs at exit.
+    const bool firstThread = static_cast<long>(syscall(SYS_gettid)) == static_cast<long>(getpid());
+    hasAlternateStack = mapAlternateStack(!firstThread);
+    return hasAlternateStack;
 }
 
 bool Thread::isMainThread() {

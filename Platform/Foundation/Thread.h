@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Object.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,15 @@ void setSystemNameOfCurrentThread(std::string_view name);
 // the environment for a moment (SDL does, around the input method's start). Every thread of the
 // platform's runs so.
 void useCLocaleOnCurrentThread();
+
+// Room for a fatal-signal handler and the unwinder it calls.
+constexpr size_t AlternateSignalStackSize = 128 * 1024;
+// Gives the calling thread an alternate signal stack of that size unless it has one as large: a
+// fatal-signal handler then runs even after the thread's own stack overflowed. Ours is freed when
+// the thread ends (kept for the process's life on its first thread). Every thread of the
+// platform's runs so; a thread made elsewhere gets one when our code first asks which thread it is.
+// False, with errno, when none could be given.
+bool useAlternateSignalStackOnCurrentThread();
 
 namespace detail {
 // The kernel's id of the calling thread (the process id on the main thread).

@@ -153,6 +153,7 @@ bool DesktopHost::openAhead(base::ErrorPtr* error) {
     opener_ = std::thread([this, size, opened = std::move(opened)]() mutable {
         base::setSystemNameOfCurrentThread("window-opener");
         base::useCLocaleOnCurrentThread();
+        base::useAlternateSignalStackOnCurrentThread();
         base::ErrorPtr failure;
         if (!openOnThisThread(size, &failure))
             openFailure_ =
@@ -607,6 +608,7 @@ void DesktopHost::startWatcher() {
     int signalFd = gSignalPipe[0];
     watcher_ = std::thread([this, source, xfd, stopFd, signalFd] {
         base::useCLocaleOnCurrentThread();
+        base::useAlternateSignalStackOnCurrentThread();
         for (;;) {
             // Input already seen is left to the main thread before the socket is watched again.
             pollfd fds[3] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}, {pumped_.load() ? xfd : -1, POLLIN, 0}};
@@ -684,7 +686,10 @@ bool DesktopHost::openWithDesktop(const std::string& url) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
     // The opener's exit is collected off the main thread.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid] {
+        base::useAlternateSignalStackOnCurrentThread();
+        waitpid(pid, nullptr, 0);
+    }).detach();
     return true;
 }
 

@@ -130,6 +130,7 @@ bool NetworkReachability::startNotifier() {
     running_.store(true);
     thread_ = std::thread([this, netlink, readEnd = wake[0]] {
         base::useCLocaleOnCurrentThread();
+        base::useAlternateSignalStackOnCurrentThread();
         watch(netlink, readEnd);
     });
     if (!stopAtExit_)

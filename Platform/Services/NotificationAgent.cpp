@@ -231,6 +231,7 @@ bool NotificationAgent::start() {
     Bus* bus = bus_.get();
     bus_->thread = std::thread([bus, address, busName, weak, &connected] {
         base::useCLocaleOnCurrentThread();
+        base::useAlternateSignalStackOnCurrentThread();
         g_main_context_push_thread_default(bus->context);
         GError* error = nullptr;
         GDBusConnection* connection =
@@ -346,6 +347,7 @@ void NotificationAgent::watchFiles() {
     int clock = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     watcher_ = std::thread([name, wake, stopFd, changes, clock] {
         base::useCLocaleOnCurrentThread();
+        base::useAlternateSignalStackOnCurrentThread();
         auto armClock = [clock] {
             // Far away: the timer is only there to hear of the clock being set.
             itimerspec far{};

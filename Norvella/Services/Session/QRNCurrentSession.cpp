@@ -18,6 +18,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Foundation/Timer.h"
@@ -65,6 +66,10 @@ void QRNCurrentSession::awakeFromInjection() {
             },
             base::ApplicationWillTerminateNotification);
     }
+    std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
+    clearIndicatorAtExit_ = std::make_shared<base::ExitStep>(base::ExitStage::Storage, [weak] {
+        if (auto s = weak.lock()) s->clearMemoryWarningIndicator();
+    });
     minimalLogLevel_.store(0);
     if (timerFactory) {
         memoryIndicationTouchTimer_ = timerFactory->scheduledRepeatableTimerWithTimeInterval(

@@ -18,6 +18,7 @@
 
 namespace base {
 class Exception;
+class ExitStep;
 class Notification;
 class NotificationCenter;
 class Timer;
@@ -142,6 +143,8 @@ private:
     std::atomic<std::int32_t> minimalLogLevel_{0};
     std::optional<std::string> loggedInUserEmail_;
     std::shared_ptr<base::Timer> memoryIndicationTouchTimer_;
+    // Any orderly end of the process (exit, return from main, the platform's exit) is a clean end.
+    std::shared_ptr<base::ExitStep> clearIndicatorAtExit_;
     double currentSessionLogsWeight_ = 0;
     double logsWeightTreshold_ = UnreachableWeightThreshold;
     base::BackgroundTaskIdentifier backgroundTaskId_ = base::InvalidBackgroundTask;

@@ -2,11 +2,11 @@
 
 #include "Platform/Components/CrashReporter/ProcessSnapshot.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Thread.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -26,7 +26,6 @@ static_assert(std::is_trivially_copyable_v<RawRecord>, "the handler copies and w
 namespace {
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
-constexpr size_t AlternateStackSize = 128 * 1024;  // room for the unwinder as well as the handler
 
 // What the handler writes to, prepared outside it. Two slots so rebinding never changes the one a
 // handler may be reading: the new binding is filled in the idle slot, then published.
@@ -46,8 +45,6 @@ void* handlerFrames[RawMaxFrames + 1];
 char handlerCopyBuffer[4096];
 std::atomic<bool> handlerEntered{false};
 std::atomic<bool> handlerFinished{false};
-
-thread_local bool threadHasAlternateStack = false;
 
 void copyText(char (&to)[RawTextSize], const std::string& from) {
     std::memset(to, 0, sizeof to);
@@ -162,40 +159,6 @@ void handleFatalSignal(int signal, siginfo_t* info, void* context) {
     errno = errnoOnEntry;
 }
 
-// Outside the handler again.
-
-bool installAlternateStack(base::ErrorPtr* error) {
-    if (threadHasAlternateStack) return true;
-    stack_t current{};
-    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
-        current.ss_size >= AlternateStackSize) {
-        threadHasAlternateStack = true;
-        return true;
-    }
-    // One guard page below, so overflowing the alternate stack faults instead of writing over memory.
-    size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    void* memory =
-        ::mmap(nullptr, AlternateStackSize + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        setError(error, osError("Cannot allocate", "the alternate signal stack", errno));
-        return false;
-    }
-    ::mprotect(memory, page, PROT_NONE);
-    stack_t stack{};
-    stack.ss_sp = static_cast<char*>(memory) + page;
-    stack.ss_size = AlternateStackSize;
-    stack.ss_flags = 0;
-    if (::sigaltstack(&stack, nullptr) != 0) {
-        int saved = errno;
-        ::munmap(memory, AlternateStackSize + page);
-        setError(error, osError("Cannot install", "the alternate signal stack", saved));
-        return false;
-    }
-    // Kept for the thread's life: a handler may run on it at any moment until then.
-    threadHasAlternateStack = true;
-    return true;
-}
-
 }  // namespace
 
 bool bindFatalSignalHandlers(const std::string& directory, SymbolicationStrategy strategy, base::ErrorPtr* error) {
@@ -206,7 +169,11 @@ bool bindFatalSignalHandlers(const std::string& directory, SymbolicationStrategy
                                   base::format("The report directory path is too long: %@", directory)));
         return false;
     }
-    if (!installAlternateStack(error)) return false;
+    // Every other thread of the platform's has its own already.
+    if (!base::useAlternateSignalStackOnCurrentThread()) {
+        setError(error, osError("Cannot install", "the alternate signal stack", errno));
+        return false;
+    }
 
     void* primer[2];
     ::backtrace(primer, 2);

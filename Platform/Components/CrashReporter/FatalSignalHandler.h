@@ -44,8 +44,10 @@ struct RawRecord {
     char machine[RawTextSize];
 };
 
-// Installs the handlers (again) and points them at `directory`'s record file. Also gives the calling
-// thread an alternate signal stack and primes the frame capture so it does not allocate later.
+// Installs the handlers (again) and points them at `directory`'s record file. Also makes sure the
+// calling thread has an alternate signal stack (every thread of the platform's has one, see
+// base::useAlternateSignalStackOnCurrentThread) and primes the frame capture so it does not allocate
+// later.
 bool bindFatalSignalHandlers(const std::string& directory, SymbolicationStrategy strategy, base::ErrorPtr* error);
 
 // Decodes a raw record into a report; nullptr (and the error) for a record that is truncated or not

@@ -32,6 +32,7 @@ PendingRecordRing::PendingRecordRing(std::string path, int logDescriptor, SliceS
     : path_(std::move(path)), logDescriptor_(logDescriptor), saveSlices_(std::move(saveSlices)) {
     writer_ = std::thread([this] {
         base::useCLocaleOnCurrentThread();
+        base::useAlternateSignalStackOnCurrentThread();
         run();
     });
     auto& open = openRings();

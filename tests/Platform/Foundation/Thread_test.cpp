@@ -2,15 +2,19 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/ProcessExit.h"
 #include "tests/Platform/Foundation/RuntimeTesting.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +131,70 @@ TEST(Thread, ThePlatformsThreadsKeepTheDecimalPointWhateverTheProcesssLocale) {
     EXPECT_EQ(written(), "1.5");
     EXPECT_EQ(joined, "1.5");
     EXPECT_EQ(worker, "1.5");
+}
+
+// Each thread's alternate signal stack, as seen from the thread itself.
+struct SignalStackSeen {
+    void* base = nullptr;
+    size_t size = 0;
+    bool enabled = false;
+};
+SignalStackSeen signalStackOfCurrentThread() {
+    stack_t current{};
+    ::sigaltstack(nullptr, &current);
+    return {current.ss_sp, current.ss_size, !(current.ss_flags & SS_DISABLE)};
+}
+bool isMapped(void* address) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address) & ~(page - 1));
+    return ::msync(start, page, MS_ASYNC) == 0;
+}
+
+// A fatal-signal handler can run after a stack overflow only on a stack of the thread's own; the
+// stack of a thread that ended is given back.
+TEST(Thread, EveryThreadOurCodeRunsOnHasItsOwnAlternateSignalStack) {
+    base::useAlternateSignalStackOnCurrentThread();
+    const SignalStackSeen main = signalStackOfCurrentThread();
+    ASSERT_TRUE(main.enabled);
+    struct Road {
+        const char* label;
+        std::function<void(std::function<void()>)> run;
+        bool ends;  // the thread ends once the body has run
+    } roads[] = {
+        {"thread", [](auto body) { base::Thread::make("stacked", std::move(body))->start(); }, true},
+        {"joined thread", [](auto body) { base::startJoinedThread(std::move(body)); }, true},
+        {"global queue", [](auto body) { base::dispatch::async(base::dispatch::globalQueue(), std::move(body)); },
+         false},
+        {"operation queue",
+         [](auto body) {
+             static auto* queue = new base::OperationQueue;
+             queue->addOperation(std::move(body));
+         },
+         false},
+        // A thread made by a library, on which our code asks which thread it is.
+        {"library's thread",
+         [](auto body) {
+             std::thread([body] {
+                 (void)base::Thread::current();
+                 body();
+             }).detach();
+         },
+         true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.label);
+        auto seen = std::make_shared<std::promise<SignalStackSeen>>();
+        road.run([seen] { seen->set_value(signalStackOfCurrentThread()); });
+        const SignalStackSeen stack = seen->get_future().get();
+        ASSERT_TRUE(stack.enabled);
+        EXPECT_GE(stack.size, base::AlternateSignalStackSize);
+        EXPECT_NE(stack.base, main.base);
+        if (!road.ends) continue;
+        bool freed = false;
+        for (int i = 0; i < 1000 && !(freed = !isMapped(stack.base)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(freed) << "the ended thread's stack is still mapped";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Quillory/Shared/Model/Session/QLYCurrentSession.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
 #include "Quillory/Shared/Model/Conditions/QLYCustomConditionDataGroup.h"
@@ -50,6 +51,9 @@ void QLYCurrentSession::didCreate() {
             s.applicationCrahsedWithHighLevelException(holder->exception());
     });
     observe(QLYLogFlushNotification, [](QLYCurrentSession& s, const base::Notification&) { s.flushData(); });
+    clearIndicatorAtExit_ = std::make_shared<base::ExitStep>(base::ExitStage::Storage, [weak] {
+        if (auto session = weak.lock()) session->clearMemoryWarningIndicator();
+    });
     minimalLogLevel_ = 0;
     memoryIndicatorTimer_ = base::Timer::scheduledWithWeakTarget(
         MemoryIndicatorTouchInterval, true, self, [](QLYCurrentSession& s, base::Timer&) { s.touchMemoryIndicator(); });

@@ -13,7 +13,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+
+namespace base {
+class ExitStep;
+}
 
 namespace qly {
 
@@ -94,6 +99,8 @@ private:
     std::uint32_t minimalLogLevel_ = 0;
     base::BackgroundTaskIdentifier backgroundTaskId_ = base::InvalidBackgroundTask;
     std::shared_ptr<base::Timer> memoryIndicatorTimer_;
+    // Any orderly end of the process (exit, return from main, the platform's exit) is a clean end.
+    std::shared_ptr<base::ExitStep> clearIndicatorAtExit_;
     std::optional<std::pair<std::string, std::string>> lastLogin_;
     // A new login asked for because the server refused the key: its answer only renews the key.
     bool renewingSessionKey_ = false;

@@ -28,6 +28,8 @@
 #include <fstream>
 #include <optional>
 
+#include <sys/wait.h>
+
 namespace {
 
 using namespace qrn;
@@ -156,7 +158,7 @@ TEST_F(QRNCrashControllerTest, ADamagedReportIsPurgedAndReadsAsNone) {
 
 // ---- A crashed run and the next start ----------------------------------------------------------
 
-enum class Death { SegmentationFault, Abort, UncaughtException, StackOverflow };
+enum class Death { SegmentationFault, Abort, UncaughtException, StackOverflow, WorkerStackOverflow };
 
 struct CrashCase {
     const char* label;
@@ -180,17 +182,21 @@ void startMarketMode(const std::string& serverURL) {
     TQDLogger::startNewSessionWithApplicationKey(std::string("0123456789abcdef"));
 }
 
-[[noreturn]] void startThenDie(Death death) {
+// In a child: starts the SDK in the parent's home, never a folder of the user's.
+void startInParentHome() {
     testsupport::withoutCoreFile();
-    // The parent's home, never a folder of the user's.
     const char* home = std::getenv(HomeVariable);
     const char* server = std::getenv(ServerVariable);
     if (!home || !*home || !server) std::_Exit(3);
     base::AppHome::setRoot(home);
     // The run's settings name the parent's service, which the next start's re-login of this run
-    // uses; whether this run gets its own login answer before it dies does not matter.
+    // uses; whether this run gets its own login answer before it ends does not matter.
     peers::trustTestPeers();
     startMarketMode(server);
+}
+
+[[noreturn]] void startThenDie(Death death) {
+    startInParentHome();
     switch (death) {
         case Death::SegmentationFault: testsupport::crash(testsupport::Crash::SegmentationFault);
         case Death::Abort: testsupport::crash(testsupport::Crash::Abort);
@@ -201,11 +207,13 @@ void startMarketMode(const std::string& serverURL) {
             base::RunLoop::main().runForSlice(1.0);
             break;
         case Death::StackOverflow: testsupport::crash(testsupport::Crash::StackOverflow);
+        case Death::WorkerStackOverflow: testsupport::crash(testsupport::Crash::WorkerStackOverflow);
     }
     std::_Exit(4);
 }
 
-class CrashedRunTest : public ::testing::TestWithParam<CrashCase> {
+// The service and home of the parent; a child the test starts takes them from the environment.
+class EarlierRunFixture : public ::testing::Test {
 protected:
     // A death-test child runs this again and must take its parent's home instead of making one.
     void SetUp() override {
@@ -251,6 +259,8 @@ protected:
     std::optional<peers::LocalQAService> qa;
 };
 
+class CrashedRunTest : public EarlierRunFixture, public ::testing::WithParamInterface<CrashCase> {};
+
 TEST_P(CrashedRunTest, TheNextStartSendsOneCrashIssueAndDeletesTheEarlierFolder) {
     const CrashCase& c = GetParam();
     EXPECT_EXIT(startThenDie(c.death), ::testing::KilledBySignal(c.signal), "");
@@ -289,7 +299,74 @@ INSTANTIATE_TEST_SUITE_P(
                   "*** Terminating app due to uncaught exception 'NSInternalInconsistencyException', reason: 'the "
                   "child gave up'"},
         CrashCase{"StackOverflow", Death::StackOverflow, SIGSEGV,
+                  "Application crashed with interruption signal SIGSEGV", "Exception Type:  SIGSEGV"},
+        CrashCase{"WorkerStackOverflow", Death::WorkerStackOverflow, SIGSEGV,
                   "Application crashed with interruption signal SIGSEGV", "Exception Type:  SIGSEGV"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- A run that ended in order, or was killed
+
+struct EndCase {
+    const char* label;
+    std::optional<testsupport::End> end;  // none: the program returns from main
+    size_t memoryKills;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.label; }
+
+constexpr const char* ReturningChildVariable = "CRASHFLOW_RETURNING_CHILD";
+constexpr const char* MemoryKillMessage = "Application was probably terminated by memory warning.";
+
+// The child of the ReturnFromMain case, run by the test below in a process of its own.
+TEST(QRNCrashCaptureChild, StartsAndReturnsFromMain) {
+    if (!std::getenv(ReturningChildVariable)) GTEST_SKIP() << "the child of EndedRunTest/ReturnFromMain";
+    startInParentHome();
+}
+
+[[noreturn]] void startThenEnd(testsupport::End end) {
+    startInParentHome();
+    testsupport::end(end);
+}
+
+class EndedRunTest : public EarlierRunFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndedRunTest, OnlyAKilledRunIsReportedAsAMemoryKillAtTheNextStart) {
+    const EndCase& c = GetParam();
+    if (!c.end) {
+        const int status =
+            testsupport::runTestAlone("QRNCrashCaptureChild.StartsAndReturnsFromMain", ReturningChildVariable, "1");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    } else if (*c.end == testsupport::End::Kill) {
+        EXPECT_EXIT(startThenEnd(*c.end), ::testing::KilledBySignal(SIGKILL), "");
+    } else {
+        EXPECT_EXIT(startThenEnd(*c.end), ::testing::ExitedWithCode(0), "");
+    }
+
+    const auto earlier = sessionFolders();
+    ASSERT_EQ(earlier.size(), 1u) << "the ended run's folder";
+    EXPECT_EQ(base::FileManager::defaultManager()->fileExistsAtPath(earlier[0] + "/" +
+                                                                    QRNFileManagerService::MemoryIndicatorFileName),
+              c.memoryKills > 0);
+
+    auto memoryKills = [&] {
+        size_t count = 0;
+        for (const auto& issue : crashIssues()) count += issue["data"].value("message", "") == MemoryKillMessage;
+        return count;
+    };
+    startMarketMode(qa->serverURL());
+    ASSERT_TRUE(peers::runMainLoopUntil(
+        [&] {
+            return memoryKills() >= c.memoryKills && !base::FileManager::defaultManager()->fileExistsAtPath(earlier[0]);
+        },
+        20));
+    EXPECT_EQ(memoryKills(), c.memoryKills);
+}
+
+INSTANTIATE_TEST_SUITE_P(QRNCrashCapture, EndedRunTest,
+                         ::testing::Values(EndCase{"Exit", testsupport::End::Exit, 0},
+                                           EndCase{"ReturnFromMain", std::nullopt, 0},
+                                           EndCase{"Terminate", testsupport::End::Terminate, 0},
+                                           EndCase{"ExitSteps", testsupport::End::ExitSteps, 0},
+                                           EndCase{"Kill", testsupport::End::Kill, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

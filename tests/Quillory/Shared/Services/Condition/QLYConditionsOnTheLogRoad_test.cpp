@@ -4,6 +4,7 @@
 
 #include "Platform/Services/Battery.h"
 #include "Platform/Services/Device.h"
+#include "Platform/Services/Reachability.h"
 #include "Quillory/Shared/Model/Conditions/QLYNetworkInterfaceConditionGroup.h"
 #include "Quillory/Shared/Services/Condition/QLYConditionHandler.h"
 #include "tests/Quillory/Shared/Model/Session/QLYSessionTestSupport.h"
