@@ -5,6 +5,7 @@
 #include "Platform/Foundation/ConfidentialURL.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Quillory/PreProduction/Users/QLYSectionDesc.h"
 #include "Quillory/PreProduction/Users/QLYUsersSearchController.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViewController.h"
 #include "Quillory/Shared/Model/QLYSessionDescriptor.h"

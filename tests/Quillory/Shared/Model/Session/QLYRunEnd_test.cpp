@@ -103,15 +103,15 @@ TEST_P(QLYRunEndTest, TheNextStartReportsOnlyAKillOrACrash) {
     EXPECT_EQ(crashReports, c.crashReports);
 }
 
-INSTANTIATE_TEST_SUITE_P(QLYRunEnd, QLYRunEndTest,
-    ::testing::Values(
-        EndCase{"Exit", [] { testsupport::end(testsupport::End::Exit); }, 0, 0, 0},
-        EndCase{"ReturnFromMain", nullptr, 0, 0, 0},
-        EndCase{"Terminate", [] { testsupport::end(testsupport::End::Terminate); }, 0, 0, 0},
-        EndCase{"ExitSteps", [] { testsupport::end(testsupport::End::ExitSteps); }, 0, 0, 0},
-        EndCase{"Kill", [] { testsupport::end(testsupport::End::Kill); }, SIGKILL, 1, 0},
-        EndCase{"WorkerStackOverflow", [] { testsupport::crash(testsupport::Crash::WorkerStackOverflow); }, SIGSEGV,
-                0, 1}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    QLYRunEnd, QLYRunEndTest,
+    ::testing::Values(EndCase{"Exit", [] { testsupport::end(testsupport::End::Exit); }, 0, 0, 0},
+                      EndCase{"ReturnFromMain", nullptr, 0, 0, 0},
+                      EndCase{"Terminate", [] { testsupport::end(testsupport::End::Terminate); }, 0, 0, 0},
+                      EndCase{"ExitSteps", [] { testsupport::end(testsupport::End::ExitSteps); }, 0, 0, 0},
+                      EndCase{"Kill", [] { testsupport::end(testsupport::End::Kill); }, SIGKILL, 1, 0},
+                      EndCase{"WorkerStackOverflow",
+                              [] { testsupport::crash(testsupport::Crash::WorkerStackOverflow); }, SIGSEGV, 0, 1}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
