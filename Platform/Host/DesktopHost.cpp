@@ -673,6 +673,10 @@ int DesktopHost::run() {
 
 void DesktopHost::stop() { base::RunLoop::main().stop(); }
 
+void DesktopHost::raise() {
+    if (sdl_ && window_) sdl_->RaiseWindow(window_);
+}
+
 bool DesktopHost::openWithDesktop(const std::string& url) {
     const std::string lower = base::asciiLowercase(std::string_view(url).substr(0, 8));
     bool allowed = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 || lower.rfind("mailto:", 0) == 0;

@@ -72,6 +72,8 @@ public:
     // Runs the main run loop until the window is closed or stop() is called; answers the exit code.
     int run();
     void stop();
+    // Brings the window to the front (a second start of the program asked for it).
+    void raise();
 
     // One pass of the window: pending window events become input; false once it was closed.
     bool pumpEvents();

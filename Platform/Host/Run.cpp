@@ -8,6 +8,7 @@
 #include "Platform/Graphics/Font.h"
 #include "Platform/Host/DesktopHost.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/Host/SingleWindow.h"
 #include "Platform/Host/Tour.h"
 
 #include <sys/stat.h>
@@ -311,6 +312,21 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         return runHeadless(*options, std::move(delegate));
     }
 
+    // One window per program and home: a second start brings the first one's to the front.
+    SingleWindow single(program, base::AppHome::root());
+    switch (single.claim()) {
+        case SingleWindow::Claim::First: break;
+        case SingleWindow::Claim::RaisedOther:
+            std::fprintf(stderr, "%s: already open on %s: its window was brought to the front.\n", program.c_str(),
+                         base::AppHome::root().c_str());
+            return 0;
+        case SingleWindow::Claim::HeldByAnother:
+            std::fprintf(stderr,
+                         "%s: already open on %s in another window, which cannot be brought to the front without a "
+                         "session bus; --home DIR opens another home.\n",
+                         program.c_str(), base::AppHome::root().c_str());
+            return 0;
+    }
     DesktopOptions desktopOptions;
     desktopOptions.profile = options->profile;
     desktopOptions.zoom = options->zoom;
@@ -334,7 +350,10 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
         ui::Application::shared().terminate();
         return 0;
     }
-    return desktop.run();
+    single.setRaiseHandler([&desktop] { desktop.raise(); });
+    int code = desktop.run();
+    single.setRaiseHandler({});
+    return code;
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ const Functions* load() {
     library.bind("SDL_DestroyWindow", bound.DestroyWindow);
     library.bind("SDL_GetWindowSize", bound.GetWindowSize);
     library.bind("SDL_SetWindowSize", bound.SetWindowSize);
+    library.bind("SDL_RaiseWindow", bound.RaiseWindow);
+    library.bind("SDL_SetWindowIcon", bound.SetWindowIcon);
+    library.bind("SDL_CreateRGBSurfaceWithFormatFrom", bound.CreateRGBSurfaceWithFormatFrom);
+    library.bind("SDL_FreeSurface", bound.FreeSurface);
     library.bind("SDL_GetWindowWMInfo", bound.GetWindowWMInfo);
     library.bind("SDL_CreateRenderer", bound.CreateRenderer);
     library.bind("SDL_DestroyRenderer", bound.DestroyRenderer);

@@ -21,6 +21,11 @@ struct Functions {
     void (*DestroyWindow)(SDL_Window* window);
     void (*GetWindowSize)(SDL_Window* window, int* w, int* h);
     void (*SetWindowSize)(SDL_Window* window, int w, int h);
+    void (*RaiseWindow)(SDL_Window* window);
+    void (*SetWindowIcon)(SDL_Window* window, SDL_Surface* icon);
+    SDL_Surface* (*CreateRGBSurfaceWithFormatFrom)(void* pixels, int width, int height, int depth, int pitch,
+                                                   Uint32 format);
+    void (*FreeSurface)(SDL_Surface* surface);
     SDL_bool (*GetWindowWMInfo)(SDL_Window* window, SDL_SysWMinfo* info);
     SDL_Renderer* (*CreateRenderer)(SDL_Window* window, int index, Uint32 flags);
     void (*DestroyRenderer)(SDL_Renderer* renderer);

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +249,63 @@ TEST_F(WakroDesktop, ArmedThenClosedTheBusStartedAgentShowsTheAlarm) {
     EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open", "snooze", "Snooze"}));
     unsetenv("XDG_DATA_HOME");
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// One window per home: a second start on the first one's home brings its window to the front
+// (here from under the window of a start on another home) and ends with 0; one that finds no
+// session bus to reach it by is turned away by the home's lock, with a message.
+TEST_F(WakroDesktop, ASecondStartOnOneHomeBringsTheFirstWindowToTheFront) {
+    if (toolsMissing()) GTEST_SKIP() << missing << " is not installed";
+    if (!testsupport::onPath("xwininfo")) GTEST_SKIP() << "xwininfo is not installed (x11-utils)";
+    testsupport::VirtualXServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::PrivateBus bus(home.path());
+    ASSERT_TRUE(bus.ready) << "dbus-daemon did not start";
+    std::string appHome = home.pathFor("app"), otherHome = home.pathFor("other");
+    std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy",
+                                    "DBUS_SESSION_BUS_ADDRESS=" + bus.address};
+    // The program's windows, the topmost first.
+    auto stacked = [&] {
+        std::vector<unsigned long> windows;
+        std::istringstream listed(testsupport::capture("DISPLAY=" + x.display() + " xwininfo -root -children"));
+        for (std::string line; std::getline(listed, line);) {
+            if (line.find("\"wakro\": (") == std::string::npos) continue;
+            windows.push_back(std::stoul(line.substr(line.find("0x")), nullptr, 16));
+        }
+        return windows;
+    };
+    startApp(x, {WAKRO_APP, "--home", appHome}, env);
+    if (HasFatalFailure()) return;
+    unsigned long first = std::stoul(x.findWindow("^wakro$"));
+    pid_t firstApp = app;
+    relaunched = testsupport::spawn({WAKRO_APP, "--home", otherHome}, testsupport::windowProgramEnv(env));
+    ASSERT_GT(relaunched, 0);
+    ASSERT_TRUE(eventually([&] {
+        auto windows = stacked();
+        return windows.size() == 2 && windows[0] != first;
+    })) << "another home opens a window of its own, on top";
+
+    struct Case {
+        const char* name;
+        std::string bus;
+        const char* said;
+    };
+    for (const auto& c : {Case{"with a bus", bus.address, "its window was brought to the front"},
+                          Case{"without one", "unix:path=" + home.pathFor("no-bus"), "in another window"}}) {
+        SCOPED_TRACE(c.name);
+        std::string said = home.pathFor("said");
+        std::string command = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS='" + c.bus +
+                              "' '" WAKRO_APP "' --home '" + appHome + "' 2> '" + said + "'; echo $?";
+        EXPECT_EQ(testsupport::capture(command), "0\n");
+        std::ifstream saidFile(said);
+        std::string text((std::istreambuf_iterator<char>(saidFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_TRUE(eventually([&] {
+            auto windows = stacked();
+            return windows.size() == 2 && windows[0] == first;
+        })) << "the first window is not in front";
+    }
+    EXPECT_EQ(waitpid(firstApp, nullptr, WNOHANG), 0) << "the first start runs on";
 }
 
 // A headless run that arms the alarm (the tour) leaves no agent behind unless it names one to
