@@ -2,7 +2,6 @@
 
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/FileManager.h"
-#include "Platform/Foundation/URLError.h"
 
 #include <algorithm>
 
@@ -130,6 +129,7 @@ void QRNAttachmentUploader::uploadAttachmentsWithRequests(const QRNScreenshotUpl
 }
 
 void QRNAttachmentUploader::send(const std::shared_ptr<QRNMAPIRequest>& request) {
+    if (!request->retryClock) request->retryClock = retryClock;
     request->setDelegate(weakAs<QRNMAPIRequestDelegate>());
     if (networkService) networkService->sendRequest(request);
 }
@@ -152,53 +152,87 @@ void QRNAttachmentUploader::cleanUpFinishedRequest(const std::shared_ptr<QRNMAPI
 }
 
 bool QRNAttachmentUploader::failedForPassingReason(const QRNMAPIResponse& response) {
-    if (response.responseSuccessFull()) return false;
-    if (response.httpStatusCode() >= 500) return true;
-    if (response.httpStatusCode() != 0) return false;
-    const auto& error = response.connectionError();
-    if (!error) return false;
-    switch (error->code()) {
-        case base::URLErrorTimedOut:
-        case base::URLErrorCannotFindHost:
-        case base::URLErrorCannotConnectToHost:
-        case base::URLErrorNetworkConnectionLost:
-        case base::URLErrorNotConnectedToInternet: return true;
-        default: return false;
-    }
+    return response.retryVerdict() == retry::Verdict::Transient;
 }
 
 void QRNAttachmentUploader::receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) {
     auto upload = std::dynamic_pointer_cast<QRNScreenshotUploadRequest>(request);
-    if (upload && response && failedForPassingReason(*response) && upload->repeats < MaximumRetries) {
-        {
-            std::lock_guard lock(mutex_);
-            currentUploadRequests_.erase(
-                std::remove(currentUploadRequests_.begin(), currentUploadRequests_.end(), request),
-                currentUploadRequests_.end());
-        }
-        QRNDebugLog("Screenshot upload failed (%@); trying again in %1.0f s", response->errorMessage(), RetryInterval);
-        QRNTimerSelector again = [upload](base::Object& target, const base::ObjectPtr&) {
-            if (auto* self = dynamic_cast<QRNAttachmentUploader*>(&target)) self->retry(upload);
-        };
-        if (timerFactory) {
-            timerFactory->scheduledTimerWithTimeInterval(RetryInterval, sharedAs<base::Object>(), std::move(again));
-            return;
-        }
+    if (upload && response && response->wasHeldBack()) {
+        waitToRetry(upload, false);
+        return;
+    }
+    const bool passing = !response || failedForPassingReason(*response);
+    if (retryClock) {
+        if (passing)
+            retryClock->failed(response ? response->requestedWait() : std::nullopt);
+        else if (response->responseSuccessFull() || request->probesRetryClock)
+            retryClock->succeeded();
+    }
+    if (upload && passing && upload->repeats < MaximumRetries && timerFactory) {
+        QRNDebugLog("Screenshot upload failed (%@); trying again", response ? response->errorMessage() : std::nullopt);
+        waitToRetry(upload, true);
+        return;
     }
     cleanUpFinishedRequest(request);
     finishOne();
+    // A probe got through: the uploads that waited behind it follow.
+    if (!passing && !waiting_.empty()) retryWaiting();
 }
 
-void QRNAttachmentUploader::retry(const std::shared_ptr<QRNScreenshotUploadRequest>& failed) {
+void QRNAttachmentUploader::waitToRetry(const std::shared_ptr<QRNScreenshotUploadRequest>& upload, bool counts) {
+    {
+        std::lock_guard lock(mutex_);
+        currentUploadRequests_.erase(std::remove(currentUploadRequests_.begin(), currentUploadRequests_.end(), upload),
+                                     currentUploadRequests_.end());
+    }
+    if (!counts) --upload->repeats;  // held back unsent: no attempt was made
+    waiting_.push_back(upload);
+    armRetryTimer();
+}
+
+void QRNAttachmentUploader::armRetryTimer() {
+    if (retryTimer_ || waiting_.empty() || !timerFactory) return;
+    // While another request probes, its answer is awaited; a second is a recheck, nothing is sent.
+    const double interval = !retryClock ? RetryInterval : std::max(retryClock->remaining(), 1.0);
+    QRNTimerSelector again = [](base::Object& target, const base::ObjectPtr&) {
+        if (auto* self = dynamic_cast<QRNAttachmentUploader*>(&target)) {
+            self->retryTimer_.reset();
+            self->retryWaiting();
+        }
+    };
+    retryTimer_ = timerFactory->scheduledTimerWithTimeInterval(interval, sharedAs<base::Object>(), std::move(again));
+}
+
+void QRNAttachmentUploader::retryWaiting() {
+    if (waiting_.empty()) return;
+    const auto permission = retryClock ? retryClock->ask() : retry::RetryClock::Permission::Send;
+    if (permission == retry::RetryClock::Permission::Wait) {
+        armRetryTimer();
+        return;
+    }
+    std::vector<std::shared_ptr<QRNScreenshotUploadRequest>> going;
+    if (permission == retry::RetryClock::Permission::Probe) {
+        going.push_back(waiting_.front());
+        waiting_.erase(waiting_.begin());
+    } else {
+        going.swap(waiting_);
+    }
+    for (const auto& upload : going) retry(upload, permission == retry::RetryClock::Permission::Probe);
+}
+
+void QRNAttachmentUploader::retry(const std::shared_ptr<QRNScreenshotUploadRequest>& failed, bool probe) {
     auto request = screenshotUploadRequestFactory ? screenshotUploadRequestFactory->createScreenshotUploadRequestForURL(
                                                         failed->destinationURL(), failed->screenshotAttachment)
                                                   : nullptr;
     if (!request) {
+        if (probe && retryClock) retryClock->probeDropped();
         cleanUpFinishedRequest(failed);
         finishOne();
         return;
     }
     request->repeats = failed->repeats + 1;
+    request->retryClock = retryClock;
+    request->probesRetryClock = probe;
     {
         std::lock_guard lock(mutex_);
         currentUploadRequests_.push_back(request);

@@ -6,8 +6,10 @@
 //
 // The answer is server text: an issue id is used only in the SDK's own form (32 lower-case hex
 // digits) and only when its archive is in the session folder, so no key ever names another file.
-// An upload that failed for a passing reason (no connection, time-out, 5xx) is tried again, up to
-// three times a minute apart, before its files go.
+// An upload that failed for a passing reason (no answer, a time-out, a reset, 5xx, 429) is tried
+// again, up to three times, before its files go; a refusal (another 4xx) is not. With the session's
+// retry clock the failure sets it and the repeats wait for it (one probes first, the others follow
+// once it is through); without one they come a minute apart.
 
 #include "Norvella/Model/QRNAttachment.h"
 #include "Norvella/Model/QRNScreenshotAttachment.h"
@@ -18,6 +20,7 @@
 #include "Norvella/Utility/QRNWeakTimerFactory.h"
 #include "Platform/Components/Injection/Injectable.h"
 #include "Platform/Components/Injection/Injector.h"
+#include "Platform/Components/RetryClock/RetryClock.h"
 #include "Platform/Foundation/Value.h"
 
 #include <memory>
@@ -96,7 +99,7 @@ public:
     // Main thread.
     void receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) override;
 
-    // No connection, a time-out, a lost or refused connection, or a 5xx answer.
+    // No answer at all (a time-out, a reset, no connection), or a 5xx, 408 or 429 answer.
     static bool failedForPassingReason(const QRNMAPIResponse& response);
 
     std::shared_ptr<QRNAttachmentUploaderDelegate> delegate() const { return delegate_.lock(); }
@@ -110,10 +113,17 @@ public:
     std::shared_ptr<QRNNetworkService> networkService;
     std::shared_ptr<QRNScreenshotUploadRequestFactory> screenshotUploadRequestFactory;
     std::shared_ptr<QRNWeakTimerFactory> timerFactory;
+    // The session's, set by the log-file uploader; none in a uploader of its own.
+    std::shared_ptr<retry::RetryClock> retryClock;
 
 private:
     void send(const std::shared_ptr<QRNMAPIRequest>& request);
-    void retry(const std::shared_ptr<QRNScreenshotUploadRequest>& failed);
+    // Main thread: the upload waits for its repeat (`counts`: as one of its repeats).
+    void waitToRetry(const std::shared_ptr<QRNScreenshotUploadRequest>& upload, bool counts);
+    void armRetryTimer();
+    // Main thread: the waiting uploads go as far as the retry clock lets them.
+    void retryWaiting();
+    void retry(const std::shared_ptr<QRNScreenshotUploadRequest>& failed, bool probe);
     // Counts one upload as done for good; the last one tells the delegate.
     void finishOne();
 
@@ -124,6 +134,9 @@ private:
     // Uploads not yet done for good (waiting retries included).
     size_t outstanding_ = 0;
     bool reported_ = false;
+    // Main thread only: uploads waiting for their repeat, and the timer that brings it.
+    std::vector<std::shared_ptr<QRNScreenshotUploadRequest>> waiting_;
+    std::shared_ptr<base::Timer> retryTimer_;
 };
 
 class QRNAttachmentUploaderFactory : public base::Object {

@@ -20,6 +20,8 @@ inline constexpr const char* QRNErrorInternalServerError = "INTERNAL_SERVER_ERRO
 inline constexpr const char* QRNErrorTooManyDevices = "TOO_MANY_DEVICES";
 // Made on the device only, for an exchange that failed for want of a connection.
 inline constexpr const char* QRNErrorNoConnection = "NO_CONNECTION";
+// Made on the device only, for a request held back because its session's retry clock runs.
+inline constexpr const char* QRNErrorRetryLater = "RETRY_LATER";
 
 // The name under "QRNErrorMessage" of an error of the domain "com.norvella.error"; none for any
 // other error (or none at all).

@@ -74,6 +74,10 @@ void QRNLogFilesUploader::becomeIdle() {
 }
 
 void QRNLogFilesUploader::push() {
+    if (currentDataPushIsFinished() && !retryClock_->wouldAllowRequest()) {
+        waitForRetryClock();
+        return;
+    }
     resetAutoSendingTimer();
     auto sessionKey = fileManagerService ? fileManagerService->restoredSessionKey() : std::nullopt;
     if (!sessionKey || sessionKey->empty()) {
@@ -106,7 +110,16 @@ void QRNLogFilesUploader::push() {
     bool namesChanged =
         std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); }) != 0;
 
-    std::vector<std::string> files = autoSending() ? *listed : mergeWaitingCopies(*listed);
+    const auto permission = retryClock_->ask();
+    if (permission == retry::RetryClock::Permission::Wait) {
+        waitForRetryClock();
+        return;
+    }
+    probing_ = permission == retry::RetryClock::Permission::Probe;
+    // A probe is the oldest copy as it is: one request, and no more bytes than it needs.
+    std::vector<std::string> files = probing_        ? std::vector<std::string>{listed->front()}
+                                     : autoSending() ? *listed
+                                                     : mergeWaitingCopies(*listed);
     // Stored before any of them goes out, in one write for the whole push: after a restart a
     // packet's id must still name its records alone.
     for (const auto& file : files)
@@ -120,7 +133,19 @@ void QRNLogFilesUploader::push() {
     if (auto receiver = delegate()) receiver->logFilesUploaderWillBeginUploadingData(*this);
     for (const auto& file : files) pushFilePath(file, *sessionKey);
     // Nothing could be read: the push is over already.
-    if (currentDataPushIsFinished()) checkIfShouldScheduleNextDataPush();
+    if (currentDataPushIsFinished()) {
+        if (probing_) retryClock_->probeDropped();
+        probing_ = false;
+        checkIfShouldScheduleNextDataPush();
+    }
+}
+
+void QRNLogFilesUploader::waitForRetryClock() {
+    QRNDebugLog("The service failed; copies wait %1.0f s for the retry", retryClock_->remaining());
+    pushAskedWhileBusy_ = true;
+    // One timer, at the clock's end; while a probe is out its answer moves on instead.
+    if (retryClock_->remaining() > 0 && !timerPending_.load()) scheduleTimer(retryClock_->remaining());
+    becomeIdle();
 }
 
 std::vector<std::string> QRNLogFilesUploader::mergeWaitingCopies(const std::vector<std::string>& paths) {
@@ -195,6 +220,8 @@ void QRNLogFilesUploader::pushFilePath(const std::string& fullPath, const std::s
     auto request = std::make_shared<QRNDataPackage>(*text, sessionKey, name, cycleId,
                                                     settings ? settings->serverURL() : std::nullopt);
     request->additionalObject = fullPath;
+    request->retryClock = retryClock_;
+    request->probesRetryClock = probing_;
     request->setDelegate(weakAs<QRNMAPIRequestDelegate>());
     if (networkService) networkService->sendRequest(request);
 }
@@ -212,7 +239,22 @@ void QRNLogFilesUploader::handleResponse(const QRNMAPIResponsePtr& response, con
     const auto* path = std::any_cast<std::string>(&request->additionalObject);
     const std::string fullPath = path ? *path : std::string();
     currentlySentFiles_.erase(lastPathComponent(fullPath));
+    if (response && response->wasHeldBack()) {
+        // Never sent: the copy waits for the clock's end like the others.
+        QRNDebugLog("held back for the retry: %@", fullPath);
+        checkIfShouldScheduleNextDataPush();
+        return;
+    }
 
+    const auto verdict = response ? response->retryVerdict() : retry::Verdict::Transient;
+    if (verdict == retry::Verdict::Transient) {
+        retryClock_->failed(response ? response->requestedWait() : std::nullopt);
+    } else if (verdict == retry::Verdict::Success || probing_) {
+        // The service answers again; a refusal of the probe is the packet's, not the service's.
+        retryClock_->succeeded();
+        probeAccepted_ = probing_ && verdict == retry::Verdict::Success;
+    }
+    probing_ = false;
     if (response && response->responseSuccessFull()) {
         sendAttachmentsWithServerResponse(response->responseContent());
         QRNDebugLog("sent file correctly: %@", fullPath);
@@ -235,6 +277,7 @@ void QRNLogFilesUploader::handleResponse(const QRNMAPIResponsePtr& response, con
 void QRNLogFilesUploader::sendAttachmentsWithServerResponse(const std::optional<base::Value>& content) {
     auto uploader = uploaderFactory ? uploaderFactory->createUploaderForResponseDictionary(content) : nullptr;
     if (!uploader) return;
+    uploader->retryClock = retryClock_;
     currentlySentAttachments_.insert(uploader);
     uploader->setDelegate(weakAs<QRNAttachmentUploaderDelegate>());
     uploader->sendAttachments();
@@ -255,6 +298,21 @@ void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
     waitsToRetry_.store(packetRefused_);
     if (auto receiver = delegate()) receiver->logFilesUploaderDidFinishUploadingData(*this);
     becomeIdle();
+    if (retryClock_->isWaiting()) {
+        // The copies, and any push asked for meanwhile, go when the clock ends.
+        pushAskedWhileBusy_ = false;
+        probeAccepted_ = false;
+        if (retryClock_->remaining() > 0) scheduleTimer(retryClock_->remaining());
+        return;
+    }
+    if (probeAccepted_ && !packetRefused_ && copiesWait()) {
+        // The service is back: the copies that waited for it follow now.
+        probeAccepted_ = false;
+        pushAskedWhileBusy_ = false;
+        pushData();
+        return;
+    }
+    probeAccepted_ = false;
     if (pushAskedWhileBusy_ && !packetRefused_) {
         // A flush met this push: its copies go now, not a push interval later (a host may quit).
         pushAskedWhileBusy_ = false;
@@ -262,6 +320,11 @@ void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
     } else if (autoSending() || packetRefused_) {
         scheduleTimerNextDataPush();
     }
+}
+
+bool QRNLogFilesUploader::copiesWait() const {
+    auto listed = fileManagerService ? fileManagerService->fullPathsOfReadyToSendFiles() : std::nullopt;
+    return listed && !listed->empty();
 }
 
 bool QRNLogFilesUploader::currentDataPushIsFinished() const {

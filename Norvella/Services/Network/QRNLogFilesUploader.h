@@ -6,6 +6,11 @@
 // Pushes, answers and screenshot bookkeeping run one at a time on the serial upload queue, so
 // they never overlap; timers live on the main run loop.
 //
+// Every road of the session to the service goes through the uploader's one retry clock: a packet or
+// screenshot that fails for a passing reason (no answer, a time-out, a 5xx, 429) sets it, and while
+// it runs a push sends nothing (the copies wait on disk); when it ends one packet probes, and the
+// waiting copies follow once it is accepted.
+//
 // A push asked for while one is under way (a flush) runs as soon as it ends, in both modes. Without
 // automatic sending (market mode) the session asks for every push, so nothing may wait for a timer
 // that never comes: a push with a refused packet is tried again after the retry delay, and copies
@@ -23,6 +28,7 @@
 #include "Norvella/Services/Storage/QRNFileManagerService.h"
 #include "Norvella/Utility/QRNWeakTimerFactory.h"
 #include "Platform/Components/Injection/Injectable.h"
+#include "Platform/Components/RetryClock/RetryClock.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/Timer.h"
 
@@ -64,9 +70,11 @@ public:
     // It turns false just before the delegate hears logFilesUploaderBecameIdle, so one who sees
     // it true hears of the end.
     virtual bool pushUnderWay() const { return pushUnderWay_.load(); }
-    // Any thread: whether the last push that sent ended with a refused packet, so that its copies
-    // wait for the retry delay.
-    bool waitsToRetry() const { return waitsToRetry_.load(); }
+    // Any thread: whether the last push that sent ended with a refused packet, or the retry clock
+    // runs, so that the copies wait for the retry delay.
+    bool waitsToRetry() const { return waitsToRetry_.load() || retryClock_->isWaiting(); }
+    // The session's retry clock, shared with its screenshot uploads.
+    const std::shared_ptr<retry::RetryClock>& retryClock() const { return retryClock_; }
 
     // Main thread; from another thread they run there later, in the order they were asked for.
     void resetAutoSendingTimer();
@@ -100,6 +108,9 @@ private:
     // Joins runs of copies never sent before into one packet each, within the size cap; answers
     // the files left to send, in order.
     std::vector<std::string> mergeWaitingCopies(const std::vector<std::string>& paths);
+    // Upload queue: a push met the running retry clock; the next one comes when it ends.
+    void waitForRetryClock();
+    bool copiesWait() const;
 
     std::weak_ptr<QRNLogFilesUploaderDelegate> delegate_;
     std::atomic<bool> autoSending_{false};
@@ -115,6 +126,11 @@ private:
     bool attemptedFilesLoaded_ = false;
     bool pushAskedWhileBusy_ = false;
     bool packetRefused_ = false;
+    // The push under way sends the one packet that probes the service after a failure.
+    bool probing_ = false;
+    // The copies the probe left waiting go as soon as it is accepted.
+    bool probeAccepted_ = false;
+    const std::shared_ptr<retry::RetryClock> retryClock_ = std::make_shared<retry::RetryClock>(AutoSendingInterval);
     std::atomic<bool> pushUnderWay_{false};
     std::atomic<bool> waitsToRetry_{false};
 

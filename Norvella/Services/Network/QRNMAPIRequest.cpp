@@ -4,6 +4,7 @@
 #include "Norvella/Services/Network/QRNMAPIResponse.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNJSONHandler.h"
+#include "Platform/Components/RetryClock/RetryClock.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/ConfidentialURL.h"
 #include "Platform/Foundation/Format.h"
@@ -95,6 +96,10 @@ QRNMAPIRequest::QRNMAPIRequest(Multipart, const std::string& data, const std::op
 void QRNMAPIRequest::buildPlainRequest(const std::string& url) {
     expectsJSONAnswer_ = false;
     urlRequest_ = std::make_shared<base::URLRequest>(url);
+}
+
+bool QRNMAPIRequest::heldBackByRetryClock() const {
+    return retryClock && !probesRetryClock && !retryClock->wouldAllowRequest();
 }
 
 void QRNMAPIRequest::notifyObserversAboutReceivedResponse(const std::shared_ptr<QRNMAPIResponse>& response) {

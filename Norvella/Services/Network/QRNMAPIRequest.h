@@ -18,6 +18,10 @@
 #include <string>
 #include <string_view>
 
+namespace retry {
+class RetryClock;
+}
+
 namespace qrn {
 
 class QRNMAPIRequest;
@@ -57,6 +61,12 @@ public:
     const std::optional<base::Value>& requestParameters() const;
     // A free slot for the caller (the uploader keeps the sent file's path here).
     std::any additionalObject;
+    // The retry clock of the session store the request belongs to, and whether it is that clock's
+    // probe. A request whose clock was set after it was handed over is held back by the network
+    // thread, so that nothing more goes to a service that just failed.
+    std::shared_ptr<retry::RetryClock> retryClock;
+    bool probesRetryClock = false;
+    bool heldBackByRetryClock() const;
     const std::shared_ptr<base::URLRequest>& urlRequest() const { return urlRequest_; }
     const std::optional<std::string>& hostURL() const { return hostURL_; }
 

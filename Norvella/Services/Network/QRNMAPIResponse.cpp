@@ -4,6 +4,7 @@
 #include "Norvella/Services/Network/QRNNetworkLogText.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNJSONHandler.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/URLError.h"
 
 namespace qrn {
@@ -12,6 +13,7 @@ QRNMAPIResponse::QRNMAPIResponse(const std::optional<std::string>& data, const b
                                  const base::HTTPURLResponsePtr& responseHeaders, bool expectsJSON)
     : connectionError_(error) {
     httpStatusCode_ = responseHeaders ? responseHeaders->statusCode() : 0;
+    if (responseHeaders) retryAfter_ = responseHeaders->valueForHTTPHeaderField("Retry-After");
     if (!data) {
         const bool offline =
             error && error->domain() == base::URLErrorDomain && error->code() == base::URLErrorNotConnectedToInternet;
@@ -41,6 +43,24 @@ std::shared_ptr<QRNMAPIResponse> QRNMAPIResponse::refusedWithErrorMessage(const 
     std::shared_ptr<QRNMAPIResponse> response(new QRNMAPIResponse());
     response->errorMessage_ = errorMessage;
     return response;
+}
+
+std::shared_ptr<QRNMAPIResponse> QRNMAPIResponse::heldBack() {
+    auto response = refusedWithErrorMessage(QRNErrorRetryLater);
+    response->heldBack_ = true;
+    return response;
+}
+
+retry::Verdict QRNMAPIResponse::retryVerdict() const {
+    if (responseSuccessFull()) return retry::Verdict::Success;
+    if (!rawData_) return connectionError_ ? retry::Verdict::Transient : retry::Verdict::Refusal;
+    const auto byStatus = retry::classify(httpStatusCode_);
+    if (byStatus != retry::Verdict::Success) return byStatus;
+    return errorMessage_ == QRNErrorInternalServerError ? retry::Verdict::Transient : retry::Verdict::Refusal;
+}
+
+std::optional<double> QRNMAPIResponse::requestedWait() const {
+    return retry::requestedWait(httpStatusCode_, retryAfter_, base::Clock::wallNow());
 }
 
 std::string QRNMAPIResponse::description() const {

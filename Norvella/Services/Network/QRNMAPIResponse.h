@@ -8,6 +8,7 @@
 // caller keeps its data and tries again. An answer of plain bytes (photos, uploads) succeeds with
 // 2xx. A failed exchange is "NO_CONNECTION" when the device is offline, else "BAD_ADDRESS".
 
+#include "Platform/Components/RetryClock/RetryClock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/URLResponse.h"
@@ -26,6 +27,9 @@ public:
                     const base::HTTPURLResponsePtr& responseHeaders, bool expectsJSON = true);
     // An answer made on the device for a request that was not sent.
     static std::shared_ptr<QRNMAPIResponse> refusedWithErrorMessage(const std::string& errorMessage);
+    // The answer to a request its retry clock held back ("RETRY_LATER"): nothing was sent.
+    static std::shared_ptr<QRNMAPIResponse> heldBack();
+    bool wasHeldBack() const { return heldBack_; }
 
     bool responseSuccessFull() const { return !errorMessage_; }
     // The parsed answer (a JSON object whenever the answer succeeded as JSON).
@@ -38,6 +42,12 @@ public:
     // callers that tell transient failures apart.
     long httpStatusCode() const { return httpStatusCode_; }
     const base::ErrorPtr& connectionError() const { return connectionError_; }
+    // What the answer means for the store's retry clock: no answer, a 5xx, 408 or 429, or a 2xx
+    // naming "INTERNAL_SERVER_ERROR" (or not JSON) is a passing failure; any other failure, and a
+    // request refused on the device, is a refusal.
+    retry::Verdict retryVerdict() const;
+    // The wait a 429 or 503 asked for with Retry-After, in seconds from now.
+    std::optional<double> requestedWait() const;
 
     // "[RESPONSE] error: %@, responseContent: %@, requestContent: %@", session keys masked.
     std::string description() const override;
@@ -49,6 +59,8 @@ private:
     std::optional<std::string> requestContent_;
     std::optional<std::string> rawData_;
     long httpStatusCode_ = 0;
+    std::optional<std::string> retryAfter_;
+    bool heldBack_ = false;
     base::ErrorPtr connectionError_;
 };
 

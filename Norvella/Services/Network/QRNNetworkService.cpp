@@ -71,6 +71,8 @@ void QRNNetworkService::sendAllRequestsToServer() {
         QRNMAPIResponsePtr response;
         if (auto refusal = request->refusalErrorMessage()) {
             response = QRNMAPIResponse::refusedWithErrorMessage(*refusal);
+        } else if (request->heldBackByRetryClock()) {
+            response = QRNMAPIResponse::heldBack();
         } else {
             auto urlRequest = request->urlRequest();
             urlRequest->setTimeoutInterval(RequestTimeout);

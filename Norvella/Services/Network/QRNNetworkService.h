@@ -1,7 +1,8 @@
 #pragma once
 // The SDK's single network thread, one per injector. Callers on any thread hand it finished
 // requests; it sends them one at a time, in the order given, each with a 30-second time-out, and
-// hands every answer to the request's delegate on the main thread in the same order.
+// hands every answer to the request's delegate on the main thread in the same order. A request
+// whose session's retry clock was set while it waited is answered "RETRY_LATER" unsent.
 //
 // The thread starts with the first request (or `start`); `cancel` ends it: an idle thread at once,
 // a running exchange without telling its delegate. Requests handed over afterwards are never sent.

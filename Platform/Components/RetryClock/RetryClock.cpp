@@ -141,6 +141,11 @@ void RetryClock::probeDropped() {
     probeOut_ = false;
 }
 
+void RetryClock::setRandom(std::function<double()> random) {
+    std::lock_guard lock(mutex_);
+    random_ = random ? std::move(random) : systemRandom;
+}
+
 double RetryClock::nextDelay(std::optional<double> requestedWait) {
     const double doubled = baseDelay_ * std::ldexp(1.0, static_cast<int>(std::min(failures_ - 1, 30u)));
     const double full = std::min(doubled, MaxDelay);

@@ -63,6 +63,8 @@ public:
     void failed(std::optional<double> requestedWait = std::nullopt);
     // The probe taken by ask() was never sent: another caller may take it.
     void probeDropped();
+    // Replaces the jitter's random source (a test's fixed number).
+    void setRandom(std::function<double()> random);
 
     // Whether requests wait (the clock runs, or a probe's outcome is awaited).
     bool isWaiting() const;

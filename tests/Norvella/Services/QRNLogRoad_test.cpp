@@ -178,13 +178,15 @@ TEST_F(QRNLogRoadTest, AServerErrorKeepsTheCopiesOnDiskUntilTheRetryDelay) {
         return timer && timer->isValid();
     })) << "the retry is on a timer";
     const double retryAt = uploader->autoSendingTimer()->fireDate();
-    EXPECT_NEAR(retryAt - clock.now(), 120.0, 1e-6);
+    // The retry clock's first wait, less up to a quarter of jitter.
+    EXPECT_GE(retryAt - clock.now(), 45.0);
+    EXPECT_LE(retryAt - clock.now(), 60.0);
     drain();
 
     const size_t refused = packets().size();
     EXPECT_EQ(refused, 1u);
     EXPECT_FALSE(logroadtest::namesIn(readyFolder()).empty()) << "the refused copies stay on disk";
-    clock.advance(119);
+    clock.advance(retryAt - clock.now() - 1);
     drain();
     // The timer runs on the main run loop, which the clock's advance ran: still armed means it
     // has not fired, and no push went out.

@@ -45,6 +45,14 @@ protected:
         factory->fileManagerService = store;
     }
 
+    // A new injector, network and delegate, for the next case of a table.
+    void startAfresh() {
+        injector = di::createInjector(module = std::make_shared<LogRoadModule>(settings));
+        factory = injector->getObject<QRNAttachmentUploaderFactory>();
+        factory->fileManagerService = store;
+        delegate = std::make_shared<RecordingAttachmentDelegate>();
+    }
+
     std::string pathFor(const std::string& name) const { return store->basePath() + "/" + name; }
 
     // A screenshot attachment whose four files exist; its merged image holds "image <tag>".
@@ -69,10 +77,12 @@ protected:
         return true;
     }
 
-    // Makes the uploader for an answer and starts it.
-    std::shared_ptr<QRNAttachmentUploader> start(const base::Value& answerContent) {
+    // Makes the uploader for an answer and starts it, with the session's retry clock if given.
+    std::shared_ptr<QRNAttachmentUploader> start(const base::Value& answerContent,
+                                                 std::shared_ptr<retry::RetryClock> retryClock = nullptr) {
         auto uploader = factory->createUploaderForResponseDictionary(answerContent);
         if (!uploader) return nullptr;
+        uploader->retryClock = std::move(retryClock);
         uploader->setDelegate(delegate);
         uploader->sendAttachments();
         return uploader;
@@ -232,10 +242,7 @@ TEST_F(QRNAttachmentUploaderTest, PassingFailuresAreRepeatedAMinuteApartAtMostTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        injector = di::createInjector(module = std::make_shared<LogRoadModule>(settings));
-        factory = injector->getObject<QRNAttachmentUploaderFactory>();
-        factory->fileManagerService = store;
-        delegate = std::make_shared<RecordingAttachmentDelegate>();
+        startAfresh();
         auto shot = screenshot("a");
         archive(issueA, {shot});
         auto uploader = start({{"upload_urls", {{issueA, "https://127.0.0.1:9/u"}}}});
@@ -275,6 +282,69 @@ TEST_F(QRNAttachmentUploaderTest, CompletionWaitsForARepeatedUploadOfAnotherScre
     answer(uploads()[2], bytesAnswer(200));
     EXPECT_EQ(delegate->finished, 1);
     EXPECT_TRUE(filesGone(first) && filesGone(second));
+}
+
+// With the session's retry clock: a passing failure sets it (once for uploads that failed
+// together), the repeats wait for it, one probes, and the others follow once the probe is through;
+// a refusal of the upload sets nothing and is not repeated.
+TEST_F(QRNAttachmentUploaderTest, WithTheRetryClockRepeatsWaitForItAndOneProbesFirst) {
+    auto withRetryAfter = [](long status, const char* seconds) {
+        return std::make_shared<QRNMAPIResponse>(
+            "", nullptr,
+            std::make_shared<base::HTTPURLResponse>("https://127.0.0.1/", status,
+                                                    base::HTTPURLResponse::HeaderFields{{"Retry-After", seconds}}),
+            false);
+    };
+    struct Case {
+        const char* name;
+        QRNMAPIResponsePtr failure;
+        std::optional<double> wait;  // none: a refusal
+    } cases[] = {
+        {"proxy's 502", bytesAnswer(502), 60},
+        {"503 with Retry-After", withRetryAfter(503, "200"), 200},
+        {"504", bytesAnswer(504), 60},
+        {"429 with Retry-After", withRetryAfter(429, "75"), 75},
+        {"reset", failedExchange(base::URLErrorNetworkConnectionLost), 60},
+        {"time-out", failedExchange(base::URLErrorTimedOut), 60},
+        {"413 refusal", bytesAnswer(413), std::nullopt},
+        {"401 refusal", bytesAnswer(401), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        auto retryClock = std::make_shared<retry::RetryClock>(60, [] { return 0.0; });
+        auto first = screenshot("a");
+        auto second = screenshot("b");
+        archive(issueA, {first, second});
+        auto uploader =
+            start({{"upload_urls", {{issueA, {"https://127.0.0.1:9/1", "https://127.0.0.1:9/2"}}}}}, retryClock);
+        ASSERT_EQ(uploads().size(), 2u);
+        answer(uploads()[0], c.failure);
+        answer(uploads()[1], c.failure);
+
+        if (!c.wait) {
+            EXPECT_FALSE(retryClock->isWaiting());
+            EXPECT_EQ(delegate->finished, 1);
+            EXPECT_TRUE(filesGone(first) && filesGone(second));
+            clock.advance(600);
+            EXPECT_EQ(uploads().size(), 2u) << "a refusal is not repeated";
+            continue;
+        }
+        EXPECT_EQ(retryClock->failureCount(), 1u);
+        EXPECT_TRUE(filesExist(first) && filesExist(second));
+        clock.advance(*c.wait - 0.5);
+        EXPECT_EQ(uploads().size(), 2u) << "nothing before the clock ends";
+        clock.advance(0.5);
+        ASSERT_EQ(uploads().size(), 3u) << "one upload probes";
+        EXPECT_EQ(sent()[2].second, "image a");
+        answer(uploads()[2], bytesAnswer(200));
+        ASSERT_EQ(uploads().size(), 4u) << "the other follows the probe at once";
+        EXPECT_EQ(sent()[3].second, "image b");
+        EXPECT_FALSE(retryClock->isWaiting());
+        answer(uploads()[3], bytesAnswer(200));
+        EXPECT_EQ(delegate->finished, 1);
+        EXPECT_TRUE(filesGone(first) && filesGone(second));
+    }
 }
 
 }  // namespace

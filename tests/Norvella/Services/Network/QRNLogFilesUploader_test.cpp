@@ -1,5 +1,5 @@
 // The log-file uploader: one packet per ready-to-send copy in order, accepted copies deleted and
-// refused ones kept, the timing of the next push (60 s, 120 s after "INTERNAL_SERVER_ERROR"),
+// refused ones kept, the timing of the next push (60 s; a passing failure sets the retry clock),
 // market mode's pushes without timers (a push asked for while busy, the retry after a refusal,
 // copies merged), and the reports to the session.
 
@@ -47,6 +47,8 @@ protected:
         delegate = std::make_shared<RecordingUploaderDelegate>();
         uploader->setDelegate(delegate);
         uploader->setAutoSending(autoSending);
+        // No jitter: a failure's wait is the back-off itself.
+        uploader->retryClock()->setRandom([] { return 0.0; });
         sentBefore = network().count();
     }
 
@@ -195,10 +197,11 @@ TEST_F(QRNLogFilesUploaderTest, TimingOfTheNextPushWithAutomaticSending) {
     } cases[] = {
         {"no files", {}, 60},
         {"accepted", {statusAnswer("OK")}, 60},
-        {"server error", {statusAnswer("INTERNAL_SERVER_ERROR")}, 120},
+        // A passing failure sets the retry clock: its first wait is a push interval too.
+        {"server error", {statusAnswer("INTERNAL_SERVER_ERROR")}, 60},
         {"server error, then accepted", {statusAnswer("INTERNAL_SERVER_ERROR"), statusAnswer("OK")}, 60},
-        {"accepted, then server error", {statusAnswer("OK"), statusAnswer("INTERNAL_SERVER_ERROR")}, 120},
-        {"HTTP 503", {jsonAnswer({{"status", "OK"}}, 503)}, 120},
+        {"accepted, then server error", {statusAnswer("OK"), statusAnswer("INTERNAL_SERVER_ERROR")}, 60},
+        {"HTTP 503", {jsonAnswer({{"status", "OK"}}, 503)}, 60},
         {"refused session key", {statusAnswer("BAD_SESSION")}, 60},
         {"no connection", {failedExchange(base::URLErrorNotConnectedToInternet)}, 60},
     };
@@ -221,7 +224,7 @@ TEST_F(QRNLogFilesUploaderTest, TheTimerPushesWhenItFiresAndNotBefore) {
     push();
     answerPacket(0, statusAnswer("INTERNAL_SERVER_ERROR"));
 
-    clock.advance(119);
+    clock.advance(59);
     ASSERT_TRUE(settle());
     EXPECT_EQ(packets().size(), 1u);
     clock.advance(1);
@@ -245,12 +248,12 @@ TEST_F(QRNLogFilesUploaderTest, APushAskedForWhileOneIsUnderWayTimesTheNextOne) 
 
     // The answer's own timer replaces that one: a single push follows, a minute after the answer.
     clock.advance(30);
-    answerPacket(0, statusAnswer("INTERNAL_SERVER_ERROR"));
-    EXPECT_TRUE(near(nextPushIn(), 120)) << nextPushIn().value_or(-1);
-    clock.advance(60);
+    answerPacket(0, statusAnswer("BAD_ENVIRONMENT"));
+    EXPECT_TRUE(near(nextPushIn(), 60)) << nextPushIn().value_or(-1);
+    clock.advance(30);
     ASSERT_TRUE(settle());
     EXPECT_EQ(packets().size(), 1u) << "the replaced timer never fires";
-    clock.advance(60);
+    clock.advance(30);
     ASSERT_TRUE(settle());
     EXPECT_EQ(packets().size(), 2u);
 }
@@ -302,8 +305,9 @@ TEST_F(QRNLogFilesUploaderTest, MarketModeTriesARefusedPacketAgainAfterTheRetryD
         QRNMAPIResponsePtr refusal;
         std::optional<double> delay;
     } cases[] = {
-        {statusAnswer("INTERNAL_SERVER_ERROR"), 120},
+        {statusAnswer("INTERNAL_SERVER_ERROR"), 60},
         {failedExchange(base::URLErrorTimedOut), 60},
+        {statusAnswer("BAD_ENVIRONMENT"), 60},
         // The session logs in again for a new key; the push that follows sends the copy.
         {statusAnswer("BAD_SESSION"), std::nullopt},
     };
@@ -364,8 +368,10 @@ TEST_F(QRNLogFilesUploaderTest, MarketModeMergesOnlyCopiesNeverSentAndKeepsTheCa
     const std::string big(QRNFileManagerService::QRNMaxLogFileSize - 20, 'x');
     addCopy(R"({"big":")" + big + R"("})");
     addCopy(R"({"n":5})");
-    clock.advance(120);
+    clock.advance(60);
     ASSERT_TRUE(settle());
+    ASSERT_EQ(packets().size(), 2u) << "the copy sent before probes alone";
+    answerPacket(1, statusAnswer("OK"));
 
     auto sent = packets();
     ASSERT_EQ(sent.size(), 4u);
@@ -376,7 +382,7 @@ TEST_F(QRNLogFilesUploaderTest, MarketModeMergesOnlyCopiesNeverSentAndKeepsTheCa
     EXPECT_EQ(sent[3]->requestParameters()->value("packet_id", ""), "1700000005.000000_qrnLogsFile.txt");
     ASSERT_EQ(messagesOf(sent[3]).size(), 2u) << "the big copy starts a packet of its own";
     EXPECT_EQ(messagesOf(sent[3])[1], base::Value::parse(R"({"n":5})"));
-    for (size_t i = 1; i < sent.size(); ++i) answerPacket(i, statusAnswer("OK"));
+    for (size_t i = 2; i < sent.size(); ++i) answerPacket(i, statusAnswer("OK"));
     EXPECT_EQ(namesIn(readyFolder()), std::vector<std::string>{});
 }
 
