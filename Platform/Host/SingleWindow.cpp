@@ -125,8 +125,8 @@ SingleWindow::Claim SingleWindow::claim() {
                 new std::weak_ptr<std::function<void()>>(raise),
                 [](gpointer data) { delete static_cast<std::weak_ptr<std::function<void()>>*>(data); }, nullptr);
             GVariant* reply = g_dbus_connection_call_sync(
-                bus->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+                bus->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
                 G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
             guint32 result = 0;
             if (reply) {
@@ -137,9 +137,9 @@ SingleWindow::Claim SingleWindow::claim() {
                 claim = Claim::First;
             } else if (result == 3) {
                 // Another start owns it: its window comes to the front.
-                GVariant* raised = g_dbus_connection_call_sync(bus->connection, name.c_str(), ObjectPath, Interface,
-                                                               "Raise", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                               5000, nullptr, nullptr);
+                GVariant* raised =
+                    g_dbus_connection_call_sync(bus->connection, name.c_str(), ObjectPath, Interface, "Raise", nullptr,
+                                                nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
                 if (raised) {
                     g_variant_unref(raised);
                     claim = Claim::RaisedOther;
