@@ -163,9 +163,10 @@ TEST_P(QRNSessionRetryTest, AnOutageGetsFewRequestsAndEveryRecordOnceTheServiceI
     }
     const size_t reached = service.requests(Endpoint::Messages).size();
     const size_t handed = module->network->handed.load();
-    std::printf("[ %s ] during the outage: %zu requests reached the service, %zu handed to the network thread, "
-                "%d records logged\n",
-                c.name, reached, handed, logged);
+    std::printf(
+        "[ %s ] during the outage: %zu requests reached the service, %zu handed to the network thread, "
+        "%d records logged\n",
+        c.name, reached, handed, logged);
     EXPECT_GE(reached, 1u);
     EXPECT_LE(reached, 3u) << "the service is not flooded";
     EXPECT_LE(handed, 3u) << "nothing waits in the network thread's queue either";
