@@ -1,5 +1,6 @@
 #include "Platform/Host/DesktopHost.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
@@ -72,6 +73,36 @@ bool anyLayerAnimating(const ui::Layer& layer) {
         if (sublayer && anyLayerAnimating(*sublayer)) return true;
     }
     return false;
+}
+
+// The program's icon (AppIcon.png of its bundle) on the window, for the task bar and the window
+// switcher; SDL wants straight alpha, cairo keeps it premultiplied.
+void setWindowIcon(const sys::sdl::Functions* sdl, SDL_Window* window) {
+    auto path = base::Bundle::mainBundle()->pathForResource("AppIcon", "png");
+    auto image = path ? gfx::Image::fromFile(*path) : nullptr;
+    cairo_surface_t* surface = image ? image->surface() : nullptr;
+    if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return;
+    cairo_surface_flush(surface);
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = row[x], alpha = pixel >> 24;
+            auto straight = [&](int shift) {
+                std::uint32_t channel = (pixel >> shift) & 0xFF;
+                return (alpha ? std::min<std::uint32_t>(255, channel * 255 / alpha) : 0) << shift;
+            };
+            pixels[static_cast<size_t>(y) * width + x] = alpha << 24 | straight(16) | straight(8) | straight(0);
+        }
+    }
+    SDL_Surface* icon =
+        sdl->CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    sdl->SetWindowIcon(window, icon);
+    sdl->FreeSurface(icon);
 }
 
 base::ErrorPtr sdlError(const sys::sdl::Functions* sdl, const char* what) {
@@ -209,6 +240,7 @@ bool DesktopHost::openOnThisThread(gfx::Size size, base::ErrorPtr* error) {
         if (error) *error = sdlError(sdl_, "SDL_CreateWindow");
         return false;
     }
+    setWindowIcon(sdl_, window_);
     // Frames change a few pixels at a time and are drawn by cairo: SDL's software renderer shows
     // them, without an OpenGL driver (which, without a graphics card, renders in software anyway,
     // at many times the cost) and without one for the window's framebuffer.

@@ -166,6 +166,10 @@ TEST_F(WakroDesktop, AClickArmsTheAlarmAndTheAgentBringsBackTheAppRinging) {
         return seen && testsupport::near(*seen, UnarmedBackground);
     })) << std::hex
         << seen.value_or(0);
+    if (testsupport::onPath("xprop")) {
+        std::string icon = testsupport::capture("DISPLAY=" + x.display() + " xprop -id " + window + " _NET_WM_ICON");
+        EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << "the window has no icon: " << icon;
+    }
     std::this_thread::sleep_for(LaunchLookOver);
 
     // "ON" on the 568-point phone.

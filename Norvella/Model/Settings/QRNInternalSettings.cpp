@@ -57,7 +57,7 @@ void defineSetter(const std::string& selector, void (Settings::*publicSetter)(T)
         QRNUtilities::replaceMethodWithSelector<void(Settings&, T)>(
             selector,
             [property](Settings&, T) {
-                base::log(
+                base::logDebug(
                     base::format(QRNLocalizedString(
                                      "Cannot change the %@ setting. It's value has been applied from info.plist file"),
                                  property));
@@ -243,7 +243,7 @@ void QRNInternalSettings::logInfoAboutSettingsAppliedFromPlist(const base::Value
     }
     line.resize(line.size() - 2);
     line += ">";
-    base::log(line);
+    base::logDebug(line);
 }
 
 void QRNInternalSettings::revertSettersForMappedProperties() {
