@@ -237,7 +237,7 @@ std::string generatedFeed(const std::string& base, const std::string& type, size
 
 }  // namespace
 
-void LocalAppliance::setInventory(size_t systems) {
+void LocalAppliance::setInventory(size_t systems, size_t partitionsPerSystem) {
     std::lock_guard lock(mutex_);
     const std::string base = baseURL();
     auto systemLink = [&](size_t i) { return base + ApiPrefix + "uom/ManagedSystem/ms-" + std::to_string(i); };
@@ -251,11 +251,11 @@ void LocalAppliance::setInventory(size_t systems) {
     });
     for (const char* type : {"VirtualIOServer", "LogicalPartition"}) {
         const std::string prefix = std::string(type) == "VirtualIOServer" ? "vios-" : "lpar-";
-        feeds_[type] = generatedFeed(base, type, systems, [&](size_t i) {
+        feeds_[type] = generatedFeed(base, type, systems * partitionsPerSystem, [&](size_t i) {
             return "<PartitionName>" + prefix + std::to_string(i) +
                    "</PartitionName><PartitionState>running</PartitionState>"
                    "<PartitionType>AIX/Linux</PartitionType><AssociatedManagedSystem href=\"" +
-                   systemLink(i) + "\" rel=\"related\"/>";
+                   systemLink((i - 1) / partitionsPerSystem + 1) + "\" rel=\"related\"/>";
         });
     }
     for (size_t i = 1; i <= systems; ++i) {
@@ -284,9 +284,17 @@ void LocalAppliance::setRedirectTo(std::optional<std::string> base) {
     redirectTo_ = std::move(base);
 }
 
+void LocalAppliance::setEveryAnswerStatus(std::optional<int> status) {
+    std::lock_guard lock(mutex_);
+    everyAnswerStatus_ = status;
+}
+
 Reply LocalAppliance::answer(const RecordedRequest& request) {
     {
         std::lock_guard lock(mutex_);
+        if (everyAnswerStatus_)
+            return Reply::text("<html><body><h1>" + std::to_string(*everyAnswerStatus_) + "</h1></body></html>",
+                               "text/html", *everyAnswerStatus_);
         if (redirectTo_) {
             Reply moved = Reply::text("moved", "text/plain", 307);
             moved.headers.push_back({"Location", *redirectTo_ + request.target});

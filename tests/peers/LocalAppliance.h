@@ -80,9 +80,10 @@ public:
     void setMetricsLink(std::optional<std::string> link);
 
     // A big appliance: `systems` managed systems ("ms-N", named "system-N" by their quick property
-    // "SystemName"), each with one virtual I/O server ("vios-N") and one logical partition
-    // ("lpar-N") that link to it, in place of the demo's systems, servers and partitions.
-    void setInventory(size_t systems);
+    // "SystemName"), each with `partitionsPerSystem` virtual I/O servers ("vios-N") and as many
+    // logical partitions ("lpar-N"), numbered on across the systems, that link to it, in place of
+    // the demo's systems, servers and partitions.
+    void setInventory(size_t systems, size_t partitionsPerSystem = 1);
     // Each quick-property answer takes this long to come (a real appliance's latency).
     void setQuickPropertyDelay(double seconds);
     // Quick-property answers are held until releaseHeld() (or the appliance stops).
@@ -93,6 +94,9 @@ public:
 
     // Every request answers 307 to the same path and query at this base (none: answers again).
     void setRedirectTo(std::optional<std::string> base);
+    // Every request, the logon included, answers this status with a short HTML page, as a proxy
+    // in front of an appliance that is gone would (none: answers again).
+    void setEveryAnswerStatus(std::optional<int> status);
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
@@ -136,6 +140,7 @@ private:
     bool slowLogon_ = false;
     bool logonWithoutSession_ = false;
     std::optional<std::string> redirectTo_;
+    std::optional<int> everyAnswerStatus_;
 };
 
 // The folder of the demo appliance's bundle files in the source tree.

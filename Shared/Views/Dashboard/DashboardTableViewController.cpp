@@ -208,7 +208,9 @@ void DashboardTableViewController::createDashboard() {
     StateTally systems, partitions;
     auto list = RESTHandler::sharedInstance()->vkoList();
     for (const auto& record : list) {
-        if (record->isOnline()) ++online;
+        // Only an appliance that answered its last refresh counts, and only with what it answered.
+        if (!answeredLastRefresh(*record)) continue;
+        ++online;
         leds += record->numMSLEDs();
         if (auto feed = record->restDataEntry("ManagedSystem")) {
             if (feed->isNA()) {

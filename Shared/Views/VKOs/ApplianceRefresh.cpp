@@ -44,6 +44,15 @@ bool everyFeedFailed(const VKO& record) {
     });
 }
 
+bool answeredLastRefresh(const VKO& record) { return record.isOnline() && !everyFeedFailed(record); }
+
+void forgetFetchedFigures(VKO& record) {
+    record.setRestData(std::nullopt);
+    record.setNumMSErrors(0);
+    record.setNumMSLEDs(0);
+    record.setIsOnline(false);
+}
+
 bool addressInUseByOther(const std::string& address, const VKOPtr& except) {
     for (const auto& other : RESTHandler::sharedInstance()->vkoList()) {
         if (other != except && other->address() == address) return true;

@@ -31,6 +31,14 @@ std::string versionFromManagementConsole(const VKO& record);
 // logon and answered nothing else.
 bool everyFeedFailed(const VKO& record);
 
+// Whether the record's figures can be shown as the appliance's own: its last refresh took the logon
+// and brought at least one feed.
+bool answeredLastRefresh(const VKO& record);
+
+// Forgets what a refresh left in the record (feeds, counts, online), so that nothing of an earlier
+// refresh is shown as if it were the appliance's state now.
+void forgetFetchedFigures(VKO& record);
+
 // Whether another record of the list than `except` has this address.
 bool addressInUseByOther(const std::string& address, const VKOPtr& except);
 

@@ -8,6 +8,7 @@
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/Storyboard.h"
 #include "Platform/UIKit/TabBarController.h"
+#include "Platform/UIKit/Window.h"
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/DamagedFiles.h"
 #include "Shared/Application/UIColor+Tarno.h"
@@ -146,8 +147,9 @@ void VKOListViewController::dataRefresh() {
                     postFetchDidEnd();
                 },
                 [self, record](const promise::Reason& reason) {
+                    // An appliance that no longer answers shows none of what it answered before.
+                    forgetFetchedFigures(*record);
                     record->setCompletedFetch(true);
-                    record->setIsOnline(false);
                     if (auto list = self.lock(); list && list->tableView) list->tableView->reloadData();
                     VKOLog("Error: %@ - > %@", reason.description(), std::string("dataRefresh"));
                     postFetchDidEnd();
@@ -166,7 +168,7 @@ void VKOListViewController::refresh() {
 
 void VKOListViewController::resetFetchData() {
     for (const auto& record : RESTHandler::sharedInstance()->vkoList()) {
-        record->setRestData(std::nullopt);
+        forgetFetchedFigures(*record);
         record->setCompletedFetch(false);
     }
 }

@@ -1,7 +1,9 @@
 // The dashboard: its wait for every refresh, its figures and pies against the fixtures' totals,
 // failed feeds, state texts, the colour lists and the chart rows' heights.
 #include "Shared/Application/UIColor+Tarno.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Shared/Views/Dashboard/DashboardTableViewController.h"
+#include "Shared/Views/VKOs/ApplianceRefresh.h"
 #include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,80 @@ TEST_F(DashboardTest, MoreStatesThanColoursStartTheListAgain) {
     EXPECT_EQ(dashboard->lparPieChart->data().xLabels.front(), "state 1");
     EXPECT_EQ(set.colorAt(5), vko::dashboardYellow()) << "the sixth slice takes the first colour";
 }
+
+// An appliance good at first that then stops answering leaves nothing of that first refresh on
+// its row or on the dashboard, whether the list is pulled or refreshed again without a pull (as at
+// the intro's end).
+enum class Fault { Unreachable, EveryFeedFailing, Proxy502 };
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    const char* rowStatus;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FiguresAfterAFault : public DashboardTest, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    // A refresh of every appliance, waited for until each chain has ended.
+    void refreshAgain(bool pulled) {
+        auto ended = std::make_shared<base::Object>();
+        size_t count = 0;
+        base::NotificationCenter::defaultCenter().addObserver(
+            ended, [&count](const base::Notification&) { ++count; }, vko::VKOFetchDidEndNotification);
+        const size_t records = vko::RESTHandler::sharedInstance()->vkoList().size();
+        pulled ? list()->refresh() : list()->dataRefresh();
+        EXPECT_TRUE(peers::runMainLoopUntil([&] { return count >= records; }, 20));
+        base::NotificationCenter::defaultCenter().removeObserver(ended.get());
+        host->advance(0.5);
+    }
+};
+
+TEST_P(FiguresAfterAFault, LeavesNothingOfTheLastGoodRefreshOnTheRowOrTheDashboard) {
+    const FaultCase& c = GetParam();
+    peers::LocalAppliance lab;
+    storeVKO("Demo VKO", vko::DemoVKOAddress, true);
+    storeVKO(lab, "Lab VKO");
+    launchAndRefresh();
+    auto leds = demoTexts("ManagedSystem.xml", "PhysicalSystemAttentionLEDState");
+    const auto ledsPerAppliance = std::to_string(std::count(leds.begin(), leds.end(), "true"));
+    ASSERT_NE(ledsPerAppliance, "0") << "the fixture's first refresh must leave figures to forget";
+    ASSERT_EQ(rowNamed("Lab VKO")->attentionLabel->text(), ledsPerAppliance);
+    switch (c.fault) {
+        case Fault::Unreachable: lab.stop(); break;
+        case Fault::EveryFeedFailing:
+            for (const auto& kind : vko::FeedTypes) lab.setFailingFeed(kind.type);
+            break;
+        case Fault::Proxy502: lab.setEveryAnswerStatus(502); break;
+    }
+    auto tabs = rootAs<ui::TabBarController>();
+    for (bool pulled : {false, true}) {
+        SCOPED_TRACE(pulled ? "pulled" : "refreshed without a pull");
+        tabs->setSelectedIndex(0);
+        host->advance(0.1);
+        refreshAgain(pulled);
+        auto row = rowNamed("Lab VKO");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->statusLabel->text(), c.rowStatus);
+        EXPECT_EQ(row->attentionLabel->text(), "0");
+        EXPECT_EQ(row->eventsLabel->text(), "0");
+
+        // Only the demo's figures.
+        auto dashboard = showDashboard();
+        ASSERT_TRUE(waitForBuild(dashboard));
+        EXPECT_EQ(dashboard->vkoOnlineCount->text(), "1 / 2");
+        EXPECT_EQ(dashboard->attentionLEDCount->text(), ledsPerAppliance);
+        EXPECT_EQ(dashboard->totalEventsCount->text(), std::to_string(demoEntryCount("ServiceableEvent.xml")));
+        EXPECT_EQ(chartCounts(*dashboard->manSysPieChart), expectedCounts({demoTexts("ManagedSystem.xml", "State")}));
+        EXPECT_EQ(chartCounts(*dashboard->lparPieChart),
+                  expectedCounts({demoTexts("LogicalPartition.xml", "PartitionState")}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FiguresAfterAFault,
+                         ::testing::Values(FaultCase{"Unreachable", Fault::Unreachable, "Offline"},
+                                           FaultCase{"EveryFeedFailing", Fault::EveryFeedFailing, "Error"},
+                                           FaultCase{"Proxy502", Fault::Proxy502, "Offline"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST_F(DashboardTest, AnEmptyListStopsTheIndicatorsAndShowsNothing) {
     launchAndRefresh();
