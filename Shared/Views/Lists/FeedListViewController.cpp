@@ -6,6 +6,7 @@
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/LookupCancellation.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/Lists/HeaderTitleView.h"
 
@@ -54,7 +55,15 @@ void runFirstFetch(const std::weak_ptr<Screen>& self, const VKOPtr& record,
 
 }  // namespace
 
-FeedListViewController::FeedListViewController(Settings settings) : settings_(std::move(settings)) {}
+FeedListViewController::FeedListViewController(Settings settings)
+    : settings_(std::move(settings)), lookups_(std::make_shared<LookupCancellation>()) {}
+
+FeedListViewController::~FeedListViewController() { lookups_->cancel(); }
+
+void FeedListViewController::didMoveToParentViewController(ui::ViewController* parent) {
+    ui::ViewController::didMoveToParentViewController(parent);
+    if (!parent) lookups_->cancel();
+}
 
 void FeedListViewController::loadView() {
     auto root = std::make_shared<ui::View>();
@@ -75,14 +84,12 @@ void FeedListViewController::loadView() {
     noDataLabel->setTextColor(gfx::Color::grayColor());
     noDataLabel->setTextAlignment(gfx::TextAlignment::Center);
     root->addSubview(noDataLabel);
-    if (settings_.hasOhCrabLabel) {
-        ohCrabLabel = std::make_shared<ui::Label>();
-        ohCrabLabel->setText("Pull the list or tap Refresh to try again.");
-        ohCrabLabel->setFont(systemFontOfSize(13));
-        ohCrabLabel->setTextColor(gfx::Color::grayColor());
-        ohCrabLabel->setTextAlignment(gfx::TextAlignment::Center);
-        root->addSubview(ohCrabLabel);
-    }
+    ohCrabLabel = std::make_shared<ui::Label>();
+    ohCrabLabel->setText("Pull the list or tap Refresh to try again.");
+    ohCrabLabel->setFont(systemFontOfSize(13));
+    ohCrabLabel->setTextColor(gfx::Color::grayColor());
+    ohCrabLabel->setTextAlignment(gfx::TextAlignment::Center);
+    root->addSubview(ohCrabLabel);
     setView(root);
 }
 
@@ -96,7 +103,7 @@ void FeedListViewController::layoutStateViews() {
     noDataImage->setFrame(
         {(bounds.size.width - imageSize.width) / 2, middle - imageSize.height, imageSize.width, imageSize.height});
     noDataLabel->setFrame({20, middle + 12, bounds.size.width - 40, 24});
-    if (ohCrabLabel) ohCrabLabel->setFrame({20, middle + 38, bounds.size.width - 40, 20});
+    ohCrabLabel->setFrame({20, middle + 38, bounds.size.width - 40, 20});
 }
 
 void FeedListViewController::viewDidLoad() {
@@ -137,7 +144,7 @@ void FeedListViewController::viewDidLoad() {
 
     noDataImage->setHidden(true);
     noDataLabel->setHidden(true);
-    if (ohCrabLabel) ohCrabLabel->setHidden(true);
+    ohCrabLabel->setHidden(true);
     navigationItem()->setBackBarButtonItem(
         ui::BarButtonItem::makeWithTitle("", ui::BarButtonItemStyle::Plain, nullptr, nullptr));
     setCustomNavigationBar(*this);
@@ -266,7 +273,7 @@ void FeedListViewController::setState(bool loading, bool content) {
     bool noContent = !loading && !content;
     noDataImage->setHidden(!noContent);
     noDataLabel->setHidden(!noContent);
-    if (ohCrabLabel) ohCrabLabel->setHidden(!noContent);
+    ohCrabLabel->setHidden(!noContent);
     if (loading) {
         fetchingActivityIndicator->startAnimating();
     } else {

@@ -2,14 +2,17 @@
 // The pattern of the console app's list screens of one appliance feed (managed systems, logical
 // partitions, serviceable events, virtual I/O servers, resource groups): the two-line title, a
 // table with a search bar scrolled out of sight and its results table, a pull-to-refresh control,
-// and three view states (loading, content, no content with a Refresh button).
+// and three view states (loading, content, no content with a Refresh button and a line that says
+// how to try again).
 //
 // The first fetch, started on a global queue, takes the feed the appliance's refresh stored when
 // that refresh has ended ("NA": no content, no request), else fetches the feed itself. Every fetch
 // of its own goes through the REST client: the saved token, then the feed. The content is built
 // off the main thread (the grouping screens make blocking link lookups there) into new lists, and
 // those lists, the header and the view state are put in place on the main thread, so a table
-// never reads a list being filled and a slow appliance never holds up the screen.
+// never reads a list being filled and a slow appliance never holds up the screen. The link lookups
+// of a screen end with it: once it leaves its navigation stack (or goes), none is sent any more
+// and those under way are cut off.
 
 #include "Platform/UIKit/ActivityIndicatorView.h"
 #include "Platform/UIKit/ImageView.h"
@@ -30,6 +33,8 @@ namespace vko {
 
 inline constexpr const char* NoDataImageName = "nodata";
 inline constexpr const char* NoDataText = "No data available";
+
+class LookupCancellation;
 
 class FeedListViewController : public ui::ViewController,
                                public ui::TableViewDataSource,
@@ -56,15 +61,15 @@ public:
         bool createsRestData = true;
         // The method named in the log line of a failed own fetch ("fetchNewRESTData").
         std::string ownFetchName = "fetchNewRESTData";
-        // A second no-data line under the label.
-        bool hasOhCrabLabel = false;
     };
 
     explicit FeedListViewController(Settings settings);
+    ~FeedListViewController() override;
 
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void didMoveToParentViewController(ui::ViewController* parent) override;
 
     // The appliance (and, for subclasses, what else they take).
     void receiveSceneInputs(const SceneInputs& inputs) override;
@@ -117,6 +122,8 @@ protected:
     virtual void resetLists() = 0;
     // The table's prototype cells.
     virtual void registerCells(ui::TableView& table) = 0;
+    // What the screen's link lookups stop with.
+    const std::shared_ptr<LookupCancellation>& lookupCancellation() const { return lookups_; }
 
 private:
     void layoutStateViews();
@@ -124,6 +131,7 @@ private:
     void setState(bool loading, bool content);
 
     Settings settings_;
+    std::shared_ptr<LookupCancellation> lookups_;
 };
 
 }  // namespace vko

@@ -1,28 +1,18 @@
 #include "Shared/Views/Lists/GroupedFeedListViewController.h"
 
-#include "Shared/Controllers/REST/LookupCancellation.h"
-
 namespace vko {
 
 GroupedFeedListViewController::GroupedFeedListViewController(Settings settings, std::string elementType,
                                                              std::string detailScene)
     : FeedListViewController(std::move(settings)),
       elementType_(std::move(elementType)),
-      detailScene_(std::move(detailScene)),
-      lookups_(std::make_shared<LookupCancellation>()) {}
-
-GroupedFeedListViewController::~GroupedFeedListViewController() { lookups_->cancel(); }
-
-void GroupedFeedListViewController::didMoveToParentViewController(ui::ViewController* parent) {
-    FeedListViewController::didMoveToParentViewController(parent);
-    if (!parent) lookups_->cancel();
-}
+      detailScene_(std::move(detailScene)) {}
 
 FeedListViewController::Builder GroupedFeedListViewController::contentBuilder() {
     auto record = vko;
     auto type = elementType_;
     auto screenName = settings().screenName;
-    auto lookups = lookups_;
+    auto lookups = lookupCancellation();
     return [record, type, screenName, lookups](const xml::Element& root) -> Applier {
         auto groups = groupBySystem(root, type, record, screenName, lookups);
         return [groups](FeedListViewController& screen) {

@@ -2,8 +2,7 @@
 // The lists grouped by managed system (logical partitions, virtual I/O servers): one section per
 // system in the order the systems first appear, titled with the system's name; a search by
 // `PartitionName` that keeps only the groups with a match; a tap opens the element's detail. The
-// systems' names are looked up side by side, and the lookups end with the screen: once it leaves
-// its navigation stack (or goes), none is sent any more and those under way are cut off.
+// systems' names are looked up side by side, and the lookups end with the screen.
 
 #include "Shared/Views/Lists/FeedListViewController.h"
 #include "Shared/Views/Lists/SystemGroups.h"
@@ -18,9 +17,6 @@ class GroupedFeedListViewController : public FeedListViewController {
 public:
     // `elementType`: the element of each entry's content; `detailScene`: the scene a tap opens.
     GroupedFeedListViewController(Settings settings, std::string elementType, std::string detailScene);
-    ~GroupedFeedListViewController() override;
-
-    void didMoveToParentViewController(ui::ViewController* parent) override;
 
     void filterContentForSearchText(const std::string& text, const std::string& scope) override;
     long numberOfSectionsInTableView(ui::TableView& tableView) override;
@@ -45,7 +41,6 @@ protected:
 private:
     std::string elementType_;
     std::string detailScene_;
-    std::shared_ptr<LookupCancellation> lookups_;
 };
 
 }  // namespace vko

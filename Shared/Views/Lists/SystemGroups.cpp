@@ -6,6 +6,8 @@
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/Lists/FeedEntries.h"
 
+#include <unordered_map>
+
 namespace vko {
 
 namespace {
@@ -26,6 +28,8 @@ std::optional<SystemGroups> groupBySystem(const xml::Element& feedRoot, std::str
     std::vector<xml::Element> elements;
     std::vector<std::string> links;
     std::vector<std::optional<size_t>> linkOf;
+    // The many elements of one system share its link: its name is asked once.
+    std::unordered_map<std::string, size_t> linkIndex;
     for (const auto& entry : feedRoot.childrenNamed("entry")) {
         VKOLog("%@: Fetching partition", screenName);
         auto element = entry.childNamed("content").childNamed(type);
@@ -34,8 +38,9 @@ std::optional<SystemGroups> groupBySystem(const xml::Element& feedRoot, std::str
         auto href = element.childNamed("AssociatedManagedSystem").attributeNamed("href");
         elements.push_back(element);
         if (href) {
-            linkOf.push_back(links.size());
-            links.push_back(base::format("%@/quick/SystemName", *href));
+            auto [at, added] = linkIndex.try_emplace(*href, links.size());
+            if (added) links.push_back(base::format("%@/quick/SystemName", *href));
+            linkOf.push_back(at->second);
         } else {
             linkOf.emplace_back();
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Partitions and virtual I/O servers grouped by the managed system each belongs to. The feed does
-// not name the system: each element's link to it is followed to its quick property "SystemName",
+// not name the system: each system's link is followed once to its quick property "SystemName",
 // several side by side, and the grouping waits for them, so it runs off the main thread.
 
 #include "Platform/Components/XML/Element.h"

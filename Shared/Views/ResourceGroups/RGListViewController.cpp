@@ -5,8 +5,11 @@
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/UIFont+System.h"
+#include "Shared/Controllers/REST/LookupCancellation.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/Lists/FeedEntries.h"
+
+#include <unordered_map>
 
 namespace vko {
 
@@ -107,28 +110,74 @@ RGListViewController::RGListViewController()
 FeedListViewController::Builder RGListViewController::contentBuilder() {
     return [](const xml::Element& root) -> Applier {
         auto found = contentElementsOfFeed(root, "Group");
-        return [found](FeedListViewController& screen) { static_cast<RGListViewController&>(screen).groups = found; };
+        return [found](FeedListViewController& screen) {
+            auto& list = static_cast<RGListViewController&>(screen);
+            list.groups = found;
+            list.lookUpMemberStates();
+        };
     };
 }
 
-void RGListViewController::resetLists() { groups.clear(); }
+void RGListViewController::resetLists() {
+    groups.clear();
+    groupCounts.clear();
+    ++lookupGeneration_;
+}
 
 void RGListViewController::registerCells(ui::TableView& table) {
     table.registerCellBuilder(RGListCell::Identifier,
                               [](const std::string& identifier) { return std::make_shared<RGListCell>(identifier); });
 }
 
-void RGListViewController::processStates(const std::vector<xml::Element>& links, StateCounts& counts,
-                                         bool managedSystems, const VKOPtr& vko) {
-    auto client = RESTHandler::sharedInstance();
-    const char* suffix = managedSystems ? "/quick/State" : "/quick/PartitionState";
-    for (const auto& link : links) {
-        auto href = link.attributeNamed("href");
-        if (!href) continue;
-        auto state = client->fetchDataFromAtomLink(*href + suffix, vko);
-        if (!state) continue;
-        if (auto index = stateCountIndex(*state)) ++counts[*index];
+std::vector<std::string> RGListViewController::memberStateLinks(const xml::Element& group) {
+    std::vector<std::string> links;
+    const std::pair<const char*, const char*> kinds[] = {{"AssociatedLogicalPartitions", "/quick/PartitionState"},
+                                                         {"AssociatedVirtualIOServers", "/quick/PartitionState"},
+                                                         {"AssociatedManagedSystems", "/quick/State"}};
+    for (const auto& [members, suffix] : kinds) {
+        for (const auto& link : group.childNamed(members).childrenNamed("link")) {
+            if (auto href = link.attributeNamed("href")) links.push_back(*href + suffix);
+        }
     }
+    return links;
+}
+
+void RGListViewController::lookUpMemberStates() {
+    const unsigned long generation = ++lookupGeneration_;
+    groupCounts.clear();
+    std::vector<std::vector<std::string>> members;
+    for (const auto& group : groups) members.push_back(memberStateLinks(group));
+    auto record = vko;
+    auto lookups = lookupCancellation();
+    auto self = weakAs<RGListViewController>();
+    base::dispatch::async(base::dispatch::globalQueue(), [self, generation, members, record, lookups] {
+        // A member of several groups is asked once.
+        std::vector<std::string> links;
+        std::unordered_map<std::string, size_t> index;
+        for (const auto& group : members) {
+            for (const auto& link : group) {
+                if (index.try_emplace(link, links.size()).second) links.push_back(link);
+            }
+        }
+        auto states = RESTHandler::sharedInstance()->fetchDataFromAtomLinks(links, record, lookups);
+        if (lookups->isCancelled()) return;
+        std::vector<StateCounts> counts;
+        for (const auto& group : members) {
+            StateCounts tally{0, 0, 0, 0};
+            for (const auto& link : group) {
+                const auto& state = states[index.at(link)];
+                if (!state) continue;
+                if (auto at = stateCountIndex(*state)) ++tally[*at];
+            }
+            counts.push_back(tally);
+        }
+        base::dispatch::async(base::dispatch::mainQueue(), [self, generation, counts] {
+            auto list = self.lock();
+            if (!list || list->lookupGeneration_ != generation) return;
+            list->groupCounts = counts;
+            list->tableView->reloadData();
+        });
+    });
 }
 
 long RGListViewController::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(groups.size()); }
@@ -137,28 +186,20 @@ ui::TableViewCellPtr RGListViewController::cellForRowAtIndexPath(ui::TableView& 
     auto cell = std::dynamic_pointer_cast<RGListCell>(
         table.dequeueReusableCellWithIdentifier(RGListCell::Identifier, indexPath));
     if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<long>(groups.size())) return cell;
-    const auto& group = groups[static_cast<size_t>(indexPath.row)];
+    const auto row = static_cast<size_t>(indexPath.row);
+    const auto& group = groups[row];
     cell->groupNameLabel->setText(textAt(group, "GroupName"));
     cell->setAccessibilityLabel(textAt(group, "GroupName"));
     cell->setGroupColor(textAt(group, "GroupColor"));
-    auto partitions = group.childNamed("AssociatedLogicalPartitions").childrenNamed("link");
-    auto servers = group.childNamed("AssociatedVirtualIOServers").childrenNamed("link");
-    auto systems = group.childNamed("AssociatedManagedSystems").childrenNamed("link");
-    cell->setResourceCount(static_cast<long>(partitions.size() + servers.size() + systems.size()));
-    cell->clearStateCounts();
-    unsigned long configuration = ++cell->configuration;
-    std::weak_ptr<RGListCell> weakCell = cell;
-    auto record = vko;
-    base::dispatch::async(base::dispatch::globalQueue(), [=] {
-        StateCounts counts{0, 0, 0, 0};
-        processStates(partitions, counts, false, record);
-        processStates(servers, counts, false, record);
-        processStates(systems, counts, true, record);
-        base::dispatch::async(base::dispatch::mainQueue(), [weakCell, configuration, counts] {
-            auto shown = weakCell.lock();
-            if (shown && shown->configuration == configuration) shown->setStateCounts(counts);
-        });
-    });
+    size_t members = 0;
+    for (const char* kind : {"AssociatedLogicalPartitions", "AssociatedVirtualIOServers", "AssociatedManagedSystems"})
+        members += group.childNamed(kind).childrenNamed("link").size();
+    cell->setResourceCount(static_cast<long>(members));
+    if (row < groupCounts.size()) {
+        cell->setStateCounts(groupCounts[row]);
+    } else {
+        cell->clearStateCounts();
+    }
     return cell;
 }
 

@@ -2,8 +2,9 @@
 // RGListViewController: the resource groups of one appliance ("Group" feed): each row the group's
 // name, its colour tag, how many resources it holds, and how many of its member systems,
 // partitions and virtual I/O servers are in a good, off, alert or error state. The members'
-// states are asked of the appliance one by one, off the main thread, every time a row is
-// configured; the row shows its counts once all have answered.
+// states are asked of the appliance once per list (a member of several groups once), side by side
+// and off the main thread, as soon as the groups show; the rows show their counts once all have
+// answered. Leaving the list cuts the lookups under way off.
 
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"
@@ -47,8 +48,6 @@ public:
     std::shared_ptr<ui::Label> errorCountLabel;
     std::shared_ptr<ui::Label> resourceCountLabel;
     std::shared_ptr<ui::ImageView> groupTag;
-    // Bumped at every configuration: lookups for an older one are dropped.
-    unsigned long configuration = 0;
 
     void layoutSubviews() override;
 
@@ -69,18 +68,24 @@ public:
     ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-    // Adds the states of the members behind the links to the counts; blocking, one request per link
-    // (a link without `href` asks nothing). Systems answer "/quick/State", partitions and servers
-    // "/quick/PartitionState".
-    static void processStates(const std::vector<xml::Element>& links, StateCounts& counts, bool managedSystems,
-                              const VKOPtr& vko);
+    // The state links of a group's members, partitions and servers ("/quick/PartitionState") then
+    // systems ("/quick/State"); a link without `href` has none.
+    static std::vector<std::string> memberStateLinks(const xml::Element& group);
+    // Asks every member state of the groups shown and puts each group's counts in place.
+    void lookUpMemberStates();
 
     std::vector<xml::Element> groups;
+    // Each group's counts, once the list's lookups have answered; empty until then.
+    std::vector<StateCounts> groupCounts;
 
 protected:
     Builder contentBuilder() override;
     void resetLists() override;
     void registerCells(ui::TableView& table) override;
+
+private:
+    // Bumped by every new list: the answers of lookups for an older one are dropped.
+    unsigned long lookupGeneration_ = 0;
 };
 
 }  // namespace vko

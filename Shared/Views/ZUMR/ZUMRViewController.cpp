@@ -39,8 +39,7 @@ ZUMRViewController::ZUMRViewController()
                                              .headerTitle = "Virtual IO Servers",
                                              .feedType = "VirtualIOServer",
                                              .zone = PublishedZone::UTC,
-                                             .createsRestData = false,
-                                             .hasOhCrabLabel = true},
+                                             .createsRestData = false},
                                     "VirtualIOServer", "zumrDetail") {}
 
 void ZUMRViewController::registerCells(ui::TableView& table) {

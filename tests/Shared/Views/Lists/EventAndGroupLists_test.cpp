@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using list_testing::ListTest;
@@ -173,6 +175,13 @@ std::vector<vko::StateCounts> countsShown(vko::RGListViewController& screen, Tex
     return counts;
 }
 
+std::vector<peers::RecordedRequest> quickRequests(const peers::LocalAppliance& appliance) {
+    auto requests = appliance.requestsTo("uom/");
+    std::erase_if(requests,
+                  [](const peers::RecordedRequest& r) { return r.path.find("/quick/") == std::string::npos; });
+    return requests;
+}
+
 bool countsAnswered(vko::RGListViewController& screen) {
     for (const auto& cell : screen.tableView->visibleCells()) {
         if (std::static_pointer_cast<vko::RGListCell>(cell)->goodCountLabel->text() == "-") return false;
@@ -227,16 +236,41 @@ TEST_F(GroupList, TheCountsAreThoseOfTheMembersStatesTheApplianceAnswers) {
     EXPECT_EQ(screen->tableView->rectForRowAtIndexPath({0, 0}).size.height, 75);
     snapshot("resource-groups");
 
-    // Nothing is kept between configurations: a reload asks again.
-    size_t asked = appliance.requestsTo("uom/ManagedSystem/6018366c-f658-47a7-9ed3-4fe53a096533/quick/State").size();
-    EXPECT_GE(asked, 1u);
+    // Each member is asked once for the whole list, also one that belongs to several groups; a
+    // reload or a row drawn again asks nothing more.
+    auto askedOnce = [&] {
+        std::map<std::string, size_t> asked;
+        for (const auto& request : quickRequests(appliance)) ++asked[request.path];
+        for (const auto& [path, times] : asked) EXPECT_EQ(times, 1u) << path;
+        return asked.size();
+    };
+    const size_t members = askedOnce();
+    size_t memberships = 0;
+    for (const auto& group : screen->groups) memberships += vko::RGListViewController::memberStateLinks(group).size();
+    EXPECT_LT(members, memberships) << "the fixture's groups share members";
     screen->tableView->reloadData();
-    ASSERT_TRUE(peers::runMainLoopUntil([&] {
-        return appliance.requestsTo("uom/ManagedSystem/6018366c-f658-47a7-9ed3-4fe53a096533/quick/State").size() >
-                   asked &&
-               countsAnswered(*screen);
-    }));
+    for (double offset : {200.0, 0.0}) {
+        screen->tableView->setContentOffset({0, offset});
+        host->advance(1);
+    }
+    peers::runMainLoopThroughPosted();
+    EXPECT_EQ(askedOnce(), members);
     EXPECT_EQ(countsShown(*screen)[0], (vko::StateCounts{3, 2, 1, 2}));
+}
+
+TEST_F(GroupList, LeavingTheListCutsItsLookupsOffAndSendsNoMore) {
+    peers::LocalAppliance appliance;
+    // Every member answers, once let go.
+    auto groups = xml::Element::parseFile(peers::demoResourcesFolder() + "/Group.xml");
+    const std::string api = "https://127.0.0.1:12443/rest/api/";
+    for (const auto& group : vko::contentElementsOfFeed(groups, "Group")) {
+        for (const auto& link : vko::RGListViewController::memberStateLinks(group))
+            appliance.setQuickProperty(link.substr(api.size()), 200, "\"running\"");
+    }
+    appliance.setHoldQuickProperties(true);
+    auto record = localVKO(appliance);
+    expectLeavingCutsLookups(vko::RGListViewController::SceneIdentifier, record, appliance,
+                             [&] { return quickRequests(appliance).size(); });
 }
 
 TEST_F(GroupList, TheDemoCountsNothingAndAFailedGroupFeedShowsNoContentUntilAPullFetchesIt) {

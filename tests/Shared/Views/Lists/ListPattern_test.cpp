@@ -112,6 +112,25 @@ TEST(StateTables, GroupMemberStatesAndColourTags) {
     for (const auto& t : tags) EXPECT_EQ(vko::groupColorImageName(t.color), t.image) << t.color;
 }
 
+// Every list with nothing to show says how to try again, beside its Refresh button.
+TEST_F(ListTest, EveryListWithNoContentSaysHowToTryAgain) {
+    std::vector<std::string> everyFeed;
+    for (const auto& kind : vko::FeedTypes) everyFeed.push_back(kind.type);
+    for (const char* scene :
+         {"managedSystemsView", "logicalPartitionsView", "zumrView", "serviceableEventsView", "resourceGroupsView"}) {
+        SCOPED_TRACE(scene);
+        auto record = demoVKO();
+        completeWithDemoFeeds(record, everyFeed);
+        auto screen = open<vko::FeedListViewController>(scene, {.vko = record});
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(showsNoContent(*screen));
+        ASSERT_TRUE(screen->ohCrabLabel);
+        EXPECT_FALSE(screen->ohCrabLabel->isHidden());
+        EXPECT_EQ(screen->ohCrabLabel->text(), "Pull the list or tap Refresh to try again.");
+        EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem());
+    }
+}
+
 TEST_F(ListTest, TheBundleHoldsEveryPictureTheListsName) {
     for (const char* name :
          {"ms_stateerror", "ms_lederror", "ms_botherror", "check", "fav", "rg_cyan", "rg_green", "rg_red", "rg_purple",

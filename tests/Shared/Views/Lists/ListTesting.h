@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/NavigationItem.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -176,6 +178,36 @@ protected:
     void snapshot(const std::string& name) {
         host->advance(0.5);
         saveGalleryPicture(name);
+    }
+
+    // Pushes the scene's list for the record, lets its link lookups take every connection the host
+    // allows (the appliance holds their answers), then pops it: the lookups under way are cut off,
+    // none is sent after (`lookupsSent` stays at that many), and nothing keeps the list.
+    void expectLeavingCutsLookups(const std::string& scene, const vko::VKOPtr& record, peers::LocalAppliance& appliance,
+                                  const std::function<size_t()>& lookupsSent) {
+        std::weak_ptr<ui::ViewController> left;
+        {
+            auto list = std::dynamic_pointer_cast<vko::FeedListViewController>(
+                ui::Storyboard::storyboardWithName(vko::MainStoryboardName)
+                    ->instantiateViewControllerWithIdentifier(scene));
+            ASSERT_TRUE(list);
+            list->receiveSceneInputs({.vko = record});
+            navigation = ui::NavigationController::make(std::make_shared<ui::ViewController>());
+            window->setRootViewController(navigation);
+            navigation->pushViewController(list, false);
+            host->advance(0);
+            left = list;
+        }
+        const size_t atOnce = static_cast<size_t>(base::URLSession::maximumConnectionsPerHost());
+        ASSERT_TRUE(peers::runMainLoopUntil([&] { return appliance.waitForHeld(atOnce, 0); }, 30))
+            << "the lookups never started";
+        navigation->popViewControllerAnimated(false);
+        host->advance(1);
+        // The lookups end while every answer they waited for is still held: they were cut off.
+        EXPECT_TRUE(base::dispatch::detail::waitUntilGlobalQueuesEmpty(30)) << "the lookups went on after the list";
+        EXPECT_EQ(lookupsSent(), atOnce) << "lookups sent after the list was left";
+        EXPECT_TRUE(left.expired()) << "nothing keeps the list that was left";
+        appliance.releaseHeld();
     }
 
     std::vector<std::string> logged() const {

@@ -70,7 +70,7 @@ TEST_F(PartitionLists, ALocalApplianceGroupsBySystemAndAnUnknownSystemGetsASecti
     EXPECT_EQ(taggedTexts(table, 0, vko::LPNameTag), (Texts{"web-prod-01", "web-prod-02"}));
     EXPECT_EQ(taggedTexts(table, 2, vko::LPNameTag), (Texts{"batch-17", "test-lnx"}));
     EXPECT_EQ(taggedTexts(table, 3, vko::LPNameTag), Texts{"archive"}) << "a failed lookup does not lose the partition";
-    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 6u) << "one lookup per partition";
+    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 4u) << "one lookup per system";
     EXPECT_EQ(loggedOffMain("LPListViewController: Fetching stored link"), 6u)
         << "the lookups never hold up the screen";
     snapshot("logical-partitions");
@@ -230,34 +230,38 @@ TEST_F(PartitionLists, TheSystemsOfABigApplianceAreLookedUpSideBySideButNeverMor
               static_cast<size_t>(base::URLSession::maximumConnectionsPerHost()));
 }
 
+// Many partitions and servers of one system: its name is asked once, on either list.
+TEST_F(PartitionLists, EachSystemsNameIsAskedOnceHoweverManyOfItsElementsTheListHolds) {
+    struct Case {
+        const char* scene;
+        long nameTag;
+        const char* lastName;
+    };
+    const Case cases[] = {{vko::LPListViewController::SceneIdentifier, vko::LPNameTag, "lpar-240"},
+                          {vko::ZUMRViewController::SceneIdentifier, vko::ZUMRNameTag, "vios-240"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        peers::LocalAppliance appliance;
+        appliance.setInventory(40, 6);
+        auto record = localVKO(appliance);
+        auto screen = open<vko::FeedListViewController>(c.scene, {.vko = record});
+        ASSERT_TRUE(screen);
+        auto& table = *screen->tableView;
+        ASSERT_EQ(table.numberOfSections(), 40);
+        EXPECT_EQ(sectionTitles(table).back(), "system-40");
+        EXPECT_EQ(table.numberOfRowsInSection(39), 6);
+        EXPECT_EQ(taggedTexts(table, 39, c.nameTag).back(), c.lastName);
+        EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), 40u);
+    }
+}
+
 TEST_F(PartitionLists, LeavingAListCutsItsLookupsOffAndSendsNoMore) {
     peers::LocalAppliance appliance;
     appliance.setInventory(2000);
     appliance.setHoldQuickProperties(true);
     auto record = localVKO(appliance);
-    auto board = ui::Storyboard::storyboardWithName(vko::MainStoryboardName);
-    std::weak_ptr<ui::ViewController> left;
-    {
-        auto screen = board->instantiateViewControllerWithIdentifier(vko::LPListViewController::SceneIdentifier);
-        auto list = std::dynamic_pointer_cast<vko::LPListViewController>(screen);
-        ASSERT_TRUE(list);
-        list->receiveSceneInputs({.vko = record});
-        navigation = ui::NavigationController::make(std::make_shared<ui::ViewController>());
-        window->setRootViewController(navigation);
-        navigation->pushViewController(list, false);
-        host->advance(0);
-        left = list;
-    }
-    const size_t atOnce = static_cast<size_t>(base::URLSession::maximumConnectionsPerHost());
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return appliance.waitForHeld(atOnce, 0); }, 30))
-        << "the lookups never started";
-    navigation->popViewControllerAnimated(false);
-    host->advance(1);
-    // The grouping ends while every answer it waited for is still held: those lookups were cut off.
-    EXPECT_TRUE(base::dispatch::detail::waitUntilGlobalQueuesEmpty(30)) << "the lookups went on after the screen";
-    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem/").size(), atOnce);
-    EXPECT_TRUE(left.expired()) << "nothing keeps the screen that was left";
-    appliance.releaseHeld();
+    expectLeavingCutsLookups(vko::LPListViewController::SceneIdentifier, record, appliance,
+                             [&] { return appliance.requestsTo("uom/ManagedSystem/").size(); });
 }
 
 }  // namespace
