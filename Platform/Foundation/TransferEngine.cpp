@@ -134,10 +134,27 @@ struct Transfer {
     long hopPort = 0;
     std::string hopEndpoint;
     std::optional<bool> hopIsRedirect;
+    // The address and port of the hop's last connection attempt: the hop's own, or a proxy's.
+    std::string connectingAddress;
+    long connectingPort = 0;
+    bool loopbackOnly = false;
     long redirectStatus = 0;
     std::optional<std::string> redirectTarget;
 
     Transfer(const URLRequest& r, TransferEvents& e) : request(&r), events(e) {}
+
+    // Whether the last connection attempt went to another endpoint than the hop's: a proxy's
+    // (libcurl takes it from the environment).
+    bool connectedToProxy() const {
+        if (connectingPort == 0) return false;
+        if (connectingPort != hopPort) return true;
+        std::string host = hopHost;
+        if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+        in6_addr literal{};
+        const bool isLiteral =
+            inet_pton(AF_INET, host.c_str(), &literal) == 1 || inet_pton(AF_INET6, host.c_str(), &literal) == 1;
+        return isLiteral && host != connectingAddress;
+    }
 
     // Whether the answer being read sends the client elsewhere (its body is not the answer's).
     bool answerIsRedirect() {
@@ -159,6 +176,8 @@ struct Transfer {
         abort = AbortReason::None;
         trustToJudge.reset();
         hopIsRedirect.reset();
+        connectingAddress.clear();
+        connectingPort = 0;
         redirectStatus = 0;
         redirectTarget.reset();
     }
@@ -298,15 +317,21 @@ int onConnected(void* user, char*, char*, int, int) {
 curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     auto& transfer = *static_cast<Transfer*>(user);
     bool loopback = false;
+    char text[INET6_ADDRSTRLEN] = {0};
     if (address->family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address->addr);
         loopback = (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        transfer.connectingPort = ntohs(v4->sin_port);
     } else if (address->family == AF_INET6) {
         const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
         loopback = IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr) ||
                    (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr) && v6->sin6_addr.s6_addr[12] == 127);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        transfer.connectingPort = ntohs(v6->sin6_port);
     }
-    if (!loopback) {
+    transfer.connectingAddress = text;
+    if (transfer.loopbackOnly && !loopback) {
         transfer.abort = AbortReason::NotLoopback;
         transfer.abortDetail = "connections are restricted to loopback";
         return CURL_SOCKET_BAD;
@@ -955,9 +980,11 @@ private:
         transfer.seenChains = &job->share->chains;
         curl.easySetopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
         curl.easySetopt(easy, CURLOPT_PREREQDATA, &transfer);
-        if (URLSession::isRestrictedToLoopback()) {
-            curl.easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
-            curl.easySetopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+        // Every connection attempt is noted (a failed one may have been to a proxy).
+        transfer.loopbackOnly = URLSession::isRestrictedToLoopback();
+        curl.easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+        curl.easySetopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+        if (transfer.loopbackOnly) {
             curl.easySetopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
             curl.easySetopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
         }
@@ -1079,6 +1106,8 @@ private:
             transfer.startNextHop();
             return prepareHop(job);
         }
+        if (result == CURLE_COULDNT_CONNECT && transfer.connectedToProxy())
+            return finish(job, failure(request, URLErrorCannotConnectToProxy, errorText));
         if (result != CURLE_OK)
             return finish(job, failure(request, detail::urlErrorCodeForTransferFailure(result, osErrno), errorText));
         if (!transfer.redirectTarget) {

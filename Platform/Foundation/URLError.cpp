@@ -18,6 +18,7 @@ std::string sentenceForCode(long code) {
         case URLErrorUnsupportedURL: return "unsupported URL";
         case URLErrorCannotFindHost: return "A server with the specified hostname could not be found.";
         case URLErrorCannotConnectToHost: return "Could not connect to the server.";
+        case URLErrorCannotConnectToProxy: return "Could not connect to the proxy server.";
         case URLErrorNetworkConnectionLost: return "The network connection was lost.";
         case URLErrorHTTPTooManyRedirects: return "too many HTTP redirects";
         case URLErrorNotConnectedToInternet: return "The Internet connection appears to be offline.";
@@ -48,7 +49,7 @@ long urlErrorCodeForTransferFailure(int curlCode, long osErrno) {
     switch (static_cast<CURLcode>(curlCode)) {
         case CURLE_UNSUPPORTED_PROTOCOL: return URLErrorUnsupportedURL;
         case CURLE_URL_MALFORMAT: return URLErrorBadURL;
-        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_PROXY: return URLErrorCannotConnectToProxy;
         case CURLE_COULDNT_RESOLVE_HOST: return URLErrorCannotFindHost;
         case CURLE_COULDNT_CONNECT:
             // No route at all is the platform's "offline"; a host that refuses is just unreachable.

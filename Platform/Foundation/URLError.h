@@ -15,6 +15,8 @@ enum URLErrorCode : long {
     URLErrorUnsupportedURL = -1002,
     URLErrorCannotFindHost = -1003,
     URLErrorCannotConnectToHost = -1004,
+    // The proxy the request was to go through could not be found or connected to.
+    URLErrorCannotConnectToProxy = -1304,
     URLErrorNetworkConnectionLost = -1005,
     URLErrorHTTPTooManyRedirects = -1007,
     URLErrorNotConnectedToInternet = -1009,

@@ -11,6 +11,7 @@
 #include "Platform/Services/Keychain.h"
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/ApplianceError.h"
 #include "Shared/Controllers/REST/LookupCancellation.h"
 #include "Shared/Controllers/REST/VKORequest.h"
 
@@ -28,7 +29,6 @@ namespace vko {
 
 using base::HTTPURLResponsePtr;
 using promise::Promise;
-using promise::Reason;
 
 namespace {
 
@@ -133,16 +133,17 @@ std::string_view bodyOf(const std::optional<std::string>& data) {
 
 long statusOf(const HTTPURLResponsePtr& response) { return response ? response->statusCode() : 0; }
 
-// A transport error rejects with that error, an answer other than 200 with no reason; true when
-// the promise was rejected, so the caller stops.
+// A transport error rejects with that error, an answer other than 200 with the error that says
+// its status; true when the promise was rejected, so the caller stops.
 template <typename T>
-bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& response, const base::ErrorPtr& error) {
+bool rejectedUnlessOK(const Promise<T>& promise, const HTTPURLResponsePtr& response, const base::ErrorPtr& error,
+                      base::ErrorPtr (*statusError)(long, const std::string&) = applianceStatusError) {
     if (error) {
         promise.reject(error);
         return true;
     }
     if (statusOf(response) != 200) {
-        promise.reject(Reason());
+        promise.reject(statusError(statusOf(response), response ? response->URL() : std::string()));
         return true;
     }
     return false;
@@ -519,7 +520,7 @@ Promise<Token> RESTHandler::login(const VKOPtr& vko, bool checkToken) {
 
 void RESTHandler::handleLogonAnswer(const VKOPtr& vko, const Promise<Token>& token, const HTTPURLResponsePtr& response,
                                     const std::optional<std::string>& data, const base::ErrorPtr& error) {
-    if (rejectedUnlessOK(token, response, error)) return;
+    if (rejectedUnlessOK(token, response, error, logonStatusError)) return;
     std::string address = vko->address().value_or("");
     auto granted = usableToken(xml::Element::parse(bodyOf(data)).childNamed(SessionHeader).text());
     if (!granted) {

@@ -68,11 +68,12 @@ public:
 
     // The session token. Demo: "OK". checkToken false: the saved token as it is (maybe none), no
     // request. checkToken true: the saved token once the appliance confirms it, else a new logon;
-    // rejected when the logon fails.
+    // rejected when the logon fails (logonStatusError for an answer other than 200).
     promise::Promise<Token> login(const VKOPtr& vko, bool checkToken);
-    // The parsed feed root. Rejected with the connection error, with no reason for a status other
-    // than 200, or with a decoding error for an answer that is not an Atom feed: a content type
-    // that is not XML, markup that is not well-formed, or a root other than Atom's "feed".
+    // The parsed feed root. Rejected with the connection error, with applianceStatusError for a
+    // status other than 200, or with a decoding error for an answer that is not an Atom feed: a
+    // content type that is not XML, markup that is not well-formed, or a root other than Atom's
+    // "feed".
     promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko,
                                                    const std::string& schema, const Token& key);
     // Every feed of FeedTypes, "NA" for one that failed; never rejected.

@@ -1,6 +1,5 @@
 #include "Shared/Views/VKOs/DeltaVKOViewController.h"
 
-#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/Keychain.h"
 #include "Platform/UIKit/BarButtonItem.h"
@@ -10,6 +9,7 @@
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
+#include "Shared/Controllers/REST/ApplianceError.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/FormRows.h"
 #include "Shared/Views/HideKeyboardTap.h"
@@ -119,7 +119,7 @@ void DeltaVKOViewController::viewDidLoad() {
     table->setTableHeaderView(navigationBar);
 
     auto footer = std::make_shared<ui::View>(gfx::Rect{0, 0, width, StatusHeight});
-    // Two lines: a failure's generic description is longer than one.
+    // Two lines: some descriptions (a refused certificate's) are longer than one.
     statusLabel = std::make_shared<ui::Label>(gfx::Rect{15, 1, width - 30, StatusHeight - 2});
     statusLabel->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth);
     statusLabel->setFont(systemFontOfSize(13));
@@ -154,6 +154,7 @@ void DeltaVKOViewController::setFieldsEnabled(bool enabled) {
 }
 
 void DeltaVKOViewController::showStatusWithMessage(const std::string& message) {
+    errorShowing_ = false;
     statusLabel->setTextColor(gfx::Color::darkGrayColor());
     statusLabel->setText(message);
     statusLabel->setAccessibilityLabel(message);
@@ -164,11 +165,16 @@ void DeltaVKOViewController::showStatusWithError(const std::string& message) {
     statusLabel->setTextColor(errorRed());
     statusLabel->setText(message);
     statusLabel->setAccessibilityLabel(message);
-    std::weak_ptr<DeltaVKOViewController> weak = std::static_pointer_cast<DeltaVKOViewController>(shared_from_this());
-    base::dispatch::after(ErrorDuration, base::dispatch::mainQueue(), [weak] {
+    errorShowing_ = true;
+    setFieldsEnabled(true);
+}
+
+bool DeltaVKOViewController::shouldChangeCharactersInRange(ui::TextField&, base::TextRange, const std::string&) {
+    if (errorShowing_) {
+        errorShowing_ = false;
         base::NotificationCenter::defaultCenter().post(StatusShouldHideNotification);
-        if (auto editor = weak.lock()) editor->setFieldsEnabled(true);
-    });
+    }
+    return true;
 }
 
 void DeltaVKOViewController::saveVKO() {
@@ -208,7 +214,7 @@ void DeltaVKOViewController::saveVKO() {
     startRefreshChain(RESTHandler::sharedInstance(), verification->candidate)
         .thenOnMain([self, verification](const std::string&) { self->verificationSucceeded(verification); },
                     [self, verification](const promise::Reason& reason) {
-                        self->verificationFailed(verification, reason.description(), reason.localizedDescription());
+                        self->verificationFailed(verification, reason.description(), failureDescription(reason));
                     });
 }
 

@@ -7,6 +7,7 @@
 // and the password stored for the new address is put back when the verification fails or the
 // editor was cancelled meanwhile. A status line under the fields tells what happens; the list
 // sizes the sheet for it ("StatusWillShow", "StatusShouldHide") and closes it ("CloseDeltaVKO").
+// An error stays in sight, with the fields open to mend the entry, until one of them is changed.
 
 #include "Platform/Services/ManagedObjectContext.h"
 #include "Platform/UIKit/Label.h"
@@ -33,8 +34,6 @@ public:
     // The least a row gives up to the keyboard on a short screen.
     static constexpr double MinimumRowHeight = 32;
     static constexpr double StatusHeight = 42;
-    // How long an error stays before the sheet hides it.
-    static constexpr double ErrorDuration = 2.0;
 
     DeltaVKOViewController();
 
@@ -48,6 +47,9 @@ public:
     bool fieldsValidate();
     void hideKeyboardOnTouch();
     bool textFieldShouldReturn(ui::TextField& textField) override;
+    // A change to a field puts an error shown away: it no longer says what is in the fields.
+    bool shouldChangeCharactersInRange(ui::TextField& textField, base::TextRange range,
+                                       const std::string& replacement) override;
     void showStatusWithMessage(const std::string& message);
     void showStatusWithError(const std::string& message);
     // The sheet's bottom that long is under the keyboard (0: none): on a short screen the rows
@@ -71,6 +73,7 @@ private:
                             const std::string& description);
 
     bool cancelled_ = false;
+    bool errorShowing_ = false;
     // The copies that verifications run on.
     std::shared_ptr<sys::ManagedObjectContext> scratch_;
 };

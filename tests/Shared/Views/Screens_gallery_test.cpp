@@ -3,6 +3,7 @@
 // status line, both menus and the dashboard; and on a phone and a pad, what appliances with broken
 // answers leave on the list, the console screen, the plot and the resource groups.
 #include "Platform/Components/XML/Element.h"
+#include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/Dashboard/DashboardTableViewController.h"
 #include "Shared/Views/Details/MCViewController.h"
 #include "Shared/Views/ManagedSystems/MSOverViewController.h"
@@ -101,6 +102,30 @@ TEST_F(ScreensGallery, ListEditorMenusAndDashboardOnAPhone) {
     dashboard->tableView()->setContentOffset({0, 400}, false);
     host->advance(0.5);
     shoot("dashboard-partitions");
+}
+
+TEST_F(ScreensGallery, TheRefusedLogonOnAPhoneAndAPad) {
+    peers::LocalAppliance appliance;
+    for (const auto& device : testsupport::GalleryDevices) {
+        SCOPED_TRACE(device.name);
+        vko::AppDelegate::forgetWindowForTesting();
+        launchAndRefresh(testsupport::headlessDevice(device.idiom, false).profile);
+        list()->addVKO();
+        host->advance(1);
+        auto form = editor();
+        ASSERT_TRUE(form);
+        form->nameField->setText("Lab VKO");
+        form->addressField->setText(appliance.address());
+        form->usernameField->setText("operator");
+        form->passwordField->setText("wrong");
+        form->saveVKO();
+        ASSERT_TRUE(peers::runMainLoopUntil([&] { return form->statusLabel->textColor() == vko::errorRed(); }, 20));
+        host->advance(1);
+        ASSERT_EQ(form->statusLabel->text(), "The appliance refused the user ID or password.");
+        shoot(std::string("refused-logon-") + device.name);
+        form->cancel();
+        host->advance(1);
+    }
 }
 
 TEST_F(ScreensGallery, BrokenAnswersOnAPhoneAndAPad) {

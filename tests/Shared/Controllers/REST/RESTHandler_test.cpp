@@ -6,6 +6,7 @@
 #include "Platform/Foundation/TransferEngine.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Services/Keychain.h"
+#include "Shared/Controllers/REST/ApplianceError.h"
 #include "tests/Shared/Controllers/REST/ConsoleTesting.h"
 
 #include <chrono>
@@ -127,7 +128,12 @@ TEST_F(RESTHandlerToken, FailedLogonsRejectTheToken) {
     untrusted.trustedCertificate = false;
     const Case cases[] = {
         {"a refused password", wrongPassword, false,
-         [](const promise::Reason& reason) { EXPECT_TRUE(reason.isNone()); }},
+         [](const promise::Reason& reason) {
+             ASSERT_TRUE(reason.error());
+             EXPECT_EQ(reason.error()->domain(), vko::ApplianceErrorDomain);
+             EXPECT_EQ(reason.error()->code(), 401);
+             EXPECT_EQ(reason.localizedDescription(), "The appliance refused the user ID or password.");
+         }},
         {"a 200 without X-API-Session",
          {},
          true,
@@ -361,11 +367,13 @@ TEST_F(RESTHandlerFeeds, AnApplianceRefusingEveryFeedYieldsSixNAAndNoCounts) {
     EXPECT_EQ(record->numMSErrors(), 0);
     EXPECT_EQ(record->numMSLEDs(), 0);
 
-    // A single feed fetched on its own is rejected without a reason for a status other than 200.
+    // A single feed fetched on its own is rejected with its status.
     auto one = client->fetchDataOfType("ManagedSystem", record, "uom", *token.value());
     ASSERT_TRUE(settle(one));
     ASSERT_TRUE(one.isRejected());
-    EXPECT_TRUE(one.reason()->isNone());
+    ASSERT_TRUE(one.reason()->error());
+    EXPECT_EQ(one.reason()->error()->domain(), vko::ApplianceErrorDomain);
+    EXPECT_EQ(one.reason()->localizedDescription(), "The appliance answered status 401.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -452,7 +460,8 @@ TEST_F(RESTHandlerMetrics, TheTwoRequestsAndWhereTheTokenGoes) {
     appliance.setRefuseTokens(true);
     auto refusedFeed = client->fetchKPXDataForManagedSystem("id", record, *token.value());
     ASSERT_TRUE(settle(refusedFeed));
-    EXPECT_TRUE(refusedFeed.reason()->isNone());
+    ASSERT_TRUE(refusedFeed.reason()->error());
+    EXPECT_EQ(refusedFeed.reason()->error()->code(), 401);
 }
 
 // ---------------------------------------------------------------------------------------------

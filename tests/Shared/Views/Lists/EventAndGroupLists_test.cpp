@@ -78,7 +78,7 @@ TEST_F(EventList, ThePullKeepsItsSpinnerUntilTheFetchEndsAndAFailureShowsNoConte
     ASSERT_TRUE(settled(*screen));
     EXPECT_FALSE(screen->refreshControl->isRefreshing());
     EXPECT_TRUE(showsNoContent(*screen));
-    EXPECT_TRUE(loggedLine("Error: (null) - > refreshTable:")) << ::testing::PrintToString(logged());
+    EXPECT_TRUE(loggedStatusFailure(500, "refreshTable:")) << ::testing::PrintToString(logged());
     snapshot("serviceable-events-no-content");
 
     appliance.setFailingFeed("ServiceableEvent", false);

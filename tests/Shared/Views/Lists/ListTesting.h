@@ -224,6 +224,15 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    // Whether a failure line of the method logged an answer of that status.
+    bool loggedStatusFailure(int status, const std::string& method) const {
+        auto lines = logged();
+        const std::string head = "Error: Error Domain=VKOApplianceErrorDomain Code=" + std::to_string(status) + " ";
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with(head) && line.ends_with(" - > " + method);
+        });
+    }
+
     ui::WindowPtr window;
     std::shared_ptr<ui::NavigationController> navigation;
 

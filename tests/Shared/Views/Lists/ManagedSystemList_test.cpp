@@ -103,7 +103,7 @@ TEST_F(MSList, AFailedOwnFetchLogsAndShowsNoContentAndThePullEndsItsSpinnerAtOnc
     auto screen = open<vko::MSListViewController>(vko::MSListViewController::SceneIdentifier, {.vko = record});
     ASSERT_TRUE(screen);
     EXPECT_TRUE(showsNoContent(*screen));
-    EXPECT_TRUE(loggedLine("Error: (null) - > fetchNewRESTData")) << ::testing::PrintToString(logged());
+    EXPECT_TRUE(loggedStatusFailure(500, "fetchNewRESTData")) << ::testing::PrintToString(logged());
     EXPECT_FALSE(record->restData()) << "no dictionary made for a failed feed";
 
     appliance.setFailingFeed("ManagedSystem", false);

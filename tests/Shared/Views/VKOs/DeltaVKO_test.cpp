@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
 using appliance_testing::ApplianceListTest;
@@ -60,6 +68,18 @@ protected:
         return peers::runMainLoopUntil([&] { return form->statusLabel->textColor() == vko::errorRed(); }, 20);
     }
     static std::string accepted() { return peers::LocalAppliance::Options().password; }
+    // The error stays in sight however long it is left; typing in a field puts it away.
+    void expectErrorStaysUntilAFieldChanges(const std::shared_ptr<vko::DeltaVKOViewController>& form) {
+        const auto shown = form->statusLabel->text();
+        host->advance(30);
+        EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus) << "the error slid away";
+        EXPECT_EQ(form->statusLabel->text(), shown);
+        ASSERT_TRUE(host->tap(form->nameField));
+        host->typeText("x");
+        form->hideKeyboardOnTouch();
+        host->advance(1);
+        EXPECT_LT(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus) << "the error is still shown";
+    }
     // The editor of a new entry for the appliance, saved once while the appliance holds its logon.
     std::shared_ptr<vko::DeltaVKOViewController> saveHeldEntry(peers::LocalAppliance& slow) {
         slow.setSlowLogon(true);
@@ -72,7 +92,7 @@ protected:
     }
 };
 
-TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoSeconds) {
+TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorStaysUntilAFieldChanges) {
     storeVKO("Lab", "127.255.0.1", false, "operator", std::string("lab-pw"));
     launch();
     struct Case {
@@ -99,12 +119,8 @@ TEST_F(EditorTest, RefusedEntriesWriteNothingAndTheErrorShrinksTheSheetAfterTwoS
         form->saveVKO();
         EXPECT_EQ(form->statusLabel->text(), c.error);
         EXPECT_EQ(form->statusLabel->textColor(), vko::errorRed());
-        EXPECT_FALSE(fieldsEnabled(form));
-        host->advance(1.9);
-        EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightWithStatus);
-        host->advance(0.5);
-        EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeightAfterStatus);
-        EXPECT_TRUE(fieldsEnabled(form));
+        EXPECT_TRUE(fieldsEnabled(form)) << "open at once to mend the entry";
+        expectErrorStaysUntilAFieldChanges(form);
         EXPECT_FALSE(form->hasCreated);
         form->cancel();
         host->advance(1);
@@ -208,15 +224,7 @@ TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
     fill(form, "Lab VKO", appliance.address(), "operator", "wrong");
     form->saveVKO();
     ASSERT_TRUE(waitForError(form));
-    EXPECT_EQ(form->statusLabel->text(), promise::Reason().localizedDescription()) << "a refused logon has no error";
-    // The whole generic description shows, on the lines the status line has.
-    gfx::TextStyle style;
-    style.font = form->statusLabel->font();
-    auto& label = *form->statusLabel;
-    auto whole = gfx::boundingSizeOfText(label.text().value_or(""), style, {label.bounds().width(), 0});
-    EXPECT_LE(whole.height, label.bounds().height()) << "the description is cut off";
-    host->advance(0.5);
-    saveGalleryPicture("editor-refused-logon");
+    EXPECT_EQ(form->statusLabel->text(), "The appliance refused the user ID or password.");
     EXPECT_TRUE(listedNames().empty());
     EXPECT_EQ(recordsInContext(), 0u);
     EXPECT_EQ(password(appliance.address()), "(none)") << "the tried password does not stay";
@@ -231,6 +239,75 @@ TEST_F(EditorTest, AFailedVerificationListsNothingAndARetryAddsOneRecord) {
     EXPECT_EQ(listedNames(), std::vector<std::string>({"Lab VKO"}));
     EXPECT_EQ(recordsInContext(), 1u);
     EXPECT_EQ(namesOnDisk(), std::vector<std::string>({"Lab VKO"}));
+}
+
+// A port on loopback where nothing listens.
+int closedLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The proxy every https request of the process goes through while it lives.
+class ProxySetting {
+public:
+    explicit ProxySetting(const std::string& proxy) { ::setenv("https_proxy", proxy.c_str(), 1); }
+    ~ProxySetting() { ::unsetenv("https_proxy"); }
+};
+
+// What a failed verification says, and that it says it whole, for as long as the user needs.
+TEST_F(EditorTest, AFailedVerificationSaysWhatHappenedAndLeavesItInSight) {
+    enum class Fault { WrongPassword, Status, Unreachable, ProxyDown };
+    struct Case {
+        const char* name;
+        Fault fault;
+        int status;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"401", Fault::WrongPassword, 0, "The appliance refused the user ID or password."},
+        {"403", Fault::Status, 403, "The appliance refused the user ID or password."},
+        {"413", Fault::Status, 413, "The appliance answered status 413."},
+        {"500", Fault::Status, 500, "The appliance answered status 500."},
+        {"unreachable", Fault::Unreachable, 0, "The appliance could not be reached."},
+        {"proxy down", Fault::ProxyDown, 0, "A proxy could not be reached."},
+    };
+    launchAndRefresh();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::LocalAppliance appliance;
+        std::optional<ProxySetting> proxy;
+        std::string typedPassword = accepted();
+        switch (c.fault) {
+            case Fault::WrongPassword: typedPassword = "wrong"; break;
+            case Fault::Status: appliance.setEveryAnswerStatus(c.status); break;
+            case Fault::Unreachable: appliance.stop(); break;
+            case Fault::ProxyDown: proxy.emplace("http://127.0.0.1:" + std::to_string(closedLoopbackPort())); break;
+        }
+        auto form = openAdd();
+        ASSERT_TRUE(form);
+        fill(form, "Lab VKO", appliance.address(), "operator", typedPassword);
+        form->saveVKO();
+        ASSERT_TRUE(waitForError(form));
+        EXPECT_EQ(form->statusLabel->text(), c.shown);
+        // The whole description shows, on the lines the status line has.
+        gfx::TextStyle style;
+        style.font = form->statusLabel->font();
+        auto& label = *form->statusLabel;
+        auto whole = gfx::boundingSizeOfText(label.text().value_or(""), style, {label.bounds().width(), 0});
+        EXPECT_LE(whole.height, label.bounds().height()) << "the description is cut off";
+        EXPECT_TRUE(fieldsEnabled(form));
+        expectErrorStaysUntilAFieldChanges(form);
+        EXPECT_TRUE(listedNames().empty());
+        form->cancel();
+        host->advance(1);
+    }
 }
 
 TEST_F(EditorTest, EditingMovesTheKeychainItemsOnlyOnceTheNewAddressAnswered) {
