@@ -937,6 +937,8 @@ private:
         curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl.easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        // Every encoding libcurl can decode is announced, and an answer in one is decoded, asked or not.
+        curl.easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl.easySetopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
         curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

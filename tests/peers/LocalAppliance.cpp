@@ -3,6 +3,7 @@
 #include "tests/peers/ApplianceCertificate.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,25 @@ std::optional<std::string> elementText(const std::string& body, const std::strin
 }
 
 Reply atom(std::string body, int status = 200) { return Reply::text(std::move(body), "application/atom+xml", status); }
+
+// The reply with its body gzip-compressed.
+Reply gzipped(Reply reply) {
+    z_stream stream{};
+    // 16 + 15: a gzip wrapper around a full-window deflate stream.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return reply;
+    std::string packed(deflateBound(&stream, static_cast<uLong>(reply.body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(reply.body.data());
+    stream.avail_in = static_cast<uInt>(reply.body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool ended = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (!ended) return reply;
+    reply.body = std::move(packed);
+    reply.headers.push_back({"Content-Encoding", "gzip"});
+    return reply;
+}
 
 Reply unauthorized() {
     return Reply::text(
@@ -284,6 +304,11 @@ void LocalAppliance::setRedirectTo(std::optional<std::string> base) {
     redirectTo_ = std::move(base);
 }
 
+void LocalAppliance::setGzipFeeds(bool gzip) {
+    std::lock_guard lock(mutex_);
+    gzipFeeds_ = gzip;
+}
+
 void LocalAppliance::setEveryAnswerStatus(std::optional<int> status) {
     std::lock_guard lock(mutex_);
     everyAnswerStatus_ = status;
@@ -313,7 +338,8 @@ Reply LocalAppliance::answer(const RecordedRequest& request) {
         auto overridden = feedOverrides_.find(kind[0]);
         if (overridden != feedOverrides_.end()) return Reply::text(overridden->second.first, overridden->second.second);
         const std::string& feed = feeds_[kind[0]];
-        return atom(cutFeeds_.count(kind[0]) ? feed.substr(0, feed.size() / 2) : feed);
+        Reply reply = atom(cutFeeds_.count(kind[0]) ? feed.substr(0, feed.size() / 2) : feed);
+        return gzipFeeds_ ? gzipped(std::move(reply)) : reply;
     }
     // kpx/ManagedSystem/<id>/ProcessedMetrics and the document it links to, read from the path as
     // sent, where an encoded "/" in the id is still one segment.

@@ -97,6 +97,9 @@ public:
     // Every request, the logon included, answers this status with a short HTML page, as a proxy
     // in front of an appliance that is gone would (none: answers again).
     void setEveryAnswerStatus(std::optional<int> status);
+    // The typed feeds come gzip-compressed ("Content-Encoding: gzip"), whatever the request's
+    // Accept-Encoding says.
+    void setGzipFeeds(bool gzip);
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
@@ -141,6 +144,7 @@ private:
     bool logonWithoutSession_ = false;
     std::optional<std::string> redirectTo_;
     std::optional<int> everyAnswerStatus_;
+    bool gzipFeeds_ = false;
 };
 
 // The folder of the demo appliance's bundle files in the source tree.

@@ -9,9 +9,10 @@ namespace vko {
 namespace {
 
 base::ErrorPtr statusError(long status, const std::string& url, std::string description) {
-    return std::make_shared<base::Error>(ApplianceErrorDomain, status,
-                                         base::Value{{base::LocalizedDescriptionKey, std::move(description)},
-                                                     {base::URLErrorFailingURLStringKey, base::URLWithoutCredentials(url)}});
+    return std::make_shared<base::Error>(
+        ApplianceErrorDomain, status,
+        base::Value{{base::LocalizedDescriptionKey, std::move(description)},
+                    {base::URLErrorFailingURLStringKey, base::URLWithoutCredentials(url)}});
 }
 
 }  // namespace

@@ -244,6 +244,31 @@ TEST_F(RESTHandlerFeeds, SixFeedsJoinWithNAForAFailedFeed) {
     EXPECT_EQ(record->numMSLEDs(), 2);
 }
 
+// Feeds the appliance compresses, whether asked to or not, read as the feeds they are; every
+// request says which encodings it takes.
+TEST_F(RESTHandlerFeeds, GzipFeedsReadAsFeeds) {
+    LocalAppliance appliance;
+    appliance.setGzipFeeds(true);
+    auto record = makeVKO(appliance);
+    auto token = client->login(record, true);
+    ASSERT_TRUE(settle(token));
+    ASSERT_TRUE(token.isFulfilled());
+    auto all = client->fetchAllDataForVKO(record, *token.value());
+    ASSERT_TRUE(settle(all));
+    for (const auto& kind : vko::FeedTypes) {
+        SCOPED_TRACE(kind.type);
+        ASSERT_FALSE(all.value()->at(kind.type).isNA());
+        EXPECT_EQ(all.value()->at(kind.type).root().name(), "feed");
+    }
+    record->setRestData(*all.value());
+    ASSERT_TRUE(settle(client->processInformationForVKO(record)));
+    EXPECT_EQ(record->numMSLEDs(), 2);
+    for (const auto& request : appliance.requests()) {
+        SCOPED_TRACE(request.path);
+        EXPECT_NE(request.header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
+    }
+}
+
 // Only a whole Atom feed, sent as XML, is a feed; any other 200 is that feed's failure, as a 500 is.
 TEST_F(RESTHandlerFeeds, AnAnswerThatIsNotAWholeAtomFeedIsNoFeed) {
     const std::string maintenance =
