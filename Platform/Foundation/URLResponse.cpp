@@ -28,6 +28,9 @@ std::optional<std::string> HTTPURLResponse::MIMEType() const {
 }
 
 long long HTTPURLResponse::expectedContentLength() const {
+    if (auto encoding = valueForHTTPHeaderField("Content-Encoding");
+        encoding && lowercase(trimWhitespaceAndNewlines(*encoding)) != "identity")
+        return -1;
     auto length = valueForHTTPHeaderField("Content-Length");
     if (!length || length->empty()) return -1;
     char* end = nullptr;

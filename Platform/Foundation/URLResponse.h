@@ -34,7 +34,8 @@ public:
     std::optional<std::string> valueForHTTPHeaderField(const std::string& field) const;
     // The Content-Type without its parameters, in lower case; none when absent.
     std::optional<std::string> MIMEType() const;
-    // The Content-Length, or -1 when unknown.
+    // The Content-Length, or -1 when unknown: also for an encoded answer (Content-Encoding), whose
+    // body arrives decoded, of another length.
     long long expectedContentLength() const;
 
     std::string description() const override;

@@ -68,13 +68,33 @@ TEST(URLConnection, SynchronousGetReturnsBodyStatusAndHeaders) {
     EXPECT_EQ(exchange.response->URL(), server.baseURL() + "/hello?x=1");
     EXPECT_EQ(exchange.response->valueForHTTPHeaderField("x-served-by"), "loopback");
     EXPECT_EQ(exchange.response->MIMEType(), "text/plain");
-    EXPECT_EQ(exchange.response->expectedContentLength(), 20);
+    // The loopback server compresses text for a client that takes it, as this one says it does.
+    EXPECT_TRUE(exchange.response->valueForHTTPHeaderField("Content-Encoding"));
+    EXPECT_EQ(exchange.response->expectedContentLength(), -1) << "the decoded body's length is not the sent one";
 
     ASSERT_EQ(server.requestCount(), 1u);
     RecordedRequest received = server.requests()[0];
+    EXPECT_TRUE(received.header("Accept-Encoding"));
     EXPECT_EQ(received.method, "GET");
     EXPECT_EQ(received.target, "/hello?x=1");
     EXPECT_FALSE(received.header("Content-Length"));
+}
+
+TEST(HTTPURLResponse, TheExpectedLengthIsTheSentOneOnlyForABodyAsSent) {
+    struct Case {
+        base::HTTPURLResponse::HeaderFields headers;
+        long long expected;
+    };
+    const Case cases[] = {
+        {{{"Content-Length", "20"}}, 20},
+        {{{"Content-Length", "20"}, {"Content-Encoding", "identity"}}, 20},
+        {{{"Content-Length", "24"}, {"Content-Encoding", "gzip"}}, -1},
+        {{{"Content-Length", "x"}}, -1},
+        {{}, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base::HTTPURLResponse("https://127.0.0.1/", 200, c.headers).expectedContentLength(), c.expected);
+    }
 }
 
 TEST(URLConnection, PostSendsHeaderNamesAsGivenTheBodyAndNoExpect) {
