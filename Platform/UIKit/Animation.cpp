@@ -8,7 +8,22 @@
 
 namespace ui {
 
-double currentMediaTime() { return base::Clock::now(); }
+namespace {
+thread_local bool tFrozen = false;
+thread_local double tFrozenAt = 0;
+}  // namespace
+
+double currentMediaTime() { return tFrozen ? tFrozenAt : base::Clock::now(); }
+
+FrameMoment::FrameMoment() : outermost_(!tFrozen) {
+    if (!outermost_) return;
+    tFrozenAt = base::Clock::now();
+    tFrozen = true;
+}
+
+FrameMoment::~FrameMoment() {
+    if (outermost_) tFrozen = false;
+}
 
 // ---- timing functions ----
 

@@ -18,6 +18,20 @@ namespace ui {
 // The time animations are measured in (seconds on the clock's steady timeline).
 double currentMediaTime();
 
+// While one is held on a thread, media time there stands at the moment it was made: a frame shows
+// every layer as of one instant however long drawing it takes, and the areas worked out for it
+// are where its layers are drawn. One made while another is held changes nothing.
+class FrameMoment {
+public:
+    FrameMoment();
+    ~FrameMoment();
+    FrameMoment(const FrameMoment&) = delete;
+    FrameMoment& operator=(const FrameMoment&) = delete;
+
+private:
+    bool outermost_;
+};
+
 class Animation;
 using AnimationPtr = std::shared_ptr<Animation>;
 

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/FrameRenderer.h"
 
+#include "Platform/UIKit/Animation.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Layer.h"
 #include "Platform/UIKit/Rendering.h"
@@ -110,6 +111,8 @@ std::vector<gfx::Rect> FrameRenderer::update() {
         full_ = true;
         if (!context_) return {};
     }
+    // The areas are worked out, and drawn, as of one moment.
+    FrameMoment moment;
     ++pass_;
     damage_.clear();
     std::vector<WindowPtr> windows;

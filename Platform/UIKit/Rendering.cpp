@@ -1,6 +1,7 @@
 #include "Platform/UIKit/Rendering.h"
 
 #include "Platform/Foundation/ThreadChecks.h"
+#include "Platform/UIKit/Animation.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
@@ -217,6 +218,7 @@ void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, b
 
 void renderWindow(gfx::Context& context, Window& window, RenderValues values) {
     base::assertMainThread();
+    FrameMoment moment;
     renderLayerTree(context, *window.layer(), values, true);
 }
 
@@ -227,6 +229,7 @@ gfx::ImagePtr snapshotScreen(const ScreenSnapshotOptions& options) {
     auto context = gfx::Context::makeBitmap(bounds.size, screen->scale(), options.opaque);
     if (!context) return nullptr;
     layoutAllWindows();
+    FrameMoment moment;
     for (const auto& window : Application::shared().windows()) {
         if (window->isHidden()) continue;
         if (options.include && !options.include(*window)) continue;

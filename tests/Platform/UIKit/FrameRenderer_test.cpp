@@ -158,4 +158,36 @@ TEST_F(UIFrameRenderer, DrawsEachFrameOfAnAnimationAndTheEnd) {
     EXPECT_TRUE(renderer.update().empty()) << "once it has ended";
 }
 
+// A view that takes a while to draw, as a frame does on a slow machine: time moves on meanwhile.
+class SlowView : public ui::View {
+public:
+    using ui::View::View;
+    void drawRect(const gfx::Rect&) override {
+        if (host) host->advance(0.03);
+    }
+    host::HeadlessHost* host = nullptr;
+};
+
+TEST_F(UIFrameRenderer, AFrameShowsOneMomentHoweverLongItTakesToDraw) {
+    auto slow = std::make_shared<SlowView>(gfx::Rect{200, 20, 40, 40});
+    slow->setBackgroundColor(Color::whiteColor());
+    // Drawn before the card, which then shows a later moment unless the frame holds one.
+    window->insertSubview(slow, 0);
+    renderer.update();
+    slow->host = &host;
+    // The shadowed card slides up over the whole screen while the slow view draws in every frame.
+    card->setCenter({100, 700});
+    ui::View::animateWithDuration(0.5, [&] { card->setCenter({100, 120}); });
+    for (int frame = 0; frame < 30; ++frame) {
+        // The moment the frame begins, drawn without moving the clock on.
+        slow->host = nullptr;
+        auto moment = ui::snapshotScreen();
+        slow->host = &host;
+        slow->setNeedsDisplay();
+        renderer.update();
+        EXPECT_EQ(firstDifference(renderer.frame(), moment), "") << "frame " << frame;
+        advance(0.02);
+    }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/Norvella/NorvellaTestSupport.h"
 #include "tests/Norvella/UI/SnapshotSupport.h"
 #include "tests/Norvella/WiringTestSupport.h"
+#include "tests/support/DesktopFrames.h"
 #include "tests/support/ReportWindowTeardown.h"
 #include "tests/support/TempHome.h"
 
@@ -56,10 +57,14 @@ inline double tutorialRotation(const ui::View& view) {
 
 class TutorialScene {
 public:
-    // With `overlay` the tutorial is shown in the SDK's own overlay window, as on a device.
+    // With `overlay` the tutorial is shown in the SDK's own overlay window, as on a device; with
+    // `desktop` a desktop host keeps its frames beside it (on a pad at a pixel a point, which
+    // keeps comparing whole frames quick).
     explicit TutorialScene(sys::UserInterfaceIdiom idiom = sys::UserInterfaceIdiom::Phone, bool landscape = false,
-                           bool overlay = false)
-        : host(qrntest::headlessDevice(idiom, landscape)) {
+                           bool overlay = false, bool desktop = false)
+        : host(device(idiom, landscape, desktop)),
+          frames(desktop ? std::make_unique<testsupport::DesktopFrames>(device(idiom, landscape, desktop).profile)
+                         : nullptr) {
         wiringtest::Journal::shared().clear();
         host.application().setStatusBarOrientation(landscape ? ui::InterfaceOrientation::LandscapeLeft
                                                              : ui::InterfaceOrientation::Portrait);
@@ -86,6 +91,11 @@ public:
         message = injector->getObject<qrn::QRNWelcomeMessage>();
     }
     ~TutorialScene() { teardown.run(*windows, appWindow); }
+    static host::HostOptions device(sys::UserInterfaceIdiom idiom, bool landscape, bool desktop) {
+        host::HostOptions options = qrntest::headlessDevice(idiom, landscape);
+        if (desktop && idiom == sys::UserInterfaceIdiom::Pad) options.profile.screenScale = 1;
+        return options;
+    }
 
     void setMessage(std::optional<std::string> url, std::optional<std::string> hash = "H1",
                     std::optional<std::string> text = "Welcome") {
@@ -147,6 +157,7 @@ public:
     testsupport::ReportWindowTeardown teardown;
     qrntest::EditionStrings strings;
     host::HeadlessHost host;
+    std::unique_ptr<testsupport::DesktopFrames> frames;
     ui::WindowPtr appWindow;
     std::shared_ptr<qrn::QRNInternalSettings> settings = std::make_shared<qrn::QRNInternalSettings>();
     std::shared_ptr<di::Injector> injector;
