@@ -117,6 +117,8 @@ DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) 
     ui::Application& app = ui::Application::shared();
     app.reset();
     app.setURLOpener(&DesktopHost::openWithDesktop);
+    // Typing is the desktop's own keyboard: nothing comes up over the screen.
+    app.setHardwareKeyboard(true);
 }
 
 DesktopHost::~DesktopHost() {
@@ -359,8 +361,9 @@ void DesktopHost::handleWindowEvent(int event) {
     ui::Application& app = ui::Application::shared();
     switch (event) {
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        // On a desktop another window taking the focus leaves the app active (its sound plays on);
+        // only minimising makes it inactive.
         case SDL_WINDOWEVENT_FOCUS_GAINED: becomeActive(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: resignActive(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
             resignActive();
             if (app.applicationState() != base::ApplicationState::Background) app.enterBackground();

@@ -2,16 +2,17 @@
 // The desktop host: a real window (SDL2) of the device's size in points (times the zoom; on a HiDPI
 // display the drawable shows the screen at its scale) that turns the mouse into one finger (press,
 // drag, release), the wheel into scrolling (or one swipe over a view with a swipe recogniser),
-// typed text and editing keys into input for the first responder, a drag with the right button
+// typed text and editing keys into input for the first responder (a hardware keyboard: nothing
+// comes up on screen, and the keyboard notifications tell of no height), a drag with the right button
 // into two fingers mirrored across the window's middle (a double slide up both bottom corners),
 // F8 into a shake (the motion event and the accelerometer's swings, as the headless host's) and,
-// on a pad, F9 into a quarter turn. Focus, minimising, restoring and closing the window move the
-// app through its life cycle; SIGTERM ends it as a close does. The app runs on the real clock in the
-// main run loop, which sleeps until a window event, a timer or a post: after work that changed
-// the view tree the pixels that changed are drawn again, and about 60 times a second while
-// animations run; an idle window draws nothing. Frames go through SDL's software renderer. Sound plays
-// through SDL2_mixer; without an audio device it is silent. URLs the app opens go to the
-// desktop's opener as an argument vector, never through a shell.
+// on a pad, F9 into a quarter turn. Minimising, restoring and closing the window move the app
+// through its life cycle (another window taking the focus leaves it active); SIGTERM ends it as a close does. The app
+// runs on the real clock in the main run loop, which sleeps until a window event, a timer or a post: after work that
+// changed the view tree the pixels that changed are drawn again, and about 60 times a second while animations run; an
+// idle window draws nothing. Frames go through SDL's software renderer. Sound plays through SDL2_mixer; without an
+// audio device it is silent. URLs the app opens go to the desktop's opener as an argument vector, never through a
+// shell.
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Value.h"

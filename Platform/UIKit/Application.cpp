@@ -70,6 +70,12 @@ std::optional<gfx::Rect> rectFromValue(const base::Value& value) {
                      value["height"].get<double>());
 }
 
+bool keyboardTakesRoom(const base::Value& userInfo) {
+    if (!userInfo.is_object() || !userInfo.contains(KeyboardFrameEndUserInfoKey)) return true;
+    auto end = rectFromValue(userInfo[KeyboardFrameEndUserInfoKey]);
+    return !end || (end->width() > 0 && end->height() > 0);
+}
+
 Application::Application(Private) { gfx::setMainScreenScale(Screen::mainScreen()->scale()); }
 
 Application::~Application() = default;
@@ -93,6 +99,7 @@ void Application::reset() {
     statusBarOrientation_ = InterfaceOrientation::Portrait;
     statusBarHidden_ = false;
     keyboardVisible_ = false;
+    hardwareKeyboard_ = false;
     switchingResponder_ = false;
     lastTapTime_ = -1;
     lastTapCount_ = 0;
@@ -300,7 +307,7 @@ gfx::Rect Application::keyboardFrameFor(bool shown) const {
     double w = landscape ? fixed.size.height : fixed.size.width;
     double h = landscape ? fixed.size.width : fixed.size.height;
     bool pad = sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad;
-    double height = pad ? (landscape ? 352 : 264) : (landscape ? 162 : 216);
+    double height = hardwareKeyboard_ ? 0 : pad ? (landscape ? 352 : 264) : (landscape ? 162 : 216);
     gfx::Rect inInterface(0, shown ? h - height : h, w, height);
     if (screen->boundsFollowInterfaceOrientation()) return inInterface;
     return screen->interfaceToFixed(statusBarOrientation_).apply(inInterface);

@@ -52,6 +52,9 @@ inline constexpr const char* MainStoryboardFileKey = "UIMainStoryboardFile";
 base::Value valueWithRect(const gfx::Rect& rect);
 // A rectangle from such a dictionary; none when it is not one.
 std::optional<gfx::Rect> rectFromValue(const base::Value& value);
+// Whether the keyboard a keyboard notification's user info tells of takes room on the screen: not
+// when its end frame has no area (a hardware keyboard's); one that gives no frame is taken to.
+bool keyboardTakesRoom(const base::Value& userInfo);
 
 class ApplicationDelegate {
 public:
@@ -145,6 +148,10 @@ public:
     bool isKeyboardVisible() const { return keyboardVisible_; }
     // In screen coordinates, as the keyboard notifications give it.
     gfx::Rect keyboardFrame() const;
+    // With a hardware keyboard (the desktop window's) nothing comes up on screen: the keyboard
+    // notifications still come, with a frame of no height at the interface's bottom edge.
+    void setHardwareKeyboard(bool hardware) { hardwareKeyboard_ = hardware; }
+    bool hasHardwareKeyboard() const { return hardwareKeyboard_; }
 
     // Delivers a touch event to the windows of its touches.
     virtual void sendEvent(const Event& event);
@@ -197,6 +204,7 @@ private:
     URLOpener opener_;
     std::vector<std::string> openedURLs_;
     bool keyboardVisible_ = false;
+    bool hardwareKeyboard_ = false;
     // Set while one responder hands over to another, so the keyboard does not hide and show again.
     bool switchingResponder_ = false;
     std::map<int, TouchPtr> touches_;

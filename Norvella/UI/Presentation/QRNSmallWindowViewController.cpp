@@ -73,7 +73,8 @@ void QRNSmallWindowViewController::viewDidLoad() {
 }
 
 void QRNSmallWindowViewController::keyboardWillShow(const base::Notification& notification) {
-    animateKeyboard(notification, true);
+    // A keyboard that takes no room on the screen (a hardware one) lifts nothing.
+    animateKeyboard(notification, ui::keyboardTakesRoom(notification.userInfo()));
 }
 
 void QRNSmallWindowViewController::keyboardWillHide(const base::Notification& notification) {

@@ -101,6 +101,8 @@ bool resizeSemiView(const ui::ViewControllerPtr& presenter, gfx::Size size) {
     }
     auto view = sheet->controller->view();
     gfx::Rect frame = placed(sheet->backdrop->bounds(), size);
+    // A sheet already of that size does not move: nothing runs that would hold up the touches.
+    if (view->frame() == frame && !view->layer()->hasAnimations()) return true;
     ui::View::animateWithDuration(AnimationDuration, 0,
                                   ui::ViewAnimationOptionCurveEaseInOut | ui::ViewAnimationOptionBeginFromCurrentState,
                                   [view, frame] { view->setFrame(frame); }, {});

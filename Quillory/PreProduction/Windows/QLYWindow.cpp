@@ -157,11 +157,14 @@ void QLYSmallWindow_iPad::setupShadowForLayer(ui::Layer& layer) {
 void QLYSmallWindow_iPad::windowDidBecomeKeyNotification(const base::Notification& /*notification*/) {}
 
 void QLYSmallWindow_iPad::keyboardWillShow(const base::Notification& notification) {
+    // A keyboard that takes no room on the screen (a hardware one) moves nothing.
+    if (keyboardVisible_ || !ui::keyboardTakesRoom(notification.userInfo())) return;
     keyboardVisible_ = true;
     shiftForKeyboard(notification, -KeyboardShift);
 }
 
 void QLYSmallWindow_iPad::keyboardWillHide(const base::Notification& notification) {
+    if (!keyboardVisible_) return;
     keyboardVisible_ = false;
     shiftForKeyboard(notification, KeyboardShift);
 }

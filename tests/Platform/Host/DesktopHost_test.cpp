@@ -3,7 +3,10 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UIKit/Control.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/TextField.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
 #include "tests/Platform/Graphics/GraphicsTesting.h"
@@ -309,6 +312,81 @@ TEST(HostDesktop, APadTurnedSidewaysGetsALandscapeWindow) {
         pushMouse(SDL_MOUSEBUTTONUP, 50, 50);
         desktop.pumpEvents();
         EXPECT_EQ(app->presses, ++presses) << turn.turn;
+    }
+}
+
+// The desktop window's keyboard is the desktop's own: a field that takes the focus gets the
+// keyboard's notifications with a frame of no height at the bottom, so nothing makes room for it;
+// the headless host keeps the simulated on-screen keyboard.
+TEST(HostDesktop, TheKeyboardIsAHardwareOneInTheWindowOnly) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct Case {
+        const char* host;
+        double height;
+    } cases[] = {{"desktop", 0}, {"headless", 216}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        base::VirtualClock clock;
+        host::DesktopOptions options;
+        options.profile.screenScale = 1;
+        std::unique_ptr<host::DesktopHost> desktop;
+        std::unique_ptr<host::HeadlessHost> headless;
+        if (std::string(c.host) == "desktop") {
+            desktop = std::make_unique<host::DesktopHost>(options);
+        } else {
+            headless = std::make_unique<host::HeadlessHost>(host::HostOptions{options.profile, false});
+        }
+        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 320, 568});
+        auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 10, 200, 30});
+        window->addSubview(field);
+        window->makeKeyAndVisible();
+        std::vector<base::Value> shown;
+        auto observer = std::make_shared<base::Object>();
+        base::NotificationCenter::defaultCenter().addObserver(
+            observer, [&](const base::Notification& note) { shown.push_back(note.userInfo()); },
+            ui::KeyboardWillShowNotification);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        ASSERT_EQ(shown.size(), 1u);
+        auto frame = ui::rectFromValue(shown[0][ui::KeyboardFrameEndUserInfoKey]);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->height(), c.height);
+        EXPECT_EQ(frame->maxY(), 568);
+        EXPECT_EQ(ui::keyboardTakesRoom(shown[0]), c.height > 0);
+        base::NotificationCenter::defaultCenter().removeObserver(observer.get());
+        field->resignFirstResponder();
+        window->setHidden(true);
+    }
+}
+
+// On a desktop only minimising makes the app inactive: another window taking the focus leaves it
+// active (a sound it plays goes on), and restoring the window brings it back.
+TEST(HostDesktop, OnlyMinimisingMakesTheAppInactive) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    host::DesktopHost desktop(options);
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    ASSERT_TRUE(desktop.launch(std::make_shared<ButtonApp>()));
+    ui::Application& app = ui::Application::shared();
+    ASSERT_EQ(app.applicationState(), base::ApplicationState::Active);
+    const struct {
+        const char* what;
+        Uint8 event;
+        base::ApplicationState state;
+    } steps[] = {
+        {"another window takes the focus", SDL_WINDOWEVENT_FOCUS_LOST, base::ApplicationState::Active},
+        {"the focus comes back", SDL_WINDOWEVENT_FOCUS_GAINED, base::ApplicationState::Active},
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, base::ApplicationState::Background},
+        {"restored", SDL_WINDOWEVENT_RESTORED, base::ApplicationState::Active},
+    };
+    for (const auto& step : steps) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = step.event;
+        SDL_PushEvent(&event);
+        desktop.pumpEvents();
+        EXPECT_EQ(app.applicationState(), step.state) << step.what;
     }
 }
 

@@ -159,6 +159,28 @@ TEST_F(EditorTest, TheSheetGrowsByTheKeyboardAndBack) {
     host->advance(1);
 }
 
+// In the desktop window the keyboard is the desktop's own: a focused field lifts nothing, and a
+// click right after it lands on the row that was under the pointer.
+TEST_F(EditorTest, WithAHardwareKeyboardTheSheetStaysAndAClickFocusesTheRowUnderIt) {
+    launch();
+    host->application().setHardwareKeyboard(true);
+    auto form = openAdd();
+    ASSERT_TRUE(form);
+    const gfx::Point password = host::HeadlessHost::screenPointOf(form->passwordField);
+    ASSERT_TRUE(host->tap(form->nameField));
+    host->advance(0.05);
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    EXPECT_TRUE(host->tap(password));
+    host->advance(1);
+    EXPECT_TRUE(form->passwordField->isFirstResponder());
+    EXPECT_TRUE(editor()) << "the sheet is still up";
+    EXPECT_EQ(sheetHeight(), vko::VKOListViewController::SheetHeight);
+    EXPECT_TRUE(host->typeText("secret"));
+    EXPECT_EQ(form->passwordField->text(), "secret");
+    form->cancel();
+    host->advance(1);
+}
+
 // The short phone: with its keyboard up the sheet stops below the list's bar, and the form's rows
 // give up height so that every field and the form's own bar stay in sight.
 TEST_F(EditorTest, OnTheShortPhoneTheSheetLeavesTheListsTitleInSight) {
