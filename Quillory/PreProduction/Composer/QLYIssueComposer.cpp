@@ -20,9 +20,10 @@ namespace {
 void writePNGAtomically(const std::string& path, const gfx::ImagePtr& image) {
     if (!image) return;
     auto bytes = image->pngData();
-    // The outcome is ignored: a failed write shows up later as a missing picture.
-    base::FileManager::defaultManager()->createFileAtPath(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Private (0600) as the rest of the store. The outcome is ignored: a failed write shows up
+    // later as a missing picture.
+    QLYFileManagerService::writePrivateArchive(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                               path);
 }
 
 }  // namespace

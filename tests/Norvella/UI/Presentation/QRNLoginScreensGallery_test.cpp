@@ -16,6 +16,7 @@
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewController.h"
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNPasscodeLoginView.h"
 #include "Norvella/UI/Presentation/QRNLoginScreens.h"
+#include "Norvella/UI/Presentation/QRNSmallWindowViewController.h"
 #include "Norvella/UI/Presentation/QRNTextField.h"
 #include "Norvella/UI/Presentation/QRNUserPhotoImager.h"
 #include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
@@ -75,9 +76,11 @@ protected:
     ~QRNLoginScreensGallery() override {
         ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
     }
-    // Every screen on both devices in both orientations.
+    // Every screen on both devices in both orientations; `then` acts on the screen once it has
+    // jumped in (a message it shows is drawn while it lasts).
     void render(const std::string& name, const std::function<void(di::ObjectFactory&, QRNWindowManager&)>& show,
-                bool rovik = false, bool passcode = false) {
+                bool rovik = false, bool passcode = false,
+                const std::function<void(ui::ViewControllerPtr)>& then = {}) {
         for (const auto& d : qrntest::GalleryDevices) {
             for (bool landscape : {false, true}) {
                 imagetest::DeviceScope device([&](sys::DeviceProfile& p) {
@@ -103,6 +106,16 @@ protected:
                 clock.advance(1.0);
                 auto window = windows->visibleWindow();
                 ASSERT_TRUE(window);
+                if (then) {
+                    then(window->qrnRootViewController());
+                    std::function<bool(const ui::ViewPtr&)> showsPopup = [&](const ui::ViewPtr& view) {
+                        if (!logintest::errorPopupsIn(view).empty()) return true;
+                        for (const auto& subview : view->subviews())
+                            if (showsPopup(subview)) return true;
+                        return false;
+                    };
+                    ASSERT_TRUE(showsPopup(window)) << name << " shows its message";
+                }
                 window->layoutIfNeeded();
                 std::string file = name + "-" + d.name + (landscape ? "-landscape" : "-portrait");
                 // On a pad held sideways the panel rises 150 points with the keyboard, 6 above the top.
@@ -163,12 +176,20 @@ TEST_F(QRNLoginScreensGallery, PasscodeAndForgotPasscode) {
         auto screen = factory.getObject<QRNForgotPasscodeViewController>();
         windows.showControllerWithJumpInAnimation(screen);
     });
-    render("login-forgot-passcode-error", [](di::ObjectFactory& factory, QRNWindowManager& windows) {
-        auto screen = factory.getObject<QRNForgotPasscodeViewController>();
-        windows.showControllerWithJumpInAnimation(screen);
-        // Without an address.
-        screen->requestPasscodeButtonPressed();
-    });
+    render(
+        "login-forgot-passcode-error",
+        [](di::ObjectFactory& factory, QRNWindowManager& windows) {
+            windows.showControllerWithJumpInAnimation(factory.getObject<QRNForgotPasscodeViewController>());
+        },
+        false, false,
+        [](ui::ViewControllerPtr shown) {
+            // On a pad in the small window.
+            if (auto small = std::dynamic_pointer_cast<QRNSmallWindowViewController>(shown))
+                shown = small->contentViewController();
+            // Without an address.
+            if (auto screen = std::dynamic_pointer_cast<QRNForgotPasscodeViewController>(shown))
+                screen->requestPasscodeButtonPressed();
+        });
 }
 
 TEST_F(QRNLoginScreensGallery, QuickLoginWithAvatarsAndWithSections) {

@@ -80,6 +80,11 @@ TEST_F(QLYIssueComposerTest, EachScreenshotGetsItsPNGFilesAndOneRecord) {
     auto bytes = base::FileManager::defaultManager()->contentsAtPath(folder + "/sketched");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(1, 3), "PNG");
+    // Private as the rest of the store.
+    for (const auto& name : composerFilesIn(folder))
+        EXPECT_EQ(fs::status(folder + "/" + name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
 
     const auto& attachments = composer->attachments();
     ASSERT_EQ(attachments.size(), 2u);
