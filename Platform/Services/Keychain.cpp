@@ -3,9 +3,11 @@
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/Services/SessionSecrets.h"
 
 #include <sys/stat.h>
 
@@ -51,11 +53,21 @@ struct Items {
 };
 
 // The store's file as last read or written, with the items it holds: a read that finds the same
-// bytes again takes those items instead of parsing the file once more.
+// bytes again takes those items instead of parsing the file once more. For a home whose items are
+// in the Secret Service, the items as last read from it or written to it (this run is the home's
+// only writer), with no bytes.
 struct KnownFile {
     std::string path;
     std::string bytes;
     List list;
+    bool inService = false;
+};
+
+// Where a home's items are kept, settled at the home's first use in this run: the session's Secret
+// Service where one answers, else the file.
+struct Place {
+    std::shared_ptr<SessionSecrets> secrets;
+    std::string home;
 };
 
 // A missing file is an empty store; a damaged one too (an atomic write never leaves one, so only
@@ -70,7 +82,7 @@ Items readStore(const std::string& path, std::optional<KnownFile>& known) {
         return items;
     }
     items.readable = true;
-    if (known && known->path == path && known->bytes == *bytes) {
+    if (known && !known->inService && known->path == path && known->bytes == *bytes) {
         items.list = known->list;
         return items;
     }
@@ -134,6 +146,7 @@ struct Store {
     std::map<uint64_t, bool> outcomes;
     // A write of the changes that need not wait for the disk is due.
     bool writeScheduled = false;
+    std::map<std::string, Place> places;
 };
 
 Store& store() {
@@ -141,10 +154,126 @@ Store& store() {
     return *shared;
 }
 
+Value listOf(const std::vector<SessionSecrets::Item>& items) {
+    Value list = Value::array();
+    for (const auto& item : items) {
+        Value entry = Value::object();
+        entry["service"] = item.service;
+        entry["account"] = item.account;
+        entry["password"] = item.password;
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+SessionSecrets::Item itemOf(const Value& entry) {
+    return {*base::stringFor(entry, "service"), *base::stringFor(entry, "account"),
+            *base::stringFor(entry, "password")};
+}
+
+bool matches(const Value& item, const std::string& service, const std::string& account);
+
+// The home's items in the service, with those of its file moved over first: each file item is
+// stored (the file's is the newer, written while no service answered), and only once all are, the
+// file goes. A file that holds no document is left where it is, for the app to set aside; none
+// when the service could not be asked or refused an item (then the file stays whole).
+std::optional<Value> moveFileIntoService(SessionSecrets& secrets, const std::string& home, const std::string& path) {
+    auto stored = secrets.itemsOfHome(home);
+    if (!stored) return std::nullopt;
+    Value list = listOf(*stored);
+    std::optional<KnownFile> none;
+    auto files = base::FileManager::defaultManager();
+    base::ErrorPtr error;
+    auto bytes = files->contentsAtPath(path, &error);
+    if (!bytes) return list;
+    auto document = base::parseJSON(*bytes);
+    if (!document || !document->is_object() || !base::arrayFor(*document, "items")) return list;
+    Items moving = readStore(path, none);
+    for (const auto& item : *moving.list) {
+        auto entry = itemOf(item);
+        if (!secrets.store(home, entry)) return std::nullopt;
+        std::erase_if(list.get_ref<Value::array_t&>(),
+                      [&](const Value& old) { return matches(old, entry.service, entry.account); });
+        list.push_back(item);
+    }
+    files->removeItemAtPath(path);
+    return list;
+}
+
+// Says once per home that its secrets lie in the clear: on the console, for the user, never in a
+// log a hook would carry elsewhere (the SDK's goes to its QA service).
+void sayStoredUnencrypted(const std::string& path, const char* why) {
+    base::logToConsole(base::format("Keychain: %s; secrets are stored unencrypted in %@", std::string(why), path));
+}
+
+// The place of the store at `path` (under the store's lock): settled at its first use, and again
+// when the service's bus has gone.
+Place& placeOf(Store& state, const std::string& path) {
+    auto found = state.places.find(path);
+    if (found != state.places.end() && (!found->second.secrets || found->second.secrets->isConnected()))
+        return found->second;
+    // Every home on a bus that went is settled anew, and lets go of it, so that the bus the session
+    // names now is reached afresh.
+    std::erase_if(state.places,
+                  [](const auto& entry) { return entry.second.secrets && !entry.second.secrets->isConnected(); });
+    Place place;
+    std::error_code error;
+    fs::path home = fs::weakly_canonical(homeOfStorePath(path), error);
+    place.home = error ? homeOfStorePath(path).string() : home.string();
+    place.secrets = SessionSecrets::onSessionBus();
+    if (place.secrets) {
+        if (auto list = moveFileIntoService(*place.secrets, place.home, path)) {
+            state.known = KnownFile{path, {}, std::make_shared<const Value>(std::move(*list)), true};
+        } else {
+            place.secrets.reset();
+            sayStoredUnencrypted(path, "the Secret Service could not be used");
+        }
+    } else {
+        sayStoredUnencrypted(path, "no Secret Service on the session bus");
+    }
+    return state.places[path] = std::move(place);
+}
+
+// The items of a home kept in the service (under the store's lock).
+Items serviceItems(Store& state, const std::string& path, const Place& place) {
+    if (state.known && state.known->inService && state.known->path == path) return Items{true, state.known->list};
+    auto stored = place.secrets->itemsOfHome(place.home);
+    if (!stored) return Items{};
+    auto list = std::make_shared<const Value>(listOf(*stored));
+    state.known = KnownFile{path, {}, list, true};
+    return Items{true, list};
+}
+
 // The items as the latest change left them (under the store's lock).
 Items currentItems(Store& state, const std::string& path) {
     if (state.unsaved && state.unsaved->path == path) return Items{true, state.unsaved->list};
+    const Place& place = placeOf(state, path);
+    if (place.secrets) return serviceItems(state, path, place);
     return readStore(path, state.known);
+}
+
+// Brings the service from `before` (none: as it holds the home now) to `after`, item by item.
+bool writeToService(const Place& place, List before, const Value& after) {
+    if (!before) {
+        auto stored = place.secrets->itemsOfHome(place.home);
+        if (!stored) return false;
+        before = std::make_shared<const Value>(listOf(*stored));
+    }
+    bool written = true;
+    for (const auto& item : after) {
+        auto entry = itemOf(item);
+        auto old = std::find_if(before->begin(), before->end(),
+                                [&](const Value& v) { return matches(v, entry.service, entry.account); });
+        if (old != before->end() && base::stringFor(*old, "password") == entry.password) continue;
+        written = place.secrets->store(place.home, entry) && written;
+    }
+    for (const auto& item : *before) {
+        auto entry = itemOf(item);
+        bool kept = std::any_of(after.begin(), after.end(),
+                                [&](const Value& v) { return matches(v, entry.service, entry.account); });
+        if (!kept) written = place.secrets->remove(place.home, entry.service, entry.account) && written;
+    }
+    return written;
 }
 
 // Writes batches until every change up to `through` is on disk or lost (under the store's lock,
@@ -159,21 +288,32 @@ bool settle(std::unique_lock<std::mutex>& lock, Store& state, uint64_t through) 
         state.writing = true;
         const uint64_t batchEnd = state.changes;
         const Store::Unsaved batch = *state.unsaved;
+        const Place place = placeOf(state, batch.path);
+        List before;
+        if (state.known && state.known->inService && state.known->path == batch.path) before = state.known->list;
         lock.unlock();
-        const auto text = documentText(*batch.list);
-        const bool written = text && writeStore(batch.path, *text);
+        std::optional<std::string> text;
+        bool written = false;
+        if (place.secrets) {
+            written = writeToService(place, before, *batch.list);
+        } else {
+            text = documentText(*batch.list);
+            written = text && writeStore(batch.path, *text);
+        }
         lock.lock();
         state.writing = false;
         if (written) {
             state.outcomes[batchEnd] = true;
             state.settledThrough = batchEnd;
-            state.known = KnownFile{batch.path, *text, batch.list};
+            state.known = KnownFile{batch.path, text.value_or(""), batch.list, place.secrets != nullptr};
             if (state.changes == batchEnd) state.unsaved.reset();
         } else {
             // Changes made meanwhile were built on the lost one: they are lost with it.
             state.outcomes[state.changes] = false;
             state.settledThrough = state.changes;
             state.unsaved.reset();
+            // Some of the service's items may have changed: the next read asks it again.
+            if (place.secrets) state.known.reset();
         }
         state.settled.notify_all();
     }
@@ -313,6 +453,14 @@ std::optional<std::string> Keychain::passwordForService(const std::string& servi
     for (const auto& item : *items.list)
         if (matches(item, service, account)) return base::stringFor(item, "password");
     return std::nullopt;
+}
+
+bool Keychain::canBeRead() {
+    std::string path = storePath();
+    if (path.empty()) return false;
+    Store& state = store();
+    std::lock_guard lock(state.mutex);
+    return currentItems(state, path).readable;
 }
 
 bool Keychain::deletePasswordForService(const std::string& service, const std::string& account) {

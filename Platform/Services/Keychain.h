@@ -1,8 +1,10 @@
 #pragma once
 // The keychain password store: generic-password items by service and account (the account may be
-// empty), kept in one file "<home>/Library/Keychains/keychain.json" that only the user can read
-// (mode 0600, from its first byte on) and that is written atomically. Passwords are never logged
-// and never part of a description. Thread-safe.
+// empty), of the app's home. Where the session's Secret Service answers, the items are kept there
+// (SessionSecrets.h), and the items of a file an earlier run left move over at the home's first
+// use; else in one file "<home>/Library/Keychains/keychain.json" that only the user can read (mode
+// 0600, from its first byte on) and that is written atomically, said once per home as secrets kept
+// unencrypted. Passwords are never logged and never part of a description. Thread-safe.
 
 #include <optional>
 #include <string>
@@ -32,6 +34,10 @@ public:
     // Removes every item of the service; true unless the store could not be written.
     static bool deleteAllPasswordsForService(const std::string& service);
 
+    // Whether the home's items can be read at all (a missing item may otherwise be there).
+    static bool canBeRead();
+
+    // The file's path, where the items are or would be kept without a Secret Service.
     static std::string storePath();
 };
 

@@ -1,10 +1,7 @@
 #include "Platform/Services/KeychainAccess.h"
 
-#include "Platform/Foundation/FileManager.h"
 #include "Platform/Services/Keychain.h"
 #include "Platform/Services/ProviderSlot.h"
-
-#include <cerrno>
 
 namespace sys {
 
@@ -17,11 +14,8 @@ ProviderSlot<KeychainAccess>& keychainAccessSlot() {
 
 // Why the store gave no item: there is none, or the store cannot be read at all.
 KeychainStatus statusOfMissingItem() {
-    std::string path = Keychain::storePath();
-    if (path.empty()) return KeychainNotAvailable;
-    base::ErrorPtr error;
-    if (base::FileManager::defaultManager()->contentsAtPath(path, &error)) return KeychainItemNotFound;
-    return error && error->code() == ENOENT ? KeychainItemNotFound : KeychainIOError;
+    if (Keychain::storePath().empty()) return KeychainNotAvailable;
+    return Keychain::canBeRead() ? KeychainItemNotFound : KeychainIOError;
 }
 
 }  // namespace

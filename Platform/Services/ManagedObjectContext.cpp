@@ -384,6 +384,10 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::open(std::shared_ptr
     return std::make_shared<ManagedObjectContext>(Private{}, std::move(model), opened.db, storePath);
 }
 
+std::optional<std::string> ManagedObjectContext::moveStoreAside(const std::string& storePath, base::ErrorPtr* error) {
+    return moveAside(storePath, error);
+}
+
 std::shared_ptr<ManagedObjectContext> ManagedObjectContext::openInMemory(
     std::shared_ptr<const ManagedObjectModel> model) {
     Opened opened = openStore(*model, ":memory:");

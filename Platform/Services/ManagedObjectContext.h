@@ -127,6 +127,9 @@ public:
     // store can be made there at all (or the file is busy in another connection).
     static std::shared_ptr<ManagedObjectContext> open(std::shared_ptr<const ManagedObjectModel> model,
                                                       const std::string& storePath, base::ErrorPtr* error = nullptr);
+    // Moves the store at `storePath` and its journal files to the first free
+    // "<storePath>.unreadable-<n>", as open does with one it cannot use; that name.
+    static std::optional<std::string> moveStoreAside(const std::string& storePath, base::ErrorPtr* error = nullptr);
     // A store that lives in memory only (nothing survives the context).
     static std::shared_ptr<ManagedObjectContext> openInMemory(std::shared_ptr<const ManagedObjectModel> model);
 

@@ -8,6 +8,7 @@
 #include "Shared/Controllers/REST/VKO.h"
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 
 namespace vko {
@@ -45,6 +46,15 @@ size_t storesSetAside(const std::string& path) {
     return count;
 }
 
+// SQLite takes an empty file for a new database, but the store is never empty once made: a file
+// cut to nothing (as a full disk can leave it) is a damaged store, set aside like any other.
+void setAsideIfEmpty(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) != 0 || error) return;
+    if (auto aside = sys::ManagedObjectContext::moveStoreAside(path))
+        VKOLog("The store %@ was empty; moved it to %@ and started a new store", path, *aside);
+}
+
 }  // namespace
 
 std::shared_ptr<const sys::ManagedObjectModel> managedObjectModel() {
@@ -61,6 +71,7 @@ std::shared_ptr<sys::ManagedObjectContext> managedObjectContext() {
     if (context || storeUnavailable()) return context;
     std::string path = base::documentsDirectory() + "/" + StoreFileName;
     size_t asideBefore = storesSetAside(path);
+    setAsideIfEmpty(path);
     base::ErrorPtr error;
     // Each try waits for the lock a while itself.
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(StoreLockWait);

@@ -11,6 +11,7 @@
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
 #include "Shared/Application/VKOLog.h"
+#include "Shared/Views/Settings/Passcode.h"
 
 #include <filesystem>
 #include <mutex>
@@ -34,14 +35,19 @@ Noted& noted() {
     return state;
 }
 
-// Moves a file that is there and readable but holds no JSON object to the first free
-// "<path>.unreadable-<n>"; true when it moved one.
+// Moves a file that is there and readable but holds no JSON object, or a folder where the file
+// belongs (nothing could be saved there), to the first free "<path>.unreadable-<n>"; true when it
+// moved one.
 bool setAsideUnlessJSONObject(const std::string& path) {
     auto files = base::FileManager::defaultManager();
-    auto bytes = files->contentsAtPath(path);
-    if (!bytes) return false;  // missing, or unreadable: then nothing overwrites it either
-    auto document = base::parseJSON(*bytes);
-    if (document && document->is_object()) return false;
+    bool folder = false;
+    if (!files->fileExistsAtPath(path, &folder)) return false;
+    if (!folder) {
+        auto bytes = files->contentsAtPath(path);
+        if (!bytes) return false;  // unreadable: then nothing overwrites it either
+        auto document = base::parseJSON(*bytes);
+        if (document && document->is_object()) return false;
+    }
     for (int n = 1;; ++n) {
         std::string aside = base::format("%@%s%d", path, AsideSuffix, n);
         if (files->fileExistsAtPath(aside)) continue;
@@ -93,8 +99,14 @@ std::string launchProblemsMessage() {
     std::vector<std::string> lines;
     if (problems.contains(LaunchProblem::DefaultsSetAside))
         lines.push_back("The settings were damaged and start afresh.");
-    if (problems.contains(LaunchProblem::KeychainSetAside))
+    if (problems.contains(LaunchProblem::KeychainSetAside)) {
         lines.push_back("The saved passwords and the passcode were damaged: enter the appliances' passwords again.");
+        // The gate stays while the damaged file may hold the passcode: the user learns the way past it.
+        if (requirePassword())
+            lines.push_back(
+                "The passcode is still asked for. If it is lost, tap Reset Passcode: that clears all of myVKO's "
+                "data and opens it without a passcode.");
+    }
     if (problems.contains(LaunchProblem::StoreSetAside))
         lines.push_back("The list of appliances was damaged and starts empty: add the appliances again.");
     if (problems.contains(LaunchProblem::StoreBusy))

@@ -1,8 +1,8 @@
 #pragma once
 // Files of the app's home that a launch could not use, and the one notice that tells the user.
-// A damaged defaults or keychain file is moved aside to "<file>.unreadable-<n>" before anything
-// reads it (as the store moves a damaged store aside), so that nothing overwrites it and nothing
-// takes its loss for a first start; the store's opening notes a store it set aside or found busy.
+// A damaged defaults or keychain file (or a folder in its place) is moved aside to "<file>.unreadable-<n>" before
+// anything reads it (as the store moves a damaged store aside), so that nothing overwrites it and nothing takes its
+// loss for a first start; the store's opening notes a store it set aside or found busy.
 
 #include <string>
 

@@ -17,12 +17,18 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 namespace {
 
 constexpr const char* HalfDocument = "{\"items\": [{\"service\": \"Lo";
 constexpr const char* Kept = "The damaged files were kept beside the new ones.";
+constexpr const char* KeychainDamaged =
+    "The saved passwords and the passcode were damaged: enter the appliances' passwords again.";
+constexpr const char* GateStays =
+    "The passcode is still asked for. If it is lost, tap Reset Passcode: that clears all of myVKO's data and opens "
+    "it without a passcode.";
 
 class DamagedHome : public app_testing::AppTest {
 protected:
@@ -101,11 +107,7 @@ TEST_F(DamagedHome, ADamagedKeychainIsSetAsideNotOverwrittenAndTheGateStaysUntil
     launch();
     auto gate = rootAs<vko::LoginViewController>();
     ASSERT_TRUE(gate) << "a passcode may be in the damaged file";
-    expectAlert(
-        gate, vko::LaunchProblemsTitle,
-        std::string("The saved passwords and the passcode were damaged: enter the appliances' passwords again.\n") +
-            Kept,
-        {"OK"});
+    expectAlert(gate, vko::LaunchProblemsTitle, std::string(KeychainDamaged) + "\n" + GateStays + "\n" + Kept, {"OK"});
     gate->dismissViewControllerAnimated(false, nullptr);
     EXPECT_FALSE(sys::Keychain::passwordForService(vko::AppliancePasswordService, "127.255.0.7"));
     ASSERT_TRUE(sys::Keychain::setPassword("new", "Other"));
@@ -124,14 +126,57 @@ TEST_F(DamagedHome, ADamagedKeychainIsSetAsideNotOverwrittenAndTheGateStaysUntil
     EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(keychain + ".unreadable-1"));
 }
 
-TEST_F(DamagedHome, ADamagedStoreIsSetAsideAndSaidOnce) {
+// A folder where the settings or the keychain file belongs: nothing could be saved there.
+struct FolderCase {
+    const char* name;
+    bool keychain;  // else the settings
+    std::string message;
+    friend void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DamagedHomeFolder : public DamagedHome, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(DamagedHomeFolder, IsSetAsideAndSaidAndWhatIsSavedThenLands) {
+    earlierRun("4711", true);
+    const std::string path = GetParam().keychain ? sys::Keychain::storePath() : defaultsPath();
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/inside");
+    launch();
+    auto gate = rootAs<vko::LoginViewController>();
+    ASSERT_TRUE(gate);
+    expectAlert(gate, vko::LaunchProblemsTitle, GetParam().message, {"OK"});
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".unreadable-1/inside")) << "set aside as it was";
+    EXPECT_TRUE(sys::Keychain::setPassword("new", "Other"));
+    EXPECT_EQ(sys::Keychain::passwordForService("Other"), "new");
+    defaults()->setBool(true, "saved");
+    EXPECT_TRUE(defaults()->synchronize());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DamagedHomeFolder,
+    ::testing::Values(FolderCase{"Settings", false,
+                                 std::string("The settings were damaged and start afresh.\n") + Kept},
+                      FolderCase{"Keychain", true, std::string(KeychainDamaged) + "\n" + GateStays + "\n" + Kept}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A store that is no store of the app: not a database, or a file cut to nothing.
+struct StoreCase {
+    const char* name;
+    std::string bytes;
+    const char* picture;
+    friend void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DamagedHomeStore : public DamagedHome, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(DamagedHomeStore, IsSetAsideNotOverwrittenAndSaidOnce) {
     defaults()->setBool(true, vko::InitialLoadKey);
     defaults()->setBool(true, vko::ShowedPreviewKey);
     const std::string store = home.pathFor("Documents/Orvenda.sqlite");
     base::FileManager::defaultManager()->createDirectoryAtPath(home.pathFor("Documents"), true);
     // The client made at set-up may have opened the store: it is closed before it is damaged.
     vko::resetManagedObjectContextForTesting();
-    damage(store, "not a database, not at all, and long enough to be read as a header of one");
+    damage(store, GetParam().bytes);
     sys::DeviceProfile pad;
     pad.idiom = sys::UserInterfaceIdiom::Pad;
     pad.screenWidth = 768;
@@ -139,7 +184,7 @@ TEST_F(DamagedHome, ADamagedStoreIsSetAsideAndSaidOnce) {
     launch(pad);
     host->advance(1);
     EXPECT_TRUE(listedNames().empty());
-    EXPECT_TRUE(base::FileManager::defaultManager()->fileExistsAtPath(store + ".unreadable-1"));
+    EXPECT_EQ(contentsOf(store + ".unreadable-1"), GetParam().bytes) << "set aside as it was";
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), vko::LaunchProblemsTitle);
@@ -149,12 +194,22 @@ TEST_F(DamagedHome, ADamagedStoreIsSetAsideAndSaidOnce) {
                           std::string(vko::LaunchProblemsTitle) + ": " + alert->message().value_or("")) !=
                 sdk->lines.end())
         << "logged once the log is the SDK's";
-    saveGalleryPicture("damaged-store-pad");
+    if (GetParam().picture) saveGalleryPicture(GetParam().picture);
 
     relaunch();
     host->advance(1);
     EXPECT_FALSE(shownAlert()) << "the new store is sound";
+    EXPECT_EQ(contentsOf(store + ".unreadable-1"), GetParam().bytes);
+    EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(store + ".unreadable-2"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedHomeStore,
+    ::testing::Values(StoreCase{"NotADatabase",
+                                "not a database, not at all, and long enough to be read as a header of one",
+                                "damaged-store-pad"},
+                      StoreCase{"Empty", "", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DamagedHome, ABusyStoreIsWaitedForThenNothingIsOpenedAndTheUserIsTold) {
     earlierRun("", false);
