@@ -44,13 +44,8 @@ std::optional<std::string> QRNJSONHandler::createJSONStringFromObject(const base
             QRNLocalizedString("[Norvella] Cannot create JSON string from: %@. Error: not valid JSON object."), object);
         return std::nullopt;
     }
-    try {
-        return object.dump(-1, ' ', false, base::Value::error_handler_t::strict);
-    } catch (const base::Value::exception& error) {
-        QRNWarningLog(QRNLocalizedString("[Norvella] Cannot create JSON string from: %@. Error: %@."), object,
-                      std::string(error.what()));
-        return std::nullopt;
-    }
+    // Text that is not UTF-8 (a host's bytes in a log line) is kept, each ill-formed sequence as U+FFFD.
+    return base::toJSONString(object);
 }
 
 std::optional<base::Value> QRNJSONHandler::createJSONObjectWithData(const std::optional<std::string>& data) {

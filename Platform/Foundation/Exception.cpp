@@ -5,6 +5,7 @@
 #include "Platform/Foundation/ImageSymbols.h"
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Text.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -214,7 +215,9 @@ std::shared_ptr<const FrameLine> makeFrameLine(void* frame) {
     auto line = std::make_shared<FrameLine>();
     line->tail = frameLineTail(frame);
     std::string quoted;
-    if (appendJSONString(quoted, line->tail)) line->json = quoted.substr(1, quoted.size() - 2);
+    // Replacing ill-formed bytes line by line could differ from replacing them in the joined text.
+    if (isValidUTF8(line->tail) && appendJSONString(quoted, line->tail))
+        line->json = quoted.substr(1, quoted.size() - 2);
     return line;
 }
 
@@ -314,7 +317,8 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
         pieces.valid = false;
         pieces.escapedBefore.clear();
         pieces.escapedAfter.clear();
-        if (!appendJSONString(pieces.escapedBefore, before) || !appendJSONString(pieces.escapedAfter, after))
+        if (!isValidUTF8(before) || !isValidUTF8(after) || !appendJSONString(pieces.escapedBefore, before) ||
+            !appendJSONString(pieces.escapedAfter, after))
             return false;
         pieces.before = before;
         pieces.after = after;

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces of compact JSON appended straight to a buffer, byte for byte as a Value's compact dump
-// writes them (UTF-8 kept, control characters escaped), for records too frequent to build as a
-// tree first. A string that is not valid UTF-8 and a number that is not finite answer false and
-// leave `out` as it was.
+// writes them (UTF-8 kept, control characters escaped, each ill-formed UTF-8 sequence replaced by
+// U+FFFD), for records too frequent to build as a tree first. A number that is not finite answers
+// false and leaves `out` as it was; a string always answers true.
 
 #include <string>
 #include <string_view>

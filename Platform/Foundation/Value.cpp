@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Value.h"
 
+#include "Platform/Foundation/DocumentLimits.h"
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/ValueEquality.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,27 +18,40 @@ namespace base {
 
 std::string toJSONString(const Value& value, JSONWriteOptions options) {
     int indent = options == JSONWriteOptions::Pretty ? 2 : -1;
-    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return value.dump(indent, ' ', false, Value::error_handler_t::replace);
 }
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at `at` (Unicode's table of well-formed byte
-// sequences), or 0: the compact dump refuses the same bytes.
-size_t jsonWriterSequenceLength(std::string_view text, size_t at) {
+struct SequenceAt {
+    size_t length;  // bytes taken: the whole sequence, or the invalid part to be replaced
+    bool valid;
+};
+
+// The UTF-8 sequence at `at` by Unicode's table of well-formed byte sequences; an ill-formed one
+// is its longest start that could still begin a sequence (at least its first byte), which is what
+// the compact dump replaces with one U+FFFD before it reads on.
+SequenceAt jsonWriterSequenceAt(std::string_view text, size_t at) {
     auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
     auto in = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
     const unsigned lead = byte(0);
-    if (in(lead, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
-    if (in(lead, 0xE0, 0xEF)) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead
+    if (in(lead, 0xC2, 0xDF)) {
+        length = 2;
+    } else if (in(lead, 0xE0, 0xEF)) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (in(lead, 0xF0, 0xF4)) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {1, false};
     }
-    if (in(lead, 0xF0, 0xF4)) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
+    if (!in(byte(1), low, high)) return {1, false};
+    for (size_t i = 2; i < length; ++i)
+        if (!in(byte(i), 0x80, 0xBF)) return {i, false};
+    return {length, true};
 }
 
 // A control character, quote, backslash or byte of a multi-byte sequence.
@@ -109,12 +124,13 @@ bool appendJSONString(std::string& out, std::string_view text) {
         i += static_cast<size_t>(std::countr_zero(special));
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const size_t length = jsonWriterSequenceLength(text, i);
-            if (length == 0) {
-                out.resize(mark);
-                return false;
+            const SequenceAt sequence = jsonWriterSequenceAt(text, i);
+            if (!sequence.valid) {
+                out.append(text.data() + plain, i - plain);
+                out += "\xEF\xBF\xBD";  // U+FFFD
+                plain = i + sequence.length;
             }
-            i += length;
+            i += sequence.length;
             continue;
         }
         out.append(text.data() + plain, i - plain);
@@ -198,12 +214,86 @@ bool appendJSONNumber(std::string& out, double number) {
     return true;
 }
 
+namespace {
+
+// The library's tree builder, refusing a document nested deeper than MaxDocumentDepth before it
+// builds the level beyond.
+class BoundedTreeBuilder {
+public:
+    explicit BoundedTreeBuilder(Value& root) : builder_(root, false) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(Value::number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(Value::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(Value::number_float_t value, const Value::string_t& text) {
+        return builder_.number_float(value, text);
+    }
+    bool string(Value::string_t& value) { return builder_.string(value); }
+    bool binary(Value::binary_t& value) { return builder_.binary(value); }
+    bool key(Value::string_t& value) { return builder_.key(value); }
+    bool start_object(std::size_t count) { return enter() && builder_.start_object(count); }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t count) { return enter() && builder_.start_array(count); }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& problem) {
+        error_ = problem.what();
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool enter() {
+        if (++depth_ <= MaxDocumentDepth) return true;
+        error_ = "nested deeper than " + std::to_string(MaxDocumentDepth) + " levels";
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Value> builder_;
+    std::size_t depth_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
 std::optional<Value> parseJSON(std::string_view text, std::string* error) {
-    try {
-        return Value::parse(text.begin(), text.end());
-    } catch (const nlohmann::ordered_json::exception& e) {
-        if (error) *error = e.what();
+    // The library's reader takes a NUL byte for the end: what follows one would go unread.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "a NUL byte at offset " + std::to_string(nul);
         return std::nullopt;
+    }
+    Value root;
+    BoundedTreeBuilder builder(root);
+    try {
+        if (Value::sax_parse(text.begin(), text.end(), &builder)) return root;
+        if (error) *error = builder.error();
+    } catch (const Value::exception& e) {
+        if (error) *error = e.what();
+    }
+    return std::nullopt;
+}
+
+void visitMembers(Value& value, const std::function<bool(const std::string& key, Value& member)>& visit) {
+    std::vector<Value*> pending{&value};
+    auto note = [&pending](Value& item) {
+        if (item.is_structured()) pending.push_back(&item);
+    };
+    while (!pending.empty()) {
+        Value& container = *pending.back();
+        pending.pop_back();
+        if (container.is_object()) {
+            for (auto it = container.begin(); it != container.end(); ++it)
+                if (visit(it.key(), *it)) note(*it);
+        } else {
+            for (auto& item : container) note(item);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,14 @@ enum class JSONWriteOptions { Compact, Pretty };
 std::string toJSONString(const Value& value, JSONWriteOptions options = JSONWriteOptions::Compact);
 
 // Parses UTF-8 JSON; answers none for text that is not JSON, with the reason in `error` if given.
+// Every byte is the document's (a NUL byte is no end), and one nested deeper than
+// MaxDocumentDepth (DocumentLimits.h) is none too.
 std::optional<Value> parseJSON(std::string_view text, std::string* error = nullptr);
+
+// Calls `visit` with the key and the value of every member of every dictionary in `value`, at any
+// depth, in place; a member `visit` answers false for (one it replaced, say) is not looked into.
+// Level by level from a list of what is left: a value's nesting never becomes the stack's depth.
+void visitMembers(Value& value, const std::function<bool(const std::string& key, Value& member)>& visit);
 
 // A dictionary lookup that tells a missing key (nullptr) from a JSON null (a null Value).
 const Value* find(const Value& dictionary, std::string_view key);

@@ -186,23 +186,28 @@ TEST(QRNRecords, LogLineJSONIsTheBytesOfItsDictionaryForm) {
     }
     base::setNowProvider(nullptr);
 
-    // Text that is not UTF-8 has no JSON form either way, and leaves the buffer as it was.
+    // Text that is not UTF-8 is kept, each ill-formed sequence as U+FFFD, the same either way.
     for (const char* broken : {"\xC3",
                                "a\xFF"
                                "b",
                                "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
         SCOPED_TRACE(broken);
         QRNLogObject record(QRNInternalLogLevelInfo, QRNLogTypeDebug, "ok", broken, nullptr);
-        EXPECT_FALSE(qrn_JSONString(record.dictionaryRepresentation()));
+        auto tree = qrn_JSONString(record.dictionaryRepresentation());
+        ASSERT_TRUE(tree);
+        EXPECT_NE(tree->find("\xEF\xBF\xBD"), std::string::npos) << *tree;
         std::string direct = "prefix";
-        EXPECT_FALSE(record.appendJSONRepresentation(direct));
-        EXPECT_EQ(direct, "prefix");
-        // In a debug information's field, written twice: neither time is kept as text to use again.
+        ASSERT_TRUE(record.appendJSONRepresentation(direct));
+        EXPECT_EQ(direct, "prefix" + *tree);
+        // In a debug information's field, written twice: the second time from the text kept.
         auto debugInfo = QRNDebugInfo::infoWithStackTrace(addresses, "-[A b:]", 1, broken);
+        QRNLogObject located(QRNInternalLogLevelInfo, QRNLogTypeDebug, "ok", std::nullopt, debugInfo);
+        auto locatedTree = qrn_JSONString(located.dictionaryRepresentation());
+        ASSERT_TRUE(locatedTree);
         for (int time = 0; time < 2; ++time) {
-            QRNLogObject located(QRNInternalLogLevelInfo, QRNLogTypeDebug, "ok", std::nullopt, debugInfo);
-            EXPECT_FALSE(located.appendJSONRepresentation(direct));
-            EXPECT_EQ(direct, "prefix");
+            std::string again;
+            ASSERT_TRUE(located.appendJSONRepresentation(again));
+            EXPECT_EQ(again, *locatedTree);
         }
     }
 }

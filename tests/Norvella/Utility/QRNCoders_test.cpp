@@ -276,11 +276,10 @@ TEST(QRNJSONHandler, WritingValues) {
         EXPECT_EQ(qrn::QRNJSONHandler::createJSONStringFromObject(c.object), std::nullopt);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
+    // Text that is not UTF-8 is kept, as U+FFFD, without a warning.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(qrn::qrn_JSONString(base::Value{{"bad", std::string("\xff")}}), std::nullopt);
-    const std::string line = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(line.rfind("[WARNING][W2R] Cannot create JSON string from: ", 0), 0u) << line;
-    EXPECT_NE(line.find("invalid UTF-8"), std::string::npos) << line;
+    EXPECT_EQ(qrn::qrn_JSONString(base::Value{{"bad", std::string("a\xff")}}), "{\"bad\":\"a\xEF\xBF\xBD\"}");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(QRNJSONHandler, ReadingData) {

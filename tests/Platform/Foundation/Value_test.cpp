@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/DocumentLimits.h"
 #include "Platform/Foundation/ValueEquality.h"
 
 #include "Platform/Foundation/JSONWriting.h"
@@ -68,9 +69,9 @@ TEST(Value, WritingInvalidUTF8ReplacesInsteadOfThrowing) {
               "b\"}");
 }
 
-// Strings and numbers written piece by piece are the bytes a compact strict dump writes.
+// Strings and numbers written piece by piece are the bytes the compact dump writes.
 TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
-    auto dump = [](const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::strict); };
+    auto dump = [](const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); };
     std::string all;
     for (unsigned c = 0; c < 0x80; ++c) all += static_cast<char>(c);
     const std::string strings[] = {"",
@@ -98,16 +99,52 @@ TEST(Value, JSONPiecesAreTheBytesOfTheCompactDump) {
                 EXPECT_EQ(out, dump(Value(text))) << length << " " << at;
                 if (special.size() == 1) continue;
                 text[at + special.size() - 1] = 'a';  // a sequence cut short
-                EXPECT_FALSE(base::appendJSONString(out, text)) << length << " " << at;
+                out.clear();
+                ASSERT_TRUE(base::appendJSONString(out, text)) << length << " " << at;
+                EXPECT_EQ(out, dump(Value(text))) << length << " " << at;
+                EXPECT_NE(out.find("\xEF\xBF\xBD"), std::string::npos) << length << " " << at;
             }
         }
     }
-    for (const char* broken : {"\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
-                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "ok\xE2\x82", "\xFE"}) {
+    // Each ill-formed sequence is one U+FFFD, then the reading goes on at the byte that broke it.
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Broken {
+        std::string text;
+        std::string written;
+    } broken[] = {
+        {"\x80", replacement},
+        {"\xC1\xBF", replacement + replacement},
+        {"\xE0\x9F\xBF", replacement + replacement + replacement},
+        {"\xED\xA0\x80", replacement + replacement + replacement},
+        {"\xF0\x8F\xBF\xBF", replacement + replacement + replacement + replacement},
+        {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
+        {"\xF5\x80\x80\x80", replacement + replacement + replacement + replacement},
+        {"ok\xE2\x82", "ok" + replacement},
+        {"\xE2\x82(", replacement + "("},
+        {"\xF0\x9F\x98\xC3\xA9", replacement + "\xC3\xA9"},
+        {"\xFE", replacement},
+        {"a\xFF\xFE"
+         "b\xC3",
+         "a" + replacement + replacement + "b" + replacement},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.text);
         std::string out = "<";
-        EXPECT_FALSE(base::appendJSONString(out, broken)) << broken;
-        EXPECT_EQ(out, "<");
-        EXPECT_THROW(dump(Value(std::string(broken))), Value::exception);
+        EXPECT_TRUE(base::appendJSONString(out, c.text));
+        EXPECT_EQ(out, "<\"" + c.written + "\"");
+        EXPECT_EQ(dump(Value(c.text)), "\"" + c.written + "\"");
+    }
+    // Every two-byte and three-byte string, as the dump writes it.
+    for (unsigned first = 0x80; first < 0x100; ++first) {
+        for (unsigned second = 0; second < 0x100; second += 7) {
+            for (const std::string& text :
+                 {std::string{char(first), char(second)}, std::string{char(first), char(second), '\x80'},
+                  std::string{char(first), '\x9F', char(second)}}) {
+                std::string out;
+                base::appendJSONString(out, text);
+                ASSERT_EQ(out, dump(Value(text))) << first << " " << second;
+            }
+        }
     }
     for (double number : {0.0, -0.0, 1.0, 1.5, -2.25, 1700000000.123456, 1765876543.000001, 1e21, 1e-7, 0.1, 5e-324,
                           1.7976931348623157e308, 123456789012345678.0}) {
@@ -145,6 +182,93 @@ TEST(Value, MicrosecondTimesAreTheBytesOfTheCompactDump) {
         check(std::nextafter(number, i % 2 ? 1e300 : 0.0));  // between two microseconds
     }
     EXPECT_GT(longer, 0);
+}
+
+// A document is all of its bytes, nested no deeper than the limit; beyond it nothing is built that
+// copying, printing or freeing would have to walk.
+TEST(Value, ReadingRefusesNULBytesAndNestingBeyondTheLimit) {
+    auto nested = [](size_t depth, bool objects) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i) text += objects ? "{\"a\":" : "[";
+        text += "1";
+        for (size_t i = 0; i < depth; ++i) text += objects ? "}" : "]";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"arrays at the limit", nested(base::MaxDocumentDepth, false), true},
+        {"objects at the limit", nested(base::MaxDocumentDepth, true), true},
+        {"arrays beyond", nested(base::MaxDocumentDepth + 1, false), false},
+        {"objects beyond", nested(base::MaxDocumentDepth + 1, true), false},
+        {"a million arrays", nested(1000000, false), false},
+        {"a document then NUL and garbage", std::string("{\"status\":\"OK\"}\0garbage", 23), false},
+        {"a document then NUL", std::string("[1]\0", 4), false},
+        {"a NUL inside a text", std::string("[\"a\0b\"]", 7), false},
+        {"an escaped NUL", R"(["a\u0000b"])", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto value = base::parseJSON(c.text, &error);
+        EXPECT_EQ(value.has_value(), c.read) << error;
+        if (!value) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        // What the limit lets through can be copied, printed, compared and freed.
+        const Value copy = *value;
+        EXPECT_EQ(base::toJSONString(copy), base::toJSONString(*value));
+        EXPECT_EQ(copy, *value);
+    }
+}
+
+// A dictionary keeps its keys in the order they came and finds each at once, small or large, after
+// keys are taken out or added again, and in a copy; a key read twice keeps its first place and its
+// last value.
+TEST(Value, DictionariesKeepTheirOrderAndFindEveryKey) {
+    for (size_t count : {size_t{3}, size_t{15}, size_t{16}, size_t{40}, size_t{100000}}) {
+        SCOPED_TRACE(count);
+        std::string text = "{";
+        for (size_t i = 0; i < count; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += "\"k1\":\"again\"}";
+        auto read = base::parseJSON(text);
+        ASSERT_TRUE(read);
+        Value& value = *read;
+        ASSERT_EQ(value.size(), count);
+        size_t at = 0;
+        for (auto it = value.begin(); it != value.end(); ++it, ++at) ASSERT_EQ(it.key(), "k" + std::to_string(at));
+        EXPECT_EQ(value["k1"], "again");
+        for (size_t i = 0; i < count; ++i)
+            if (i != 1) ASSERT_EQ(base::integerFor(value, "k" + std::to_string(i)), static_cast<long long>(i));
+        EXPECT_EQ(base::find(value, "missing"), nullptr);
+
+        const Value before = value;
+        value.erase("k0");
+        EXPECT_EQ(base::find(value, "k0"), nullptr);
+        for (size_t i = 2; i < count; ++i)
+            ASSERT_EQ(base::integerFor(value, "k" + std::to_string(i)), static_cast<long long>(i));
+        value["k0"] = "back";
+        EXPECT_EQ((--value.end()).key(), "k0") << "added again: last";
+        EXPECT_EQ(value["k0"], "back");
+        value.erase(value.find("k2"));
+        EXPECT_FALSE(value.contains("k2"));
+        EXPECT_EQ(value.count("k1"), 1u);
+
+        // The copy taken before is untouched, and so is its order.
+        EXPECT_EQ(base::integerFor(before, "k0"), 0);
+        EXPECT_EQ(before.begin().key(), "k0");
+        EXPECT_EQ(before.size(), count);
+        Value copy = before;
+        copy["new"] = 1;
+        EXPECT_FALSE(before.contains("new"));
+        EXPECT_EQ(copy, copy);
+        EXPECT_NE(copy, before);
+        copy.erase("new");
+        EXPECT_EQ(copy, before);
+    }
 }
 
 TEST(Value, DeepEqualityComparesNestedContent) {
