@@ -1,9 +1,11 @@
 #include "Platform/Components/XML/Element.h"
 
 #include "Platform/Components/XML/detail/TreeMemory.h"
+#include "Platform/Foundation/DocumentLimits.h"
 
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -64,10 +66,95 @@ std::optional<std::string> characterData(const xmlNode* first) {
     return text;
 }
 
+// Attributes (namespace declarations among them) one element may have: libxml2 checks each one
+// against all before it, so that an element of 100,000 took 20 s to read.
+constexpr size_t MaxAttributesPerElement = 256;
+
+// The document's code units as the scan below reads them: bytes, or the 16-bit units of a
+// document that starts as UTF-16 does; a unit beyond ASCII reads as 0x80.
+class CodeUnits {
+public:
+    explicit CodeUnits(std::string_view bytes) : bytes_(bytes) {
+        auto starts = [&](std::string_view prefix) { return bytes.starts_with(prefix); };
+        using namespace std::string_view_literals;
+        if (starts("\xFF\xFE"sv) || starts("<\0?\0"sv)) {
+            width_ = 2, littleEndian_ = true;
+        } else if (starts("\xFE\xFF"sv) || starts("\0<\0?"sv)) {
+            width_ = 2, littleEndian_ = false;
+        }
+    }
+    size_t size() const { return bytes_.size() / width_; }
+    unsigned operator[](size_t i) const {
+        if (width_ == 1) return static_cast<unsigned char>(bytes_[i]);
+        const auto first = static_cast<unsigned char>(bytes_[2 * i]),
+                   second = static_cast<unsigned char>(bytes_[2 * i + 1]);
+        const unsigned unit = littleEndian_ ? first | second << 8 : first << 8 | second;
+        return unit < 0x80 ? unit : 0x80;
+    }
+    bool startsWith(size_t at, std::string_view text) const {
+        if (at + text.size() > size()) return false;
+        for (size_t k = 0; k < text.size(); ++k)
+            if ((*this)[at + k] != static_cast<unsigned char>(text[k])) return false;
+        return true;
+    }
+    // Where `text` ends at `from` or after, or the end.
+    size_t after(size_t from, std::string_view text) const {
+        for (size_t at = from; at < size(); ++at)
+            if (startsWith(at, text)) return at + text.size();
+        return size();
+    }
+
+private:
+    std::string_view bytes_;
+    size_t width_ = 1;
+    bool littleEndian_ = true;
+};
+
+// Whether the document holds a NUL character (libxml2 reads it as the end: what follows would go
+// unread) or an element with more than MaxAttributesPerElement attributes. A scan of the markup
+// only: whatever does not scan is left to libxml2 to refuse.
+bool isBeyondBudget(std::string_view bytes) {
+    const CodeUnits units(bytes);
+    const size_t n = units.size();
+    for (size_t i = 0; i < n; ++i)
+        if (units[i] == 0) return true;
+    for (size_t i = 0; i < n;) {
+        if (units[i] != '<') {
+            ++i;
+        } else if (units.startsWith(i, "<!--")) {
+            i = units.after(i + 4, "-->");
+        } else if (units.startsWith(i, "<![CDATA[")) {
+            i = units.after(i + 9, "]]>");
+        } else if (units.startsWith(i, "<?")) {
+            i = units.after(i + 2, "?>");
+        } else if (units.startsWith(i, "<!") || units.startsWith(i, "</")) {
+            // A document type's internal subset holds only declarations: it counts for nothing.
+            int brackets = 0;
+            for (++i; i < n && (units[i] != '>' || brackets > 0); ++i) {
+                if (units[i] == '[') ++brackets;
+                if (units[i] == ']') --brackets;
+            }
+            ++i;
+        } else {
+            size_t attributes = 0;
+            for (++i; i < n && units[i] != '>'; ++i) {
+                const unsigned c = units[i];
+                if (c == '"' || c == '\'') {
+                    for (++i; i < n && units[i] != c;) ++i;
+                } else if (c == '=' && ++attributes > MaxAttributesPerElement) {
+                    return true;
+                }
+            }
+            ++i;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Element Element::parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) || isBeyondBudget(bytes)) return {};
     // libxml2 wants its one-time set-up done before threads parse side by side.
     static std::once_flag initialised;
     std::call_once(initialised, [] {
@@ -76,6 +163,8 @@ Element Element::parse(std::string_view bytes) {
         // in its tree's memory; an answer has no business choosing what files are read.
         xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
         xmlInitParser();
+        // libxml2 ends a document nested deeper (without XML_PARSE_HUGE) with an error.
+        xmlParserMaxDepth = static_cast<unsigned>(base::MaxDocumentDepth) - 1;  // it lets one more through
     });
     auto memory = std::make_unique<detail::TreeMemory>();
     xmlDoc* doc = nullptr;

@@ -27,8 +27,10 @@ public:
 
     // The root element of a document parsed from memory, or no element unless the whole input is
     // well-formed XML with a root: broken markup (a document cut short, a bare "&", a mismatched end
-    // tag) is no document rather than a guess at one. The network is never used, entities are not
-    // substituted and no external DTD is loaded: input comes from appliances and is not trusted.
+    // tag) is no document rather than a guess at one, and so is one nested deeper than
+    // base::MaxDocumentDepth, one holding a NUL character and one with an element of more than 256
+    // attributes. The network is never used, entities are not substituted and no external DTD is
+    // loaded: input comes from appliances and is not trusted.
     static Element parse(std::string_view bytes);
     // The same for the contents of a file (a bundle resource); no element when it can't be read.
     static Element parseFile(const std::string& path);

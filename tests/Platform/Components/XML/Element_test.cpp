@@ -1,4 +1,5 @@
 #include "Platform/Components/XML/Element.h"
+#include "Platform/Foundation/DocumentLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,48 @@ TEST(XMLElement, BrokenMarkupIsNoDocument) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root.childWithPath("entry.title").text(), "y");
     EXPECT_EQ(Element::parse("<x:feed><x:entry/></x:feed>").childNamed("entry").name(), "entry");
+}
+
+// A document within its budget reads; one nested deeper than the limit, holding a NUL character, or
+// with an element of more than 256 attributes (namespace declarations among them) is none, also as
+// UTF-16, whose bytes the budget reads as code units.
+TEST(XMLElement, DocumentsBeyondTheirBudgetAreNone) {
+    auto nested = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < 2 * depth; ++i) text += i < depth ? "<a>" : "</a>";
+        return text;
+    };
+    auto attributes = [](size_t count, const char* name) {
+        std::string text = "<a";
+        for (size_t i = 0; i < count; ++i) text += " " + std::string(name) + std::to_string(i) + "=\"x>y\"";
+        return text + "><b c='1'/><!-- d=\"2\" --><![CDATA[ e=3 ]]></a>";
+    };
+    auto utf16 = [](const std::string& text) {
+        std::string wide = "\xFF\xFE";
+        for (char c : text) wide += std::string{c, '\0'};
+        return wide;
+    };
+    struct Case {
+        const char* what;
+        std::string document;
+        bool read;
+    } cases[] = {
+        {"nested to the limit", nested(base::MaxDocumentDepth), true},
+        {"nested beyond it", nested(base::MaxDocumentDepth + 1), false},
+        {"nested 100,000 deep", nested(100000), false},
+        {"256 attributes", attributes(256, "a"), true},
+        {"257 attributes", attributes(257, "a"), false},
+        {"100,000 attributes", attributes(100000, "a"), false},
+        {"257 namespace declarations", attributes(257, "xmlns:p"), false},
+        {"a NUL and garbage after the root", std::string("<a>ok</a>\0garbage", 17), false},
+        {"a NUL inside", std::string("<a>o\0k</a>", 11), false},
+        {"UTF-16 within its budget", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a b=\"1\">ok</a>"), true},
+        {"UTF-16 with 257 attributes", utf16(attributes(257, "a")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(static_cast<bool>(Element::parse(c.document)), c.read);
+    }
 }
 
 TEST(XMLElement, NamespaceURIIsTheElementsOwn) {
