@@ -23,9 +23,11 @@ QRNMAPIResponse::QRNMAPIResponse(const std::optional<std::string>& data, const b
     rawData_ = *data;
     const bool success = httpStatusCode_ >= 200 && httpStatusCode_ <= 299;
     if (expectsJSON) {
-        if (QRNIsUTF8(*data)) QRNDebugLog("%@", QRNBodyTextForLog(*data));
+        const bool text = QRNIsUTF8(*data);
+        // The masked copy is made only for a line that is printed.
+        if (text && QRNConsoleLogEnabled()) QRNDebugLog("%@", QRNBodyTextForLog(*data));
         std::optional<base::Value> parsed;
-        if (QRNIsUTF8(*data)) parsed = QRNJSONHandler::createJSONObjectWithData(*data);
+        if (text) parsed = QRNJSONHandler::createJSONObjectWithData(*data);
         responseContent_ = parsed;
         if (!parsed || !parsed->is_object()) {
             errorMessage_ = QRNErrorInternalServerError;  // an HTML error page or a cut-off body is no success

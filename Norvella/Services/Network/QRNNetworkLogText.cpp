@@ -3,6 +3,8 @@
 #include "Norvella/Model/Settings/QRNSettingsRedaction.h"
 #include "Platform/Foundation/Format.h"
 
+#include <utility>
+
 namespace qrn {
 
 namespace {
@@ -19,26 +21,18 @@ bool isSecretKey(const std::string& key) {
 
 }  // namespace
 
-base::Value QRNMaskedForLog(const base::Value& value) {
-    if (value.is_object()) {
-        base::Value masked = base::Value::object();
-        for (const auto& [key, item] : value.items()) {
-            if (isSecretKey(key)) {
-                masked[key] = Mask;
-            } else if (key == "application_key" && item.is_string()) {
-                masked[key] =
-                    QRNRedactedApplicationKey(item.get<std::string>()).value_or("");  // as the settings lines show it
-            } else {
-                masked[key] = QRNMaskedForLog(item);
-            }
+base::Value QRNMaskedForLog(base::Value value) {
+    base::visitMembers(value, [](const std::string& key, base::Value& member) {
+        if (isSecretKey(key)) {
+            member = Mask;
+        } else if (key == "application_key" && member.is_string()) {
+            member =
+                QRNRedactedApplicationKey(member.get<std::string>()).value_or("");  // as the settings lines show it
+        } else {
+            return true;
         }
-        return masked;
-    }
-    if (value.is_array()) {
-        base::Value masked = base::Value::array();
-        for (const auto& item : value) masked.push_back(QRNMaskedForLog(item));
-        return masked;
-    }
+        return false;
+    });
     return value;
 }
 
@@ -78,7 +72,7 @@ bool QRNIsUTF8(const std::string& bytes) {
 
 std::string QRNBodyTextForLog(const std::string& body) {
     if (!QRNIsUTF8(body)) return base::format("<%ld bytes>", static_cast<long>(body.size()));
-    if (auto json = base::parseJSON(body)) return base::toJSONString(QRNMaskedForLog(*json));
+    if (auto json = base::parseJSON(body)) return base::toJSONString(QRNMaskedForLog(std::move(*json)));
     return body;
 }
 

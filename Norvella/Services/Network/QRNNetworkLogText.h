@@ -12,7 +12,7 @@ namespace qrn {
 
 // The value with every "session_key" (at any depth) replaced by a mask, and the application key
 // shortened.
-base::Value QRNMaskedForLog(const base::Value& value);
+base::Value QRNMaskedForLog(base::Value value);
 // A body for a console line: masked compact JSON when it parses, the text itself otherwise, and
 // "<N bytes>" for bytes that are not UTF-8.
 std::string QRNBodyTextForLog(const std::string& body);

@@ -4,6 +4,8 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/Geometry.h"
 
+#include <utility>
+
 namespace qly {
 
 bool QLYDebugLogEnabled() { return base::environmentVariable("QLY_DEBUG") == "YES"; }
@@ -17,21 +19,18 @@ void QLYDebugLogWithPrefix(std::string_view prefix, std::string_view text) {
 
 std::string QLYMaskedSecret(const std::optional<std::string>& secret) { return secret ? QLYHiddenSecret : "(null)"; }
 
-base::Value QLYMaskedForLog(const base::Value& value) {
-    base::Value masked = value;
-    if (masked.is_object()) {
-        for (auto it = masked.begin(); it != masked.end(); ++it)
-            *it = it.key() == "session_key" || it.key() == "application_key" ? base::Value(QLYHiddenSecret)
-                                                                             : QLYMaskedForLog(*it);
-    } else if (masked.is_array()) {
-        for (auto& item : masked) item = QLYMaskedForLog(item);
-    }
-    return masked;
+base::Value QLYMaskedForLog(base::Value value) {
+    base::visitMembers(value, [](const std::string& key, base::Value& member) {
+        if (key != "session_key" && key != "application_key") return true;
+        member = QLYHiddenSecret;
+        return false;
+    });
+    return value;
 }
 
 std::string QLYMaskedJSONText(const std::optional<std::string>& text) {
     if (!text) return "(null)";
-    if (auto json = base::parseJSON(*text)) return base::toJSONString(QLYMaskedForLog(*json));
+    if (auto json = base::parseJSON(*text)) return base::toJSONString(QLYMaskedForLog(std::move(*json)));
     return base::format("<%lu bytes>", static_cast<unsigned long>(text->size()));
 }
 

@@ -35,7 +35,7 @@ void QLYNetLog(std::string_view format, const Args&... args) {
 inline constexpr const char* QLYHiddenSecret = "<hidden>";
 std::string QLYMaskedSecret(const std::optional<std::string>& secret);
 // The value with every "session_key" and "application_key", at any depth, shown as QLYHiddenSecret.
-base::Value QLYMaskedForLog(const base::Value& value);
+base::Value QLYMaskedForLog(base::Value value);
 // A JSON text for a debug line, masked as above; text that is no JSON shows only its length.
 std::string QLYMaskedJSONText(const std::optional<std::string>& text);
 

@@ -18,7 +18,8 @@ QLYMAPIResponse::QLYMAPIResponse(const std::optional<std::string>& data, const b
     if (expectsJSON) {
         if (base::isValidUTF8(*data)) {
             responseContent_ = base::parseJSON(*data);
-            QLYLog("%@", QLYMaskedJSONText(*data));
+            // The masked copy is made only for a line that is printed.
+            if (QLYDebugLogEnabled()) QLYLog("%@", QLYMaskedJSONText(*data));
         }
         if (!responseContent_ || !responseContent_->is_object()) {
             errorMessage_ = QLYInternalServerError;
