@@ -16,6 +16,10 @@
 // - a step without a failure handler passes a rejection on to the next step untouched.
 // Handlers run once, never on the thread that attaches them while it is attaching.
 //
+// A value is kept once: each step of a chain reads the value it was settled with, and a promise
+// that follows another, or passes its value on, shares it (a large document is never copied on the
+// way through); only `value()` and `join` (once per value) copy it.
+//
 // `join` settles when every promise given has settled.
 
 #include "Platform/Foundation/Dispatch.h"
@@ -150,15 +154,17 @@ public:
     }
 
     // Any thread; the first settlement wins.
-    void fulfil(T value) const { settle(std::move(value), Reason(), true); }
-    void reject(Reason reason) const { settle(std::nullopt, std::move(reason), false); }
+    void fulfil(T value) const { settle(std::make_shared<const T>(std::move(value)), Reason(), true); }
+    void reject(Reason reason) const { settle(nullptr, std::move(reason), false); }
 
     bool isPending() const { return status() == Status::Pending; }
     bool isFulfilled() const { return status() == Status::Fulfilled; }
     bool isRejected() const { return status() == Status::Rejected; }
+    // A copy of the value, once fulfilled.
     std::optional<T> value() const {
-        std::lock_guard lock(state_->mutex);
-        return state_->value;
+        auto shared = sharedValue();
+        if (!shared) return std::nullopt;
+        return *shared;
     }
     std::optional<Reason> reason() const {
         std::lock_guard lock(state_->mutex);
@@ -222,7 +228,7 @@ private:
     struct State {
         std::mutex mutex;
         Status status = Status::Pending;
-        std::optional<T> value;
+        std::shared_ptr<const T> value;
         Reason reason;
         std::vector<std::function<void(const Promise&)>> observers;
     };
@@ -232,7 +238,13 @@ private:
         return state_->status;
     }
 
-    void settle(std::optional<T> value, Reason reason, bool fulfilled) const {
+    std::shared_ptr<const T> sharedValue() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->value;
+    }
+    void fulfilShared(std::shared_ptr<const T> value) const { settle(std::move(value), Reason(), true); }
+
+    void settle(std::shared_ptr<const T> value, Reason reason, bool fulfilled) const {
         std::vector<std::function<void(const Promise&)>> observers;
         {
             std::lock_guard lock(state_->mutex);
@@ -251,7 +263,7 @@ private:
         if constexpr (detail::IsPromise<std::decay_t<A>>::value) {
             answer.whenSettled([target](const Promise<U>& settled) {
                 if (settled.isFulfilled()) {
-                    target.fulfil(*settled.value());
+                    target.fulfilShared(settled.sharedValue());
                 } else {
                     target.reject(*settled.reason());
                 }
@@ -292,9 +304,10 @@ private:
                         auto call = [&handlers](const T& value) -> decltype(auto) {
                             return detail::callSuccess(handlers->first, value);
                         };
-                        run(next, call, *settled.value());
+                        const auto value = settled.sharedValue();
+                        run(next, call, *value);
                     } else {
-                        next.fulfil(*settled.value());
+                        next.fulfilShared(settled.sharedValue());
                     }
                 } else {
                     if constexpr (hasFailure) {

@@ -248,6 +248,44 @@ TEST(Promise, MoveOnlyHandlersAreKept) {
     EXPECT_EQ(p.value(), 10);
 }
 
+// A value that counts its copies.
+struct Counted {
+    static inline std::atomic<int> copies{0};
+    int value = 0;
+    explicit Counted(int v) : value(v) {}
+    Counted(const Counted& other) : value(other.value) { ++copies; }
+    Counted(Counted&&) = default;
+    Counted& operator=(const Counted& other) {
+        value = other.value;
+        ++copies;
+        return *this;
+    }
+    Counted& operator=(Counted&&) = default;
+};
+
+// A large document goes through a chain without a copy: read in place by each step, shared by a
+// promise that follows another or passes it on (a copy at each step was the copy of the whole tree).
+TEST(Promise, AChainSharesItsValuesInsteadOfCopyingThem) {
+    Counted::copies = 0;
+    Promise<Counted> source;
+    std::atomic<int> seen{0};
+    auto shown = Promise<Void>::fulfilled({})
+                     .then([source] { return source; })                   // followed, as a fetch after a logon
+                     .recover([](const Reason&) { return Counted(-1); })  // passed on
+                     .thenOnMain([&seen](const Counted& document) {
+                         seen = document.value;
+                         return document.value;
+                     });
+    source.fulfil(Counted(7));
+    ASSERT_TRUE(settle(shown));
+    EXPECT_EQ(shown.value(), 7);
+    EXPECT_EQ(seen.load(), 7);
+    EXPECT_EQ(Counted::copies.load(), 0);
+    // Only a look at the value from outside copies it.
+    EXPECT_EQ(source.value()->value, 7);
+    EXPECT_EQ(Counted::copies.load(), 1);
+}
+
 TEST(Promise, JoinWaitsForAllAndKeepsTheOrderGiven) {
     std::vector<Promise<std::string>> parts(3);
     auto joined = promise::join(parts);
