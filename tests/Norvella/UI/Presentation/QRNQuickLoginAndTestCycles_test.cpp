@@ -10,6 +10,7 @@
 #include "Norvella/UI/Presentation/QRNLoginScreens.h"
 #include "Norvella/UI/Presentation/QRNNavigationBarContainerView.h"
 #include "Norvella/UI/Presentation/QRNTableViewCell.h"
+#include "Norvella/UI/Presentation/QRNTextField.h"
 #include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
 #include "Norvella/UI/Presentation/QuickLogin/QRNSectionDesc.h"
 #include "Norvella/UI/Presentation/QuickLogin/QRNZEVQuickLoginViewLayout.h"
