@@ -9,6 +9,8 @@
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNReportIssueViewController.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageView.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageHandler.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Platform/UIKit/PageControl.h"
