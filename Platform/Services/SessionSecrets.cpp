@@ -161,16 +161,17 @@ GVariant* callOn(GMainContext* context, GDBusConnection* connection, const char*
 }
 
 bool serviceRuns(GMainContext* context, GDBusConnection* connection, gint64 deadline) {
-    GVariant* owned = callOn(context, connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                             "NameHasOwner", g_variant_new("(s)", ServiceName), G_VARIANT_TYPE("(b)"), deadline);
+    GVariant* owned =
+        callOn(context, connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+               "NameHasOwner", g_variant_new("(s)", ServiceName), G_VARIANT_TYPE("(b)"), deadline);
     if (!owned) return false;
     gboolean has = FALSE;
     g_variant_get(owned, "(b)", &has);
     g_variant_unref(owned);
     if (!has) return false;
     // An owner that does not answer is as good as none.
-    GVariant* pong = callOn(context, connection, ServiceName, "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer", "Ping",
-                            nullptr, nullptr, deadline);
+    GVariant* pong = callOn(context, connection, ServiceName, "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer",
+                            "Ping", nullptr, nullptr, deadline);
     if (!pong) return false;
     g_variant_unref(pong);
     return true;
@@ -208,8 +209,7 @@ std::string labelOf(const std::string& service, const std::string& account) {
 // Lets the context run what the calls left queued on it (the bus's own letting go among it).
 void drain(GMainContext* context) {
     g_main_context_push_thread_default(context);
-    while (g_main_context_iteration(context, FALSE)) {
-    }
+    while (g_main_context_iteration(context, FALSE)) {}
     g_main_context_pop_thread_default(context);
 }
 
@@ -249,9 +249,8 @@ std::shared_ptr<SessionSecrets> SessionSecrets::onSessionBus() {
     gint64 deadline = deadlineAfter(ConnectDeadline);
     GMainContext* context = g_main_context_new();
     GDBusConnection* connection = sessionBus(context, deadline);
-    SecretService* service = connection && serviceRuns(context, connection, deadline)
-                                 ? serviceProxy(context, deadline)
-                                 : nullptr;
+    SecretService* service =
+        connection && serviceRuns(context, connection, deadline) ? serviceProxy(context, deadline) : nullptr;
     if (!service) {
         if (connection) g_object_unref(connection);
         drain(context);
@@ -306,7 +305,8 @@ std::optional<std::vector<SessionSecrets::Item>> SessionSecrets::itemsOfHome(con
 bool SessionSecrets::store(const std::string& home, const Item& item) {
     std::lock_guard lock(mutex_);
     GHashTable* attributes = attributesOf(home, &item.service, &item.account);
-    SecretValue* value = secret_value_new(item.password.data(), static_cast<gssize>(item.password.size()), "text/plain");
+    SecretValue* value =
+        secret_value_new(item.password.data(), static_cast<gssize>(item.password.size()), "text/plain");
     Wait wait(context_, deadlineAfter(CallDeadline));
     secret_service_store(service_, keychainSchema(), attributes, SECRET_COLLECTION_DEFAULT,
                          labelOf(item.service, item.account).c_str(), value, wait.cancellable(), Wait::done,

@@ -114,8 +114,8 @@ public:
         auto call = [&](const char* path, const char* interface, const char* method, GVariant* parameters,
                         const char* reply) {
             return g_dbus_connection_call_sync(connection, "org.freedesktop.secrets", path, interface, method,
-                                               parameters, G_VARIANT_TYPE(reply), G_DBUS_CALL_FLAGS_NONE, 5000,
-                                               nullptr, nullptr);
+                                               parameters, G_VARIANT_TYPE(reply), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                                               nullptr);
         };
         GVariant* session = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
                                  g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)");
