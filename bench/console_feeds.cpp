@@ -411,6 +411,9 @@ int main(int argc, char** argv) {
         }
     } cleanUp{home};
     base::AppHome::setRoot(home);
+    // The temporary home's tokens stay out of the user's keyring: the keychain keeps its file, as
+    // on a machine without a Secret Service.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvenda-bench-has-no-session-bus", 1);
     vko::setLogSink([](const std::string&, const char*, int, const char*) {});
     {
         constexpr int Most = 100;

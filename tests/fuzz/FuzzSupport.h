@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace fuzzing {
 
 // The run's app home, made on first use.
 inline testsupport::TempHome& home() {
+    // As in every test: no user's session bus, so the keychain keeps (and reads) its file.
+    static const bool noUserBus =
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvenda-fuzzing-has-no-session-bus", 1) == 0;
+    (void)noUserBus;
     static auto made = std::make_unique<testsupport::TempHome>();
     return *made;
 }
