@@ -101,6 +101,36 @@ public:
     }
     const std::string& address() const { return bus_.address; }
 
+    // Locks the default collection, as a desktop does when the screen locks; true when it is locked.
+    bool lockDefaultCollection() const {
+        GDBusConnection* connection = connectTo(bus_.address);
+        if (!connection) return false;
+        GVariant* alias =
+            g_dbus_connection_call_sync(connection, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                        "org.freedesktop.Secret.Service", "ReadAlias", g_variant_new("(s)", "default"),
+                                        G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        bool locked = false;
+        if (alias) {
+            const gchar* collection = nullptr;
+            g_variant_get(alias, "(&o)", &collection);
+            const gchar* objects[] = {collection};
+            GVariant* reply = g_dbus_connection_call_sync(
+                connection, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                "Lock", g_variant_new("(@ao)", g_variant_new_objv(objects, 1)), G_VARIANT_TYPE("(aoo)"),
+                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            if (reply) {
+                GVariantIter* done = nullptr;
+                g_variant_get(reply, "(aoo)", &done, nullptr);
+                locked = g_variant_iter_n_children(done) == 1;
+                g_variant_iter_free(done);
+                g_variant_unref(reply);
+            }
+            g_variant_unref(alias);
+        }
+        g_object_unref(connection);
+        return locked;
+    }
+
     // An item as the service holds it, read over the bus in a plain session of the test's own.
     struct Stored {
         std::string label;

@@ -166,6 +166,23 @@ TEST_F(KeychainSecretService, AMissingItemIsNotFoundEvenWhereTheFilePathIsAFolde
     EXPECT_EQ(data, "id");
 }
 
+// A locked keyring whose unlock no one can answer (no prompt on this bus) is a service that cannot
+// be used: the file takes over at once, and says so.
+TEST_F(KeychainSecretService, ALockedKeyringThatCannotBeUnlockedLeavesTheFileInCharge) {
+    ASSERT_TRUE(Keychain::setPassword("4711", "Login", "Admin"));
+    ASSERT_TRUE(keyring->lockDefaultCollection());
+    // The same home named another way is a store this run has not settled yet, as at a new start.
+    base::AppHome::setRoot(home.path() + "/.");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), std::nullopt);
+    EXPECT_TRUE(Keychain::setPassword("new", "Other"));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    base::AppHome::setRoot(home.path());
+    EXPECT_NE(console.find("the Secret Service could not be used; secrets are stored unencrypted"), std::string::npos)
+        << console;
+    EXPECT_TRUE(fs::exists(Keychain::storePath())) << "a locked keyring was taken for an empty one";
+}
+
 // Without a service the file keeps the items, and says once that they lie in the clear. A bus
 // that could start a keyring by name is not asked to.
 TEST(KeychainWithoutSecretService, TheFileKeepsTheItemsAndSaysSoOnce) {
