@@ -169,11 +169,13 @@ bool serviceRuns(GMainContext* context, GDBusConnection* connection, gint64 dead
     g_variant_get(owned, "(b)", &has);
     g_variant_unref(owned);
     if (!has) return false;
-    // An owner that does not answer is as good as none.
-    GVariant* pong = callOn(context, connection, ServiceName, "/org/freedesktop/secrets", "org.freedesktop.DBus.Peer",
-                            "Ping", nullptr, nullptr, deadline);
-    if (!pong) return false;
-    g_variant_unref(pong);
+    // An owner that does not answer is as good as none: asked something the service itself answers
+    // (the bus library would answer a ping for a program that is stuck).
+    GVariant* alias =
+        callOn(context, connection, ServiceName, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+               "ReadAlias", g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), deadline);
+    if (!alias) return false;
+    g_variant_unref(alias);
     return true;
 }
 

@@ -183,6 +183,70 @@ TEST_F(KeychainSecretService, ALockedKeyringThatCannotBeUnlockedLeavesTheFileInC
     EXPECT_TRUE(fs::exists(Keychain::storePath())) << "a locked keyring was taken for an empty one";
 }
 
+// A program on the bus that owns the service's name but never answers (one that is stuck): the
+// calls to it wait on a context that nothing runs.
+class SilentSecretService {
+public:
+    explicit SilentSecretService(const std::string& address) : context_(g_main_context_new()) {
+        g_main_context_push_thread_default(context_);
+        connection_ = testsupport::connectTo(address);
+        info_ = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.freedesktop.Secret.Service'><method name='ReadAlias'>"
+            "<arg type='s' direction='in'/><arg type='o' direction='out'/></method></interface></node>",
+            nullptr);
+        static const GDBusInterfaceVTable vtable = {[](GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                                       const gchar*, GVariant*, GDBusMethodInvocation*, gpointer) {},
+                                                    nullptr,
+                                                    nullptr,
+                                                    {}};
+        if (connection_) {
+            g_dbus_connection_register_object(connection_, "/org/freedesktop/secrets", info_->interfaces[0], &vtable,
+                                              nullptr, nullptr, nullptr);
+            GVariant* reply = g_dbus_connection_call_sync(
+                connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", "org.freedesktop.secrets", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                5000, nullptr, nullptr);
+            if (reply) g_variant_unref(reply);
+        }
+        g_main_context_pop_thread_default(context_);
+    }
+    ~SilentSecretService() {
+        if (connection_) {
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
+        g_dbus_node_info_unref(info_);
+        g_main_context_unref(context_);
+    }
+    SilentSecretService(const SilentSecretService&) = delete;
+    SilentSecretService& operator=(const SilentSecretService&) = delete;
+
+private:
+    GMainContext* context_;
+    GDBusConnection* connection_ = nullptr;
+    GDBusNodeInfo* info_ = nullptr;
+};
+
+// A service that does not answer is given up at the deadline: the file takes over.
+TEST(KeychainWithoutSecretService, AServiceThatDoesNotAnswerIsGivenUpOnAtTheDeadline) {
+    TempFolder fixture;
+    testsupport::PrivateBus bus(fixture.path);
+    ASSERT_TRUE(bus.ready);
+    const std::string before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
+    {
+        SilentSecretService silent(bus.address);
+        testsupport::TempHome home;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(Keychain::setPassword("4711", "Login", "Admin"));
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("no Secret Service on the session bus"), std::string::npos) << console;
+        EXPECT_TRUE(fs::exists(Keychain::storePath()));
+        EXPECT_EQ(Keychain::passwordForService("Login", "Admin"), "4711");
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
+}
+
 // Without a service the file keeps the items, and says once that they lie in the clear. A bus
 // that could start a keyring by name is not asked to.
 TEST(KeychainWithoutSecretService, TheFileKeepsTheItemsAndSaysSoOnce) {
