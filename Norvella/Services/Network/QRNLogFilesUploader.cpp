@@ -108,7 +108,9 @@ void QRNLogFilesUploader::push() {
     std::set<std::string> waiting;
     for (const auto& path : *listed) waiting.insert(lastPathComponent(path));
     bool namesChanged =
-        std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); }) != 0;
+        std::erase_if(attemptedFiles_, [&](const std::string& name) { return !waiting.contains(name); }) != 0 ||
+        attemptedNamesUnsaved_;
+    attemptedNamesUnsaved_ = false;
 
     const auto permission = retryClock_->ask();
     if (permission == retry::RetryClock::Permission::Wait) {
@@ -116,10 +118,13 @@ void QRNLogFilesUploader::push() {
         return;
     }
     probing_ = permission == retry::RetryClock::Permission::Probe;
-    // A probe is the oldest copy as it is: one request, and no more bytes than it needs.
-    std::vector<std::string> files = probing_        ? std::vector<std::string>{listed->front()}
-                                     : autoSending() ? *listed
-                                                     : mergeWaitingCopies(*listed);
+    // A probe is the oldest copy as it is: one request, and no more bytes than it needs. The copies
+    // that waited behind it go merged in both modes, as few requests to a service just back.
+    const bool backlog = followsProbe_;
+    followsProbe_ = false;
+    std::vector<std::string> files = probing_                    ? std::vector<std::string>{listed->front()}
+                                     : autoSending() && !backlog ? *listed
+                                                                 : mergeWaitingCopies(*listed);
     // Stored before any of them goes out, in one write for the whole push: after a restart a
     // packet's id must still name its records alone.
     for (const auto& file : files)
@@ -240,8 +245,9 @@ void QRNLogFilesUploader::handleResponse(const QRNMAPIResponsePtr& response, con
     const std::string fullPath = path ? *path : std::string();
     currentlySentFiles_.erase(lastPathComponent(fullPath));
     if (response && response->wasHeldBack()) {
-        // Never sent: the copy waits for the clock's end like the others.
+        // Never sent: the copy waits for the clock's end like the others, and may join a merge.
         QRNDebugLog("held back for the retry: %@", fullPath);
+        attemptedNamesUnsaved_ = attemptedFiles_.erase(lastPathComponent(fullPath)) != 0 || attemptedNamesUnsaved_;
         checkIfShouldScheduleNextDataPush();
         return;
     }
@@ -309,6 +315,7 @@ void QRNLogFilesUploader::checkIfShouldScheduleNextDataPush() {
         // The service is back: the copies that waited for it follow now.
         probeAccepted_ = false;
         pushAskedWhileBusy_ = false;
+        followsProbe_ = true;
         pushData();
         return;
     }

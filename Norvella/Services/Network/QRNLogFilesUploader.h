@@ -124,12 +124,15 @@ private:
     // Names of the copies sent at least once, by this run or an earlier one.
     std::set<std::string> attemptedFiles_;
     bool attemptedFilesLoaded_ = false;
+    // Names taken out (copies held back unsent) that the stored list still holds.
+    bool attemptedNamesUnsaved_ = false;
     bool pushAskedWhileBusy_ = false;
     bool packetRefused_ = false;
     // The push under way sends the one packet that probes the service after a failure.
     bool probing_ = false;
     // The copies the probe left waiting go as soon as it is accepted.
     bool probeAccepted_ = false;
+    bool followsProbe_ = false;
     const std::shared_ptr<retry::RetryClock> retryClock_ = std::make_shared<retry::RetryClock>(AutoSendingInterval);
     std::atomic<bool> pushUnderWay_{false};
     std::atomic<bool> waitsToRetry_{false};
