@@ -4,6 +4,7 @@
 // requests the service recorded. A wrong password is also tried on the SDK's own overlay window and
 // toasts, with taps and typing on a headless phone.
 
+#include "Norvella/Model/Session/QRNUserDataModel.h"
 #include "Norvella/Services/Session/QRNCurrentSession.h"
 #include "Norvella/Services/Network/QRNAuthenticationService.h"
 #include "Norvella/Services/Session/QRNOldSessionsHandler.h"
