@@ -1,5 +1,6 @@
 #include "Quillory/Shared/Model/Session/QLYSession.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
@@ -28,6 +29,12 @@ public:
     std::string path;
 };
 
+// The sends of an upload that met a transient failure.
+class QLYUploadAttempts : public base::Object {
+public:
+    int count = 0;
+};
+
 std::string qlyLastPathComponent(const std::string& path) { return std::string(base::lastPathComponent(path)); }
 
 std::mutex& qlyCrashSettingsMutex() {
@@ -41,6 +48,18 @@ std::shared_ptr<QLYSettings>& qlyCrashSettings() {
 }
 
 }  // namespace
+
+// Hands the uploads of a session's answers back to the session.
+class QLYSessionUploads : public QLYNetworkServiceProtocol {
+public:
+    explicit QLYSessionUploads(std::weak_ptr<base::Object> session) : session_(std::move(session)) {}
+    void sendRequest(const QLYMAPIRequestPtr& request) override {
+        if (auto session = std::dynamic_pointer_cast<QLYSession>(session_.lock())) session->sendUpload(request);
+    }
+
+private:
+    std::weak_ptr<base::Object> session_;
+};
 
 const QLYSettings& QLYSessionCrashSettings() {
     std::lock_guard lock(qlyCrashSettingsMutex());
@@ -139,9 +158,15 @@ void QLYSession::pushDataForced(bool forced) {
         forcedPushWaiting_ = forcedPushWaiting_ || forced;
         return;
     }
-    if (!currentlySentFiles_.empty()) {
+    if (!currentDataPushIsFinished()) {
         QLYLog("%@", "Push is under way or session is not valid.");
         forcedPushWaiting_ = forcedPushWaiting_ || forced;
+        return;
+    }
+    if (!retryClock_.wouldAllowRequest()) {
+        QLYLog("The service failed; the next push waits %1.0f s", retryClock_.remaining());
+        forcedPushWaiting_ = forcedPushWaiting_ || forced;
+        schedulePush(retryClock_.remaining());
         return;
     }
     // Taken whatever `forced` is: a force left waiting would make every later round go at once.
@@ -149,59 +174,160 @@ void QLYSession::pushDataForced(bool forced) {
     forced = forced || forceWaited;
     QLYLog("%@", "Previous data push finished. Proceeding with next one.");
     auto files = fileManager_->fullPathsOfReadyToSendFiles();
-    if (!files) {
+    if (!files && uploadsWaiting_.empty()) {
         QLYLog("%@", "No files available. Schedule next sending.");
         noFilesAvailableForPush();
         return;
     }
     QLYLog("%@", "Files available. Pushing data.");
     willBeginUploadingData();
-    std::optional<base::Value> testCycleId = base::Value(0);
-    if (auto cycle = testCycle(); cycle && cycle->cycleId()) testCycleId = *cycle->cycleId();
-    auto self = sharedAs<QLYSession>();
-    for (const auto& path : *files) {
-        const std::string name = qlyLastPathComponent(path);
-        currentlySentFiles_.insert(name);
-        const std::string content = base::FileManager::defaultManager()->contentsAtPath(path).value_or("");
-        QLYLog("sending file %@", name);
-        QLYLog("sending content: %@", content);
-        QLYLog("session id: %@", QLYMaskedSecret(sessionKey));
-        auto request = std::make_shared<QLYDataPackage>(content, sessionKey, name, testCycleId, forced);
-        request->setAdditionalObject(std::make_shared<QLYPacketFile>(path));
-        request->addObserver(self);
-        if (networkService_) networkService_->sendRequest(request);
+    pushUnderWay_ = true;
+    pushForced_ = forced;
+    pushTestCycleId_ = base::Value(0);
+    if (auto cycle = testCycle(); cycle && cycle->cycleId()) pushTestCycleId_ = *cycle->cycleId();
+    pushQueue_.clear();
+    if (files) pushQueue_.assign(files->begin(), files->end());
+    sendNextRequest();
+}
+
+void QLYSession::sendNextRequest() {
+    // One request at a time: a failure stops the rest before they reach a failing service.
+    if (!currentlySentFiles_.empty() || uploadInFlight_) return;
+    while (networkService_ && (!uploadsWaiting_.empty() || !pushQueue_.empty())) {
+        const auto permission = retryClock_.ask();
+        if (permission == retry::RetryClock::Permission::Wait) break;
+        if (!uploadsWaiting_.empty()) {
+            auto upload = uploadsWaiting_.front();
+            uploadsWaiting_.pop_front();
+            if (permission == retry::RetryClock::Permission::Probe) probe_ = upload;
+            uploadInFlight_ = true;
+            upload->addObserver(sharedAs<QLYSession>());
+            networkService_->sendRequest(upload);
+            return;
+        }
+        const std::string path = pushQueue_.front();
+        pushQueue_.pop_front();
+        if (sendPacket(path)) {
+            if (permission == retry::RetryClock::Permission::Probe) probe_ = nullptr;
+            return;
+        }
+        if (permission == retry::RetryClock::Permission::Probe) retryClock_.probeDropped();
     }
+    // What is left goes with the push at the clock's end, listed afresh.
+    pushQueue_.clear();
+    finishPush();
+}
+
+bool QLYSession::sendPacket(const std::string& path) {
+    auto sessionKey = fileManager_->restoredSessionKey();
+    if (!sessionKey || sessionKey->empty()) {
+        pushQueue_.clear();
+        return false;
+    }
+    // A packet the storage budget dropped meanwhile is gone.
+    auto content = base::FileManager::defaultManager()->contentsAtPath(path);
+    if (!content) return false;
+    const std::string name = qlyLastPathComponent(path);
+    currentlySentFiles_.insert(name);
+    QLYLog("sending file %@", name);
+    QLYLog("sending content: %@", *content);
+    QLYLog("session id: %@", QLYMaskedSecret(sessionKey));
+    auto request = std::make_shared<QLYDataPackage>(*content, sessionKey, name, pushTestCycleId_, pushForced_);
+    request->setAdditionalObject(std::make_shared<QLYPacketFile>(path));
+    request->addObserver(sharedAs<QLYSession>());
+    networkService_->sendRequest(request);
+    return true;
+}
+
+void QLYSession::finishPush() {
+    if (pushUnderWay_) {
+        pushUnderWay_ = false;
+        checkIfShouldScheduleNextDataPush();
+    } else if (!uploadsWaiting_.empty() && retryClock_.isWaiting()) {
+        schedulePush(retryClock_.remaining());
+    }
+}
+
+std::optional<double> QLYSession::requestedWait(const std::shared_ptr<QLYMAPIResponse>& response) {
+    return retry::requestedWait(response->statusCode(), response->retryAfter(), base::Clock::wallNow());
 }
 
 void QLYSession::receivedResponse(const std::shared_ptr<QLYMAPIResponse>& response,
                                   const std::shared_ptr<QLYMAPIRequest>& request) {
     if (!request) return;
     request->removeObserver(this);
+    if (std::dynamic_pointer_cast<QLYUploadAttempts>(request->additionalObject())) {
+        uploadAnswered(response, request);
+        return;
+    }
     auto packet = std::dynamic_pointer_cast<QLYPacketFile>(request->additionalObject());
     if (!packet) return;
     retryCount_ = 0;
     currentlySentFiles_.erase(qlyLastPathComponent(packet->path));
+    const bool wasProbe = std::exchange(probe_, nullptr) == request;
     if (response && response->responseSuccessFull()) {
+        retryClock_.succeeded();
         if (response->responseContent()) sendAttachmentsWithServerResponse(*response->responseContent());
         QLYLog("sent file correctly: %@", packet->path);
         fileManager_->deleteFileAtPath(packet->path);
     } else {
         const auto error = response ? response->errorMessage() : std::nullopt;
-        if (error == QLYInternalServerError) retryCount_ = 1;
-        if (error == QLYErrorBadSession) mapiRequestFailedWithBadSessionError(request);
+        if (!response || response->isTransientFailure()) {
+            retryCount_ = 1;
+            retryClock_.failed(response ? requestedWait(response) : std::nullopt);
+        } else if (wasProbe) {
+            // The service answered, though not with a success: the next request probes again.
+            retryClock_.probeDropped();
+        }
+        if (error == QLYErrorBadSession) {
+            // The rest would go with the refused key.
+            pushQueue_.clear();
+            mapiRequestFailedWithBadSessionError(request);
+        }
         QLYLog("got error response with file: %@...", packet->path);
     }
-    checkIfShouldScheduleNextDataPush();
+    sendNextRequest();
+}
+
+void QLYSession::uploadAnswered(const std::shared_ptr<QLYMAPIResponse>& response, const QLYMAPIRequestPtr& request) {
+    uploadInFlight_ = false;
+    const bool wasProbe = std::exchange(probe_, nullptr) == request;
+    auto attempts = std::static_pointer_cast<QLYUploadAttempts>(request->additionalObject());
+    if (response && response->responseSuccessFull()) {
+        retryClock_.succeeded();
+    } else if (!response || response->isTransientFailure()) {
+        retryClock_.failed(response ? requestedWait(response) : std::nullopt);
+        if (++attempts->count < UploadAttempts)
+            uploadsWaiting_.push_front(request);
+        else
+            QLYLog("The upload failed %d times and is given up", attempts->count);
+    } else {
+        // The upload itself was refused: sending it again would change nothing.
+        if (wasProbe) retryClock_.probeDropped();
+        QLYLog("%@", "The upload was refused and is not repeated");
+    }
+    sendNextRequest();
+}
+
+void QLYSession::sendUpload(const QLYMAPIRequestPtr& request) {
+    if (!request) return;
+    request->setAdditionalObject(std::make_shared<QLYUploadAttempts>());
+    uploadsWaiting_.push_back(request);
+    sendNextRequest();
 }
 
 void QLYSession::checkIfShouldScheduleNextDataPush() {
-    if (!currentlySentFiles_.empty()) return;
+    if (!currentDataPushIsFinished()) return;
     didFinishUploadingData();
+    if (retryClock_.isWaiting()) {
+        schedulePush(retryClock_.remaining());
+        return;
+    }
     if (forcedPushWaiting_) {  // right away, not after the usual wait
         pushDataForced(true);
         return;
     }
-    schedulePush(PushInterval + PushInterval * static_cast<double>(retryCount_));
+    schedulePush(PushInterval);
 }
 
 void QLYSession::sendAttachmentsWithServerResponse(const base::Value& answer) {
@@ -209,7 +335,9 @@ void QLYSession::sendAttachmentsWithServerResponse(const base::Value& answer) {
     std::optional<base::Value> overlays;
     if (answer.is_object() && answer.contains("upload_urls")) uploads = answer["upload_urls"];
     if (answer.is_object() && answer.contains("overlay_urls")) overlays = answer["overlay_urls"];
-    QLYAttachmentUploader::attachmentWithUploadURLDictionary(uploads, overlays, fileManager_, networkService_)
+    // The uploads go through this session, and so through its retry clock.
+    QLYAttachmentUploader::attachmentWithUploadURLDictionary(uploads, overlays, fileManager_,
+                                                             std::make_shared<QLYSessionUploads>(weak_from_this()))
         ->sendAttachments();
 }
 
@@ -228,6 +356,8 @@ void QLYSession::removeMemoryWarningIndicator() { fileManager_->removeMemoryWarn
 
 void QLYSession::cleanupBeforeRemoval() {
     stopAutosendingTimer();
+    pushQueue_.clear();
+    uploadsWaiting_.clear();
     fileManager_->invalidateHandle();
 }
 

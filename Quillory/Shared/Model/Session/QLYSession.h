@@ -4,8 +4,14 @@
 // server, hands the upload addresses of the answers to the attachment uploader and arms the next
 // push. Subclasses fill the hooks. Main thread only.
 //
+// Everything the session sends (its packets and its screenshot uploads) goes one request at a time
+// through its one retry clock: a transient failure sets the clock, and until it ends nothing is
+// sent (a push asked for meanwhile only marks work waiting); then one request probes, and the rest
+// follow only once it succeeds.
+//
 // Made through make(): the hooks are virtual, so creation finishes after construction.
 
+#include "Platform/Components/RetryClock/RetryClock.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/Timer.h"
 #include "Quillory/Shared/Model/QLYDataObject.h"
@@ -13,6 +19,7 @@
 #include "Quillory/Shared/Services/Network/QLYMAPIRequest.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -36,6 +43,11 @@ inline constexpr const char* QLYErrorBadApplication = "BAD_APPLICATION";
 class QLYSession : public base::Object, public QLYMAPIRequestObserver, public QLYAuthenticationServiceCallbackProtocol {
 public:
     static constexpr double PushInterval = 60.0;
+    // The first wait after a transient failure (the push's wait after a server error); it doubles
+    // with each failure in a row up to ten minutes.
+    static constexpr double RetryDelay = 120.0;
+    // Sends of one upload that meet a transient failure before it is given up.
+    static constexpr int UploadAttempts = 3;
 
     template <typename T, typename... Args>
     static std::shared_ptr<T> make(Args&&... args) {
@@ -52,6 +64,9 @@ public:
     const std::shared_ptr<QLYAuthenticationService>& authenticationService() const { return authenticationService_; }
     const std::set<std::string>& currentlySentFiles() const { return currentlySentFiles_; }
     long long retryCount() const { return retryCount_; }
+    const retry::RetryClock& retryClock() const { return retryClock_; }
+    // Uploads waiting for their turn (or for the retry clock), none in flight counted.
+    size_t waitingUploads() const { return uploadsWaiting_.size(); }
     // The armed one-shot timer of the next push, if any.
     std::shared_ptr<base::Timer> autosendingTimer() const { return autosendingTimer_; }
 
@@ -67,7 +82,10 @@ public:
                           const std::shared_ptr<QLYMAPIRequest>& request) override;
     void sendAttachmentsWithServerResponse(const base::Value& answer);
     void checkIfShouldScheduleNextDataPush();
-    bool currentDataPushIsFinished() const { return currentlySentFiles_.empty(); }
+    bool currentDataPushIsFinished() const { return !pushUnderWay_ && currentlySentFiles_.empty() && !uploadInFlight_; }
+    // A screenshot upload of this session: it waits its turn behind the request in flight and the
+    // retry clock; a transient failure sends it again when the clock ends, a few times at most.
+    void sendUpload(const QLYMAPIRequestPtr& request);
 
     void setTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle);
     std::shared_ptr<QLYTestCycle> testCycle() const;
@@ -103,6 +121,13 @@ protected:
     const std::shared_ptr<QLYNetworkServiceProtocol>& networkService() const { return networkService_; }
 
 private:
+    // Sends the next waiting upload or packet when nothing is in flight and the clock allows it.
+    void sendNextRequest();
+    bool sendPacket(const std::string& path);
+    void uploadAnswered(const std::shared_ptr<QLYMAPIResponse>& response, const QLYMAPIRequestPtr& request);
+    void finishPush();
+    static std::optional<double> requestedWait(const std::shared_ptr<QLYMAPIResponse>& response);
+
     std::shared_ptr<QLYNetworkServiceProtocol> networkService_;
     std::string timestampId_;
     std::shared_ptr<QLYFileManagerService> fileManager_;
@@ -113,6 +138,16 @@ private:
     long long retryCount_ = 0;
     // A forced push asked for while another was under way.
     bool forcedPushWaiting_ = false;
+    retry::RetryClock retryClock_{RetryDelay};
+    // The push under way: its packets not yet sent, its force and test cycle.
+    bool pushUnderWay_ = false;
+    std::deque<std::string> pushQueue_;
+    bool pushForced_ = false;
+    std::optional<base::Value> pushTestCycleId_;
+    std::deque<QLYMAPIRequestPtr> uploadsWaiting_;
+    bool uploadInFlight_ = false;
+    // The request sent as the clock's probe, until its answer.
+    QLYMAPIRequestPtr probe_;
 };
 
 // The default settings the sessions' crash controllers use (the facade's, once it has made them).

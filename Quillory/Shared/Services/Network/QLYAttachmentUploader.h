@@ -2,7 +2,8 @@
 // Uploads the screenshots of the issues a packet answer names: the answer's "upload_urls" and
 // "overlay_urls" (issue id to one address or an array of them) are paired per issue, and each
 // pair's upload address gets the merged picture of the screenshot archived at that position under
-// the issue id in the session folder. Nobody waits for the answers; a failed upload is not repeated.
+// the issue id in the session folder. The uploads go to the network service it is given; a
+// session gives itself, so that they go through its retry clock (Session/QLYSession.h).
 
 #include "Platform/Foundation/Value.h"
 #include "Platform/Graphics/Geometry.h"

@@ -1,5 +1,6 @@
 #include "Quillory/Shared/Services/Network/QLYMAPIResponse.h"
 
+#include "Platform/Components/RetryClock/RetryClock.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Text.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
@@ -8,6 +9,10 @@ namespace qly {
 
 QLYMAPIResponse::QLYMAPIResponse(const std::optional<std::string>& data, const base::ErrorPtr&,
                                  const base::HTTPURLResponsePtr& responseHeaders, bool expectsJSON) {
+    if (responseHeaders) {
+        statusCode_ = responseHeaders->statusCode();
+        retryAfter_ = responseHeaders->valueForHTTPHeaderField("Retry-After");
+    }
     if (!data) {
         errorMessage_ = QLYConnectionErrorMessage;
         return;
@@ -36,7 +41,16 @@ QLYMAPIResponse::QLYMAPIResponse(const std::optional<std::string>& data, const b
 std::shared_ptr<QLYMAPIResponse> QLYMAPIResponse::refusedWithErrorMessage(const std::string& errorMessage) {
     std::shared_ptr<QLYMAPIResponse> response(new QLYMAPIResponse());
     response->errorMessage_ = errorMessage;
+    response->refusedLocally_ = true;
     return response;
+}
+
+bool QLYMAPIResponse::isTransientFailure() const {
+    if (!errorMessage_ || refusedLocally_) return false;
+    if (!rawData_) return true;  // unreachable, reset, timed out
+    const retry::Verdict verdict = retry::classify(statusCode_);
+    return verdict == retry::Verdict::Transient ||
+           (verdict == retry::Verdict::Success && errorMessage_ == QLYInternalServerError);
 }
 
 std::string QLYMAPIResponse::description() const {

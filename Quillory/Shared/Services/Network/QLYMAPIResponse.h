@@ -7,6 +7,11 @@
 // empty or cut-off body, an object without "status") is "INTERNAL_SERVER_ERROR", so the caller
 // keeps its data for a retry. A plain download succeeds with 2xx. No answer at all and every 4xx
 // give the one connection text.
+//
+// A failure is transient when nothing came back (unreachable, reset, timed out), or the status is
+// a 5xx, 408 or 429, or a 2xx whose body is no answer or says "INTERNAL_SERVER_ERROR": such a
+// request may succeed later. Any other refusal (another 4xx, a status text of the service's own)
+// stays the same however often it is sent.
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Object.h"
@@ -37,6 +42,11 @@ public:
     const std::optional<base::Value>& responseContent() const { return responseContent_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     const std::optional<std::string>& requestContent() const { return requestContent_; }
+    // The HTTP status; 0 when nothing came back.
+    long statusCode() const { return statusCode_; }
+    // The answer's Retry-After field as sent (seconds or an HTTP date); none without.
+    const std::optional<std::string>& retryAfter() const { return retryAfter_; }
+    bool isTransientFailure() const;
     void setRequestContent(std::optional<std::string> content) { requestContent_ = std::move(content); }
 
     // "[RESPONSE] error: %@, responseContent: %@, requestContent: %@", session keys masked.
@@ -48,6 +58,10 @@ private:
     std::optional<base::Value> responseContent_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> requestContent_;
+    long statusCode_ = 0;
+    std::optional<std::string> retryAfter_;
+    // Answered without an exchange (a request that must not leave the device).
+    bool refusedLocally_ = false;
 };
 
 using QLYMAPIResponsePtr = std::shared_ptr<QLYMAPIResponse>;

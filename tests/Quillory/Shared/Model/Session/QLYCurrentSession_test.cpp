@@ -218,7 +218,7 @@ TEST_F(QLYCurrentSessionTest, AFlushDuringAPushIsForcedOnceAndARefusalStillWaits
     EXPECT_EQ(packets()[1].json()->at("force_processing"), true);
     ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
     ASSERT_TRUE(session->autosendingTimer());
-    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 120.0);
+    EXPECT_TRUE(isRetryWait(session->autosendingTimer()->fireDate() - clock.now()));
     clock.advance(120.0);
     ASSERT_TRUE(waitForPackets(3, session));
     EXPECT_EQ(packets()[2].json()->at("force_processing"), false);  // forced once, not for good
@@ -234,7 +234,7 @@ TEST_F(QLYCurrentSessionTest, AServerErrorKeepsThePacketAndRetriesAfter120Second
     EXPECT_EQ(session->retryCount(), 1);
     ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u);
     ASSERT_TRUE(session->autosendingTimer());
-    EXPECT_DOUBLE_EQ(session->autosendingTimer()->fireDate() - clock.now(), 120.0);
+    EXPECT_TRUE(isRetryWait(session->autosendingTimer()->fireDate() - clock.now()));
 
     clock.advance(120.0);
     ASSERT_TRUE(waitForPackets(2, session));
@@ -274,6 +274,77 @@ TEST_F(QLYCurrentSessionTest, AnOutageOf3000RecordsLosesNone) {
     for (int i = 0; i < count; ++i) expected.push_back("r" + std::to_string(i));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(received, expected);
+}
+
+TEST_F(QLYCurrentSessionTest, AFailingServiceGetsNothingUntilTheRetryWaitEndsThenOneProbeAndEveryRecord) {
+    struct Case {
+        const char* name;
+        peers::Reply failure;
+        bool timesOut;
+        std::optional<double> asked;  // the Retry-After the answer carries
+    };
+    const Case cases[] = {
+        {"a proxy's 502 page",
+         peers::Reply::text("<html><head><title>502 Bad Gateway</title></head></html>", "text/html", 502), false,
+         std::nullopt},
+        {"503 with Retry-After", peers::LocalQAService::unavailable("300"), false, 300.0},
+        {"a reset connection", peers::LocalQAService::connectionReset(), false, std::nullopt},
+        {"a time-out", peers::LocalQAService::errorAnswer("OK").hold(), true, std::nullopt},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = currentSession("170000000" + std::to_string(run++) + ".250000");
+        ASSERT_TRUE(logIn(session));
+        const size_t before = packets().size();
+        qa.setHandler(Endpoint::Messages, [&c](const peers::RecordedRequest&) { return c.failure; });
+        int logged = 0;
+        auto cut = [&] {  // thirteen errors weigh 52: one cut, and its push
+            for (int i = 0; i < 13; ++i) session->logObject(line(QLYLogLevelError, "r" + std::to_string(logged++)));
+        };
+        auto failOnce = [&](unsigned failures) {
+            if (c.timesOut) {
+                ASSERT_TRUE(peers::waitForExchangesAwaitingAnswer(1));
+                clock.advance(QLYNetworkService::RequestTimeout);
+            }
+            ASSERT_TRUE(peers::runMainLoopUntil([&] {
+                return session->retryClock().failureCount() == failures && session->currentDataPushIsFinished();
+            }));
+        };
+        cut();
+        failOnce(1);
+        // Cut after cut, nothing is sent while the clock runs: the packets only wait.
+        for (int i = 0; i < 20; ++i) {
+            cut();
+            ASSERT_TRUE(session->currentlySentFiles().empty()) << "cut " << i;
+        }
+        EXPECT_EQ(packets().size() - before, 1u);
+        ASSERT_TRUE(session->autosendingTimer());
+        double wait = session->autosendingTimer()->fireDate() - clock.now();
+        EXPECT_TRUE(c.asked ? wait >= *c.asked - 1e-6 : isRetryWait(wait)) << wait;
+
+        // At its end one request probes; failing, it doubles the wait and nothing else went.
+        clock.advance(wait);
+        failOnce(2);
+        EXPECT_EQ(packets().size() - before, 2u);
+        ASSERT_TRUE(session->autosendingTimer());
+        wait = session->autosendingTimer()->fireDate() - clock.now();
+        EXPECT_TRUE(c.asked ? wait >= *c.asked - 1e-6 : isRetryWait(wait, 2)) << wait;
+
+        // The service is back: the probe gets through and every waiting packet follows it.
+        qa.setHandler(Endpoint::Messages, nullptr);
+        qa.releaseHeld();
+        clock.advance(wait);
+        ASSERT_TRUE(peers::runMainLoopUntil(
+            [&] { return readyFiles(*session->fileManager()).empty() && session->currentDataPushIsFinished(); }));
+        EXPECT_EQ(session->retryClock().failureCount(), 0u);
+        std::vector<std::string> received, expected;
+        for (size_t i = before + 2; i < packets().size(); ++i)
+            for (auto& text : messagesOf(packets()[i])) received.push_back(text);
+        for (int i = 0; i < logged; ++i) expected.push_back("r" + std::to_string(i));
+        EXPECT_EQ(received, expected);
+        EXPECT_EQ(packets().size() - before - 2, 21u) << "each packet once";
+    }
 }
 
 TEST_F(QLYCurrentSessionTest, APushFromAnotherTriggerStopsTheArmedTimer) {

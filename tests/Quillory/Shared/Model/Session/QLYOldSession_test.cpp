@@ -223,7 +223,7 @@ TEST_F(QLYOldSessionTest, AfterAServerErrorTheFolderWaitsForTheRetry120SecondsLa
     ASSERT_TRUE(waitForPackets(1, session));
     auto timer = session->autosendingTimer();
     ASSERT_TRUE(timer);
-    EXPECT_DOUBLE_EQ(timer->fireDate() - clock.now(), 120.0);
+    EXPECT_TRUE(isRetryWait(timer->fireDate() - clock.now())) << timer->fireDate() - clock.now();
 
     // At 60 s the packet still waits: the folder is not taken for done.
     clock.advance(QLYSession::PushInterval);

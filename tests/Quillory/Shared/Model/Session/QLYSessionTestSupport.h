@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ inline std::string readFile(const std::string& path) {
     return base::FileManager::defaultManager()->contentsAtPath(path).value_or("");
 }
 inline bool exists(const std::string& path) { return base::FileManager::defaultManager()->fileExistsAtPath(path); }
+
+// Whether `wait` is what the retry clock sets after `failures` in a row: the doubled delay, capped
+// at ten minutes, less at most a quarter of jitter.
+inline bool isRetryWait(double wait, unsigned failures = 1) {
+    double full = qly::QLYSession::RetryDelay;
+    for (unsigned i = 1; i < failures; ++i) full *= 2;
+    full = std::min(full, retry::RetryClock::MaxDelay);
+    return wait >= full * (1 - retry::RetryClock::Jitter) - 1e-6 && wait <= full + 1e-6;
+}
 
 class SessionTest : public testsupport::TempHomeTest {
 protected:

@@ -68,6 +68,57 @@ TEST_F(QLYSessionTest, AnIssuesScreenshotsMoveIntoTheFolderAndGoUpWithTheAnswer)
     EXPECT_EQ(session->fileManager()->restoredSessionKey(), peers::LocalQAService::sessionKeyNumber(1));
 }
 
+TEST_F(QLYSessionTest, AScreenshotUploadThatFailsOnTheWayIsSentAgainAfterTheRetryWaitButARefusalIsNot) {
+    const peers::Reply badGateway =
+        peers::Reply::text("<html><head><title>502 Bad Gateway</title></head></html>", "text/html", 502);
+    struct Case {
+        const char* name;
+        std::vector<peers::Reply> answers;  // the upload's answers in turn; then it is taken
+        size_t sends;                       // how often the upload goes
+        unsigned failuresAfter;             // the failures in a row the retry clock counts at the end
+    };
+    const Case cases[] = {
+        {"a proxy's 502 once", {badGateway}, 2, 0},
+        {"a reset once", {peers::LocalQAService::connectionReset()}, 2, 0},
+        {"503 twice", {peers::LocalQAService::unavailable(), peers::LocalQAService::unavailable()}, 3, 0},
+        {"failing every time", {badGateway, badGateway, badGateway}, QLYSession::UploadAttempts, 3},
+        {"refused", {peers::LocalQAService::notFound()}, 1, 0},
+    };
+    auto files = base::FileManager::defaultManager();
+    const std::string temp = QLYFileManagerService::quilloryTemp();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = currentSession("170000000" + std::to_string(run++) + ".250000");
+        ASSERT_TRUE(logIn(session));
+        const size_t before = qa.requests(Endpoint::Upload).size();
+        files->createDirectoryAtPath(temp, true);
+        files->createFileAtPath(temp + "/merged.png", "picture");
+        auto shot = std::make_shared<QLYScreenshotAttachment>(temp, "base.png", std::nullopt, gfx::Rect{}, std::nullopt,
+                                                              "merged.png", "shot", gfx::Size{1, 1});
+        for (const auto& answer : c.answers) qa.enqueue(Endpoint::Upload, answer);
+        session->logObject(
+            std::make_shared<QLYIssue>(nullptr, std::string("shot"), QLYIssueTypeProblem, QLYIssue::Attachments{shot}));
+        auto uploads = [&] { return qa.requests(Endpoint::Upload).size() - before; };
+        for (size_t sent = 1; sent <= c.sends; ++sent) {
+            ASSERT_TRUE(
+                peers::runMainLoopUntil([&] { return uploads() == sent && session->currentDataPushIsFinished(); }));
+            if (sent == c.sends) break;
+            // Waiting for the clock, and only then sent again.
+            EXPECT_EQ(session->waitingUploads(), 1u);
+            ASSERT_TRUE(session->autosendingTimer());
+            const double wait = session->autosendingTimer()->fireDate() - clock.now();
+            EXPECT_TRUE(isRetryWait(wait, static_cast<unsigned>(sent))) << wait;
+            clock.advance(wait);
+        }
+        EXPECT_EQ(session->waitingUploads(), 0u) << "nothing more is sent";
+        const auto last = qa.requests(Endpoint::Upload).back();
+        ASSERT_EQ(last.parts.size(), 1u);
+        EXPECT_EQ(last.parts[0].content, "picture");
+        EXPECT_EQ(session->retryClock().failureCount(), c.failuresAfter);
+    }
+}
+
 TEST_F(QLYSessionTest, TheFoldersFileByFileThroughARunItsCrashAndTheNextStart) {
     using Names = std::vector<std::string>;
     const std::string base = QLYFileManagerService::quilloryBasePath();
@@ -91,10 +142,13 @@ TEST_F(QLYSessionTest, TheFoldersFileByFileThroughARunItsCrashAndTheNextStart) {
     EXPECT_EQ((*waiting)[0]["data"]["message"], "problem");
     EXPECT_EQ(readFile(folder + "/_qlyLogsFile.txt"), "");
 
-    // A flush marks the folder and sends both packets; the answered ones go.
+    // A flush marks the folder; both packets go once the retry wait is over, and the answered ones go.
     clock.advance(1.0);
     run->logObject(line(QLYLogLevelInfo, "flushed"));
     QLYPostNotificationNow(QLYLogFlushNotification);
+    EXPECT_TRUE(run->currentlySentFiles().empty());
+    ASSERT_TRUE(run->autosendingTimer());
+    clock.advance(run->autosendingTimer()->fireDate() - clock.now());
     ASSERT_TRUE(waitForPackets(3, run));
     EXPECT_TRUE(entries(folder + "/ready_to_send").empty());
     EXPECT_EQ(entries(folder), (Names{"QLYApplicationInfoFileName.txt", "QLYApplicationInitialConditionsFileName.txt",
@@ -145,9 +199,9 @@ TEST_F(QLYSessionTest, PacketsCarryTheSelectedTestCycleAndAPushUnderWayIsNotDoub
     auto waiting = readyFiles(*session->fileManager());
     ASSERT_EQ(waiting.size(), 2u);
     session->pushData();
-    EXPECT_EQ(session->currentlySentFiles().size(), 2u);
-    session->pushData();  // under way: nothing more goes
-    EXPECT_EQ(session->currentlySentFiles().size(), 2u);
+    EXPECT_EQ(session->currentlySentFiles().size(), 1u);  // one at a time
+    session->pushData();                                  // under way: nothing more goes
+    EXPECT_EQ(session->currentlySentFiles().size(), 1u);
     ASSERT_TRUE(waitForPackets(2, session));
     std::vector<std::string> ids;
     for (const auto& packet : packets()) {
