@@ -265,6 +265,10 @@ void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
         logFile_.reset();
         if (startNewLog) openLogFile();
         qlyFiles().moveItemAtPath(pending, folder + "/" + name);
+        if (readyBytes_) {
+            auto attributes = qlyFiles().attributesOfItemAtPath(folder + "/" + name);
+            *readyBytes_ += attributes ? attributes->size : 0;
+        }
         dropOldestPacketsBeyondBudget();
         return;
     }
@@ -287,9 +291,15 @@ std::string QLYFileManagerService::newPacketName(const char* suffix) const {
     return name;
 }
 
-void QLYFileManagerService::dropOldestPacketsBeyondBudget() const {
+void QLYFileManagerService::dropOldestPacketsBeyondBudget() {
+    // Counted again only when it may pass the budget: a long outage leaves thousands of packets.
+    if (readyBytes_ && *readyBytes_ <= packetStorageBudget_) return;
+    readyBytes_.reset();
     auto packets = fullPathsOfReadyToSendFiles();
-    if (!packets) return;
+    if (!packets) {
+        readyBytes_ = 0;
+        return;
+    }
     std::vector<std::uint64_t> sizes;
     std::uint64_t total = 0;
     for (const auto& path : *packets) {
@@ -315,6 +325,7 @@ void QLYFileManagerService::dropOldestPacketsBeyondBudget() const {
         ++droppedPackets;
         droppedRecords += records && records->is_array() ? records->size() : 0;
     }
+    readyBytes_ = total;
     if (!dropped) return;
     const std::string message = base::format(LossNoticeFormat, droppedPackets, droppedRecords,
                                              static_cast<unsigned long long>(packetStorageBudget_));
@@ -325,7 +336,10 @@ void QLYFileManagerService::dropOldestPacketsBeyondBudget() const {
                                   base::captureCallStack(), "dropOldestPacketsBeyondBudget", __LINE__, __FILE__));
     const std::string packet = "[" + base::toJSONString(record.dictionaryRepresentation()) + "]";
     const std::string path = readyToSendPath() + "/" + newPacketName(LossNoticeFileSuffix);
-    if (!qlyFiles().writeAtomically(path, packet, nullptr, SessionFileMode)) QLYLog("QLY - couldn't write %@", path);
+    if (qlyFiles().writeAtomically(path, packet, nullptr, SessionFileMode))
+        *readyBytes_ += packet.size();
+    else
+        QLYLog("QLY - couldn't write %@", path);
 }
 
 bool QLYFileManagerService::shouldPrepareFileForSending() const { return logSize() > QLYLogFile::MaxLogSize; }

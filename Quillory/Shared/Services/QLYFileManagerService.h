@@ -144,7 +144,7 @@ private:
     std::string readyToSendPath() const { return basePath_ + "/" + ReadyToSendFolderName; }
     void openLogFile();
     void finishInterruptedCuts();
-    void dropOldestPacketsBeyondBudget() const;
+    void dropOldestPacketsBeyondBudget();
     // A name in "ready_to_send" no packet has yet, from the current time.
     std::string newPacketName(const char* suffix = LogFileName) const;
     void createEmptyFile(const std::string& path) const;
@@ -153,6 +153,9 @@ private:
     std::shared_ptr<QLYLogFile> logFile_;
     std::optional<std::string> cachedSessionKey_;
     std::uint64_t packetStorageBudget_;
+    // The waiting packets' bytes as last counted plus the packets cut since; packets sent and
+    // deleted meanwhile only make it too high, which a count puts right. None until counted.
+    std::optional<std::uint64_t> readyBytes_;
 };
 
 }  // namespace qly
