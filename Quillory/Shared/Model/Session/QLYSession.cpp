@@ -164,10 +164,14 @@ void QLYSession::pushDataForced(bool forced) {
         return;
     }
     if (!retryClock_.wouldAllowRequest()) {
-        QLYLog("The service failed; the next push waits %1.0f s", retryClock_.remaining());
-        forcedPushWaiting_ = forcedPushWaiting_ || forced;
-        schedulePush(retryClock_.remaining());
-        return;
+        if (const double wait = retryClock_.remaining(); wait > 0) {
+            QLYLog("The service failed; the next push waits %1.0f s", wait);
+            forcedPushWaiting_ = forcedPushWaiting_ || forced;
+            schedulePush(wait);
+            return;
+        }
+        // A probe is out only while its request is; none is in flight, so it is given back.
+        retryClock_.probeDropped();
     }
     // Taken whatever `forced` is: a force left waiting would make every later round go at once.
     const bool forceWaited = std::exchange(forcedPushWaiting_, false);
@@ -207,8 +211,8 @@ void QLYSession::sendNextRequest() {
         }
         const std::string path = pushQueue_.front();
         pushQueue_.pop_front();
-        if (sendPacket(path)) {
-            if (permission == retry::RetryClock::Permission::Probe) probe_ = nullptr;
+        if (auto packet = sendPacket(path)) {
+            if (permission == retry::RetryClock::Permission::Probe) probe_ = packet;
             return;
         }
         if (permission == retry::RetryClock::Permission::Probe) retryClock_.probeDropped();
@@ -218,15 +222,15 @@ void QLYSession::sendNextRequest() {
     finishPush();
 }
 
-bool QLYSession::sendPacket(const std::string& path) {
+QLYMAPIRequestPtr QLYSession::sendPacket(const std::string& path) {
     auto sessionKey = fileManager_->restoredSessionKey();
     if (!sessionKey || sessionKey->empty()) {
         pushQueue_.clear();
-        return false;
+        return nullptr;
     }
     // A packet the storage budget dropped meanwhile is gone.
     auto content = base::FileManager::defaultManager()->contentsAtPath(path);
-    if (!content) return false;
+    if (!content) return nullptr;
     const std::string name = qlyLastPathComponent(path);
     currentlySentFiles_.insert(name);
     QLYLog("sending file %@", name);
@@ -236,15 +240,15 @@ bool QLYSession::sendPacket(const std::string& path) {
     request->setAdditionalObject(std::make_shared<QLYPacketFile>(path));
     request->addObserver(sharedAs<QLYSession>());
     networkService_->sendRequest(request);
-    return true;
+    return request;
 }
 
 void QLYSession::finishPush() {
     if (pushUnderWay_) {
         pushUnderWay_ = false;
         checkIfShouldScheduleNextDataPush();
-    } else if (!uploadsWaiting_.empty() && retryClock_.isWaiting()) {
-        schedulePush(retryClock_.remaining());
+    } else if (const double wait = retryClock_.remaining(); !uploadsWaiting_.empty() && wait > 0) {
+        schedulePush(wait);
     }
 }
 
@@ -319,8 +323,8 @@ void QLYSession::sendUpload(const QLYMAPIRequestPtr& request) {
 void QLYSession::checkIfShouldScheduleNextDataPush() {
     if (!currentDataPushIsFinished()) return;
     didFinishUploadingData();
-    if (retryClock_.isWaiting()) {
-        schedulePush(retryClock_.remaining());
+    if (const double wait = retryClock_.remaining(); wait > 0) {
+        schedulePush(wait);
         return;
     }
     if (forcedPushWaiting_) {  // right away, not after the usual wait

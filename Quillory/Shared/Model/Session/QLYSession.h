@@ -123,7 +123,8 @@ protected:
 private:
     // Sends the next waiting upload or packet when nothing is in flight and the clock allows it.
     void sendNextRequest();
-    bool sendPacket(const std::string& path);
+    // The request sent; none when the packet is gone or the key is missing.
+    QLYMAPIRequestPtr sendPacket(const std::string& path);
     void uploadAnswered(const std::shared_ptr<QLYMAPIResponse>& response, const QLYMAPIRequestPtr& request);
     void finishPush();
     static std::optional<double> requestedWait(const std::shared_ptr<QLYMAPIResponse>& response);

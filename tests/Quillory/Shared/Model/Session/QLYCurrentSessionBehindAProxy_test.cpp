@@ -1,7 +1,7 @@
 // The current session behind a real nginx while the app logs 500 records a second of the virtual
 // clock: the service stopped for 30 s behind the proxy, and a proxy that passes 5 requests a
-// second (then a quarter of an hour of retries). What reaches the proxy is read from its access log; each case prints what went during
-// the outage beside what was delivered.
+// second (then a quarter of an hour of retries). What reaches the proxy is read from its access log; each case prints
+// what went during the outage beside what was delivered.
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
@@ -167,8 +167,7 @@ TEST_F(QLYCurrentSessionBehindAProxyTest, AServiceStopped30SecondsGetsAFewReques
         clock.advance(1.0);
         ASSERT_TRUE(letAnswersIn(network->sentAt.size() + 500));
     }
-    ASSERT_TRUE(peers::runMainLoopUntil(
-        [&] { return session->currentDataPushIsFinished() && readyFilesEmpty(); }, 60));
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return session->currentDataPushIsFinished() && readyFilesEmpty(); }, 60));
     EXPECT_LE(clock.now(), back + backOff);
     stopService();
     size_t missing = 0;
@@ -182,11 +181,12 @@ TEST_F(QLYCurrentSessionBehindAProxyTest, AServiceStopped30SecondsGetsAFewReques
         if (all[i].status == 200) accepted += all[i].bytesReceived;
     }
     EXPECT_LE(static_cast<double>(uploaded), 1.2 * static_cast<double>(accepted));
-    std::printf("older edition, 30 s outage behind nginx at 500 records/s: %zu requests and %llu bytes reached the "
-                "proxy during the outage; %d records logged, %zu delivered, %llu bytes uploaded for %llu delivered "
-                "from the outage on, back-off %.0f s\n",
-                outageRequests, static_cast<unsigned long long>(outageBytes), logged, delivered.size(),
-                static_cast<unsigned long long>(uploaded), static_cast<unsigned long long>(accepted), backOff);
+    std::printf(
+        "older edition, 30 s outage behind nginx at 500 records/s: %zu requests and %llu bytes reached the "
+        "proxy during the outage; %d records logged, %zu delivered, %llu bytes uploaded for %llu delivered "
+        "from the outage on, back-off %.0f s\n",
+        outageRequests, static_cast<unsigned long long>(outageBytes), logged, delivered.size(),
+        static_cast<unsigned long long>(uploaded), static_cast<unsigned long long>(accepted), backOff);
 }
 
 TEST_F(QLYCurrentSessionBehindAProxyTest, BehindARateLimitOfFiveASecondItNeverGoesFasterForMoreThanASecond) {
@@ -214,9 +214,10 @@ TEST_F(QLYCurrentSessionBehindAProxyTest, BehindARateLimitOfFiveASecondItNeverGo
     const auto atProxy = packetsAtProxy(proxy);
     size_t refused = 0;
     for (const auto& request : atProxy) refused += request.status == 503 ? 1 : 0;
-    std::printf("older edition behind nginx at 5 requests/s, 30 s at 500 records/s and 15 minutes in all: %zu "
-                "requests (%zu answered 503), busiest second %d, %d seconds above the limit, at most %d in a row\n",
-                atProxy.size(), refused, busiest, secondsAbove, longestRunAbove);
+    std::printf(
+        "older edition behind nginx at 5 requests/s, 30 s at 500 records/s and 15 minutes in all: %zu "
+        "requests (%zu answered 503), busiest second %d, %d seconds above the limit, at most %d in a row\n",
+        atProxy.size(), refused, busiest, secondsAbove, longestRunAbove);
 }
 
 }  // namespace

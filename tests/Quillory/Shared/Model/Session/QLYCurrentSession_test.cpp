@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Thread.h"
 #include "Platform/Services/Keychain.h"
 #include "Quillory/Shared/Model/QLYIssue.h"
@@ -345,6 +346,48 @@ TEST_F(QLYCurrentSessionTest, AFailingServiceGetsNothingUntilTheRetryWaitEndsThe
         EXPECT_EQ(received, expected);
         EXPECT_EQ(packets().size() - before - 2, 21u) << "each packet once";
     }
+}
+
+TEST_F(QLYCurrentSessionTest, AProbeTheServiceRefusesHandsTheProbeOnToTheNextPacket) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    qa.setHandler(Endpoint::Messages,
+                  [](const peers::RecordedRequest&) { return peers::LocalQAService::unavailable(); });
+    const size_t before = packets().size();
+    for (int cut = 0; cut < 3; ++cut)
+        for (int i = 0; i < 13; ++i) session->logObject(line(QLYLogLevelError, "c" + std::to_string(cut)));
+    ASSERT_TRUE(peers::runMainLoopUntil(
+        [&] { return session->retryClock().failureCount() == 1 && session->currentDataPushIsFinished(); }));
+    ASSERT_EQ(readyFiles(*session->fileManager()).size(), 3u);
+
+    // The service is back but refuses the probe's packet: the next packet probes, and the rest follow it.
+    qa.setHandler(Endpoint::Messages, nullptr);
+    qa.enqueue(Endpoint::Messages, peers::LocalQAService::notFound());
+    clock.advance(session->autosendingTimer()->fireDate() - clock.now());
+    ASSERT_TRUE(peers::runMainLoopUntil(
+        [&] { return packets().size() == before + 4 && session->currentDataPushIsFinished(); }));
+    EXPECT_EQ(session->retryClock().failureCount(), 0u);
+    ASSERT_EQ(readyFiles(*session->fileManager()).size(), 1u) << "the refused packet waits for the next push";
+    session->pushData();
+    ASSERT_TRUE(waitForPackets(before + 5, session));
+    EXPECT_TRUE(readyFiles(*session->fileManager()).empty());
+}
+
+TEST_F(QLYCurrentSessionTest, ARecordWhoseTextIsNotUTF8ArrivesWithEachBadSequenceReplaced) {
+    auto session = currentSession();
+    ASSERT_TRUE(logIn(session));
+    session->logObject(line(QLYLogLevelInfo, "before"));
+    session->logObject(line(QLYLogLevelInfo, "cut \xff\xfe off \xe2\x82"));
+    session->logObject(line(QLYLogLevelInfo, "after"));
+    QLYPostNotificationNow(QLYLogFlushNotification);
+    ASSERT_TRUE(waitForPackets(1, session));
+    const auto texts = messagesOf(packets()[0]);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "before");
+    EXPECT_TRUE(base::isValidUTF8(texts[1]));
+    EXPECT_EQ(texts[1].rfind("cut ", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("\xef\xbf\xbd off "), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[2], "after");
 }
 
 TEST_F(QLYCurrentSessionTest, APushFromAnotherTriggerStopsTheArmedTimer) {
