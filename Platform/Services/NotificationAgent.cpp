@@ -603,6 +603,8 @@ void NotificationAgent::watchApp(int pid, const LocalNotification& notification)
         });
         base::RunLoop::main().wakeUp();
     });
+    // Without a process descriptor the wait cannot be cut short when the agent stops.
+    if (exited < 0) appWatchers_.back().detach();
 }
 
 void NotificationAgent::appFailed(const LocalNotification& notification, int status) {
