@@ -68,6 +68,9 @@ struct KnownFile {
 struct Place {
     std::shared_ptr<SessionSecrets> secrets;
     std::string home;
+    // A service answered but could not be used (a keyring left locked): it may hold items the file
+    // lacks, so a missing item may be there after all.
+    bool serviceUnread = false;
 };
 
 // A missing file is an empty store; a damaged one too (an atomic write never leaves one, so only
@@ -226,6 +229,7 @@ Place& placeOf(Store& state, const std::string& path) {
             state.known = KnownFile{path, {}, std::make_shared<const Value>(std::move(*list)), true};
         } else {
             place.secrets.reset();
+            place.serviceUnread = true;
             sayStoredUnencrypted(path, "the Secret Service could not be used");
         }
     } else {
@@ -460,6 +464,7 @@ bool Keychain::canBeRead() {
     if (path.empty()) return false;
     Store& state = store();
     std::lock_guard lock(state.mutex);
+    if (placeOf(state, path).serviceUnread) return false;
     return currentItems(state, path).readable;
 }
 

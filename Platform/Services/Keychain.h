@@ -34,7 +34,8 @@ public:
     // Removes every item of the service; true unless the store could not be written.
     static bool deleteAllPasswordsForService(const std::string& service);
 
-    // Whether the home's items can be read at all (a missing item may otherwise be there).
+    // Whether the home's items can be read at all (a missing item may otherwise be there): false
+    // too where the session's Secret Service could not be used (a keyring left locked).
     static bool canBeRead();
 
     // The file's path, where the items are or would be kept without a Secret Service.

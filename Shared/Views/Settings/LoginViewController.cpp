@@ -146,9 +146,9 @@ void LoginViewController::viewDidAppear(bool animated) {
     auto defaults = base::UserDefaults::standard();
     // A first start has no passcode item yet; settings lost while one is there leave it alone.
     if (!defaults->boolForKey(InitialLoadKey) && !storedPasscode()) setStoredPasscode("");
-    // A passcode may be in a keychain file set aside as damaged: then the gate stays, and the reset
-    // is the way past it.
-    bool passcodeMayExist = hasStoredPasscode() || setAsideKeychainExists();
+    // A passcode may be in a keychain file set aside as damaged, or in a keychain that cannot be read
+    // now (a keyring left locked): then the gate stays, and the reset is the way past it.
+    bool passcodeMayExist = hasStoredPasscode() || setAsideKeychainExists() || !sys::Keychain::canBeRead();
     if (!passcodeMayExist) setRequirePassword(false);
     // Lost settings do not say the gate was off.
     if (passcodeMayExist && launchHadProblem(LaunchProblem::DefaultsSetAside)) setRequirePassword(true);
@@ -190,6 +190,13 @@ void LoginViewController::performLogin() {
         return;
     }
     passwordTextField->setText("");
+    if (!sys::Keychain::canBeRead()) {
+        showLoginAlert(*this, "Login Failed",
+                       "The passcode could not be read from the keychain. Unlock your keyring and try again, or tap "
+                       "Reset Passcode to clear all of myVKO's data.",
+                       {std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default)});
+        return;
+    }
     showLoginAlert(*this, "Login Failed", "Incorrect Credentials",
                    {std::make_shared<ui::AlertAction>("OK", ui::AlertActionStyle::Default)});
 }

@@ -181,6 +181,9 @@ TEST_F(KeychainSecretService, ALockedKeyringThatCannotBeUnlockedLeavesTheFileInC
     EXPECT_NE(console.find("the Secret Service could not be used; secrets are stored unencrypted"), std::string::npos)
         << console;
     EXPECT_TRUE(fs::exists(Keychain::storePath())) << "a locked keyring was taken for an empty one";
+    base::AppHome::setRoot(home.path() + "/.");
+    EXPECT_FALSE(Keychain::canBeRead()) << "the keyring's items may be there: a missing item is no answer";
+    base::AppHome::setRoot(home.path());
 }
 
 // A program on the bus that owns the service's name but never answers (one that is stuck): the

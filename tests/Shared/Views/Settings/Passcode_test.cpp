@@ -15,6 +15,8 @@
 #include "tests/Shared/Application/AppTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
@@ -168,6 +170,30 @@ TEST_F(PasscodeTest, LoginLeadsOnOnlyForTheExactPasscode) {
         expectAlert(gate, "Login Failed", "Incorrect Credentials", {"OK"});
         EXPECT_EQ(gate->passwordTextField->text(), "");
     }
+}
+
+// A keychain that cannot be read now (a keyring left locked; here a folder where its file belongs)
+// may hold the passcode: the gate stays, and a login says why it cannot succeed.
+TEST_F(PasscodeTest, AKeychainThatCannotBeReadKeepsTheGateAndSaysWhy) {
+    launch();
+    vko::removeStoredPasscode();
+    const std::filesystem::path store = sys::Keychain::storePath();
+    std::filesystem::remove(store);
+    std::filesystem::create_directories(store);
+    ASSERT_FALSE(sys::Keychain::canBeRead());
+    vko::setRequirePassword(true);
+    auto gate = showGate();
+    EXPECT_TRUE(vko::requirePassword());
+    EXPECT_FALSE(onMainView());
+    gate->passwordTextField->setText(std::string("4711"));
+    gate->performLogin();
+    host->advance(0.5);
+    EXPECT_FALSE(onMainView());
+    expectAlert(gate, "Login Failed",
+                "The passcode could not be read from the keychain. Unlock your keyring and try again, or tap Reset "
+                "Passcode to clear all of myVKO's data.",
+                {"OK"});
+    std::filesystem::remove(store);
 }
 
 // Typing a passcode and Return is the same as the button.
