@@ -16,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,6 +33,19 @@ LocalQAService::Options plainService(int port = 0) {
     options.scheme = peers::LoopbackServer::Scheme::HTTP;
     options.port = port;
     return options;
+}
+
+// A service on a fixed port below the kernel's ephemeral range, so that while it is stopped no
+// connection or server of a test running beside this one is given its port.
+std::unique_ptr<LocalQAService> serviceOnFixedPort(int& port) {
+    const int start = static_cast<int>(getpid() % 997) * 7;
+    for (int i = 0; i < 500; ++i) {
+        port = 20000 + (start + i * 13) % 10000;
+        try {
+            return std::make_unique<LocalQAService>(plainService(port));
+        } catch (const peers::LoopbackServer::BindError&) {}
+    }
+    throw std::runtime_error("no free port for the local QA service");
 }
 
 struct Traffic {
@@ -65,9 +80,8 @@ protected:
 };
 
 TEST_P(QRNSessionBehindProxyTest, AStoppedServiceGetsFewRequestsAndEveryRecordOnceItIsBack) {
-    // On a port of its own from the start, so that it can come back there.
-    const int port = LocalQAService(plainService()).server().port();
-    auto service = std::make_unique<LocalQAService>(plainService(port));
+    int port = 0;
+    auto service = serviceOnFixedPort(port);
     NginxProxy proxy({service->serverURL(), NginxProxy::Mode::Forward, 5, std::nullopt});
     retrytest::LoggingApp app(clock, GetParam(), proxy.baseURL());
     ASSERT_TRUE(app.session);
