@@ -1,6 +1,9 @@
 #include "Norvella/UI/Reporting/SimpleFeedback/QRNFeedbackView.h"
 
 #include "Norvella/Utility/QRNUtilities+UI.h"
+#include "Platform/UIKit/Application.h"
+
+#include <algorithm>
 
 namespace qrn {
 
@@ -49,8 +52,17 @@ void QRNFeedbackView::layoutSubviews() {
     const double bar = navigationBar_->frame().size.height;
     const double error = errorLabel_->frame().size.height;
     navigationBar_->setFrame({0, 0, width, bar});
-    errorLabel_->setFrame({0, height - error, width, error});
-    feedbackTextView_->setFrame({0, bar, width, height - bar - error});
+    // A message sits at the bottom, or just above an on-screen keyboard that covers the bottom.
+    double bottom = height;
+    const ui::Application& app = ui::Application::shared();
+    if (error > 0 && app.isKeyboardVisible() && window()) {
+        const gfx::Point top = convertPointFromScreen(app.keyboardFrame().origin);
+        const gfx::Point end = convertPointFromScreen({app.keyboardFrame().maxX(), app.keyboardFrame().maxY()});
+        const double keyboardTop = std::min(top.y, end.y);
+        if (keyboardTop < height) bottom = std::max(bar + error, keyboardTop);
+    }
+    errorLabel_->setFrame({0, bottom - error, width, error});
+    feedbackTextView_->setFrame({0, bar, width, bottom - bar - error});
 }
 
 }  // namespace qrn

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,8 +178,13 @@ TEST_F(QRNFeedbackForm, SendChecksTheLengthInUTF16UnitsWithoutTrimming) {
                 EXPECT_EQ(view->errorLabel()->text(), c.refusal);
                 const double error = view->errorLabel()->frame().size.height;
                 EXPECT_GT(error, 0);
-                EXPECT_EQ(view->errorLabel()->frame().origin.y, view->bounds().size.height - error);
-                EXPECT_EQ(view->feedbackTextView()->frame().size.height, fullHeight - error);
+                // At the bottom, or just above the keyboard where that covers the bottom.
+                const double keyboardTop =
+                    view->convertPointFromScreen(scene.host.application().keyboardFrame().origin).y;
+                const double bottom = std::min(view->bounds().size.height, keyboardTop);
+                EXPECT_EQ(view->errorLabel()->frame().origin.y, bottom - error);
+                EXPECT_EQ(view->feedbackTextView()->frame().size.height,
+                          fullHeight - error - (view->bounds().size.height - bottom));
                 EXPECT_TRUE(feedbackFormBubblesIn(view).empty());
             } else {
                 auto bubbles = feedbackFormBubblesIn(view);
@@ -200,6 +206,31 @@ TEST_F(QRNFeedbackForm, SendChecksTheLengthInUTF16UnitsWithoutTrimming) {
                 EXPECT_TRUE(feedbackFormBubblesIn(view).empty()) << "it goes by itself";
             }
         }
+    }
+}
+
+// A refused Send says why at the form's bottom, or, where the keyboard covers the bottom (a pad
+// held sideways, where the small window rises only part of the way), just above the keyboard.
+TEST_F(QRNFeedbackForm, TheRefusalOnAPadStaysInSightOfTheKeyboard) {
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "sideways" : "upright");
+        FeedbackFormScene scene(sys::UserInterfaceIdiom::Pad, landscape, true);
+        auto form = scene.open();
+        ASSERT_TRUE(form);
+        scene.host.advance(1.0);
+        ASSERT_TRUE(scene.host.application().isKeyboardVisible());
+        ASSERT_TRUE(scene.tapBarButton("Send"));
+        scene.host.advance(0.5);
+        auto view = form->feedbackView();
+        auto label = view->errorLabel();
+        ASSERT_EQ(label->text(), "Your feedback is too short");
+        auto shown = label->convertRectToView(label->bounds(), nullptr);
+        auto keyboard = label->window()->convertRectFromView(scene.host.application().keyboardFrame(), nullptr);
+        EXPECT_LE(shown.maxY(), keyboard.minY() + 0.5) << "under the keyboard";
+        auto text = view->feedbackTextView()->frame();
+        EXPECT_LE(text.maxY(), label->frame().minY() + 0.5) << "the text view ends above the message";
+        if (!landscape) EXPECT_EQ(label->frame().maxY(), view->bounds().size.height) << "at the bottom where it fits";
+        qrntest::saveScreenSnapshot(std::string("feedback-form-pad-refused-") + (landscape ? "landscape" : "portrait"));
     }
 }
 
