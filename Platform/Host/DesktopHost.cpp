@@ -129,6 +129,7 @@ DesktopHost::~DesktopHost() {
     if (audio_) {
         const auto* mix = sys::mixer::loaded();
         mix->haltChannel(-1);
+        for (const auto& sound : sounds_) mix->freeChunk(sound.second);
         mix->closeAudio();
         sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -257,18 +258,20 @@ bool DesktopHost::openOnThisThread(gfx::Size size, base::ErrorPtr* error) {
         openingLog_.push_back("No sound card or sound server found: sound is off.");
         return true;
     }
-    // SDL's stand-ins for a sound card (a file, nothing) are no audio device.
+    // SDL's stand-ins for a sound card (a file, nothing) are no audio device, unless asked for by
+    // name: then sound goes where it was asked to.
     const char* audioDriver = sdl_->InitSubSystem(SDL_INIT_AUDIO) == 0 ? sdl_->GetCurrentAudioDriver() : nullptr;
     std::string audioName = audioDriver ? audioDriver : "";
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const bool standIn = (audioName == "disk" || audioName == "dummy") && !(asked && audioName == asked);
     const sys::mixer::Functions* mix = nullptr;
-    if (!audioName.empty() && audioName != "disk" && audioName != "dummy" && (mix = sys::mixer::load()) &&
+    if (!audioName.empty() && !standIn && (mix = sys::mixer::load()) &&
         mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
         audio_ = true;
     } else {
-        openingLog_.push_back(base::format("No audio device (%s): sound is off.",
-                                           audioName.empty() || audioName == "disk" || audioName == "dummy"
-                                               ? std::string("none found")
-                                               : std::string(sdl_->GetError())));
+        openingLog_.push_back(base::format("No audio device (%s): sound is off.", audioName.empty() || standIn
+                                                                                      ? std::string("none found")
+                                                                                      : std::string(sdl_->GetError())));
         sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
     return true;
@@ -278,6 +281,14 @@ bool DesktopHost::playSound(const std::string& path) {
     if (opened_.valid()) opened_.wait();
     if (!audio_) return false;
     const auto* mix = sys::mixer::loaded();
+    // Sounds that have ended are freed here, on the main thread: the mixer's own end callback runs
+    // on its audio thread, where no mixer call may be made (freeing there ended the sound again,
+    // and again).
+    std::erase_if(sounds_, [mix](const std::pair<int, Mix_Chunk*>& sound) {
+        if (mix->playing(sound.first) && mix->getChunk(sound.first) == sound.second) return false;
+        mix->freeChunk(sound.second);
+        return true;
+    });
     Mix_Chunk* chunk = mix->loadWAV(sdl_->RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) return false;
     int channel = mix->playChannel(-1, chunk, 0, -1);
@@ -285,11 +296,7 @@ bool DesktopHost::playSound(const std::string& path) {
         mix->freeChunk(chunk);
         return false;
     }
-    // The chunk is freed once its channel is done with it.
-    mix->channelFinished([](int finished) {
-        const auto* mixer = sys::mixer::loaded();
-        if (Mix_Chunk* done = mixer->getChunk(finished)) mixer->freeChunk(done);
-    });
+    sounds_.emplace_back(channel, chunk);
     return true;
 }
 

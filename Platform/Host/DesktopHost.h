@@ -27,8 +27,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+struct Mix_Chunk;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -150,6 +152,8 @@ private:
     bool exposed_ = false;
     gfx::Point pointer_;
     bool audio_ = false;
+    // The sounds played, by channel, until the next sound or the end frees those that ended.
+    std::vector<std::pair<int, Mix_Chunk*>> sounds_;
     // The window system's events and SIGTERM wake the main run loop through this source.
     std::shared_ptr<base::RunLoopSource> wakeSource_;
     std::uint64_t idleObserver_ = 0;

@@ -37,6 +37,11 @@ struct PresentationHolds {
     // Controllers that had a toast to show while held.
     std::vector<std::weak_ptr<QRNToastController>> waiting;
 };
+// The controllers with a toast in the window.
+std::vector<std::weak_ptr<QRNToastController>>& showingControllers() {
+    static auto* controllers = new std::vector<std::weak_ptr<QRNToastController>>;
+    return *controllers;
+}
 PresentationHolds& presentationHolds() {
     static auto* holds = new PresentationHolds;
     return *holds;
@@ -154,6 +159,7 @@ void QRNToastController::presentNextToast() {
 
 void QRNToastController::presentToastView(const std::shared_ptr<QRNToastView>& toast) {
     visibleToast_ = toast;
+    showingControllers().push_back(sharedAs<QRNToastController>());
     state_ = State::Presenting;
     willShowToast();
     auto orientation = ui::Application::shared().statusBarOrientation();
@@ -245,6 +251,33 @@ void QRNToastController::hideVisibleToast() {
         });
 }
 
+void QRNToastController::dropErrorToasts() {
+    base::assertMainThread();
+    auto keepOthers = [](QRNFifoQueue& queue) {
+        auto queued = queue.entries();
+        queue.clear();
+        for (const auto& entry : queued) {
+            auto toast = std::dynamic_pointer_cast<QRNToastView>(entry);
+            if (!toast || toast->style() != QRNToastStyleError) queue.pushBack(entry);
+        }
+    };
+    keepOthers(*commonToastQueue());
+    // A copy: taking a toast away lets its controller show its next one.
+    auto showing = showingControllers();
+    for (const auto& weak : showing) {
+        auto controller = weak.lock();
+        if (!controller) continue;
+        if (controller->ownQueue_) keepOthers(*controller->ownQueue_);
+        auto& toast = controller->visibleToast_;
+        if (!toast || toast->style() != QRNToastStyleError) continue;
+        // Gone at once, without its slide: nothing of it is to be seen over what comes next.
+        controller->cancelAutomaticHide();
+        toast->layer()->removeAllAnimations();
+        controller->state_ = State::Hiding;
+        controller->didHideToast();
+    }
+}
+
 void QRNToastController::willHideToast() {
     if (auto observer = delegate()) observer->willHideToast(*this, *visibleToast_);
 }
@@ -258,6 +291,10 @@ void QRNToastController::didHideToast() {
     toast->removeFromSuperview();
     visibleToast_ = nullptr;
     state_ = State::Idle;
+    std::erase_if(showingControllers(), [this](const std::weak_ptr<QRNToastController>& weak) {
+        auto controller = weak.lock();
+        return !controller || controller.get() == this;
+    });
     if (toastViewControllerWindow_) hideWindowIfEmpty(*toastViewControllerWindow_);
     base::NotificationCenter::defaultCenter().removeObserver(this);
     observing_ = false;

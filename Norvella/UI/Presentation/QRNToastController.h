@@ -97,6 +97,9 @@ public:
     void tapVisibleToast();
     // Slides the shown toast out; nothing unless a toast is shown.
     void hideVisibleToast();
+    // Takes every controller's error toasts away, the queued ones and a shown one at once (a later
+    // success has made them untrue).
+    static void dropErrorToasts();
     void deviceOrientationDidChange(const base::Notification& notification);
     void configureWindowAndVisibleToastFramesForOrientation(ui::InterfaceOrientation orientation, bool hidden);
 

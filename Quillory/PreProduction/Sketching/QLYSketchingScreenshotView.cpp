@@ -110,6 +110,10 @@ void QLYSketchingScreenshotView::presentInfoToast() {
         });
 }
 
+namespace {
+constexpr double StatusBarHeight = 20;
+}  // namespace
+
 void QLYSketchingScreenshotView::layoutSubviews() {
     QLYBasicView::layoutSubviews();
     const double W = std::trunc(bounds().size.width), H = std::trunc(bounds().size.height);
@@ -132,7 +136,11 @@ void QLYSketchingScreenshotView::layoutSubviews() {
         fit = {image.width * byHeight, box.height};
     // No picture (or one without size) gives no finite fit: the container stays empty.
     if (!std::isfinite(fit.width) || !std::isfinite(fit.height)) fit = {};
-    const double x = std::trunc(std::trunc(W - fit.width) / 2), y = std::trunc(std::trunc(H - fit.height) / 2);
+    double x = std::trunc(std::trunc(W - fit.width) / 2), y = std::trunc(std::trunc(H - fit.height) / 2);
+    // The kit's own screenshot, of the screen below the status bar, lies where it was taken: flush
+    // with the bottom, under the tools, rather than in a band on each side.
+    const double shortBy = H - std::round(fit.height);
+    if (fit.width == box.width && shortBy > 0 && shortBy <= StatusBarHeight) y = shortBy;
     containerView_->setFrame({x, y, std::round(fit.width), std::round(fit.height)});
     screenShotImageView_->setFrame(containerView_->bounds());
     drawImageOverlayView_->setFrame(containerView_->bounds());

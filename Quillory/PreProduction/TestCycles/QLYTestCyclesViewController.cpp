@@ -66,6 +66,18 @@ void QLYTestCyclesViewController::setSelectedTestCycle(const std::shared_ptr<QLY
     if (testCycle == selectedTestCycle_) return;
     selectedTestCycle_ = testCycle;
     if (reportButton_) reportButton_->setEnabled(selectedTestCycle_ != nullptr);
+    // The chosen cycle carries the check mark.
+    if (!contentView_) return;
+    auto table = contentView_->tableView();
+    for (std::size_t row = 0; row < testCycles_.size(); ++row) {
+        if (auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<long>(row), 0)))
+            markCell(*cell, testCycles_[row]);
+    }
+}
+
+void QLYTestCyclesViewController::markCell(ui::TableViewCell& cell, const std::shared_ptr<QLYTestCycle>& cycle) const {
+    cell.setAccessoryType(cycle && cycle == selectedTestCycle_ ? ui::TableViewCellAccessoryType::Checkmark
+                                                               : ui::TableViewCellAccessoryType::None);
 }
 
 void QLYTestCyclesViewController::loadView() {
@@ -104,6 +116,7 @@ ui::TableViewCellPtr QLYTestCyclesViewController::cellForRowAtIndexPath(ui::Tabl
     auto cycle = row < testCycles_.size() ? testCycles_[row] : nullptr;
     cell->textLabel()->setText(cycle ? cycle->name() : std::nullopt);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    markCell(*cell, cycle);
     return cell;
 }
 

@@ -50,7 +50,8 @@ public:
     const std::shared_ptr<QLYTestCyclesView>& contentView() const { return contentView_; }
     const ui::BarButtonItemPtr& reportButton() const { return reportButton_; }
     const std::shared_ptr<QLYTestCycle>& selectedTestCycle() const { return selectedTestCycle_; }
-    // The same cycle again changes nothing; otherwise Done is enabled exactly for a cycle.
+    // The same cycle again changes nothing; otherwise Done is enabled exactly for a cycle, and the
+    // chosen cycle's row carries the check mark.
     void setSelectedTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle);
 
     // Kept (a counted reference): the QA mode handler, which does not keep the screen.
@@ -67,6 +68,8 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
+    void markCell(ui::TableViewCell& cell, const std::shared_ptr<QLYTestCycle>& cycle) const;
+
     std::shared_ptr<QLYTestCyclesView> contentView_;
     TestCycles testCycles_;
     std::shared_ptr<QLYTestCycle> selectedTestCycle_;

@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -204,6 +206,45 @@ TEST(HostDesktop, NoSoundOutputIsOneLine) {
     EXPECT_EQ(err, "");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "No sound card or sound server found: sound is off.");
+}
+
+// SDL's stand-in for a sound card, asked for by name, is where the sound goes: the window says
+// nothing of a missing device, and a sound plays (into nothing).
+TEST(HostDesktop, ADummySoundDriverAskedForByNameIsTheDevice) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<std::string> logged;
+    base::setLogHook([&](const std::string& line) { logged.push_back(line); });
+    {
+        host::DesktopHost desktop;
+        base::ErrorPtr error;
+        EXPECT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+        const std::string wav = testing::TempDir() + "/desktop-host-click.wav";
+        {
+            // A tenth of a second of silence: 44-byte header, 8-bit mono at 8 kHz.
+            std::string data(800, '\x80');
+            auto le = [](std::uint32_t v, int bytes) {
+                std::string out;
+                for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+                return out;
+            };
+            std::string file = "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                               le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le(data.size(), 4) + data;
+            std::FILE* out = std::fopen(wav.c_str(), "wb");
+            ASSERT_TRUE(out);
+            std::fwrite(file.data(), 1, file.size(), out);
+            std::fclose(out);
+        }
+        EXPECT_TRUE(desktop.playSound(wav));
+    }
+    base::setLogHook({});
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    for (const auto& line : logged) EXPECT_EQ(line.find("No audio device"), std::string::npos) << line;
 }
 
 // A frame is drawn only after the view tree changed, and an idle pass draws and shows nothing.

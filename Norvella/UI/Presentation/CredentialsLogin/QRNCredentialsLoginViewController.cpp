@@ -216,6 +216,8 @@ void QRNCredentialsLoginViewController::showLoginErrorPopupWithErrorMessage(cons
 }
 
 void QRNCredentialsLoginViewController::sessionHandlerDidLoginSuccessfully(QRNSessionHandling&) {
+    // A failed attempt's toast, waiting or shown, no longer holds.
+    QRNToastController::dropErrorToasts();
     std::weak_ptr<QRNCredentialsLoginViewController> weak = sharedAs<QRNCredentialsLoginViewController>();
     activityIndicator->hideWithCallback([weak] {
         auto self = weak.lock();

@@ -16,6 +16,7 @@
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewController.h"
 #include "Norvella/UI/Presentation/QRNActivityIndicatorView.h"
+#include "Norvella/UI/Presentation/QRNToastController.h"
 #include "Norvella/UI/Presentation/QRNToastWindow.h"
 #include "Norvella/UI/Presentation/QuickLogin/QRNQuickLoginViewController.h"
 #include "Norvella/UI/Presentation/QuickLogin/QRNZEVQuickLoginViewLayout.h"
@@ -304,6 +305,19 @@ protected:
             if (auto shown = std::dynamic_pointer_cast<QRNToastView>(view)) return shown;
         return nullptr;
     }
+    // The form shown, a tester's address and a wrong password typed into it, and Login tapped.
+    void logInWithAWrongPassword(std::shared_ptr<QRNCredentialsLoginViewController>& shown) {
+        service.setUsers(base::Value::array());
+        service.enqueue(Endpoint::Login, LocalQAService::errorAnswer("BAD_CREDENTIALS"));
+        start();
+        ASSERT_TRUE(waitFor([&] { return form() != nullptr; }));
+        shown = form();
+        host.advance(1.0);
+        auto view = shown->loginView();
+        typeInto(view->loginTextField(), "tester@example.org");
+        typeInto(view->passwordTextField(), "wrong");
+        ASSERT_TRUE(host.tap(view->loginButton()));
+    }
     void typeInto(const ui::ViewPtr& field, const std::string& text) {
         ASSERT_TRUE(host.tap(field));
         ASSERT_TRUE(host.typeText(text));
@@ -327,16 +341,9 @@ protected:
 };
 
 TEST_F(QRNWrongPasswordOnScreenTest, OneMessageAtATimeAndTryingAgainKeepsWhatWasTyped) {
-    service.setUsers(base::Value::array());
-    service.enqueue(Endpoint::Login, LocalQAService::errorAnswer("BAD_CREDENTIALS"));
-    start();
-    ASSERT_TRUE(waitFor([&] { return form() != nullptr; }));
-    auto shown = form();
-    host.advance(1.0);
+    std::shared_ptr<QRNCredentialsLoginViewController> shown;
+    ASSERT_NO_FATAL_FAILURE(logInWithAWrongPassword(shown));
     auto view = shown->loginView();
-    typeInto(view->loginTextField(), "tester@example.org");
-    typeInto(view->passwordTextField(), "wrong");
-    ASSERT_TRUE(host.tap(view->loginButton()));
     ASSERT_TRUE(waitFor([&] { return !logintest::errorPopupsIn(shown->view()).empty(); }));
     EXPECT_THAT(logintest::errorPopupsIn(shown->view()),
                 ElementsAre(logintest::PopupShown{"Login Failed:", "Check credentials and retry."}));
@@ -370,6 +377,24 @@ TEST_F(QRNWrongPasswordOnScreenTest, OneMessageAtATimeAndTryingAgainKeepsWhatWas
         sent.push_back(request.header("Authorization").value_or(""));
     EXPECT_THAT(sent, ElementsAre("Basic " + QRNBASE64Coder::encodeString("tester@example.org:wrong"),
                                   "Basic " + QRNBASE64Coder::encodeString("tester@example.org:right")));
+}
+
+// A login that succeeds while the failed one's toast is up takes the toast away at once: nothing
+// of it slides over what comes next.
+TEST_F(QRNWrongPasswordOnScreenTest, ALaterSuccessDropsTheFailedLoginsToast) {
+    std::shared_ptr<QRNCredentialsLoginViewController> shown;
+    ASSERT_NO_FATAL_FAILURE(logInWithAWrongPassword(shown));
+    auto view = shown->loginView();
+    ASSERT_TRUE(waitFor([&] { return !logintest::errorPopupsIn(shown->view()).empty(); }));
+    for (int step = 0; step < 60 && !toast(); ++step) host.advance(0.1);
+    ASSERT_TRUE(toast()) << "the toast follows the pop-up";
+    view->passwordTextField()->setText("right");
+    ASSERT_TRUE(host.tap(view->loginButton()));
+    const double tapped = base::Clock::now();
+    ASSERT_TRUE(waitFor([&] { return !windows->isWindowDisplayed(); }));
+    ASSERT_LT(base::Clock::now() - tapped, QRNToastController::ToastDisplayTime)
+        << "the form went sooner than the toast would have by itself";
+    EXPECT_FALSE(toast()) << "the failed login's toast over what comes next";
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ TEST(QLYSketchingView, TheScreenshotFitsTheViewWithTheButtonsInTheBottomCorners)
     const Case cases[] = {
         {"portrait", {320, 568}, {0, 0, 320, 568}, {0, 0, 320, 568}},
         {"half-size portrait", {160, 284}, {0, 0, 320, 568}, {0, 0, 320, 568}},
+        {"the kit's own screenshot, below the status bar: flush with the bottom",
+         {320, 548},
+         {0, 0, 320, 568},
+         {0, 20, 320, 548}},
         {"landscape fills the width", {568, 320}, {0, 0, 320, 568}, {0, 193, 320, 180}},
         {"square (the ratio in single precision)", {100, 100}, {0, 0, 320, 568}, {0, 123, 320, 320}},
         {"portrait in a wide view: bars left and right", {320, 568}, {0, 0, 1024, 768}, {295, 0, 433, 768}},

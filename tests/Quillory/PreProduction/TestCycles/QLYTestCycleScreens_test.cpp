@@ -62,6 +62,8 @@ TEST_F(QLYTestCycleScreensTest, TheListNeedsAChoiceAndSendsTheLastOne) {
     ASSERT_TRUE(host.tap(row(1)));
     EXPECT_EQ(screen->selectedTestCycle(), cycles[1]);
     EXPECT_EQ(table->indexPathForSelectedRow(), ui::IndexPath::forRow(1, 0)) << "the row stays selected";
+    EXPECT_EQ(row(1)->accessoryType(), ui::TableViewCellAccessoryType::Checkmark) << "the chosen cycle is ticked";
+    EXPECT_EQ(row(0)->accessoryType(), ui::TableViewCellAccessoryType::None) << "the tick moves";
     screen->setSelectedTestCycle(nullptr);
     EXPECT_FALSE(screen->reportButton()->isEnabled());
     screen->setSelectedTestCycle(cycles[1]);
