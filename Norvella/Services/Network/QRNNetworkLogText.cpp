@@ -73,6 +73,10 @@ bool QRNIsUTF8(const std::string& bytes) {
 std::string QRNBodyTextForLog(const std::string& body) {
     if (!QRNIsUTF8(body)) return base::format("<%ld bytes>", static_cast<long>(body.size()));
     if (auto json = base::parseJSON(body)) return base::toJSONString(QRNMaskedForLog(std::move(*json)));
+    // Text that is no document (an answer cut short, a proxy's page) cannot be masked: it is shown
+    // only when it names no key that may hold a secret.
+    if (body.find("session_key") != std::string::npos || body.find("application_key") != std::string::npos)
+        return base::format("<%ld bytes>", static_cast<long>(body.size()));
     return body;
 }
 

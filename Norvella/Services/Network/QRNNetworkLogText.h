@@ -13,8 +13,8 @@ namespace qrn {
 // The value with every "session_key" (at any depth) replaced by a mask, and the application key
 // shortened.
 base::Value QRNMaskedForLog(base::Value value);
-// A body for a console line: masked compact JSON when it parses, the text itself otherwise, and
-// "<N bytes>" for bytes that are not UTF-8.
+// A body for a console line: masked compact JSON when it parses, the text itself otherwise unless it
+// names a secret's key, and "<N bytes>" for those and for bytes that are not UTF-8.
 std::string QRNBodyTextForLog(const std::string& body);
 // The bytes are well-formed UTF-8.
 bool QRNIsUTF8(const std::string& bytes);
