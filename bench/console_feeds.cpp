@@ -20,6 +20,9 @@
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"
+#include "bench/AppliancesProcess.h"
+#include "bench/Await.h"
+#include "bench/ConsoleHome.h"
 #include "bench/RefreshBaseline.h"
 #include "tests/peers/ApplianceCertificate.h"
 #include "tests/peers/LocalAppliance.h"
@@ -148,20 +151,6 @@ int countWithLibxml2(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 // 2. Refresh
 
-template <typename T>
-void await(const promise::Promise<T>& p) {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool settled = false;
-    p.whenSettled([&](const promise::Promise<T>&) {
-        std::lock_guard lock(mutex);
-        settled = true;
-        done.notify_all();
-    });
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return settled; });
-}
-
 // A process's threads, from /proc.
 long threadCount(const std::string& process = "self") {
     std::ifstream status("/proc/" + process + "/status");
@@ -226,7 +215,7 @@ RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const s
         std::vector<promise::Promise<std::string>> chains;
         for (const auto& record : records) chains.push_back(vko::startRefreshChain(client, record));
         all = promise::join(chains);
-        await(all);
+        bench::await(all);
     });
     if (!all.isFulfilled()) {
         std::fprintf(stderr, "refresh failed: %s\n", all.reason()->description().c_str());
@@ -276,92 +265,6 @@ double runTimeOfThread(const std::string& folder) {
     return static_cast<double>(nanoseconds) / 1e9;
 }
 
-// The local appliances, served by a process of their own: the refresh's processor time and threads
-// are then the client's alone, and the appliances' are read from their process beside it.
-class AppliancesProcess {
-public:
-    AppliancesProcess(int count, const peers::LocalAppliance::Options& options) {
-        // Made before the fork, so that both processes trust the same authority.
-        peers::trustLocalAppliances();
-        int answers[2], commands[2];
-        if (pipe(answers) != 0 || pipe(commands) != 0) throw std::runtime_error("no pipe for the appliances");
-        std::fflush(nullptr);
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("cannot start the appliances' process");
-        if (pid_ == 0) {
-            close(answers[0]);
-            close(commands[1]);
-            serve(count, options, answers[1], commands[0]);
-        }
-        close(answers[1]);
-        close(commands[0]);
-        answers_ = answers[0];
-        commands_ = commands[1];
-        for (int i = 0; i < count; ++i) addresses_.push_back(answerLine());
-    }
-    ~AppliancesProcess() {
-        close(commands_);
-        close(answers_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-
-    const std::vector<std::string>& addresses() const { return addresses_; }
-    pid_t pid() const { return pid_; }
-
-    // The connections the appliances accepted so far.
-    long connectionCount() {
-        if (write(commands_, "c", 1) != 1) throw std::runtime_error("the appliances' process is gone");
-        return std::stol(answerLine());
-    }
-
-private:
-    std::string answerLine() {
-        std::string line;
-        char c;
-        while (read(answers_, &c, 1) == 1 && c != '\n') line += c;
-        if (line.empty()) throw std::runtime_error("the appliances' process did not answer");
-        return line;
-    }
-
-    static void writeAll(int fd, const std::string& text) {
-        for (size_t at = 0; at < text.size();) {
-            ssize_t n = write(fd, text.data() + at, text.size() - at);
-            if (n <= 0) return;
-            at += static_cast<size_t>(n);
-        }
-    }
-
-    [[noreturn]] static void serve(int count, const peers::LocalAppliance::Options& options, int answersOut,
-                                   int commandsIn) {
-        int code = 0;
-        try {
-            std::vector<std::unique_ptr<peers::LocalAppliance>> appliances;
-            for (int i = 0; i < count; ++i) {
-                appliances.push_back(std::make_unique<peers::LocalAppliance>(options));
-                writeAll(answersOut, appliances.back()->address() + "\n");
-            }
-            char command;
-            while (read(commandsIn, &command, 1) == 1) {
-                size_t connections = 0;
-                for (const auto& appliance : appliances) connections += appliance->connectionCount();
-                writeAll(answersOut, std::to_string(connections) + "\n");
-            }
-            appliances.clear();  // each takes its certificate folder with it
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "local appliances: %s\n", e.what());
-            code = 1;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-
-    pid_t pid_ = -1;
-    int answers_ = -1;
-    int commands_ = -1;
-    std::vector<std::string> addresses_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,21 +303,8 @@ int main(int argc, char** argv) {
     }
 
     // 2.
-    auto home = (std::filesystem::temp_directory_path() / "orvenda-console-feeds-XXXXXX").string();
-    if (!mkdtemp(home.data())) return 1;
-    // Last, after the appliances and the client have gone, whichever way the run ends.
-    struct CleanUp {
-        std::string home;
-        ~CleanUp() {
-            vko::resetManagedObjectContextForTesting();
-            std::filesystem::remove_all(home);
-        }
-    } cleanUp{home};
-    base::AppHome::setRoot(home);
-    // The temporary home's tokens stay out of the user's keyring: the keychain keeps its file, as
-    // on a machine without a Secret Service.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvenda-bench-has-no-session-bus", 1);
-    vko::setLogSink([](const std::string&, const char*, int, const char*) {});
+    bench::ConsoleHome home("orvenda-console-feeds");
+    if (!home.made()) return 1;
     {
         constexpr int Most = 100;
         peers::LocalAppliance::Options options;
@@ -422,7 +312,7 @@ int main(int argc, char** argv) {
         // Longer than the keychain writes between two refreshes take on a busy machine, as a real
         // appliance's kept connections last.
         options.keepAliveSeconds = 5;
-        AppliancesProcess appliances(Most, options);
+        bench::AppliancesProcess appliances(Most, options);
         auto client = std::make_shared<vko::RESTHandler>();
         std::vector<vko::VKOPtr> records;
         for (int i = 0; i < Most; ++i) {

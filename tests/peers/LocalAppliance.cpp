@@ -304,6 +304,21 @@ void LocalAppliance::setRedirectTo(std::optional<std::string> base) {
     redirectTo_ = std::move(base);
 }
 
+size_t LocalAppliance::feedBytes() const {
+    std::lock_guard lock(mutex_);
+    size_t bytes = 0;
+    for (const auto& kind : FeedTypes) {
+        auto overridden = feedOverrides_.find(kind[0]);
+        auto feed = feeds_.find(kind[0]);
+        if (overridden != feedOverrides_.end()) {
+            bytes += overridden->second.first.size();
+        } else if (feed != feeds_.end()) {
+            bytes += feed->second.size();
+        }
+    }
+    return bytes;
+}
+
 void LocalAppliance::setGzipFeeds(bool gzip) {
     std::lock_guard lock(mutex_);
     gzipFeeds_ = gzip;

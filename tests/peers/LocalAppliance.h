@@ -101,6 +101,9 @@ public:
     // Accept-Encoding says.
     void setGzipFeeds(bool gzip);
 
+    // The bytes of the six feeds as they go out (each before any compression).
+    size_t feedBytes() const;
+
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
     // The connections the requests so far came on.

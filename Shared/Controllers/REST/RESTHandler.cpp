@@ -577,7 +577,7 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
     return feed;
 }
 
-Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token& key) {
+Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token& key, bool figuresOnly) {
     struct Collected {
         std::mutex mutex;
         RestData data;
@@ -590,9 +590,12 @@ Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token
         // Each feed is taken on the thread that parsed it, the last one settling the whole: no
         // hand-off to another thread per feed.
         fetchDataOfType(type, vko, kind.schema, key)
-            .whenSettled([collected, type, all](const Promise<xml::Element>& feed) {
+            .whenSettled([collected, type, all, figuresOnly](const Promise<xml::Element>& feed) {
+                Feed kept = !feed.isFulfilled() ? Feed::notAvailable()
+                            : figuresOnly       ? Feed::figuresOnly(type, *feed.value())
+                                                : Feed(*feed.value());
                 std::unique_lock lock(collected->mutex);
-                collected->data.insert_or_assign(type, feed.isFulfilled() ? Feed(*feed.value()) : Feed::notAvailable());
+                collected->data.insert_or_assign(type, std::move(kept));
                 if (--collected->left != 0) return;
                 RestData data = std::move(collected->data);
                 lock.unlock();
@@ -607,16 +610,9 @@ Promise<std::string> RESTHandler::processInformationForVKO(const VKOPtr& vko) {
     vko->setNumMSLEDs(0);
     auto feed = vko->restDataEntry("ManagedSystem");
     if (feed && !feed->isNA()) {
-        long errors = 0, leds = 0;
-        for (const auto& entry : feed->root().childrenNamed("entry")) {
-            auto system = entry.childNamed("content").childNamed("ManagedSystem");
-            auto state = system.childNamed("State").text();
-            if (!state || state->find("error") != std::string::npos || state->find("incomplete") != std::string::npos)
-                ++errors;
-            if (system.childNamed("PhysicalSystemAttentionLEDState").text() == "true") ++leds;
-        }
-        vko->setNumMSErrors(errors);
-        vko->setNumMSLEDs(leds);
+        const auto figures = feed->figures("ManagedSystem");
+        vko->setNumMSErrors(figures.errors);
+        vko->setNumMSLEDs(figures.leds);
     }
     return Promise<std::string>::fulfilled("OK");
 }

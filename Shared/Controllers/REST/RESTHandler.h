@@ -76,8 +76,9 @@ public:
     // "feed".
     promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko,
                                                    const std::string& schema, const Token& key);
-    // Every feed of FeedTypes, "NA" for one that failed; never rejected.
-    promise::Promise<RestData> fetchAllDataForVKO(const VKOPtr& vko, const Token& key);
+    // Every feed of FeedTypes, "NA" for one that failed; never rejected. With `figuresOnly` each
+    // feed keeps its figures and lets its tree go as soon as it is read.
+    promise::Promise<RestData> fetchAllDataForVKO(const VKOPtr& vko, const Token& key, bool figuresOnly = false);
     // Counts the record's managed systems in error (state containing "error" or "incomplete", or
     // no state) and with the attention LED on ("true") into its counts; answers "OK" at once.
     promise::Promise<std::string> processInformationForVKO(const VKOPtr& vko);

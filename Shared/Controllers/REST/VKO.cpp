@@ -5,7 +5,21 @@
 
 namespace vko {
 
-std::string Feed::description() const { return isNA() ? std::string("NA") : "<" + root_.name() + ">"; }
+Feed Feed::figuresOnly(const std::string& type, const xml::Element& root) {
+    Feed feed;
+    feed.figures_ = std::make_shared<const FeedFigures>(figuresOfFeed(type, root));
+    return feed;
+}
+
+FeedFigures Feed::figures(const std::string& type) const {
+    if (figures_) return *figures_;
+    return figuresOfFeed(type, root_);
+}
+
+std::string Feed::description() const {
+    if (isNA()) return "NA";
+    return root_ ? "<" + root_.name() + ">" : std::string("<figures>");
+}
 
 void VKO::setText(const std::optional<std::string>& value, const char* key) {
     setValueForKey(value ? base::Value(*value) : base::Value(nullptr), key);

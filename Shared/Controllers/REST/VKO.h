@@ -12,6 +12,7 @@
 // reader sees the old or the new value, never a part of one.
 
 #include "Platform/Components/XML/Element.h"
+#include "Shared/Controllers/REST/FeedFigures.h"
 #include "Platform/Services/ManagedObjectContext.h"
 
 #include <atomic>
@@ -26,21 +27,29 @@ namespace vko {
 inline constexpr const char* AppliancePasswordService = "AppliancePassword";
 inline constexpr const char* ApplianceTokenService = "ApplianceToken";
 
-// One entry of restData: a parsed feed root, or "NA" for a feed that failed in the last refresh.
+// One entry of restData: a parsed feed root, the figures of a feed whose tree was let go, or "NA"
+// for a feed that failed in the last refresh.
 class Feed {
 public:
     static Feed notAvailable() { return Feed(); }
     explicit Feed(xml::Element root) : root_(std::move(root)) {}
+    // A feed of that type with only its figures, read off the root, which is not kept.
+    static Feed figuresOnly(const std::string& type, const xml::Element& root);
 
-    bool isNA() const { return !root_; }
-    // The root element; no element for "NA".
+    bool isNA() const { return !root_ && !figures_; }
+    // Whether the tree is kept (a feed of figures only has none).
+    bool hasTree() const { return static_cast<bool>(root_); }
+    // The root element; no element for "NA" or a feed of figures only.
     const xml::Element& root() const { return root_; }
-    // "NA", or the root element's name in angle brackets.
+    // Its figures as a feed of that type: those kept, else read off the tree.
+    FeedFigures figures(const std::string& type) const;
+    // "NA", the root element's name in angle brackets, or "<figures>".
     std::string description() const;
 
 private:
     Feed() = default;
     xml::Element root_;
+    std::shared_ptr<const FeedFigures> figures_;
 };
 
 // Feed type ("ManagedSystem", ...) to its feed.

@@ -34,22 +34,8 @@ ui::TableViewCellPtr plainRow() {
     return cell;
 }
 
-void addStateCount(StateTally& counts, const std::optional<std::string>& state) {
-    // An entry without a state names no slice.
-    if (!state) return;
-    for (auto& [text, count] : counts) {
-        if (text == *state) {
-            ++count;
-            return;
-        }
-    }
-    counts.emplace_back(*state, 1);
-}
-
-void countStates(const Feed& feed, const char* kind, const char* stateName, StateTally& counts) {
-    for (const auto& entry : feed.root().childrenNamed("entry")) {
-        addStateCount(counts, entry.childNamed("content").childNamed(kind).childNamed(stateName).text());
-    }
+void countStates(const Feed& feed, const char* kind, StateTally& counts) {
+    for (const auto& [state, count] : feed.figures(kind).states) addStateCount(counts, state, count);
 }
 
 // A pie row: the chart fills it, its indicator spins in its middle.
@@ -216,21 +202,21 @@ void DashboardTableViewController::createDashboard() {
             if (feed->isNA()) {
                 VKOLog("Managed Systems data isn't available for this VKO, was it loaded?");
             } else {
-                countStates(*feed, "ManagedSystem", "State", systems);
+                countStates(*feed, "ManagedSystem", systems);
             }
         }
         if (auto feed = record->restDataEntry("LogicalPartition")) {
             if (feed->isNA()) {
                 VKOLog("Logical partitions data isn't available for this VKO, was it loaded?");
             } else {
-                countStates(*feed, "LogicalPartition", "PartitionState", partitions);
+                countStates(*feed, "LogicalPartition", partitions);
             }
         }
         if (auto feed = record->restDataEntry("ServiceableEvent")) {
             if (feed->isNA()) {
                 VKOLog("Serviceable data isn't available for this VKO, was it loaded?");
             } else {
-                events += static_cast<long>(feed->root().childrenNamed("entry").size());
+                events += static_cast<long>(feed->figures("ServiceableEvent").entries);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "Platform/UIKit/ActivityIndicatorView.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/TableViewController.h"
+#include "Shared/Controllers/REST/FeedFigures.h"
 
 #include <memory>
 #include <string>
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace vko {
-
-// Counts by state text, in the order the texts were first met.
-using StateTally = std::vector<std::pair<std::string, int>>;
 
 class DashboardTableViewController : public ui::TableViewController, public charts::ChartViewDelegate {
 public:

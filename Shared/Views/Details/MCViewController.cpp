@@ -62,7 +62,8 @@ void MCViewController::setHeaderTitle(const std::string& title, const std::strin
 
 void MCViewController::fetchSystemInformation() {
     if (!vko) return;
-    if (!vko->completedFetch()) {
+    auto stored = vko->restDataEntry(FeedType);
+    if (!vko->completedFetch() || (stored && !stored->isNA() && !stored->hasTree())) {
         auto client = RESTHandler::sharedInstance();
         auto record = vko;
         auto self = weakAs<MCViewController>();
@@ -82,7 +83,6 @@ void MCViewController::fetchSystemInformation() {
                 });
         return;
     }
-    auto stored = vko->restDataEntry(FeedType);
     if (stored && stored->isNA()) {
         setHeaderTitle("Console Data", "N/A");
         showNoData();

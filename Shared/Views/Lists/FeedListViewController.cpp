@@ -34,16 +34,17 @@ void onMainWithScreen(const std::weak_ptr<Screen>& weak, std::function<void(Scre
 }
 
 // The first fetch, on a global queue: the stored feed of an appliance whose refresh has ended
-// ("NA": no content, no request), else an own fetch.
+// ("NA": no content, no request), else an own fetch (also for a feed the refresh kept only the
+// figures of).
 void runFirstFetch(const std::weak_ptr<Screen>& self, const VKOPtr& record,
                    const std::function<std::function<void(Screen&)>(const xml::Element&)>& build,
                    const Screen::Settings& settings) {
     if (!record) return;
-    if (!record->completedFetch()) {
+    auto stored = record->restDataEntry(settings.feedType);
+    if (!record->completedFetch() || (stored && !stored->isNA() && !stored->hasTree())) {
         onMainWithScreen(self, [name = settings.ownFetchName](Screen& screen) { screen.fetchNewRESTData(name); });
         return;
     }
-    auto stored = record->restDataEntry(settings.feedType);
     if (stored && stored->isNA()) {
         onMainWithScreen(self, [](Screen& screen) { screen.UINoContent(); });
         return;

@@ -15,7 +15,8 @@ promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandle
     return client->login(record, true)
         .thenOnSettlingWorker([client, record](const Token& token) {
             record->setIsOnline(true);
-            return client->fetchAllDataForVKO(record, token);
+            // Every appliance's figures, none of its trees: the screens of the one shown fetch theirs.
+            return client->fetchAllDataForVKO(record, token, true);
         })
         .thenOnSettlingWorker([client, record](const RestData& feeds) {
             record->setRestData(feeds);
@@ -24,17 +25,8 @@ promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandle
 }
 
 std::string versionFromManagementConsole(const VKO& record) {
-    xml::Element info;
-    if (auto feed = record.restDataEntry("ManagementConsole"); feed && !feed->isNA()) {
-        info = feed->root()
-                   .childNamed("entry")
-                   .childNamed("content")
-                   .childNamed("ManagementConsole")
-                   .childNamed("VersionInfo");
-    }
-    auto part = [&info](const char* name) { return info.childNamed(name).text(); };
-    return base::format("V%@R%@.%@.%@.%@", part("Version"), part("Release"), part("Maintenance"), part("Minor"),
-                        part("ServicePackName"));
+    auto feed = record.restDataEntry("ManagementConsole");
+    return (feed && !feed->isNA() ? *feed : Feed(xml::Element())).figures("ManagementConsole").version;
 }
 
 bool everyFeedFailed(const VKO& record) {

@@ -19,7 +19,7 @@ inline constexpr const char* VKOFetchDidEndNotification = "VKOFetchDidEnd";
 inline constexpr const char* NoVersionText = "V(null)R(null).(null).(null).(null)";
 
 // Logon (checked), then on the background queue isOnline YES and the feeds, then restData and the
-// counts. Rejected only when the logon fails.
+// counts. restData keeps each feed's figures, not its tree. Rejected only when the logon fails.
 promise::Promise<std::string> startRefreshChain(const std::shared_ptr<RESTHandler>& client, const VKOPtr& record);
 
 // "V%@R%@.%@.%@.%@" from entry/content/ManagementConsole/VersionInfo of the record's

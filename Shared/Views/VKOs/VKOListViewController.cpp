@@ -215,7 +215,7 @@ ui::TableViewCellPtr VKOListViewController::cellForRowAtIndexPath(ui::TableView&
     cell->eventsLabel->setText(
         !events || events->isNA()
             ? std::string("0")
-            : base::format("%lu", static_cast<unsigned long>(events->root().childrenNamed("entry").size())));
+            : base::format("%lu", static_cast<unsigned long>(events->figures("ServiceableEvent").entries)));
     // What a screen reader says of the row's figures; tours find them by it.
     const std::string name = record->name().value_or("");
     cell->statusLabel->setAccessibilityLabel(name + " state " + cell->statusLabel->text().value_or(""));

@@ -5,6 +5,7 @@
 #include "Shared/Views/Lists/FeedEntries.h"
 #include "Shared/Views/LogicalPartitions/LPListViewController.h"
 #include "Shared/Views/ManagedSystems/MSListViewController.h"
+#include "Shared/Views/VKOs/ApplianceRefresh.h"
 #include "tests/Shared/Views/Lists/ListTesting.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,34 @@ TEST_F(MSList, AFeedThatFailedInTheRefreshShowsNoContentWithoutARequestAndTheBut
     auto stored = record->restDataEntry("ManagedSystem");
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->isNA());
+}
+
+// A refresh keeps each feed's figures and none of its trees, whatever the appliance's size; a list
+// opened after it fetches the feed it shows, and keeps that one tree.
+TEST_F(MSList, ARefreshKeepsOnlyFiguresAndTheListFetchesTheFeedItShows) {
+    peers::LocalAppliance appliance;
+    auto record = localVKO(appliance);
+    auto chain = vko::startRefreshChain(vko::RESTHandler::sharedInstance(), record);
+    ASSERT_TRUE(peers::runMainLoopUntil([&] { return !chain.isPending(); }, 20));
+    ASSERT_TRUE(chain.isFulfilled());
+    record->setCompletedFetch(true);
+    for (const auto& kind : vko::FeedTypes) {
+        SCOPED_TRACE(kind.type);
+        auto feed = record->restDataEntry(kind.type);
+        ASSERT_TRUE(feed);
+        EXPECT_FALSE(feed->isNA());
+        EXPECT_FALSE(feed->hasTree());
+    }
+    EXPECT_EQ(record->numMSErrors(), 2);
+    EXPECT_EQ(vko::versionFromManagementConsole(*record), "V7R7.9.0.0");
+
+    const size_t fetched = appliance.requestsTo("uom/ManagedSystem").size();
+    auto screen = open<vko::MSListViewController>(vko::MSListViewController::SceneIdentifier, {.vko = record});
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(showsContent(*screen));
+    EXPECT_GT(screen->tableView->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(appliance.requestsTo("uom/ManagedSystem").size(), fetched + 1);
+    EXPECT_TRUE(record->restDataEntry("ManagedSystem")->hasTree());
 }
 
 TEST_F(MSList, AFailedOwnFetchLogsAndShowsNoContentAndThePullEndsItsSpinnerAtOnce) {
