@@ -1,9 +1,9 @@
 // The notification agent on a private session bus with a recording notification service, on the
 // virtual clock: a due notification becomes a desktop notification that replaces the one before,
 // picking it starts the app with the launch entry, its snooze action rings again 30 s later, what
-// the user does with it decides whether it stays and when it rings next; an app that ends at once
-// is told of; the app gets no descriptor but the standard three; the sound device is open only
-// for a ring;
+// the user does with it decides whether it stays and when it rings next (also with dunst, where
+// the machine has it); an app that ends at once is told of; the app gets no descriptor but the
+// standard three; the sound device is open only for a ring;
 // without a service the app starts at once; a running app is left to deliver its own; a list
 // changed on disk is read again, one with unusable entries written back without them; a signal
 // from anyone but the service is ignored; the app starts one detached agent for its list when the
@@ -34,6 +34,7 @@
 #include <future>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -194,6 +195,61 @@ TEST_F(NotificationAgents, WhatTheUserDoesWithTheNotificationDecidesItsStateAndT
         agent->stop();
         agent.reset();
         soundOpenings = soundClosings = 0;
+    }
+}
+
+// The same with dunst, a notification server desktops have (where the machine has it), on a
+// virtual display: what is on screen after the user opens or closes the alarm's notification,
+// or does nothing, and whether it rings again (snoozing needs dunst's menu, which has no
+// command).
+TEST_F(NotificationAgents, WithDunstWhatTheUserDoesDecidesWhatStaysAndTheNextRing) {
+    for (const char* tool : {"dunst", "dunstctl", "Xvfb"})
+        if (!testsupport::onPath(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages dunst, xvfb)";
+    ASSERT_TRUE(bus.ready);
+    testsupport::VirtualXServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    auto dunstctl = [&](const std::string& command) {
+        return testsupport::capture("DBUS_SESSION_BUS_ADDRESS='" + bus.address + "' dunstctl " + command +
+                                    " 2>/dev/null");
+    };
+    auto displayed = [&] { return dunstctl("count displayed"); };
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* displayedAfter;
+        bool ringsAgain;
+    };
+    for (const auto& c : {Case{"open", "action 0", "0\n", false}, Case{"close", "close", "0\n", false},
+                          Case{"nobody acts", nullptr, "1\n", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(home.pathFor("config/dunst"));
+        std::ofstream(home.pathFor("config/dunst/dunstrc")) << "[global]\n";
+        pid_t dunst =
+            testsupport::spawn({"dunst"}, {"DISPLAY=" + x.display(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address,
+                                           "XDG_CONFIG_HOME=" + home.pathFor("config")});
+        ASSERT_GT(dunst, 0);
+        ASSERT_TRUE(agentEventually([&] { return displayed() == "0\n"; })) << "dunst did not start";
+        double start = base::Date::now().timeIntervalSince1970();
+        schedule(alarmPair(start + 10));
+        startAgent("printf '[]' > " + listPath + ".part && mv " + listPath + ".part " + listPath);
+        clock.advance(10);
+        ASSERT_EQ(agent->desktopNotificationsShown(), 1u);
+        ASSERT_TRUE(agentEventually([&] { return displayed() == "1\n"; }));
+        clock.advance(5);
+        std::string_view command = c.command ? c.command : "";
+        if (!command.empty()) dunstctl(c.command);
+        if (command == "action 0")
+            ASSERT_TRUE(until([&] { return agent->appStarts() == 1 && agent->pendingCount() == 0; }));
+        if (command == "close") ASSERT_TRUE(until([&] { return agent->dismissals() == 1; }));
+        EXPECT_TRUE(until([&] { return displayed() == c.displayedAfter; })) << displayed();
+        clock.advance(25);  // past the pair's second firing, at 40 s
+        EXPECT_EQ(agent->desktopNotificationsShown(), c.ringsAgain ? 2u : 1u);
+        EXPECT_TRUE(until([&] { return displayed() == c.displayedAfter; })) << "one notification for the alarm";
+        if (agent->lastAppProcess() > 0) waitpid(agent->lastAppProcess(), nullptr, 0);
+        agent->stop();
+        agent.reset();
+        kill(dunst, SIGTERM);
+        waitpid(dunst, nullptr, 0);
     }
 }
 
