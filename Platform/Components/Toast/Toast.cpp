@@ -58,6 +58,20 @@ std::shared_ptr<ToastView> showToast(const ui::ViewPtr& view, const std::string&
     gfx::TextStyle style = toast->label_->textStyleForBounds({0, 0, maxTextWidth, 1e6});
     style.numberOfLines = 0;
     gfx::Size text = gfx::boundingSizeOfText(message, style, {maxTextWidth, 0});
+    // Wrapped lines are evened out: the narrowest width that keeps as few lines, so no word is
+    // left on a line of its own.
+    if (text.height > gfx::sizeOfText(message, style.font).height * 1.5) {
+        double low = 0, high = std::ceil(text.width);
+        while (high - low > 1) {
+            double mid = std::floor((low + high) / 2);
+            if (gfx::boundingSizeOfText(message, style, {mid, 0}).height > text.height) {
+                low = mid;
+            } else {
+                high = mid;
+            }
+        }
+        text = gfx::boundingSizeOfText(message, style, {high, 0});
+    }
     double width = std::ceil(text.width) + 2 * HorizontalPadding;
     double height = std::ceil(text.height) + 2 * VerticalPadding;
     // A text aligned to a side keeps the full width, so the alignment shows.

@@ -72,6 +72,22 @@ TEST_F(Toasts, SitsAtTheAskedPlaceCentredInTheView) {
     EXPECT_GT(toast->frame().height(), 40);
 }
 
+TEST_F(Toasts, WrappedLinesShareTheWordsEvenly) {
+    // As wide as the description box on a phone, where "chars." was left on a line of its own.
+    auto narrow = makeView({0, 0, 276, 490});
+    window->addSubview(narrow);
+    const std::string message = "Description must have at least 10 chars.";
+    auto toast = toast::showToast(narrow, message, 3, toast::Position::Center);
+    ASSERT_TRUE(toast);
+    toast->layoutIfNeeded();
+    auto style = toast->messageLabel()->textStyleForBounds({0, 0, 1e6, 1e6});
+    const gfx::Size oneLine = gfx::sizeOfText(message, style.font);
+    const gfx::Rect text = toast->messageLabel()->frame();
+    EXPECT_NEAR(text.height(), 2 * oneLine.height, 2) << "two lines";
+    EXPECT_LT(text.width(), oneLine.width * 0.6) << "each line holds about half the words";
+    EXPECT_GE(toast->frame().minX(), toast::EdgeMargin);
+}
+
 TEST_F(Toasts, ANewToastReplacesTheOneStillShown) {
     auto first = toast::showToast(host_view, "First", 5);
     advance(1);
