@@ -26,6 +26,12 @@ QRNZEVFeedbackMetrics qrnZEVFeedbackMetrics(const QRNGiveFeedbackView& view) {
 double qrnZEVDescriptionHeight(double separatorTop, double height, double margin) {
     return separatorTop < height - margin ? separatorTop : height - margin;
 }
+
+// A row from top, high h, that a keyboard rising m into a view high H covers only in part.
+bool qrnZEVCutByKeyboard(double top, double h, double H, double m) {
+    const double keyboardTop = H - m;
+    return m > 0 && top < keyboardTop && top + h > keyboardTop;
+}
 }  // namespace
 
 void QRNZEVGiveFeedbackViewLayout::layoutSubviewsHorizontally() {
@@ -39,7 +45,9 @@ void QRNZEVGiveFeedbackViewLayout::layoutSubviewsHorizontally() {
     auto& rating = *view->ratingRowView();
     rating.setStyle(1);
     const double rw = rating.sizeThatFits({}).width;
-    const double y = QRNDeviceIsIPad() ? std::trunc(H - BandHeight - m) : H - BandHeight;
+    double y = QRNDeviceIsIPad() ? std::trunc(H - BandHeight - m) : H - BandHeight;
+    // A phone's keyboard covers the band whole; one that would leave its top showing, cut, lifts it.
+    if (qrnZEVCutByKeyboard(y, BandHeight, H, m)) y = std::trunc(H - BandHeight - m);
     rating.setFrame({0, y, rw, BandHeight});
     line.setFrame({rw, y, sw, BandHeight});
     const double includeX = rw + sw;
@@ -58,15 +66,21 @@ void QRNZEVGiveFeedbackViewLayout::layoutSubviewsVertically() {
 
     auto& include = *view->includeScreenShotRowView();
     const double ih = include.sizeThatFits({}).height;
-    const double y = QRNDeviceIsIPad() ? H - ih - m : H - ih;
+    double y = QRNDeviceIsIPad() ? H - ih - m : H - ih;
+    // On a phone the keyboard covers the rows; a row it would only cut is lifted to sit on it
+    // instead: the include row with the rating row above it, or the rating row alone.
+    const bool includeCut = qrnZEVCutByKeyboard(y, ih, H, m);
+    if (includeCut) y = H - ih - m;
     include.setFrame({0, y, W, ih});
     line.setFrame({0, y - sw, W, sw});
 
     auto& rating = *view->ratingRowView();
     rating.setStyle(0);
     const double rh = rating.sizeThatFits({W, 0}).height;
-    rating.setFrame({0, y - sw - rh, W, rh});
-    const double firstTop = y - sw - rh - sw;
+    double ratingTop = y - sw - rh;
+    if (!includeCut && qrnZEVCutByKeyboard(ratingTop, rh, H, m)) ratingTop = H - m - rh;
+    rating.setFrame({0, ratingTop, W, rh});
+    const double firstTop = ratingTop - sw;
     view->firstSeparatorView()->setFrame({0, firstTop, W, sw});
     view->descriptionContainerView()->setFrame(
         {0, 0, W, std::max(0.0, std::trunc(qrnZEVDescriptionHeight(firstTop, H, m)))});

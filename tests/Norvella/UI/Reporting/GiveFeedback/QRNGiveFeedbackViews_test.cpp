@@ -231,6 +231,8 @@ struct GiveFeedbackLayoutCase {
     // Expected, with sw the separator width.
     double rowsTop;            // the rating row's top (wide) or the include row's top (tall)
     double descriptionHeight;  // as a function of the rows: given below per case
+    // Tall: the rating row's top when the keyboard lifts it alone; unset, right above the include row.
+    double ratingTop = -1;
 };
 
 TEST_F(QRNGiveFeedbackViews, TheEditionsLayoutPutsTheRowsAtTheBottomOnPhonesAndPadsBothWays) {
@@ -243,14 +245,19 @@ TEST_F(QRNGiveFeedbackViews, TheEditionsLayoutPutsTheRowsAtTheBottomOnPhonesAndP
     // Wide: one 160-point band at rowsTop; the description ends at the first line above it.
     const GiveFeedbackLayoutCase cases[] = {
         {"phone tall", phone, 320, 500, 0, 500 - include, std::trunc(500 - include - sw - 71 - sw)},
-        {"phone tall, keyboard below the rows", phone, 320, 500, 200, 500 - include,
-         std::trunc(500 - include - sw - 71 - sw)},
+        // The keyboard would cut the rating row: it sits on the keyboard, the include row stays under.
+        {"phone tall, keyboard over the rating row's foot", phone, 320, 500, 200, 500 - include, 228, 300 - 71},
+        {"phone tall, keyboard over the rating row's head", phone, 320, 523, 216, 523 - include, 235, 307 - 71},
+        // The keyboard would cut the include row: both rows rise to sit on it, as on a pad.
+        {"phone tall, keyboard over the include row", phone, 320, 500, 60, 440 - include,
+         std::trunc(440 - include - sw - 71 - sw)},
         {"phone tall, keyboard over the description", phone, 320, 500, 300, 500 - include, 200},
         {"pad tall, rows rise with the keyboard", pad, 768, 955, 264, 955 - include - 264,
          std::trunc(955 - include - 264 - sw - 71 - sw)},
         {"pad tall", pad, 768, 955, 0, 955 - include, std::trunc(955 - include - sw - 71 - sw)},
         {"phone wide", phone, 568, 245, 0, 85, 85 - sw},
         {"phone wide, keyboard over the description", phone, 568, 245, 162, 85, 83},
+        {"phone wide, keyboard cutting the band lifts it", phone, 568, 245, 40, 45, 45 - sw},
         {"pad wide", pad, 1024, 699, 0, 539, 539 - sw},
         {"pad wide, band above the keyboard", pad, 1024, 699, 352, std::trunc(699 - 160 - 352.0), 187 - sw},
         {"square takes the tall arrangement", phone, 400, 400, 0, 400 - include,
@@ -281,8 +288,9 @@ TEST_F(QRNGiveFeedbackViews, TheEditionsLayoutPutsTheRowsAtTheBottomOnPhonesAndP
             EXPECT_EQ(rating->style(), 0) << "the title beside the stars";
             EXPECT_EQ(includeRow->frame(), gfx::Rect(0, c.rowsTop, c.width, include));
             EXPECT_EQ(view->verticalSeparatorView()->frame(), gfx::Rect(0, c.rowsTop - sw, c.width, sw));
-            EXPECT_EQ(rating->frame(), gfx::Rect(0, c.rowsTop - sw - 71, c.width, 71));
-            EXPECT_EQ(view->firstSeparatorView()->frame(), gfx::Rect(0, c.rowsTop - sw - 71 - sw, c.width, sw));
+            const double ratingTop = c.ratingTop >= 0 ? c.ratingTop : c.rowsTop - sw - 71;
+            EXPECT_EQ(rating->frame(), gfx::Rect(0, ratingTop, c.width, 71));
+            EXPECT_EQ(view->firstSeparatorView()->frame(), gfx::Rect(0, ratingTop - sw, c.width, sw));
             EXPECT_EQ(view->horizontalSeparatorView()->alpha(), 0);
             EXPECT_EQ(view->verticalSeparatorView()->alpha(), 1);
             const auto stars = rating->ratingView()->frame();
