@@ -163,14 +163,6 @@ TEST(Thread, EveryThreadOurCodeRunsOnHasItsOwnAlternateSignalStack) {
     } roads[] = {
         {"thread", [](auto body) { base::Thread::make("stacked", std::move(body))->start(); }, true},
         {"joined thread", [](auto body) { base::startJoinedThread(std::move(body)); }, true},
-        {"global queue", [](auto body) { base::dispatch::async(base::dispatch::globalQueue(), std::move(body)); },
-         false},
-        {"operation queue",
-         [](auto body) {
-             static auto* queue = new base::OperationQueue;
-             queue->addOperation(std::move(body));
-         },
-         false},
         // A thread made by a library, on which our code asks which thread it is.
         {"library's thread",
          [](auto body) {
@@ -180,6 +172,16 @@ TEST(Thread, EveryThreadOurCodeRunsOnHasItsOwnAlternateSignalStack) {
              }).detach();
          },
          true},
+        // The queues last: a worker they start later maps its stack where an ended thread's was, and
+        // would read as that stack still mapped.
+        {"global queue", [](auto body) { base::dispatch::async(base::dispatch::globalQueue(), std::move(body)); },
+         false},
+        {"operation queue",
+         [](auto body) {
+             static auto* queue = new base::OperationQueue;
+             queue->addOperation(std::move(body));
+         },
+         false},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.label);
