@@ -88,7 +88,7 @@ bool ZKAppDelegate::didFinishLaunchingWithOptions(ui::Application&, const base::
     window_->makeKeyAndVisible();
 
     // Alarms that come due while the app runs reach the screen here.
-    std::weak_ptr<ZKAppDelegate> weak = std::static_pointer_cast<ZKAppDelegate>(shared_from_this());
+    auto weak = weakAs<ZKAppDelegate>();
     sys::LocalNotificationCenter::shared()->setDeliveryHandler([weak](const sys::LocalNotification& notification) {
         if (auto self = weak.lock()) self->didReceiveLocalNotification(ui::Application::shared(), notification);
     });

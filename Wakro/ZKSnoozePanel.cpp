@@ -39,7 +39,7 @@ void ZKViewController::callSnoozeView() {
     snoozeView_->setTransform(scale(3));
     snoozeView_->setAlpha(0);
     snoozeView_->setHidden(false);
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    auto weak = weakAs<ZKViewController>();
     ui::View::animateWithDuration(
         ZoomDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
         [this] {
@@ -69,7 +69,7 @@ void ZKViewController::snoozePress(ui::Control& sender) {
 }
 
 void ZKViewController::snooze(ui::Control& sender) {
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    auto weak = weakAs<ZKViewController>();
     long seconds = sender.tag();
     ui::View::animateWithDuration(
         PressDuration, [&sender] { sender.setTransform(gfx::AffineTransform()); },

@@ -168,7 +168,7 @@ void ZKViewController::moveDigits(double direction) {
 
 void ZKViewController::displayOffStatus() {
     for (const auto& button : plusMinusButtons()) button->setHidden(false);
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    auto weak = weakAs<ZKViewController>();
     ui::View::animateWithDuration(
         LookDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
         [this] {
@@ -207,7 +207,7 @@ void ZKViewController::displayOnStatus() { showArmedLook(true); }
 void ZKViewController::displayOnStatusAtViewLoad() { showArmedLook(false); }
 
 void ZKViewController::showArmedLook(bool moveDigitsOut) {
-    std::weak_ptr<ZKViewController> weak = std::static_pointer_cast<ZKViewController>(shared_from_this());
+    auto weak = weakAs<ZKViewController>();
     ui::View::animateWithDuration(
         LookDuration, 0, ui::ViewAnimationOptionBeginFromCurrentState,
         [this, moveDigitsOut] {

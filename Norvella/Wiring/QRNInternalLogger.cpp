@@ -245,7 +245,7 @@ void QRNInternalLogger::stopLoggerWithError(const base::ErrorPtr& error) {
     auto controller = this->controller();
     auto handler = controller ? controller->errorHandler : nullptr;
     if (!handler) return;
-    std::weak_ptr<QRNInternalLogger> weakSelf = sharedAs<QRNInternalLogger>();
+    auto weakSelf = weakAs<QRNInternalLogger>();
     handler->handleError(error, [weakSelf] {
         if (auto self = weakSelf.lock()) self->stop();
     });

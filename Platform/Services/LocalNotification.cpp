@@ -270,7 +270,7 @@ void LocalNotificationCenter::arm() {
     auto earliest = earliestFiring(pending_, deliveredUpTo_);
     if (!earliest) return;
     double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
-    std::weak_ptr<LocalNotificationCenter> weak = std::static_pointer_cast<LocalNotificationCenter>(shared_from_this());
+    auto weak = weakAs<LocalNotificationCenter>();
     timer_ = base::Timer::scheduled(wait, false, [weak](base::Timer&) {
         if (auto center = weak.lock()) center->deliverDue();
     });

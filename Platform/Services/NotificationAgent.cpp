@@ -428,7 +428,7 @@ void NotificationAgent::arm() {
     if (snoozed_ && (!earliest || snoozedUntil_ < *earliest)) earliest = snoozedUntil_;
     if (!earliest) return;
     double wait = std::clamp(earliest->timeIntervalSinceNow(), 0.0, LongestNotificationWait);
-    std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
+    auto weak = weakAs<NotificationAgent>();
     timer_ = base::Timer::scheduled(wait, false, [weak](base::Timer&) {
         if (auto agent = weak.lock()) agent->check();
     });
@@ -537,7 +537,7 @@ void NotificationAgent::ring(const std::string& soundName) {
     player_ = std::make_shared<AudioPlayer>(options_.bundlePath + "/" + soundName);
     player_->play();
     if (soundTimer_) soundTimer_->invalidate();
-    std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
+    auto weak = weakAs<NotificationAgent>();
     soundTimer_ = base::Timer::scheduled(1, true, [weak](base::Timer&) {
         auto agent = weak.lock();
         if (agent && !(agent->player_ && agent->player_->isPlaying())) agent->silence();
@@ -584,7 +584,7 @@ void NotificationAgent::startApp(const LocalNotification& notification) {
 
 void NotificationAgent::watchApp(int pid, const LocalNotification& notification) {
     int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    std::weak_ptr<NotificationAgent> weak = std::static_pointer_cast<NotificationAgent>(shared_from_this());
+    auto weak = weakAs<NotificationAgent>();
     int stopFd = stopPipe_[0];
     auto started = std::chrono::steady_clock::now();
     appWatchers_.emplace_back([weak, pid, exited, stopFd, started, notification] {

@@ -69,7 +69,7 @@ void ActionSheet::present(std::optional<gfx::Rect> anchor, const ViewPtr& view, 
     gfx::Rect b = window_->bounds();
     double width = pad ? PadWidth : b.size.width - 2 * SheetMargin;
     panel_ = AlertPanel::make(AlertPanel::Kind::Sheet, title_, std::nullopt, std::move(shown), width);
-    std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(shared_from_this());
+    auto weak = weakAs<ActionSheet>();
     panel_->setButtonHandler([weak, indexes](size_t position) {
         if (auto self = weak.lock()) self->clicked(indexes[position]);
     });

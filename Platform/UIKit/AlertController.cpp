@@ -68,7 +68,7 @@ void AlertController::loadView() {
                           : view->bounds().size.width - 2 * AlertSheetMargin;
     panel_ = AlertPanel::make(sheet ? AlertPanel::Kind::Sheet : AlertPanel::Kind::Alert, alertTitle_, message_,
                               std::move(specs), width);
-    std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(shared_from_this());
+    auto weak = weakAs<AlertController>();
     panel_->setButtonHandler([weak, order](size_t position) {
         if (auto self = weak.lock()) self->tapped(order[position]);
     });

@@ -52,7 +52,7 @@ void AlertView::show() {
     }
     window_ = AlertPanel::makeOverlayWindow(true);
     panel_ = AlertPanel::make(AlertPanel::Kind::Alert, title_, message_, std::move(specs), AlertPanel::AlertWidth);
-    std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto weak = weakAs<AlertView>();
     panel_->setButtonHandler([weak, order](size_t position) {
         if (auto self = weak.lock()) self->clicked(order[position]);
     });

@@ -189,7 +189,7 @@ ViewPtr BarButtonItem::view() {
     if (customView_) return customView_;
     if (!button_) {
         button_ = Button::buttonWithType(ButtonType::System);
-        std::weak_ptr<BarButtonItem> weak = std::static_pointer_cast<BarButtonItem>(shared_from_this());
+        auto weak = weakAs<BarButtonItem>();
         button_->addTarget(
             nullptr,
             [weak](Control&, const Event*) {

@@ -217,7 +217,7 @@ void GestureRecognizer::sendActions() {
 
 std::shared_ptr<base::Timer> GestureRecognizer::scheduleTimer(double interval,
                                                               std::function<void(GestureRecognizer&)> fire) {
-    std::weak_ptr<GestureRecognizer> weak = std::static_pointer_cast<GestureRecognizer>(shared_from_this());
+    auto weak = weakAs<GestureRecognizer>();
     auto timer = base::Timer::make(interval, false, [weak, fire = std::move(fire)](base::Timer&) {
         if (auto self = weak.lock()) fire(*self);
     });

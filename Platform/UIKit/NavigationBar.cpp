@@ -73,7 +73,7 @@ NavigationItemPtr NavigationBar::popNavigationItemAnimated(bool) {
 }
 
 void NavigationBar::watch(const NavigationItemPtr& item) {
-    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
+    auto weak = weakAs<NavigationBar>();
     item->setChangeHandler([weak](bool) {
         if (auto bar = weak.lock()) bar->itemsChanged();
     });

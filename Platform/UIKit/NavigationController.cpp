@@ -25,7 +25,7 @@ const std::shared_ptr<NavigationBar>& NavigationController::navigationBar() {
     if (!bar_) {
         bar_ = std::make_shared<NavigationBar>(gfx::Rect{0, 0, Screen::mainScreen()->bounds().size.width, BarHeight});
         bar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth);
-        std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+        auto weak = weakAs<NavigationController>();
         bar_->setBackHandler([weak] {
             if (auto nav = weak.lock()) nav->popViewControllerAnimated(true);
         });

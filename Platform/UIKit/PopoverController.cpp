@@ -57,7 +57,7 @@ void PopoverController::present(gfx::Rect anchor) {
 
     auto backdrop = std::make_shared<View>(b);
     backdrop->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-    std::weak_ptr<PopoverController> weak = std::static_pointer_cast<PopoverController>(shared_from_this());
+    auto weak = weakAs<PopoverController>();
     auto tap = std::make_shared<TapGestureRecognizer>();
     tap->addTarget(nullptr, [weak](GestureRecognizer&) {
         if (auto self = weak.lock()) self->tappedOutside();

@@ -31,7 +31,7 @@ void ScrollView::installPan() {
     if (panInstalled_ || weak_from_this().expired()) return;
     panInstalled_ = true;
     pan_->setEnabled(scrollEnabled_);
-    std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
+    auto weak = weakAs<View>();
     pan_->addTarget(nullptr, [weak](GestureRecognizer& r) {
         if (auto view = weak.lock()) static_cast<ScrollView&>(*view).handlePan(r);
     });
@@ -76,7 +76,7 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
     gfx::Point from = contentOffset();
     if (from.x == offset.x && from.y == offset.y) return;
     double start = base::Clock::now();
-    std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
+    auto weak = weakAs<View>();
     scrollTimer_ = base::Timer::scheduled(ScrollAnimationStep, true, [weak, from, offset, start](base::Timer& timer) {
         auto view = weak.lock();
         if (!view) {

@@ -33,7 +33,7 @@ void SearchBar::build() {
     field_->setBackgroundColor(gfx::Color::whiteColor());
     field_->setPlaceholder("Search");
     addSubview(field_);
-    std::weak_ptr<SearchBar> weak = std::static_pointer_cast<SearchBar>(shared_from_this());
+    auto weak = weakAs<SearchBar>();
     auto on = [weak](Event e) {
         return [weak, e](Control&, const ui::Event*) {
             if (auto self = weak.lock()) self->notify(e);

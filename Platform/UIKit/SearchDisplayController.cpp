@@ -15,7 +15,7 @@ std::shared_ptr<SearchDisplayController> SearchDisplayController::make(std::shar
 
 void SearchDisplayController::attach() {
     if (!bar_) return;
-    std::weak_ptr<SearchDisplayController> weak = std::static_pointer_cast<SearchDisplayController>(shared_from_this());
+    auto weak = weakAs<SearchDisplayController>();
     bar_->setControllerHandler([weak](SearchBar::Event event) {
         if (auto self = weak.lock()) self->barEvent(event);
     });

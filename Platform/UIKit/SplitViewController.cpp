@@ -27,7 +27,7 @@ void SplitViewController::setViewControllers(std::vector<ViewControllerPtr> cont
         c->didMoveToParentViewController(this);
     }
     if (auto m = master()) {
-        std::weak_ptr<SplitViewController> weak = std::static_pointer_cast<SplitViewController>(shared_from_this());
+        auto weak = weakAs<SplitViewController>();
         barButtonItem_ = BarButtonItem::makeWithTitle(
             m->title(), BarButtonItemStyle::Bordered, nullptr, [weak](BarButtonItem& item) {
                 auto self = weak.lock();

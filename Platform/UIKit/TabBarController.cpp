@@ -18,7 +18,7 @@ const std::shared_ptr<TabBar>& TabBarController::tabBar() {
     if (!bar_) {
         bar_ = std::make_shared<TabBar>(gfx::Rect{0, 0, Screen::mainScreen()->bounds().size.width, TabBar::Height});
         bar_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleTopMargin);
-        std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(shared_from_this());
+        auto weak = weakAs<TabBarController>();
         bar_->setSelectionHandler([weak](const std::shared_ptr<TabBarItem>& item) {
             if (auto self = weak.lock()) self->tapped(item);
         });

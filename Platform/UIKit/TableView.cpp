@@ -321,7 +321,7 @@ void TableView::animateOut(const TableViewCellPtr& cell, TableViewRowAnimation a
     double dx = 0;
     if (animation == TableViewRowAnimation::Left) dx = -bounds().width();
     if (animation == TableViewRowAnimation::Right) dx = bounds().width();
-    std::weak_ptr<View> weakTable = std::static_pointer_cast<View>(shared_from_this());
+    auto weakTable = weakAs<View>();
     gfx::Rect frame = cell->frame();
     View::animateWithDuration(
         RowAnimationDuration,
@@ -543,7 +543,7 @@ void TableView::installSwipe() {
     if (swipe_) return;
     swipe_ = std::make_shared<SwipeGestureRecognizer>();
     swipe_->setDirection(SwipeGestureRecognizerDirectionLeft);
-    std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+    auto weak = weakAs<TableView>();
     swipe_->addTarget(nullptr, [weak](GestureRecognizer& r) {
         if (auto table = weak.lock()) table->handleSwipe(r);
     });

@@ -171,7 +171,7 @@ void TableViewCell::installSubviews() {
     addSubview(editingControl_);
     addSubview(deleteButton_);
     addSubview(separator_);
-    std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
+    auto weak = weakAs<View>();
     editingControl_->addTarget(
         nullptr,
         [weak](Control&, const Event*) {
@@ -282,7 +282,7 @@ void TableViewCell::updateSelectedBackground(bool animated) {
         return;
     }
     std::weak_ptr<View> weakView = view;
-    std::weak_ptr<View> weakCell = std::static_pointer_cast<View>(shared_from_this());
+    auto weakCell = weakAs<View>();
     View::animateWithDuration(
         0.3, [view] { view->setAlpha(0); },
         [weakView, weakCell](bool) {

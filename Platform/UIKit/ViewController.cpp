@@ -288,7 +288,7 @@ std::shared_ptr<SplitViewController> ViewController::splitViewController() const
 
 std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
     if (!editButtonItem_) {
-        std::weak_ptr<ViewController> weak = std::static_pointer_cast<ViewController>(shared_from_this());
+        auto weak = weakAs<ViewController>();
         editButtonItem_ = BarButtonItem::makeWithTitle(
             editing_ ? "Done" : "Edit", editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered, nullptr,
             [weak](BarButtonItem&) {

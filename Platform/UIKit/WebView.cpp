@@ -304,7 +304,7 @@ void WebView::load(const base::URLRequest& request) {
         finish(nullptr);
         return;
     }
-    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    auto weak = weakAs<WebView>();
     base::URLConnection::sendAsynchronousRequest(
         request, base::OperationQueue::mainQueue(),
         [weak, generation, present, kindOf, url](const base::HTTPURLResponsePtr& response,

@@ -72,7 +72,7 @@ void QRNLoggerController::enableShakeToReportIfAvailable() {
         accelerometerHandler->turnOnAccelerometer();
     }
     if (!shakeGestureHandler) return;
-    std::weak_ptr<QRNLoggerController> weak = sharedAs<QRNLoggerController>();
+    auto weak = weakAs<QRNLoggerController>();
     shakeGestureHandler->reportScreenBlock = [weak] {
         auto self = weak.lock();
         if (self && self->uiHandler) self->uiHandler->showReportProblemScreen();

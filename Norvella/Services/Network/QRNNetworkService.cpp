@@ -44,7 +44,7 @@ void QRNNetworkService::main() {
     {
         std::lock_guard lock(loopMutex_);
         runLoop_ = base::RunLoop::current().shared();
-        std::weak_ptr<QRNNetworkService> weakSelf = sharedAs<QRNNetworkService>();
+        auto weakSelf = weakAs<QRNNetworkService>();
         runLoopSource_ = std::make_shared<base::RunLoopSource>([weakSelf] {
             if (auto self = weakSelf.lock()) self->sendAllRequestsToServer();
         });
@@ -88,7 +88,6 @@ void QRNNetworkService::sendAllRequestsToServer() {
         }
         QRNNetLog(QRNLocalizedString("[SENT][GOT RESPONSE] %@"), response);
         auto package = std::make_shared<RequestResponsePackage>(request, response);
-        std::weak_ptr<QRNNetworkService> weakSelf = sharedAs<QRNNetworkService>();
         auto self = sharedAs<QRNNetworkService>();
         base::performOnMainThread([self, package] { self->handleResponsePackage(package); });
     }

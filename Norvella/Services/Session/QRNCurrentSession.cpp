@@ -45,7 +45,7 @@ void QRNCurrentSession::awakeFromInjection() {
     currentSessionLogsWeight_ = 0;
     createMemoryWarningIndicator();
     if (notificationCenter) {
-        std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
+        auto weak = weakAs<QRNCurrentSession>();
         auto self = sharedAs<base::Object>();
         notificationCenter->addObserver(
             self,
@@ -66,7 +66,7 @@ void QRNCurrentSession::awakeFromInjection() {
             },
             base::ApplicationWillTerminateNotification);
     }
-    std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
+    auto weak = weakAs<QRNCurrentSession>();
     clearIndicatorAtExit_ = std::make_shared<base::ExitStep>(base::ExitStage::Storage, [weak] {
         if (auto s = weak.lock()) s->clearMemoryWarningIndicator();
     });
@@ -345,7 +345,7 @@ void QRNCurrentSession::logFilesUploaderFinishedWithBadSessionError(QRNLogFilesU
 }
 
 void QRNCurrentSession::executeBackgroundTask() {
-    std::weak_ptr<QRNCurrentSession> weak = sharedAs<QRNCurrentSession>();
+    auto weak = weakAs<QRNCurrentSession>();
     backgroundTaskId_ = base::Application::shared().beginBackgroundTask([weak] {
         if (auto self = weak.lock()) self->invalidateBackgroundTask();
     });

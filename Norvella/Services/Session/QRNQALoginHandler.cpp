@@ -12,7 +12,7 @@ di::Requirements QRNQALoginHandler::injectionRequires() {
 }
 
 std::function<void()> QRNQALoginHandler::showLoginScreenBlock() {
-    std::weak_ptr<QRNQALoginHandler> weak = sharedAs<QRNQALoginHandler>();
+    auto weak = weakAs<QRNQALoginHandler>();
     return [weak] {
         auto self = weak.lock();
         if (auto receiver = self ? self->delegate() : nullptr) receiver->loginHandlerShowLoginScreen();
@@ -39,7 +39,7 @@ void QRNQALoginHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& 
 
 QRNToastContent QRNQALoginHandler::createChangeUserToastView(
     const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
-    std::weak_ptr<QRNQALoginHandler> weak = sharedAs<QRNQALoginHandler>();
+    auto weak = weakAs<QRNQALoginHandler>();
     return QRNMakeChangeUserToast(settings, loginDescriptor, showLoginScreenBlock(), [weak] {
         auto self = weak.lock();
         if (auto receiver = self ? self->delegate() : nullptr)

@@ -17,7 +17,7 @@ void QRNShakeGestureHandler::showReportScreen() {
 
 void QRNShakeGestureHandler::turnOnShakeGestureToReportProblem() {
     if (installed_ || !runsOnSimulator()) return;
-    std::weak_ptr<QRNShakeGestureHandler> weak = std::static_pointer_cast<QRNShakeGestureHandler>(shared_from_this());
+    auto weak = weakAs<QRNShakeGestureHandler>();
     installed_ = ui::Responder::installMotionEndedHook(
         [weak](ui::Responder& receiver, ui::EventSubtype motion, const ui::Event* event) {
             if (auto handler = weak.lock()) handler->swizzleUIWindowMotionEnded(receiver, motion, event);

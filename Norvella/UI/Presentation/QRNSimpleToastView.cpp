@@ -175,7 +175,7 @@ void QRNSimpleToastView::startShowAnimation() {
     setUserInteractionEnabled(false);
     setAlpha(0);
     layer()->removeAllAnimations();
-    std::weak_ptr<QRNSimpleToastView> weak = sharedAs<QRNSimpleToastView>();
+    auto weak = weakAs<QRNSimpleToastView>();
     double alpha = visibleAlpha_;
     ui::View::animateWithDuration(
         animationDuration_, 0, 0,
@@ -191,7 +191,7 @@ void QRNSimpleToastView::startShowAnimation() {
 }
 
 void QRNSimpleToastView::startHideAnimationTimer() {
-    std::weak_ptr<QRNSimpleToastView> weak = sharedAs<QRNSimpleToastView>();
+    auto weak = weakAs<QRNSimpleToastView>();
     base::performAfterDelay(
         shared_from_this(), StartHideAnimationSelector,
         [weak] {
@@ -204,7 +204,7 @@ void QRNSimpleToastView::startHideAnimation() {
     setUserInteractionEnabled(false);
     setAlpha(visibleAlpha_);
     layer()->removeAllAnimations();
-    std::weak_ptr<QRNSimpleToastView> weak = sharedAs<QRNSimpleToastView>();
+    auto weak = weakAs<QRNSimpleToastView>();
     ui::View::animateWithDuration(
         animationDuration_, 0, 0,
         [weak] {

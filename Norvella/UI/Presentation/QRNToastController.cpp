@@ -166,7 +166,7 @@ void QRNToastController::presentToastView(const std::shared_ptr<QRNToastView>& t
     configureWindowAndVisibleToastFramesForOrientation(orientation, true);
     if (toastViewControllerWindow_) toastViewControllerWindow_->addSubview(toast);
     gfx::Rect presented = handler()->frameOfPresentedToastForOrientation(orientation);
-    std::weak_ptr<QRNToastController> weakSelf = sharedAs<QRNToastController>();
+    auto weakSelf = weakAs<QRNToastController>();
     std::weak_ptr<QRNToastView> weakToast = toast;
     ui::View::animateWithDuration(
         ToastAnimationDuration, 0, 0,
@@ -238,7 +238,7 @@ void QRNToastController::hideVisibleToast() {
                            ? static_cast<ui::InterfaceOrientation>(toastViewControllerWindow_->tag())
                            : configuredOrientation_;
     gfx::Rect hidden = handler()->frameOfHiddenToastForOrientation(orientation);
-    std::weak_ptr<QRNToastController> weakSelf = sharedAs<QRNToastController>();
+    auto weakSelf = weakAs<QRNToastController>();
     std::weak_ptr<QRNToastView> weakToast = visibleToast_;
     ui::View::animateWithDuration(
         ToastAnimationDuration, 0, 0,

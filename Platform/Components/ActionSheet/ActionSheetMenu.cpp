@@ -56,7 +56,7 @@ void ActionSheetMenu::build() {
 
     rows_ = ui::ScrollView::make();
     sheet_->addSubview(rows_);
-    std::weak_ptr<ActionSheetMenu> weak = std::static_pointer_cast<ActionSheetMenu>(shared_from_this());
+    auto weak = weakAs<ActionSheetMenu>();
     gfx::Color separator = style_ == Style::Dark ? gfx::Color::withWhite(1, 0.12) : gfx::Color::withWhite(0, 0.12);
     for (size_t i = 0; i < items_.size(); ++i) {
         auto button = std::make_shared<ui::Button>();
@@ -155,7 +155,7 @@ bool ActionSheetMenu::showInView(const ui::ViewPtr& view) {
     setAlpha(0);
     auto sheet = sheet_;
     auto cancelPanel = cancelPanel_;
-    std::weak_ptr<ActionSheetMenu> weak = std::static_pointer_cast<ActionSheetMenu>(shared_from_this());
+    auto weak = weakAs<ActionSheetMenu>();
     ui::View::animateWithDuration(SlideDuration, 0, ui::ViewAnimationOptionCurveEaseOut,
                                   [weak, sheet, cancelPanel] {
                                       sheet->setTransform(gfx::AffineTransform::identity());

@@ -48,7 +48,7 @@ void CountingLabel::countFrom(double from, double to, double duration) {
     }
     start_ = base::Clock::now();
     show(from);
-    std::weak_ptr<CountingLabel> weak = std::static_pointer_cast<CountingLabel>(shared_from_this());
+    auto weak = weakAs<CountingLabel>();
     timer_ = base::Timer::scheduled(1.0 / 30, true, [weak](base::Timer& timer) {
         auto self = weak.lock();
         if (!self) {
@@ -118,7 +118,7 @@ void RingChartView::strokeChart() {
     start_ = base::Clock::now();
     label_->countFrom(0, percentage(), Duration);
     if (timer_) timer_->invalidate();
-    std::weak_ptr<RingChartView> weak = std::static_pointer_cast<RingChartView>(shared_from_this());
+    auto weak = weakAs<RingChartView>();
     timer_ = base::Timer::scheduled(1.0 / 60, true, [weak](base::Timer& timer) {
         if (auto self = weak.lock()) {
             self->tick();

@@ -77,7 +77,7 @@ void CyclingLabel::setText(std::optional<std::string> text) {
     addSubview(current_);
     auto leaving = leaving_;
     auto coming = current_;
-    std::weak_ptr<CyclingLabel> weak = std::static_pointer_cast<CyclingLabel>(shared_from_this());
+    auto weak = weakAs<CyclingLabel>();
     unsigned long generation = generation_;
     ui::View::animateWithDuration(
         duration_, 0, ui::ViewAnimationOptionCurveEaseInOut | ui::ViewAnimationOptionBeginFromCurrentState,

@@ -133,7 +133,7 @@ bool IntroView::showInView(const ui::ViewPtr& view, double duration) {
     layoutIfNeeded();
     double fade = std::isfinite(duration) && duration > 0 ? duration : 0;
     setAlpha(0);
-    std::weak_ptr<IntroView> weak = std::static_pointer_cast<IntroView>(shared_from_this());
+    auto weak = weakAs<IntroView>();
     ui::View::animateWithDuration(fade, [weak] {
         if (auto self = weak.lock()) self->setAlpha(1);
     });
@@ -147,7 +147,7 @@ void IntroView::scrollToPage(long page, bool animated) {
     }
     current_ = page;
     pageControl_->setCurrentPage(page);
-    std::weak_ptr<IntroView> weak = std::static_pointer_cast<IntroView>(shared_from_this());
+    auto weak = weakAs<IntroView>();
     auto move = [weak] {
         if (auto self = weak.lock()) self->placePages(0);
     };

@@ -119,7 +119,7 @@ void RatingPrompt::promptIfDue() {
         return;
     }
     prompting_ = true;
-    std::weak_ptr<RatingPrompt> weak = std::static_pointer_cast<RatingPrompt>(shared_from_this());
+    auto weak = weakAs<RatingPrompt>();
     presenter_(texts_, [weak](Answer a) {
         if (auto self = weak.lock()) self->answer(a);
     });

@@ -79,7 +79,7 @@ void SwipeTableCell::setButtons(Side side, std::vector<SwipeButtonPtr> buttons) 
     state.buttons = std::move(buttons);
     state.container = std::make_shared<ui::View>();
     state.container->setClipsToBounds(true);
-    std::weak_ptr<SwipeTableCell> weak = std::static_pointer_cast<SwipeTableCell>(shared_from_this());
+    auto weak = weakAs<SwipeTableCell>();
     for (size_t i = 0; i < state.buttons.size(); ++i) {
         const auto& button = state.buttons[i];
         if (!button) continue;

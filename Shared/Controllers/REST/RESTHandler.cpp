@@ -547,7 +547,7 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
     Promise<xml::Element> feed;
     const std::string address = vko->address().value_or("");
     std::string url = baseURLForAddress(address) + percentEncoded(schema) + "/" + percentEncoded(type);
-    std::weak_ptr<RESTHandler> weakSelf = sharedAs<RESTHandler>();
+    auto weakSelf = weakAs<RESTHandler>();
     auto queue = this->queue();
     if (!queue) queue = base::OperationQueue::mainQueue();
     // A feed of the usual size is parsed where it arrives: a hand-off per feed to another thread
@@ -643,7 +643,7 @@ Promise<base::Value> RESTHandler::fetchKPXDataForManagedSystem(const std::string
     request->addValue(UOMMediaType, "Accept");
     VKOLog("Request: %@", request);
     auto queue = this->queue();
-    std::weak_ptr<RESTHandler> weakSelf = sharedAs<RESTHandler>();
+    auto weakSelf = weakAs<RESTHandler>();
     base::URLConnection::sendAsynchronousRequest(
         *request, queue,
         [metrics, vko, key, address, url, queue, weakSelf](

@@ -110,8 +110,8 @@ void FeedListViewController::layoutStateViews() {
 void FeedListViewController::viewDidLoad() {
     VKOLog("%@ instantiation", settings_.screenName);
     auto self = weakAs<FeedListViewController>();
-    std::weak_ptr<ui::TableViewDataSource> source = sharedAs<ui::TableViewDataSource>();
-    std::weak_ptr<ui::TableViewDelegate> delegate = sharedAs<ui::TableViewDelegate>();
+    auto source = weakAs<ui::TableViewDataSource>();
+    auto delegate = weakAs<ui::TableViewDelegate>();
     tableView->setDataSource(source);
     tableView->setDelegate(delegate);
 

@@ -137,7 +137,7 @@ void QRNCredentialsLoginViewController::closeKeyboard() {
 void QRNCredentialsLoginViewController::hideKeyboard() { closeKeyboard(); }
 
 void QRNCredentialsLoginViewController::loginButtonPressed() {
-    std::weak_ptr<QRNCredentialsLoginViewController> weak = sharedAs<QRNCredentialsLoginViewController>();
+    auto weak = weakAs<QRNCredentialsLoginViewController>();
     loginIfPossible([weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -218,7 +218,7 @@ void QRNCredentialsLoginViewController::showLoginErrorPopupWithErrorMessage(cons
 void QRNCredentialsLoginViewController::sessionHandlerDidLoginSuccessfully(QRNSessionHandling&) {
     // A failed attempt's toast, waiting or shown, no longer holds.
     QRNToastController::dropErrorToasts();
-    std::weak_ptr<QRNCredentialsLoginViewController> weak = sharedAs<QRNCredentialsLoginViewController>();
+    auto weak = weakAs<QRNCredentialsLoginViewController>();
     activityIndicator->hideWithCallback([weak] {
         auto self = weak.lock();
         if (!self) return;

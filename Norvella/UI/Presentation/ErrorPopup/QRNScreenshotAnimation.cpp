@@ -41,7 +41,7 @@ void QRNScreenshotAnimation::showScreenshotAnimationWithSourceView(const ui::Vie
     gfx::Point centre = destination->center();
     destination->setTransform(gfx::AffineTransform::makeScale(scale, scale));
     destination->setCenter(centreOf(thumbnail));
-    std::weak_ptr<QRNScreenshotAnimation> weakSelf = sharedAs<QRNScreenshotAnimation>();
+    auto weakSelf = weakAs<QRNScreenshotAnimation>();
     ui::View::animateWithDuration(
         zoomDuration(), 0, 0,
         [destination, centre] {
@@ -66,7 +66,7 @@ void QRNScreenshotAnimation::hideScreenshotAnimationWithSourceView(const ui::Vie
     container->addSubview(source);
     gfx::Rect thumbnail = thumbnailRect(*destination, *container);
     double scale = coveringScale(thumbnail, *source);
-    std::weak_ptr<QRNScreenshotAnimation> weakSelf = sharedAs<QRNScreenshotAnimation>();
+    auto weakSelf = weakAs<QRNScreenshotAnimation>();
     ui::View::animateWithDuration(
         zoomDuration(), 0, ui::ViewAnimationOptionCurveEaseOut,
         [source, scale, thumbnail] {

@@ -135,7 +135,7 @@ void QRNForgotPasscodeViewController::loadView() {
 
 void QRNForgotPasscodeViewController::registerButtonActions() {
     auto view = forgotPasscodeView();
-    std::weak_ptr<QRNForgotPasscodeViewController> weak = sharedAs<QRNForgotPasscodeViewController>();
+    auto weak = weakAs<QRNForgotPasscodeViewController>();
     view->closeButton()->addTarget(
         shared_from_this(),
         [weak](ui::Control&, const ui::Event*) {

@@ -174,7 +174,7 @@ std::shared_ptr<QRNOfflineTestCycleView> QRNOfflineTestCycleViewController::offl
 
 void QRNOfflineTestCycleViewController::loadView() {
     auto content = QRNOfflineTestCycleView::make();
-    std::weak_ptr<QRNOfflineTestCycleViewController> weak = sharedAs<QRNOfflineTestCycleViewController>();
+    auto weak = weakAs<QRNOfflineTestCycleViewController>();
     content->testCycleTextField->addTarget(
         shared_from_this(),
         [weak](ui::Control&, const ui::Event*) {
@@ -188,7 +188,7 @@ void QRNOfflineTestCycleViewController::loadView() {
 
 void QRNOfflineTestCycleViewController::configureNavigationBar(ui::NavigationBar& navigationBar) {
     auto item = std::make_shared<ui::NavigationItem>(QRNLocalizedString("Test Cycle"));
-    std::weak_ptr<QRNOfflineTestCycleViewController> weak = sharedAs<QRNOfflineTestCycleViewController>();
+    auto weak = weakAs<QRNOfflineTestCycleViewController>();
     auto cancel = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Bordered,
                                                    shared_from_this(), [weak](ui::BarButtonItem&) {
                                                        if (auto self = weak.lock()) self->didTapCancelButton();

@@ -176,7 +176,7 @@ void QLYCurrentSession::didFinishUploadingData() {
 }
 
 void QLYCurrentSession::executeBackgroundTask() {
-    std::weak_ptr<QLYCurrentSession> weak = sharedAs<QLYCurrentSession>();
+    auto weak = weakAs<QLYCurrentSession>();
     backgroundTaskId_ = base::Application::shared().beginBackgroundTask([weak] {
         if (auto self = weak.lock()) self->invalidateBackgroundTask();
     });

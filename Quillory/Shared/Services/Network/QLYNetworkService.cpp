@@ -47,7 +47,7 @@ void QLYNetworkService::main() {
     {
         std::lock_guard lock(loopMutex_);
         runLoop_ = base::RunLoop::current().shared();
-        std::weak_ptr<QLYNetworkService> weakSelf = sharedAs<QLYNetworkService>();
+        auto weakSelf = weakAs<QLYNetworkService>();
         runLoopSource_ = std::make_shared<base::RunLoopSource>([weakSelf] {
             if (auto self = weakSelf.lock()) self->sendAllRequestsToServer();
         });
