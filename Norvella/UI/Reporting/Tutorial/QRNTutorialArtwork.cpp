@@ -94,7 +94,7 @@ gfx::ImagePtr tutorialNote(const std::string& text, gfx::Point anchor) {
     // A note pointing down stands above a row of controls: narrow, so that it stays beside what it
     // points at rather than being pushed back over it at the page's edge, with a pointer long
     // enough to clear the row.
-    gfx::Size size = side == Side::Left  ? gfx::Size{150, 52}
+    gfx::Size size = side == Side::Left  ? gfx::Size{150, 44}
                      : side == Side::Top ? gfx::Size{150, 60}
                                          : gfx::Size{120, 66};
     gfx::Point tip{anchor.x * size.width, anchor.y * size.height};

@@ -4,7 +4,9 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qrn {
 
@@ -44,6 +46,7 @@ gfx::Point QRNTutorialPageViewController::annotatedViewAnchorPointCoordinates(co
 void QRNTutorialPageViewController::layoutAnnotations(
     const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
     auto page = view();
+    std::vector<gfx::Rect> placed;
     for (const auto& annotation : annotations) {
         if (!annotation || !annotation->annotationView) continue;
         ui::ViewPtr control = annotation->annotatedViewLabel
@@ -56,8 +59,27 @@ void QRNTutorialPageViewController::layoutAnnotations(
             pin = control->convertPointToView({origin.x + own.x, origin.y + own.y}, page.get());
         }
         annotation->annotationView->setCenter(pin);
+        if (control && control != page)
+            keepNoteBelowTopOfItsControl(*annotation->annotationView, *control, pin, placed);
         moveOutboundingAnnotationView(*annotation->annotationView);
+        placed.push_back(annotation->annotationView->frame());
     }
+}
+
+void QRNTutorialPageViewController::keepNoteBelowTopOfItsControl(ui::View& annotationView, const ui::View& control,
+                                                                 gfx::Point pin, const std::vector<gfx::Rect>& placed) {
+    // A note pointing into its control that would rise above the control's top covers what lies
+    // above it (the miniature's title and buttons): it moves down to that top, still pointing in,
+    // but never onto a note placed before it.
+    gfx::Rect box = control.convertRectToView(control.bounds(), view().get());
+    const gfx::Rect before = annotationView.frame();
+    if (!box.contains(pin) || before.minY() >= box.minY() || before.size.height > box.size.height) return;
+    gfx::Rect note = before;
+    note.origin.y = box.minY();
+    for (const auto& other : placed)
+        if (note.intersects(other) && other.minY() > before.minY())
+            note.origin.y = std::max(before.minY(), std::min(note.origin.y, other.minY() - note.size.height));
+    if (note.origin.y != before.origin.y) annotationView.setFrame(note);
 }
 
 void QRNTutorialPageViewController::moveOutboundingAnnotationView(ui::View& annotationView) {

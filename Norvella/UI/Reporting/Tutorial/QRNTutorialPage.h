@@ -30,6 +30,10 @@ public:
     void addAnnotations(const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations);
     void layoutAnnotations(const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations);
     gfx::Point annotatedViewAnchorPointCoordinates(const ui::View& annotatedView, gfx::Point anchorPoint) const;
+    // Moves a note pinned inside its control down to the control's top when it would rise above it,
+    // clear of the notes placed before it.
+    void keepNoteBelowTopOfItsControl(ui::View& annotationView, const ui::View& control, gfx::Point pin,
+                                      const std::vector<gfx::Rect>& placed);
     // Keeps the annotation within the page view's bounds on all four sides.
     void moveOutboundingAnnotationView(ui::View& annotationView);
 

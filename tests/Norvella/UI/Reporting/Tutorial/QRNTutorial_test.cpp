@@ -319,19 +319,34 @@ TEST_F(QRNTutorialTest, TheDemoPagesCarryAFreshComposerWithTheScreenshotInTheirS
 
         // The embedded screen lays out after the page: the notes still go where its laid-out
         // description box is, not where it stood before it had a frame.
-        page->view()->setFrame({0, 0, 320, 568});
-        page->view()->layoutIfNeeded();
-        auto description = qrn_viewWithAccessibilityLabel(*page->view(), "Problem Description");
-        ASSERT_TRUE(description);
-        ASSERT_GT(description->frame().size.height, 0);
-        for (const auto& note : page->annotations) {
-            if (note->annotatedViewLabel != std::optional<std::string>("Problem Description")) continue;
-            gfx::Point anchor = note->annotatedViewAnchorPoint;
-            gfx::Point pin = description->convertPointToView({std::round(description->frame().size.width * anchor.x),
-                                                              std::round(description->frame().size.height * anchor.y)},
-                                                             page->view().get());
-            gfx::Rect shown = note->annotationView->frame();
-            EXPECT_TRUE(shown.contains(pin)) << "the note is centred on its control, moved inside the page at most";
+        for (gfx::Size size : {gfx::Size{320, 568}, gfx::Size{568, 320}}) {
+            SCOPED_TRACE(std::to_string(size.width) + " wide");
+            page->view()->setFrame({{0, 0}, size});
+            page->view()->layoutIfNeeded();
+            auto description = qrn_viewWithAccessibilityLabel(*page->view(), "Problem Description");
+            ASSERT_TRUE(description);
+            ASSERT_GT(description->frame().size.height, 0);
+            for (const auto& note : page->annotations) {
+                if (note->annotatedViewLabel != std::optional<std::string>("Problem Description")) continue;
+                gfx::Point anchor = note->annotatedViewAnchorPoint;
+                gfx::Point pin =
+                    description->convertPointToView({std::round(description->frame().size.width * anchor.x),
+                                                     std::round(description->frame().size.height * anchor.y)},
+                                                    page->view().get());
+                gfx::Rect shown = note->annotationView->frame();
+                EXPECT_TRUE(shown.contains(pin)) << "the note is centred on its control, moved inside the page at most";
+                gfx::Rect box = description->convertRectToView(description->bounds(), page->view().get());
+                // Clear of the miniature's title and buttons above the box, unless the box is too
+                // short to hold it above the note placed before it.
+                if (shown.minY() < box.minY()) {
+                    ASSERT_EQ(note, page->annotations[1]);
+                    EXPECT_EQ(shown.maxY(), page->annotations[0]->annotationView->frame().minY());
+                }
+            }
+            const gfx::Rect first = page->annotations[0]->annotationView->frame();
+            const gfx::Rect second = page->annotations[1]->annotationView->frame();
+            EXPECT_FALSE(first.intersects(second))
+                << "the notes do not cover each other: " << first.description() << " " << second.description();
         }
     }
     auto chooserPage = std::dynamic_pointer_cast<QRNReportTypeChooserTutorialPageViewController>(
