@@ -3,7 +3,7 @@
 // follows the main screen's height (480 or 568, or 1024). The button's title is one glyph of the
 // icon font "fontawesome": play or stop.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/View.h"
 
 #include <memory>

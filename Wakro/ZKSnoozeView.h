@@ -3,7 +3,7 @@
 // seconds) and a caption, laid out for the main screen's height (480, 568 or 1024); a pad's
 // panel places them again for the interface orientation.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/View.h"
 

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Services/AudioPlayer.h"
 #include "Platform/UIKit/ActionSheet.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/ScrollView.h"

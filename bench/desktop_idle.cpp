@@ -4,7 +4,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Host/DesktopHost.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Window.h"
 

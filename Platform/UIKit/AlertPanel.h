@@ -3,7 +3,7 @@
 // column of buttons (two buttons of an alert sit side by side). A cancel button is bold, a
 // destructive one red. Tapping a button calls the handler with the button's position.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/View.h"
 #include "Platform/UIKit/Window.h"

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Format.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Screen.h"
 
 #include <cmath>

@@ -17,6 +17,8 @@
 
 namespace ui {
 
+class Button;
+
 enum class BarButtonItemStyle : int { Plain = 0, Bordered = 1, Done = 2 };
 
 // The system items, with the platform's numbers.

@@ -2,7 +2,7 @@
 
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 
 #include <algorithm>
 

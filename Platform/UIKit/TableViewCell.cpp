@@ -4,6 +4,7 @@
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/Graphics/Path.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/TableView.h"
 
 #include <algorithm>

@@ -14,6 +14,8 @@
 
 namespace ui {
 
+class Button;
+
 class TableView;
 
 enum class TableViewCellStyle : int {

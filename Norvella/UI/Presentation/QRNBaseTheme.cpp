@@ -17,7 +17,7 @@
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
 #include "Norvella/Utility/QRNUtilities+UI.h"
 #include "Norvella/Utility/QRNUtilities.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationBar.h"

@@ -3,7 +3,7 @@
 // "deleteButtonCrossImage"), whatever frame it is given. Its background colour and border are
 // those of the circle. Main thread only.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "Norvella/UI/Presentation/QRNDashLineView.h"
 #include "Platform/Graphics/Color.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/View.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "Norvella/UI/Reporting/ReportIssue/QRNZEVReportIssueViewLayout.h"
 #include "Norvella/Utility/Categories/NSMutableAttributedString+QRNAdditions.h"
 #include "Norvella/Utility/Categories/UIImage+QRNAdditions.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Label.h"
 
 namespace qrn {

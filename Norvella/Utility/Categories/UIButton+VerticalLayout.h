@@ -1,7 +1,7 @@
 #pragma once
 // Stacks a button's image above its title, through the image and title edge insets.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 
 namespace qrn {
 

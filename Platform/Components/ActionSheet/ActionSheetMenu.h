@@ -4,7 +4,7 @@
 // hands the item's index to the handler on the main thread; Cancel, or a tap on the backdrop,
 // closes it and calls nothing. Main thread only.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/View.h"

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/Image.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/View.h"

@@ -2,7 +2,7 @@
 // A custom button that still takes touches up to `insets` beyond each edge of its bounds: the
 // small close cross of a toast is easy to hit. Main thread only.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 
 namespace overlay {
 

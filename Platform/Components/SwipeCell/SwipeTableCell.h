@@ -8,7 +8,7 @@
 // A tap on the row while it is open closes it. Main thread only.
 
 #include "Platform/Graphics/Image.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/TableViewCell.h"
 

@@ -1,6 +1,7 @@
 #include "Quillory/PreProduction/Login/QLYLoginViewController.h"
 
 #include "Platform/Foundation/ClassRegistry.h"
+#include "Platform/UIKit/Button.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Windows/QLYWindowManager.h"
 

@@ -7,6 +7,7 @@
 #include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Button.h"
 #include "Quillory/PreProduction/Theme/QLYImageFactory.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViews.h"

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace ui {
+class Button;
+}
+
 namespace qly {
 
 class QLYNavigationBarContainerView;

@@ -4,6 +4,7 @@
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
+#include "Platform/UIKit/Button.h"
 #include "Quillory/PreProduction/Theme/QLYImageFactory.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 

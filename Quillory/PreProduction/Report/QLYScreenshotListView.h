@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+namespace ui {
+class Button;
+}
+
 namespace qly {
 
 class QLYScreenshotListViewDelegate {

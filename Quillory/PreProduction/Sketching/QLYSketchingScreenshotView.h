@@ -3,7 +3,7 @@
 // exactly over the visible picture, the clear and tool-switch buttons in the bottom corners
 // (invisible until shown), and a hint that tells how to hide and show them. Main thread only.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"
 #include "Quillory/PreProduction/Sketching/QLYScreenshotDrawingView.h"

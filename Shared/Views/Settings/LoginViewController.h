@@ -6,7 +6,7 @@
 // reset that clears every piece of the app's data.
 
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/TextField.h"

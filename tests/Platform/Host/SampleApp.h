@@ -6,7 +6,7 @@
 
 #include "Platform/Graphics/Font.h"
 #include "Platform/UIKit/Application.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/TextField.h"

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/UIKit/GestureRecognizer.h"

@@ -1,6 +1,6 @@
 #include "Platform/UIKit/GestureRecognizer.h"
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/UIKit/Animation.h"
 #include "Platform/UIKit/Application.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/Layer.h"

@@ -8,7 +8,7 @@
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Platform/Graphics/AttributedString.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"
 

@@ -8,7 +8,7 @@
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewControllerDelegate.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Label.h"
 
 #include <memory>

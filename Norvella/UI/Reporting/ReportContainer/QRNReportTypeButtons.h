@@ -2,7 +2,7 @@
 // The report-type chooser's buttons: the large picture-over-title button of a report kind, and
 // the thin bordered button whose border follows its title colour.
 
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 
 #include <memory>
 #include <string>

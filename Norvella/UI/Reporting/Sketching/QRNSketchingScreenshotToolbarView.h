@@ -5,7 +5,7 @@
 // none. Main thread only.
 
 #include "Platform/Graphics/Image.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/View.h"
 
 #include <memory>

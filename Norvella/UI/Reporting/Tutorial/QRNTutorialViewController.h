@@ -11,7 +11,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Graphics/Image.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/PageViewController.h"
 

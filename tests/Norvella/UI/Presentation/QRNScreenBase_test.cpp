@@ -7,7 +7,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/Application.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Event.h"
 #include "Platform/UIKit/GestureRecognizer.h"
 #include "Platform/UIKit/Window.h"

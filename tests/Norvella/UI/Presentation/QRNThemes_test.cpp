@@ -12,7 +12,7 @@
 #include "Norvella/Utility/QRNBASE64Coder.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/BarButtonItem.h"
-#include "Platform/UIKit/Control.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationBar.h"

@@ -3,6 +3,7 @@
 // both orientations, and the version strip of the users list.
 
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Button.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewController.h"
 #include "Quillory/Shared/Services/QLYNetworkServices.h"
 #include "tests/Quillory/PreProduction/Login/QLYLoginScreensTestSupport.h"

@@ -1,10 +1,11 @@
 // The report screen's strip of thumbnails: its geometry with none, some and the most thumbnails,
 // presses and removals reported by index, the fade of a removal, and when it lays itself out again.
 
-#include "Quillory/PreProduction/Report/QLYScreenshotListView.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
+#include "Quillory/PreProduction/Report/QLYScreenshotListView.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

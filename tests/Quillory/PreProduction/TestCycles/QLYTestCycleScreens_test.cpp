@@ -3,6 +3,7 @@
 // the focus taken back when the SDK window asks).
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/UIKit/Button.h"
 #include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
 #include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
