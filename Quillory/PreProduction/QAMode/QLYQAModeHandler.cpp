@@ -67,7 +67,7 @@ QLYQAModeHandler::~QLYQAModeHandler() {
 
 void QLYQAModeHandler::observe(const char* name, const base::ObjectPtr& sender,
                                void (QLYQAModeHandler::*action)(const base::Notification&)) {
-    std::weak_ptr<QLYQAModeHandler> weak = sharedAs<QLYQAModeHandler>();
+    auto weak = weakAs<QLYQAModeHandler>();
     base::NotificationCenter::defaultCenter().addObserver(
         shared_from_this(),
         [weak, action](const base::Notification& notification) {

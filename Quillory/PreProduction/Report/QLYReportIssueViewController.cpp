@@ -99,7 +99,7 @@ void QLYReportIssueViewController::loadView() {
 void QLYReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar) {
     auto item = std::make_shared<ui::NavigationItem>();
     if (auto theme = QLYThemeManager::currentTheme()) theme->themeReportIssueNavigationItem(*item);
-    std::weak_ptr<QLYReportIssueViewController> weak = sharedAs<QLYReportIssueViewController>();
+    auto weak = weakAs<QLYReportIssueViewController>();
     auto cancel = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Cancel, shared_from_this(),
                                                         [weak](ui::BarButtonItem&) {
                                                             if (auto s = weak.lock()) s->cancelButtonPressed();

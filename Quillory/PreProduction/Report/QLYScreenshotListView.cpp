@@ -215,7 +215,7 @@ void QLYScreenshotListView::removeScreenshotAtIndex(std::int32_t index) {
     auto separator = separatorArray_[static_cast<std::size_t>(index)];
     screenshotViews_.erase(screenshotViews_.begin() + index);
     separatorArray_.erase(separatorArray_.begin() + index);
-    std::weak_ptr<QLYScreenshotListView> weak = sharedAs<QLYScreenshotListView>();
+    auto weak = weakAs<QLYScreenshotListView>();
     ui::View::animateWithDuration(
         RemoveAnimationDuration, 0, 0,
         [weak, item, separator] {

@@ -81,7 +81,7 @@ void QLYSketchingScreenshotView::setOverlayVisible(bool visible, bool animated) 
         return;
     }
     auto theme = QLYThemeManager::currentTheme();
-    std::weak_ptr<QLYSketchingScreenshotView> weak = sharedAs<QLYSketchingScreenshotView>();
+    auto weak = weakAs<QLYSketchingScreenshotView>();
     ui::View::animateWithDuration(
         theme ? theme->overlayVisibilityAnimationDuration() : 0.2, 0, 0,
         [weak, visible] {

@@ -55,7 +55,7 @@ void QLYSketchingScreenshotViewController::loadView() {
 void QLYSketchingScreenshotViewController::configureNavigationBar(ui::NavigationBar& bar) {
     auto item = std::make_shared<ui::NavigationItem>();
     if (auto theme = QLYThemeManager::currentTheme()) theme->themeSketchingScreenshotNavigationItem(*item);
-    std::weak_ptr<QLYSketchingScreenshotViewController> weak = sharedAs<QLYSketchingScreenshotViewController>();
+    auto weak = weakAs<QLYSketchingScreenshotViewController>();
     auto cancel = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Cancel, shared_from_this(),
                                                         [weak](ui::BarButtonItem&) {
                                                             if (auto s = weak.lock()) s->cancelButtonPressed();

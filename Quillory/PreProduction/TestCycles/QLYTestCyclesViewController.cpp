@@ -85,7 +85,7 @@ void QLYTestCyclesViewController::loadView() {
     contentView_->tableView()->setDelegate(weakAs<ui::TableViewDelegate>());
     contentView_->tableView()->setDataSource(weakAs<ui::TableViewDataSource>());
     auto item = QLYViewFactory::navigationItem();
-    std::weak_ptr<QLYTestCyclesViewController> weak = sharedAs<QLYTestCyclesViewController>();
+    auto weak = weakAs<QLYTestCyclesViewController>();
     reportButton_ = testCycleDoneButton(shared_from_this(), [weak] {
         if (auto self = weak.lock()) self->doneButtonPressed();
     });
@@ -190,7 +190,7 @@ void QLYOfflineTestCycleView::layoutSubviews() {
 
 void QLYOfflineTestCycleViewController::loadView() {
     auto item = QLYViewFactory::navigationItem();
-    std::weak_ptr<QLYOfflineTestCycleViewController> weak = sharedAs<QLYOfflineTestCycleViewController>();
+    auto weak = weakAs<QLYOfflineTestCycleViewController>();
     auto cancel = ui::BarButtonItem::makeWithSystemItem(ui::BarButtonSystemItem::Cancel, shared_from_this(),
                                                         [weak](ui::BarButtonItem&) {
                                                             if (auto self = weak.lock()) self->cancelButtonPressed();

@@ -75,7 +75,7 @@ void QLYToastViewController::presentToast(const std::shared_ptr<QLYToastView>& t
 
 void QLYToastViewController::animateToast(const std::shared_ptr<QLYToastView>& toast, const gfx::Rect& frame,
                                           double duration, const std::string& animationId) {
-    std::weak_ptr<QLYToastViewController> weakSelf = sharedAs<QLYToastViewController>();
+    auto weakSelf = weakAs<QLYToastViewController>();
     ui::View::beginAnimations(animationId, toast);
     ui::View::setAnimationDuration(duration);
     ui::View::setAnimationDidStopCallback(

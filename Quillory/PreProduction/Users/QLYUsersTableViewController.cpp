@@ -119,7 +119,7 @@ void QLYUsersTableViewController::loadView() {
         users->setSearchBarVisible(usersArray_.size() > PhotosLimit, false);
     }
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<QLYUsersTableViewController> weak = sharedAs<QLYUsersTableViewController>();
+    auto weak = weakAs<QLYUsersTableViewController>();
     tap->addTarget(shared_from_this(), [weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->hideSearch();
     });

@@ -41,7 +41,7 @@ void QLYNavigationBarContainerView::setNavigationBarSeparatorImage(gfx::ImagePtr
 
 void QLYNavigationBarContainerView::setNavigationBarVisible(bool visible, bool animated) {
     if ((navigationBar_->alpha() != 0) == visible) return;
-    std::weak_ptr<QLYNavigationBarContainerView> weakSelf = sharedAs<QLYNavigationBarContainerView>();
+    auto weakSelf = weakAs<QLYNavigationBarContainerView>();
     auto change = [weakSelf, visible] {
         auto self = weakSelf.lock();
         if (!self) return;

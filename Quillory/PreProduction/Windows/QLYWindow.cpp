@@ -176,7 +176,7 @@ void QLYSmallWindow_iPad::shiftForKeyboard(const base::Notification& notificatio
     const auto& info = notification.userInfo();
     double duration = static_cast<float>(base::numberFor(info, ui::KeyboardAnimationDurationUserInfoKey).value_or(0));
     auto curve = static_cast<int>(base::numberFor(info, ui::KeyboardAnimationCurveUserInfoKey).value_or(0));
-    std::weak_ptr<QLYSmallWindow_iPad> weakSelf = sharedAs<QLYSmallWindow_iPad>();
+    auto weakSelf = weakAs<QLYSmallWindow_iPad>();
     ui::View::animateWithDuration(
         duration, 0, static_cast<unsigned>(curve) << 16,
         [weakSelf, shift] {

@@ -100,7 +100,7 @@ void QRNReportControllerContainer::cycleToViewController(const ui::ViewControlle
     addChildViewController(controller);
     auto incoming = controller->view();
     incoming->setFrame(container->bounds());
-    std::weak_ptr<QRNReportControllerContainer> weak = sharedAs<QRNReportControllerContainer>();
+    auto weak = weakAs<QRNReportControllerContainer>();
     auto completion = [weak, old, controller, incoming](bool finished) {
         auto self = weak.lock();
         if (!self || !finished) return;

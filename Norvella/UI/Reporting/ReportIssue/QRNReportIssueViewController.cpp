@@ -61,7 +61,7 @@ void QRNReportIssueViewController::loadView() {
     auto list = content->screenshotList();
     list->setMaxNumberOfScreenshots(issueComposer_ ? issueComposer_->maxNumberOfScreenshots() : 0);
     list->setScreenshotsDelegate(weakAs<QRNScreenshotListViewDelegate>());
-    std::weak_ptr<QRNReportIssueViewController> weak = sharedAs<QRNReportIssueViewController>();
+    auto weak = weakAs<QRNReportIssueViewController>();
     list->addScreenshotView()->addTarget(
         shared_from_this(),
         [weak](ui::Control&, const ui::Event*) {

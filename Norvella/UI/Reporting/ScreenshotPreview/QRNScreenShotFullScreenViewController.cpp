@@ -33,7 +33,7 @@ void QRNScreenShotFullScreenViewController::viewWillAppear(bool animated) {
 }
 
 void QRNScreenShotFullScreenViewController::didTapContentView(ui::TapGestureRecognizer&) {
-    std::weak_ptr<QRNScreenShotFullScreenViewController> weak = sharedAs<QRNScreenShotFullScreenViewController>();
+    auto weak = weakAs<QRNScreenShotFullScreenViewController>();
     showOutAnimationWithCompletion([weak] {
         auto self = weak.lock();
         if (!self) return;

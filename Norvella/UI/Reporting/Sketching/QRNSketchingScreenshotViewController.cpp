@@ -72,7 +72,7 @@ void QRNSketchingScreenshotViewController::loadView() {
 
 void QRNSketchingScreenshotViewController::configureNavigationBar(ui::NavigationBar& bar) {
     auto item = std::make_shared<ui::NavigationItem>(QRNLocalizedString("Screenshot Editor"));
-    std::weak_ptr<QRNSketchingScreenshotViewController> weak = sharedAs<QRNSketchingScreenshotViewController>();
+    auto weak = weakAs<QRNSketchingScreenshotViewController>();
     auto cancel = ui::BarButtonItem::makeWithTitle(QRNLocalizedString("Cancel"), ui::BarButtonItemStyle::Plain,
                                                    shared_from_this(), [weak](ui::BarButtonItem&) {
                                                        if (auto s = weak.lock()) s->cancelButtonPressed();
@@ -121,7 +121,7 @@ void QRNSketchingScreenshotViewController::showInAnimation() {
     sketching->backgroundView()->setAlpha(0);
     container->setNavigationBarVisible(false, false);
     sketching->setOverlayVisible(false, false);
-    std::weak_ptr<QRNSketchingScreenshotViewController> weak = sharedAs<QRNSketchingScreenshotViewController>();
+    auto weak = weakAs<QRNSketchingScreenshotViewController>();
     ui::View::animateWithDuration(sketchFadeDuration(), [weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -133,7 +133,7 @@ void QRNSketchingScreenshotViewController::showInAnimation() {
 }
 
 void QRNSketchingScreenshotViewController::showOutAnimationWithCompletion(std::function<void()> completion) {
-    std::weak_ptr<QRNSketchingScreenshotViewController> weak = sharedAs<QRNSketchingScreenshotViewController>();
+    auto weak = weakAs<QRNSketchingScreenshotViewController>();
     ui::View::animateWithDuration(
         sketchFadeDuration(), 0, ui::ViewAnimationOptionCurveLinear,
         [weak] {
@@ -194,7 +194,7 @@ void QRNSketchingScreenshotViewController::reportButtonPressed() {
     auto result = isEditMode ? QRNScreenshot::screenshotWithImage(screenshot, overlayImage(), frame, screenshotId)
                              : QRNScreenshot::screenshotWithImage(screenshot, overlayImage(), frame);
     if (issueComposer) issueComposer->addScreenshot(result);
-    std::weak_ptr<QRNSketchingScreenshotViewController> weak = sharedAs<QRNSketchingScreenshotViewController>();
+    auto weak = weakAs<QRNSketchingScreenshotViewController>();
     showOutAnimationWithCompletion([weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -203,7 +203,7 @@ void QRNSketchingScreenshotViewController::reportButtonPressed() {
 }
 
 void QRNSketchingScreenshotViewController::cancelButtonPressed() {
-    std::weak_ptr<QRNSketchingScreenshotViewController> weak = sharedAs<QRNSketchingScreenshotViewController>();
+    auto weak = weakAs<QRNSketchingScreenshotViewController>();
     showOutAnimationWithCompletion([weak] {
         auto self = weak.lock();
         if (!self) return;

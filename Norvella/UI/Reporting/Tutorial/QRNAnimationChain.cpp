@@ -12,7 +12,7 @@ std::shared_ptr<QRNAnimationChain> QRNAnimationChain::continueWithBlock(LinkBloc
 }
 
 std::shared_ptr<QRNAnimationChain> QRNAnimationChain::completeWithDelay(double delay, std::function<void()> block) {
-    std::weak_ptr<QRNAnimationChain> weak = sharedAs<QRNAnimationChain>();
+    auto weak = weakAs<QRNAnimationChain>();
     chainCompletionBlock = [weak, delay, block = std::move(block)] {
         auto chain = weak.lock();
         if (!chain || !block) return;

@@ -13,7 +13,7 @@ void QRNTutorialShakePageShakeAnimation::animateDeviceImage(const ui::ViewPtr& d
 }
 
 void QRNTutorialShakePageShakeAnimation::setupAnimations() {
-    std::weak_ptr<QRNTutorialShakePageShakeAnimation> weak = sharedAs<QRNTutorialShakePageShakeAnimation>();
+    auto weak = weakAs<QRNTutorialShakePageShakeAnimation>();
     const std::uint64_t generation = ++generation_;
     shakeAnimation = [weak, generation] {
         auto chain = std::make_shared<QRNAnimationChain>();
