@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Services/SessionBusConnection.h"
 
 #include <gio/gio.h>
 
@@ -35,18 +36,7 @@ std::string nameElement(const std::string& text) {
     return element;
 }
 
-GDBusConnection* connect(const std::string& address) {
-    GError* error = nullptr;
-    GDBusConnection* connection =
-        address.empty() ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
-                        : g_dbus_connection_new_for_address_sync(
-                              address.c_str(),
-                              static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                              nullptr, nullptr, &error);
-    if (error) g_error_free(error);
-    return connection;
-}
+GDBusConnection* connect(const std::string& address) { return sys::connectToSessionBus(address); }
 
 }  // namespace
 

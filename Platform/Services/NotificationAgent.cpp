@@ -5,6 +5,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Services/SessionBusConnection.h"
 
 #include <gio/gio.h>
 
@@ -234,13 +235,7 @@ bool NotificationAgent::start() {
         base::useAlternateSignalStackOnCurrentThread();
         g_main_context_push_thread_default(bus->context);
         GError* error = nullptr;
-        GDBusConnection* connection =
-            address.empty() ? g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)
-                            : g_dbus_connection_new_for_address_sync(
-                                  address.c_str(),
-                                  static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                  nullptr, nullptr, &error);
+        GDBusConnection* connection = sys::connectToSessionBus(address, &error);
         if (error) {
             base::log(base::format("notification agent: no session bus (%s)", error->message));
             g_error_free(error);
