@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,16 +42,30 @@ int freeLoopbackPort() {
     return port;
 }
 
-bool accepts(int port) {
+// A connection alone could be another test's server on a port this fixture was handed; only this
+// nginx answers its readiness path with its own folder's name.
+bool answersWith(int port, const std::string& token) {
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     if (sock < 0) return false;
+    timeval wait{1, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected = ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    std::string answer;
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        const std::string request = "GET /.fixture-ready HTTP/1.0\r\n\r\n";
+        if (::send(sock, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[1024];
+            ssize_t got = 0;
+            while (answer.size() < 8192 && (got = ::recv(sock, buffer, sizeof(buffer), 0)) > 0)
+                answer.append(buffer, static_cast<size_t>(got));
+        }
+    }
     ::close(sock);
-    return connected;
+    return answer.find(token) != std::string::npos;
 }
 
 bool isLoopbackHTTP(const std::string& url) { return url.rfind("http://127.", 0) == 0; }
@@ -88,9 +103,18 @@ NginxProxy::NginxProxy(Options options) : options_(std::move(options)) {
         ::chmod(prefix_.c_str(), 0711);
         ::chmod((prefix_ + "/temp").c_str(), 0777);
     }
-    port_ = freeLoopbackPort();
-    innerPort_ = freeLoopbackPort();
-    start();
+    // A port handed out free can be taken by another test before nginx binds it: then nginx ends
+    // at start, and fresh ports are tried.
+    for (int attempt = 1;; ++attempt) {
+        port_ = freeLoopbackPort();
+        innerPort_ = freeLoopbackPort();
+        try {
+            start();
+            return;
+        } catch (const std::runtime_error&) {
+            if (attempt == 3) throw;
+        }
+    }
 }
 
 NginxProxy::~NginxProxy() {
@@ -128,12 +152,14 @@ void NginxProxy::writeConfiguration() const {
     conf << "  server {\n"
          << "    listen 127.0.0.1:" << port_ << ";\n"
          << "    server_tokens off;\n"
+         << "    location = /.fixture-ready { access_log off; return 200 \"" << prefix_ << "\"; }\n"
          << "    location / { proxy_pass http://127.0.0.1:" << innerPort_ << "; }\n"
          << "  }\n"
          << "  server {\n"
          << "    listen 127.0.0.1:" << innerPort_ << ";\n"
          << "    server_tokens off;\n"
-         << "    access_log off;\n";
+         << "    access_log off;\n"
+         << "    location = /.fixture-ready { return 200 \"" << prefix_ << "\"; }\n";
     if (options_.retryAfter) {
         conf << "    error_page 503 @refused;\n"
              << "    location @refused { add_header Retry-After " << *options_.retryAfter << " always; return 503; }\n";
@@ -176,7 +202,7 @@ void NginxProxy::start() {
     if (child < 0) throw std::runtime_error("nginx proxy: cannot start nginx");
     pid_ = child;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!accepts(port_) || !accepts(innerPort_)) {
+    while (!answersWith(port_, prefix_) || !answersWith(innerPort_, prefix_)) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = 0;
