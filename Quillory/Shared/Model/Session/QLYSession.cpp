@@ -1,6 +1,5 @@
 #include "Quillory/Shared/Model/Session/QLYSession.h"
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
@@ -252,10 +251,6 @@ void QLYSession::finishPush() {
     }
 }
 
-std::optional<double> QLYSession::requestedWait(const std::shared_ptr<QLYMAPIResponse>& response) {
-    return retry::requestedWait(response->statusCode(), response->retryAfter(), base::Clock::wallNow());
-}
-
 void QLYSession::receivedResponse(const std::shared_ptr<QLYMAPIResponse>& response,
                                   const std::shared_ptr<QLYMAPIRequest>& request) {
     if (!request) return;
@@ -278,7 +273,7 @@ void QLYSession::receivedResponse(const std::shared_ptr<QLYMAPIResponse>& respon
         const auto error = response ? response->errorMessage() : std::nullopt;
         if (!response || response->isTransientFailure()) {
             retryCount_ = 1;
-            retryClock_.failed(response ? requestedWait(response) : std::nullopt);
+            retryClock_.failed(response ? response->requestedWait() : std::nullopt);
         } else if (wasProbe) {
             // The service answered, though not with a success: the next request probes again.
             retryClock_.probeDropped();
@@ -300,7 +295,7 @@ void QLYSession::uploadAnswered(const std::shared_ptr<QLYMAPIResponse>& response
     if (response && response->responseSuccessFull()) {
         retryClock_.succeeded();
     } else if (!response || response->isTransientFailure()) {
-        retryClock_.failed(response ? requestedWait(response) : std::nullopt);
+        retryClock_.failed(response ? response->requestedWait() : std::nullopt);
         if (++attempts->count < UploadAttempts)
             uploadsWaiting_.push_front(request);
         else

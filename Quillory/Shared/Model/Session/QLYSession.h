@@ -127,7 +127,6 @@ private:
     QLYMAPIRequestPtr sendPacket(const std::string& path);
     void uploadAnswered(const std::shared_ptr<QLYMAPIResponse>& response, const QLYMAPIRequestPtr& request);
     void finishPush();
-    static std::optional<double> requestedWait(const std::shared_ptr<QLYMAPIResponse>& response);
 
     std::shared_ptr<QLYNetworkServiceProtocol> networkService_;
     std::string timestampId_;

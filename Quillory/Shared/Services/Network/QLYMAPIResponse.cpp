@@ -1,6 +1,7 @@
 #include "Quillory/Shared/Services/Network/QLYMAPIResponse.h"
 
 #include "Platform/Components/RetryClock/RetryClock.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Text.h"
 #include "Quillory/Shared/Utility/QLYDebugLog.h"
@@ -51,6 +52,10 @@ bool QLYMAPIResponse::isTransientFailure() const {
     const retry::Verdict verdict = retry::classify(statusCode_);
     return verdict == retry::Verdict::Transient ||
            (verdict == retry::Verdict::Success && errorMessage_ == QLYInternalServerError);
+}
+
+std::optional<double> QLYMAPIResponse::requestedWait() const {
+    return retry::requestedWait(statusCode_, retryAfter_, base::Clock::wallNow());
 }
 
 std::string QLYMAPIResponse::description() const {

@@ -47,6 +47,8 @@ public:
     // The answer's Retry-After field as sent (seconds or an HTTP date); none without.
     const std::optional<std::string>& retryAfter() const { return retryAfter_; }
     bool isTransientFailure() const;
+    // The wait a 429 or 503 asked for with Retry-After, in seconds from now.
+    std::optional<double> requestedWait() const;
     void setRequestContent(std::optional<std::string> content) { requestContent_ = std::move(content); }
 
     // "[RESPONSE] error: %@, responseContent: %@, requestContent: %@", session keys masked.
