@@ -105,13 +105,20 @@ protected:
         }
     }
     // Runs the main loop (due timers, answers) until `sent` requests have gone or none is in
-    // flight; a real but bounded wait for the network thread.
+    // flight. Packets after the service is back go one after another, hundreds of round trips
+    // through the proxy on a busy machine, so only 10 s without a new request counts as stuck.
     bool letAnswersIn(size_t sent) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        size_t seen = network->sentAt.size();
         for (;;) {
             base::RunLoop::main().runForSlice(0, false);
             if (network->sentAt.size() >= sent || session->currentlySentFiles().empty()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (network->sentAt.size() != seen) {
+                seen = network->sentAt.size();
+                deadline = now + std::chrono::seconds(10);
+            }
+            if (now > deadline) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
