@@ -1,6 +1,6 @@
 // The console's reading of an appliance's managed-system feed: any bytes give counts of systems in
-// error and with the attention light on, and the self links the feed names are checked before a
-// token may follow them.
+// error and with the attention light on, the same whether the feed is read whole or entry by entry,
+// and the self links the feed names are checked before a token may follow them.
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Controllers/REST/RESTHandler.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -28,7 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         made->setAddress("127.0.0.1");
         return made;
     }();
-    auto root = xml::Element::parse(fuzzing::text(data, size));
+    const auto text = fuzzing::text(data, size);
+    auto root = xml::Element::parse(text);
+    // A refresh reads the feed letting each entry go once counted: it must count what the tree holds.
+    vko::FeedFiguresTally tally("ManagedSystem");
+    auto rest = xml::Element::parseVisitingChildren(text, "entry", [&](const xml::Element& e) { tally.addEntry(e); });
+    if (static_cast<bool>(rest) != static_cast<bool>(root)) std::abort();
+    if (root && !(tally.figures() == vko::figuresOfFeed("ManagedSystem", root))) std::abort();
     record->setRestDataEntry("ManagedSystem", root ? vko::Feed(root) : vko::Feed::notAvailable());
     auto counted = handler->processInformationForVKO(record);
     if (counted.value() != std::optional<std::string>("OK")) std::abort();

@@ -6,10 +6,14 @@
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -151,11 +155,8 @@ bool isBeyondBudget(std::string_view bytes) {
     return false;
 }
 
-}  // namespace
-
-Element Element::parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) || isBeyondBudget(bytes)) return {};
-    // libxml2 wants its one-time set-up done before threads parse side by side.
+// libxml2 wants its one-time set-up done before threads parse side by side.
+void prepareParser() {
     static std::once_flag initialised;
     std::call_once(initialised, [] {
         detail::TreeMemory::install();
@@ -166,6 +167,50 @@ Element Element::parse(std::string_view bytes) {
         // libxml2 ends a document nested deeper (without XML_PARSE_HUGE) with an error.
         xmlParserMaxDepth = static_cast<unsigned>(base::MaxDocumentDepth) - 1;  // it lets one more through
     });
+}
+
+bool isWithinBudget(std::string_view bytes) {
+    return !bytes.empty() && bytes.size() <= static_cast<size_t>(INT_MAX) && !isBeyondBudget(bytes);
+}
+
+// What a parse that hands the root's children of one name to a visitor carries along.
+struct ChildVisit {
+    std::string_view name;
+    std::function<void(xmlNode*)> visit;
+    std::exception_ptr failure;
+};
+
+// The parser's own end of an element; then a child of the root of the name goes to the visitor
+// and out of the tree.
+void endElementVisitingChildren(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    auto* parser = static_cast<xmlParserCtxt*>(context);
+    xmlNode* ended = parser->node;
+    xmlSAX2EndElementNs(context, localName, prefix, uri);
+    auto* state = static_cast<ChildVisit*>(parser->_private);
+    const auto* document = reinterpret_cast<xmlNode*>(parser->myDoc);
+    if (!ended || !ended->parent || ended->parent->parent != document || !isElementNamed(ended, state->name)) return;
+    if (!state->failure) {
+        try {
+            state->visit(ended);
+        } catch (...) {
+            state->failure = std::current_exception();
+            xmlStopParser(parser);
+        }
+    }
+    xmlUnlinkNode(ended);
+    xmlFreeNode(ended);
+    // Text that follows would otherwise be added to a text node before the child by the lengths
+    // of the last text inside it: this makes the parser join such text as it does after an
+    // entity reference.
+    parser->nodelen = 0;
+    parser->nodemem = 0;
+}
+
+}  // namespace
+
+Element Element::parse(std::string_view bytes) {
+    if (!isWithinBudget(bytes)) return {};
+    prepareParser();
     auto memory = std::make_unique<detail::TreeMemory>();
     xmlDoc* doc = nullptr;
     {
@@ -187,6 +232,39 @@ Element Element::parse(std::string_view bytes) {
         delete memory;
     });
     xmlNode* root = xmlDocGetRootElement(doc);
+    if (!root) return {};
+    return Element(std::move(document), root);
+}
+
+Element Element::parseVisitingChildren(std::string_view bytes, std::string_view name,
+                                       const std::function<void(const Element&)>& visit) {
+    if (!isWithinBudget(bytes)) return {};
+    prepareParser();
+    // On the heap, not in a tree's memory: the children let go during the parse give their room
+    // to the next ones.
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!parser) return {};
+    // The visitor reads a child the parse still owns: no hold on the document.
+    ChildVisit state{name, [&visit](xmlNode* child) { visit(Element(nullptr, child)); }, nullptr};
+    parser->_private = &state;
+    parser->sax->endElementNs = endElementVisitingChildren;
+    // Read a piece at a time, where parsing from memory would first copy the whole document.
+    std::string_view rest = bytes;
+    auto read = [](void* context, char* buffer, int length) -> int {
+        auto* left = static_cast<std::string_view*>(context);
+        const size_t count = std::min(left->size(), static_cast<size_t>(std::max(length, 0)));
+        std::memcpy(buffer, left->data(), count);
+        left->remove_prefix(count);
+        return static_cast<int>(count);
+    };
+    xmlDoc* doc = xmlCtxtReadIO(parser.get(), read, nullptr, &rest, nullptr, nullptr, ParseOptions);
+    parser.reset();
+    xmlResetLastError();
+    std::shared_ptr<_xmlDoc> document(doc, [](xmlDoc* freed) {
+        if (freed) xmlFreeDoc(freed);
+    });
+    if (state.failure) std::rethrow_exception(state.failure);
+    xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!root) return {};
     return Element(std::move(document), root);
 }

@@ -9,6 +9,7 @@
 // Names are matched by local name, ignoring namespaces, so a namespaced Atom feed reads like a
 // plain one. All text is UTF-8 (libxml2 converts from the document's declared encoding).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ public:
     static Element parse(std::string_view bytes);
     // The same for the contents of a file (a bundle resource); no element when it can't be read.
     static Element parseFile(const std::string& path);
+    // As parse, for a document far larger than what is kept of it (a feed of thousands of
+    // entries): each child of the root with that local name goes to `visit` as soon as it is read
+    // whole, and is let go right after, so the tree never holds more than one of them; the root
+    // answered holds its other children. The element `visit` gets lives for the call only. A
+    // document found broken after some children were visited is still no element.
+    static Element parseVisitingChildren(std::string_view bytes, std::string_view name,
+                                         const std::function<void(const Element&)>& visit);
 
     explicit operator bool() const { return node_ != nullptr; }
 

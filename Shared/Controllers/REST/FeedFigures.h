@@ -26,10 +26,26 @@ struct FeedFigures {
     long leds = 0;
     // The management console's "V%@R%@.%@.%@.%@", "(null)" for each part it lacks.
     std::string version;
+
+    bool operator==(const FeedFigures&) const = default;
 };
 
 // The figures of a feed of that type (a name of FeedTypes), read off its tree.
 FeedFigures figuresOfFeed(const std::string& type, const xml::Element& root);
+
+// The same read one entry at a time, in document order, as a parse that lets each entry go hands
+// them over.
+class FeedFiguresTally {
+public:
+    explicit FeedFiguresTally(std::string type);
+    // The root's next `entry` child.
+    void addEntry(const xml::Element& entry);
+    const FeedFigures& figures() const { return figures_; }
+
+private:
+    std::string type_;
+    FeedFigures figures_;
+};
 
 // Adds `count` to the text's count, a new text last.
 void addStateCount(StateTally& tally, const std::string& state, int count = 1);

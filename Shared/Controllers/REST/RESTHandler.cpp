@@ -156,9 +156,10 @@ bool isXMLMediaType(const std::optional<std::string>& type) {
 
 // The Atom feed of an answer: XML by its content type, well-formed, with an Atom "feed" root; no
 // element for anything else (a maintenance page, half a feed, another document).
-xml::Element atomFeedOf(const HTTPURLResponsePtr& response, const std::optional<std::string>& data) {
+xml::Element atomFeedOf(const HTTPURLResponsePtr& response, const std::optional<std::string>& data,
+                        const std::function<xml::Element(std::string_view)>& read) {
     if (!response || !isXMLMediaType(response->MIMEType())) return {};
-    auto root = xml::Element::parse(bodyOf(data));
+    auto root = read(bodyOf(data));
     if (root.name() != "feed" || root.namespaceURI() != AtomNamespace) return {};
     return root;
 }
@@ -466,6 +467,31 @@ void RESTHandler::handleLogonAnswer(const VKOPtr& vko, const Promise<Token>& tok
 
 Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, const VKOPtr& vko,
                                                    const std::string& schema, const Token& key) {
+    return fetchFeed(type, vko, schema, key, [](std::string_view body) { return xml::Element::parse(body); });
+}
+
+Promise<FeedFigures> RESTHandler::fetchFiguresOfType(const std::string& type, const VKOPtr& vko,
+                                                     const std::string& schema, const Token& key) {
+    auto tally = std::make_shared<FeedFiguresTally>(type);
+    auto read = [tally](std::string_view body) {
+        return xml::Element::parseVisitingChildren(body, "entry",
+                                                   [&tally](const xml::Element& entry) { tally->addEntry(entry); });
+    };
+    Promise<FeedFigures> figures;
+    fetchFeed(type, vko, schema, key, read)
+        .whenSettled([figures, tally, type, demo = vko->isDemo()](const Promise<xml::Element>& feed) {
+            if (!feed.isFulfilled()) {
+                figures.reject(*feed.reason());
+            } else {
+                // The demo's feeds are bundle files of a few entries, read whole.
+                figures.fulfil(demo ? figuresOfFeed(type, *feed.value()) : tally->figures());
+            }
+        });
+    return figures;
+}
+
+Promise<xml::Element> RESTHandler::fetchFeed(const std::string& type, const VKOPtr& vko, const std::string& schema,
+                                             const Token& key, FeedReader read) {
     if (vko->isDemo()) {
         auto root = getDemoDataForContentType(type);
         if (!root) return Promise<xml::Element>::rejected(missingResourceError(type + ".xml"));
@@ -481,10 +507,10 @@ Promise<xml::Element> RESTHandler::fetchDataOfType(const std::string& type, cons
     // cost more than the parse.
     base::URLConnection::sendAsynchronousRequestHandledOnArrival(
         *feedRequest(url, key, FeedTimeout), queue,
-        [feed, url, address, weakSelf, queue](const HTTPURLResponsePtr& response,
-                                              const std::optional<std::string>& data, const base::ErrorPtr& error) {
+        [feed, url, address, weakSelf, queue, read = std::move(read)](
+            const HTTPURLResponsePtr& response, const std::optional<std::string>& data, const base::ErrorPtr& error) {
             if (rejectedUnlessOK(feed, response, error)) return;
-            if (auto root = atomFeedOf(response, data)) {
+            if (auto root = atomFeedOf(response, data, read)) {
                 auto self = weakSelf.lock();
                 // A name not seen before is looked up, which may wait on the resolver: not on the
                 // thread where the answer arrived.
@@ -516,18 +542,23 @@ Promise<RestData> RESTHandler::fetchAllDataForVKO(const VKOPtr& vko, const Token
         std::string type = kind.type;
         // Each feed is taken on the thread that parsed it, the last one settling the whole: no
         // hand-off to another thread per feed.
-        fetchDataOfType(type, vko, kind.schema, key)
-            .whenSettled([collected, type, all, figuresOnly](const Promise<xml::Element>& feed) {
-                Feed kept = !feed.isFulfilled() ? Feed::notAvailable()
-                            : figuresOnly       ? Feed::figuresOnly(type, *feed.value())
-                                                : Feed(*feed.value());
-                std::unique_lock lock(collected->mutex);
-                collected->data.insert_or_assign(type, std::move(kept));
-                if (--collected->left != 0) return;
-                RestData data = std::move(collected->data);
-                lock.unlock();
-                all.fulfil(std::move(data));
+        auto keep = [collected, type, all](Feed kept) {
+            std::unique_lock lock(collected->mutex);
+            collected->data.insert_or_assign(type, std::move(kept));
+            if (--collected->left != 0) return;
+            RestData data = std::move(collected->data);
+            lock.unlock();
+            all.fulfil(std::move(data));
+        };
+        if (figuresOnly) {
+            fetchFiguresOfType(type, vko, kind.schema, key).whenSettled([keep](const Promise<FeedFigures>& figures) {
+                keep(figures.isFulfilled() ? Feed::ofFigures(*figures.value()) : Feed::notAvailable());
             });
+        } else {
+            fetchDataOfType(type, vko, kind.schema, key).whenSettled([keep](const Promise<xml::Element>& feed) {
+                keep(feed.isFulfilled() ? Feed(*feed.value()) : Feed::notAvailable());
+            });
+        }
     }
     return all;
 }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace base {
@@ -76,8 +77,12 @@ public:
     // "feed".
     promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko,
                                                    const std::string& schema, const Token& key);
+    // The feed's figures, rejected as fetchDataOfType is: its entries are counted as the answer is
+    // parsed, each let go once counted, so the feed's tree never stands whole.
+    promise::Promise<FeedFigures> fetchFiguresOfType(const std::string& type, const VKOPtr& vko,
+                                                     const std::string& schema, const Token& key);
     // Every feed of FeedTypes, "NA" for one that failed; never rejected. With `figuresOnly` each
-    // feed keeps its figures and lets its tree go as soon as it is read.
+    // feed keeps its figures (fetchFiguresOfType), never its tree.
     promise::Promise<RestData> fetchAllDataForVKO(const VKOPtr& vko, const Token& key, bool figuresOnly = false);
     // Counts the record's managed systems in error (state containing "error" or "incomplete", or
     // no state) and with the attention LED on ("true") into its counts; answers "OK" at once.
@@ -132,6 +137,10 @@ public:
     void setHostResolver(HostResolver resolver);
 
 private:
+    // A feed's root from its answer's body; no element for a body that is not XML.
+    using FeedReader = std::function<xml::Element(std::string_view body)>;
+    promise::Promise<xml::Element> fetchFeed(const std::string& type, const VKOPtr& vko, const std::string& schema,
+                                             const Token& key, FeedReader read);
     void handleLogonAnswer(const VKOPtr& vko, const promise::Promise<Token>& token,
                            const base::HTTPURLResponsePtr& response, const std::optional<std::string>& data,
                            const base::ErrorPtr& error);

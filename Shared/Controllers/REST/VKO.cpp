@@ -5,9 +5,9 @@
 
 namespace vko {
 
-Feed Feed::figuresOnly(const std::string& type, const xml::Element& root) {
+Feed Feed::ofFigures(FeedFigures figures) {
     Feed feed;
-    feed.figures_ = std::make_shared<const FeedFigures>(figuresOfFeed(type, root));
+    feed.figures_ = std::make_shared<const FeedFigures>(std::move(figures));
     return feed;
 }
 

@@ -33,8 +33,8 @@ class Feed {
 public:
     static Feed notAvailable() { return Feed(); }
     explicit Feed(xml::Element root) : root_(std::move(root)) {}
-    // A feed of that type with only its figures, read off the root, which is not kept.
-    static Feed figuresOnly(const std::string& type, const xml::Element& root);
+    // A feed of only its figures, whose tree is not kept.
+    static Feed ofFigures(FeedFigures figures);
 
     bool isNA() const { return !root_ && !figures_; }
     // Whether the tree is kept (a feed of figures only has none).

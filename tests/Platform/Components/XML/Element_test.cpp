@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -247,6 +248,80 @@ TEST(XMLElement, DocumentsBeyondTheirBudgetAreNone) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(static_cast<bool>(Element::parse(c.document)), c.read);
     }
+}
+
+// What the tests below compare of an element: its name, namespace, text, an attribute and a few
+// children (a nested entry's text unless `nested` is false), as a screen or a count reads them.
+std::string summary(const Element& element, bool nested = true) {
+    if (!element) return "(none)";
+    std::string out = element.name() + " {" + element.namespaceURI() + "} " + element.text().value_or("(no text)");
+    out += " k=" + element.attributeNamed("k").value_or("(none)");
+    for (const char* path : {"id", "content.ManagedSystem.State", "content.ManagedSystem.SystemName"})
+        out += std::string(" ") + path + "=" + element.childWithPath(path).text().value_or("(none)");
+    if (nested) out += " entry=" + element.childNamed("entry").text().value_or("(none)");
+    for (const Element& link : element.childrenNamed("link"))
+        out += " link=" + link.attributeNamed("href").value_or("");
+    return out;
+}
+
+// A document read visiting its root's entries shows each entry and the rest of the root as a
+// whole parse does, whatever lies around and between them; broken is broken either way.
+TEST(XMLElement, VisitingTheRootsChildrenSeesWhatAWholeParseSees) {
+    std::string large = "<feed><id>big</id>";
+    for (int i = 0; i < 3000; ++i) {
+        large += "<entry k=\"" + std::string(static_cast<size_t>(i % 7) * 900, 'v') + "\"><id>e" + std::to_string(i) +
+                 "</id>" + std::string(static_cast<size_t>(i % 5) * 2000, 't') + "</entry>";
+        if (i % 1000 == 0) large += "between " + std::to_string(i);
+    }
+    large += "</feed>";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><feed><entry>w</entry>x</feed>"))
+        utf16 += std::string{c, '\0'};
+    const std::string documents[] = {
+        ManagedSystemFeed,
+        "<feed>head<entry>a</entry>mid<entry>b</entry>tail</feed>",
+        "<feed>head<entry>a much longer text inside the entry than before it</entry> x<!--c-->y<?p i?>z</feed>",
+        "<feed><entry>one</entry><entry/><entry></entry>\n  <entry>\n  </entry><link href=\"h\"/></feed>",
+        "<!DOCTYPE feed [<!ENTITY e \"IN\">]><feed><entry>a&e;b<![CDATA[<c>]]>&#233;</entry>&e;after&amp;</feed>",
+        "<feed><entry><entry>inner</entry>outer</entry><other><entry>deeper</entry></other></feed>",
+        "<x:feed><x:entry>p</x:entry><y:entry xmlns:y=\"urn:y\">q</y:entry></x:feed>",
+        "<feed xmlns=\"urn:d\"><entry xmlns=\"urn:e\"><id>1</id></entry><entry><id>2</id></entry></feed>",
+        "<feed><entry xml:id=\"a\">1</entry><entry xml:id=\"b\">2</entry></feed>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><feed><entry>caf\xe9</entry></feed>",
+        utf16,
+        large,
+        "<feed><entry>a</entry><entry>b</entry><entry>c",
+        "<feed><entry>a</entry><entry>Tom & Jerry</entry></feed>",
+        "<feed><entry>a</entry></feed><feed/>",
+        "<feed><entry>a</entry></fed>",
+        "<feed><entry xml:id=\"a\">1</entry><entry xml:id=\"a\">2</entry></feed>",
+        "",
+        "<!-- nothing -->",
+    };
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document.substr(0, 120));
+        const Element whole = Element::parse(document);
+        std::vector<std::string> visited;
+        const Element rest =
+            Element::parseVisitingChildren(document, "entry", [&](const Element& e) { visited.push_back(summary(e)); });
+        ASSERT_EQ(static_cast<bool>(rest), static_cast<bool>(whole));
+        if (!whole) continue;
+        std::vector<std::string> expected;
+        for (const Element& entry : whole.childrenNamed("entry")) expected.push_back(summary(entry));
+        EXPECT_EQ(visited, expected);
+        EXPECT_TRUE(rest.childrenNamed("entry").empty()) << "the entries are let go";
+        EXPECT_EQ(summary(rest, false), summary(whole, false));
+    }
+}
+
+TEST(XMLElement, AVisitorsExceptionEndsTheParseAndReachesTheCaller) {
+    int visits = 0;
+    auto visit = [&](const Element&) {
+        if (++visits == 2) throw std::runtime_error("enough");
+    };
+    EXPECT_THROW(Element::parseVisitingChildren("<feed><entry/><entry/><entry/></feed>", "entry", visit),
+                 std::runtime_error);
+    EXPECT_EQ(visits, 2);
 }
 
 TEST(XMLElement, NamespaceURIIsTheElementsOwn) {

@@ -29,11 +29,15 @@ TEST_F(RESTHandlerHostileAnswers, AFeedMadeSoIsThatFeedsNoData) {
     for (const auto& [name, kind] : testsupport::hostileKinds()) {
         SCOPED_TRACE(name);
         appliance.setFeedBody("ManagedSystem", testsupport::hostileXML(kind, feed));
-        auto all = client->fetchAllDataForVKO(record, *token.value());
-        ASSERT_TRUE(settle(all, 30));
-        ASSERT_TRUE(all.isFulfilled());
-        for (const auto& type : vko::FeedTypes)
-            EXPECT_EQ(all.value()->at(type.type).isNA(), std::string(type.type) == "ManagedSystem") << type.type;
+        // Read whole, and as a refresh reads it, letting each entry go once counted.
+        for (bool figuresOnly : {false, true}) {
+            auto all = client->fetchAllDataForVKO(record, *token.value(), figuresOnly);
+            ASSERT_TRUE(settle(all, 30));
+            ASSERT_TRUE(all.isFulfilled());
+            for (const auto& type : vko::FeedTypes)
+                EXPECT_EQ(all.value()->at(type.type).isNA(), std::string(type.type) == "ManagedSystem")
+                    << type.type << (figuresOnly ? ", figures only" : "");
+        }
     }
 }
 

@@ -301,11 +301,17 @@ TEST_F(RESTHandlerFeeds, AnAnswerThatIsNotAWholeAtomFeedIsNoFeed) {
         appliance.setCutFeed("ManagedSystem", !c.body);
         appliance.setFeedBody("ManagedSystem", c.body, c.contentType);
         auto feed = client->fetchDataOfType("ManagedSystem", record, "uom", *token.value());
+        // A refresh's reading, which lets each entry go as it is counted, judges the same.
+        auto figures = client->fetchFiguresOfType("ManagedSystem", record, "uom", *token.value());
         ASSERT_TRUE(settle(feed));
+        ASSERT_TRUE(settle(figures));
         EXPECT_EQ(feed.isFulfilled(), c.accepted);
+        EXPECT_EQ(figures.isFulfilled(), c.accepted);
         if (!c.accepted) {
             ASSERT_TRUE(feed.reason()->error());
             EXPECT_EQ(feed.reason()->error()->code(), base::URLErrorCannotDecodeContentData);
+            ASSERT_TRUE(figures.reason()->error());
+            EXPECT_EQ(figures.reason()->error()->code(), base::URLErrorCannotDecodeContentData);
         }
     }
 
