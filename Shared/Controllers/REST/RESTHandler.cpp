@@ -39,6 +39,10 @@ constexpr const char* UOMMediaType = "application/vnd.zev.kalvora.uom+xml";
 constexpr const char* AtomNamespace = "http://www.w3.org/2005/Atom";
 constexpr double LogonTimeout = 10;
 constexpr double FeedTimeout = 500;
+// A feed up to this size is read whole for its figures: its tree is a few MB at most, and built in
+// one piece it reads faster than one whose entries are let go one by one. A larger one's tree
+// would be several times its size, for every feed parsed at once.
+constexpr size_t WholeFeedLimit = 1 << 20;
 constexpr const char* LogonNamespace = "http://www.example.com/xmlns/systems/tarno/firmware/web/mc/2012_10/";
 constexpr const char* LogonNamespaceK2 = "http://www.w3.org/XML/1998/namespace/k2";
 // The platform's error code of a file that is not there.
@@ -474,8 +478,11 @@ Promise<FeedFigures> RESTHandler::fetchFiguresOfType(const std::string& type, co
                                                      const std::string& schema, const Token& key) {
     auto tally = std::make_shared<FeedFiguresTally>(type);
     auto read = [tally](std::string_view body) {
-        return xml::Element::parseVisitingChildren(body, "entry",
-                                                   [&tally](const xml::Element& entry) { tally->addEntry(entry); });
+        auto count = [&tally](const xml::Element& entry) { tally->addEntry(entry); };
+        if (body.size() > WholeFeedLimit) return xml::Element::parseVisitingChildren(body, "entry", count);
+        auto root = xml::Element::parse(body);
+        for (const auto& entry : root.childrenNamed("entry")) count(entry);
+        return root;
     };
     Promise<FeedFigures> figures;
     fetchFeed(type, vko, schema, key, read)

@@ -77,8 +77,8 @@ public:
     // "feed".
     promise::Promise<xml::Element> fetchDataOfType(const std::string& type, const VKOPtr& vko,
                                                    const std::string& schema, const Token& key);
-    // The feed's figures, rejected as fetchDataOfType is: its entries are counted as the answer is
-    // parsed, each let go once counted, so the feed's tree never stands whole.
+    // The feed's figures, rejected as fetchDataOfType is. The entries of a large feed are counted as
+    // the answer is parsed, each let go once counted, so its tree never stands whole.
     promise::Promise<FeedFigures> fetchFiguresOfType(const std::string& type, const VKOPtr& vko,
                                                      const std::string& schema, const Token& key);
     // Every feed of FeedTypes, "NA" for one that failed; never rejected. With `figuresOnly` each

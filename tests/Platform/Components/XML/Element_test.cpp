@@ -210,7 +210,7 @@ TEST(XMLElement, BrokenMarkupIsNoDocument) {
 
 // A document within its budget reads; one nested deeper than the limit, holding a NUL character, or
 // with an element of more than 256 attributes (namespace declarations among them) is none, also as
-// UTF-16, whose bytes the budget reads as code units.
+// UTF-16, whose bytes the budget reads as code units, and also read visiting the root's children.
 TEST(XMLElement, DocumentsBeyondTheirBudgetAreNone) {
     auto nested = [](size_t depth) {
         std::string text;
@@ -247,6 +247,7 @@ TEST(XMLElement, DocumentsBeyondTheirBudgetAreNone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(static_cast<bool>(Element::parse(c.document)), c.read);
+        EXPECT_EQ(static_cast<bool>(Element::parseVisitingChildren(c.document, "a", [](const Element&) {})), c.read);
     }
 }
 

@@ -68,6 +68,15 @@ protected:
         return makeVKO(name, appliance.address(), false, accepted.username, accepted.password);
     }
 
+    // The token a checked logon to the record's appliance gives; none, failing the test, when the
+    // logon fails.
+    vko::Token loggedOnToken(const vko::VKOPtr& record) {
+        auto token = client->login(record, true);
+        EXPECT_TRUE(settle(token));
+        EXPECT_TRUE(token.isFulfilled());
+        return token.isFulfilled() ? *token.value() : std::nullopt;
+    }
+
     // Runs the main loop until the promise settles (bounded).
     template <typename T>
     static bool settle(const promise::Promise<T>& p, double seconds = 15) {

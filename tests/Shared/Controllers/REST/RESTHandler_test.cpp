@@ -244,6 +244,35 @@ TEST_F(RESTHandlerFeeds, SixFeedsJoinWithNAForAFailedFeed) {
     EXPECT_EQ(record->numMSLEDs(), 2);
 }
 
+// A refresh reads each feed for its figures only, a large one letting its entries go as they are
+// counted: the figures are those of the feed's whole tree, small and large feeds alike.
+TEST_F(RESTHandlerFeeds, TheFiguresOfAFeedAreThoseOfItsTree) {
+    LocalAppliance appliance;
+    auto record = makeVKO(appliance);
+    const vko::Token token = loggedOnToken(record);
+    ASSERT_TRUE(token);
+    for (size_t systems : {size_t{0}, size_t{3000}}) {
+        SCOPED_TRACE(systems ? "3,000 systems" : "the usual feeds");
+        if (systems) appliance.setInventory(systems, 2);
+        for (const auto& kind : vko::FeedTypes) {
+            SCOPED_TRACE(kind.type);
+            auto tree = client->fetchDataOfType(kind.type, record, kind.schema, token);
+            auto figures = client->fetchFiguresOfType(kind.type, record, kind.schema, token);
+            ASSERT_TRUE(settle(tree));
+            ASSERT_TRUE(settle(figures));
+            ASSERT_TRUE(tree.isFulfilled());
+            ASSERT_TRUE(figures.isFulfilled());
+            const auto expected = vko::figuresOfFeed(kind.type, *tree.value());
+            EXPECT_GT(expected.entries, 0u);
+            EXPECT_EQ(figures.value()->entries, expected.entries);
+            EXPECT_EQ(figures.value()->states, expected.states);
+            EXPECT_EQ(figures.value()->errors, expected.errors);
+            EXPECT_EQ(figures.value()->leds, expected.leds);
+            EXPECT_EQ(figures.value()->version, expected.version);
+        }
+    }
+}
+
 // Feeds the appliance compresses, whether asked to or not, read as the feeds they are; every
 // request says which encodings it takes.
 TEST_F(RESTHandlerFeeds, GzipFeedsReadAsFeeds) {
