@@ -1,5 +1,7 @@
 #include "Platform/Foundation/FileManager.h"
 
+#include "Platform/Foundation/ProcessExit.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,7 +121,78 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
+// The flushes put off while a program launches: the files, and the folders that got new names.
+struct HeldFlushes {
+    std::mutex mutex;
+    bool holding = false;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+
+HeldFlushes& heldFlushes() {
+    static HeldFlushes& held = *new HeldFlushes;  // never destroyed: the exit's step reads it
+    return held;
+}
+
+void flushFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+    for (const auto& file : files) {
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+    for (const auto& folder : folders) syncFolder(folder);
+}
+
+// Whether the flush of this write is held, to be done later; if so it is noted.
+bool holdFlush(const std::string& path, const fs::path& folder) {
+    auto& held = heldFlushes();
+    std::lock_guard lock(held.mutex);
+    if (!held.holding) return false;
+    if (std::find(held.files.begin(), held.files.end(), path) == held.files.end()) held.files.push_back(path);
+    std::string name = folder.empty() ? "." : folder.string();
+    if (std::find(held.folders.begin(), held.folders.end(), name) == held.folders.end()) held.folders.push_back(name);
+    return true;
+}
+
+// Ends the holding and hands over what was held; false when nothing was being held.
+bool takeHeld(std::vector<std::string>& files, std::vector<std::string>& folders) {
+    auto& held = heldFlushes();
+    std::lock_guard lock(held.mutex);
+    bool holding = held.holding;
+    held.holding = false;
+    files.swap(held.files);
+    folders.swap(held.folders);
+    return holding;
+}
+
+void flushHeld() {
+    std::vector<std::string> files, folders;
+    takeHeld(files, folders);
+    flushFiles(files, folders);
+}
+
 }  // namespace
+
+void FileManager::holdFlushes() {
+    // A program that quits before its first frame still leaves its files on disk.
+    static auto* atExit = new ExitStep(ExitStage::Storage, flushHeld);
+    (void)atExit;
+    auto& held = heldFlushes();
+    std::lock_guard lock(held.mutex);
+    if (!isExiting()) held.holding = true;
+}
+
+void FileManager::releaseHeldFlushes() {
+    std::vector<std::string> files, folders;
+    if (!takeHeld(files, folders) || files.empty()) return;
+    // The exit joins this thread, so the flushes are done before the process ends.
+    if (isExiting()) {
+        flushFiles(files, folders);
+    } else {
+        startJoinedThread([files = std::move(files), folders = std::move(folders)] { flushFiles(files, folders); });
+    }
+}
 
 std::shared_ptr<FileManager> FileManager::defaultManager() {
     static const auto& manager = *new std::shared_ptr<FileManager>(
@@ -265,6 +338,8 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
     fs::path target(path);
     if (target.filename().empty()) return fail(error, EISDIR, path);
     fs::path folder = target.parent_path();
+
+    if (flushToDisk && holdFlush(path, folder)) flushToDisk = false;
 
     std::string aside;
     int fd = -1;

@@ -66,6 +66,14 @@ public:
     bool writeAtomically(const std::string& path, std::string_view bytes, ErrorPtr* error = nullptr,
                          std::optional<unsigned> permissions = std::nullopt, bool flushToDisk = true) const;
 
+    // While a program launches, the flushes its atomic writes owe wait for its first frame: the
+    // bytes and the new name are in place at once (every reader sees them, a killed process loses
+    // nothing), and only a power loss in those moments may lose them. The disk, slow on a busy
+    // machine, then never holds up the first frame. Releasing flushes the held files and their
+    // folders on a thread of their own; the exit flushes whatever is still held or under way.
+    static void holdFlushes();
+    static void releaseHeldFlushes();
+
     // Test seam: called after the aside file is complete and synced, just before the rename.
     // Answering false makes the rename count as failed (EIO); an empty hook removes it.
     using RenameHook = std::function<bool(const std::string& asidePath, const std::string& targetPath)>;

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Graphics/Font.h"
@@ -241,6 +242,8 @@ int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelega
         std::fprintf(stderr, "%s: the app did not finish launching\n", base::processName().c_str());
         return 1;
     }
+    // A tour's steps draw its frames; otherwise the snapshot is the first.
+    if (tour || options.snapshotPath.empty()) base::FileManager::releaseHeldFlushes();
     int code = 0;
     if (tour) {
         std::string error;
@@ -267,6 +270,7 @@ int runHeadless(const RunOptions& options, std::shared_ptr<ui::ApplicationDelega
             sayFirstFrame();
         }
     }
+    base::FileManager::releaseHeldFlushes();
     host.application().terminate();
     return code;
 }
@@ -306,6 +310,8 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     }
     // Read while the app launches, which asks for fonts long before it measures or draws any text.
     gfx::loadFontsAhead();
+    // What the launch writes reaches the disk once the first frame is out.
+    base::FileManager::holdFlushes();
     headlessRun = options->headless;
     if (options->headless) {
         if (info.loadAhead) info.loadAhead();
@@ -341,7 +347,9 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     // The window opens while the app launches: SDL's start costs about as much as the launch.
     if (!desktop.openAhead(&failure)) return noDisplay(failure);
     if (info.loadAhead) info.loadAhead();
-    if (!desktop.launch(std::move(delegate))) {
+    bool launched = desktop.launch(std::move(delegate));
+    base::FileManager::releaseHeldFlushes();
+    if (!launched) {
         if (auto why = desktop.openFailure()) return noDisplay(why);
         return 1;
     }

@@ -264,4 +264,29 @@ TEST_F(FileManagerTest, ProcessDyingBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(read(path), "after");
 }
 
+TEST_F(FileManagerTest, WritesWhoseFlushesAreHeldAreInPlaceAtOnceAndOutliveAKilledProcess) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    std::string path = make("dir/data", "the old contents");
+    EXPECT_EXIT(
+        {
+            base::FileManager::holdFlushes();
+            base::FileManager::defaultManager()->writeAtomically(path, "written while held");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read(path), "written while held");
+    EXPECT_EQ(hidden(home.pathFor("dir")), std::vector<std::string>{});
+
+    // Released after what was written is gone, and written again once released.
+    base::FileManager::holdFlushes();
+    std::string gone = home.pathFor("gone/data");
+    fs::create_directories(fs::path(gone).parent_path());
+    EXPECT_TRUE(files->writeAtomically(gone, "soon removed"));
+    EXPECT_EQ(read(gone), "soon removed");
+    fs::remove_all(fs::path(gone).parent_path());
+    base::FileManager::releaseHeldFlushes();
+    EXPECT_TRUE(files->writeAtomically(path, "after the release"));
+    EXPECT_EQ(read(path), "after the release");
+}
+
 }  // namespace
