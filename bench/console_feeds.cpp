@@ -2,15 +2,16 @@
 // 1. A ManagedSystem feed of 5,000 entries (about 10 MB) parsed through the XML element reader with
 //    the bad systems counted, beside plain libxml2 (xmlReadMemory and a walk of the same tree).
 //    Aim: the reader at most 1.3x plain libxml2.
-// 2. One refresh (token, six feeds, counting) of 1, 20 and 100 appliances at once against local
+// 2. One refresh (token, six feeds, counting) of 1, 20, 100 and 250 appliances at once against local
 //    appliances, timed once the kept connections are warm, beside the protocol's own cost: the same
 //    requests made straight with libcurl's multi interface, each answer parsed into a libxml2 tree
-//    (bench/RefreshBaseline.h), the two taking turns. Aims at every count: the wall time at most
-//    1.2x the baseline's, the processor time per appliance at most 1.3x (each the median
-//    refresh's), and no new connection once warm. Also the processor time of the client's transfer
+//    (bench/RefreshBaseline.h), the two taking turns. Aims: the processor time per appliance at most
+//    1.15x the baseline's at every count (each the median refresh's), the wall time at most 1.15x
+//    at one appliance and 1.2x at the others, the context switches per appliance at most 1.5x the
+//    baseline's, and no new connection once warm. Also the processor time of the client's transfer
 //    engine's one thread and that of the appliances (which run in a process of their own), the page
-//    faults and context switches of each side, and the peak thread counts of the client and of the
-//    appliances' process during the refreshes.
+//    faults of each side, and the peak thread counts of the client and of the appliances' process
+//    during the refreshes.
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/AppHome.h"
@@ -193,6 +194,7 @@ struct RefreshTimes {
     double seconds = 0;
     double processor = 0;  // of the whole process, while it ran
     long switches = 0;     // of the whole process, while it ran
+    long ownSwitches = 0;  // of the calling thread alone
     long faults = 0;       // of the whole process, while it ran
 };
 
@@ -200,11 +202,12 @@ struct RefreshTimes {
 RefreshTimes measured(const std::function<void()>& work) {
     const double processorAtStart = processorTime();
     const long switchesAtStart = contextSwitches();
+    const long ownSwitchesAtStart = contextSwitches(RUSAGE_THREAD);
     const long faultsAtStart = pageFaults();
     auto start = Clock::now();
     work();
     return {seconds(Clock::now() - start), processorTime() - processorAtStart, contextSwitches() - switchesAtStart,
-            pageFaults() - faultsAtStart};
+            contextSwitches(RUSAGE_THREAD) - ownSwitchesAtStart, pageFaults() - faultsAtStart};
 }
 
 RefreshTimes refreshAll(const std::shared_ptr<vko::RESTHandler>& client, const std::vector<vko::VKOPtr>& records) {
@@ -285,6 +288,10 @@ int main(int argc, char** argv) {
         profile = profile || std::string(argv[i]) == "profile";
     }
     refreshOnly = refreshOnly || profile;
+    // The console's requests print their own lines on standard output ("Starting request"); the
+    // figures go to the standard output it had, those lines nowhere.
+    FILE* report = fdopen(dup(STDOUT_FILENO), "w");
+    if (!report || !std::freopen("/dev/null", "w", stdout)) return 1;
     // 1.
     if (!refreshOnly) {
         const std::string feed = generatedFeed(5000);
@@ -296,17 +303,20 @@ int main(int argc, char** argv) {
         countWithReader(feed);  // warm caches
         double plain = timeOf([&] { countWithLibxml2(feed); }, 9);
         double reader = timeOf([&] { countWithReader(feed); }, 9);
-        std::printf("ManagedSystem feed: %d entries, %.1f MB, %d bad systems\n", 5000, feed.size() / 1e6, expected);
-        std::printf("  plain libxml2 (xmlReadMemory + walk): %8.2f ms\n", plain * 1e3);
-        std::printf("  XML element reader:                   %8.2f ms\n", reader * 1e3);
-        std::printf("  ratio reader / libxml2:               %8.2fx (aim: at most 1.3x)\n", reader / plain);
+        std::fprintf(report, "ManagedSystem feed: %d entries, %.1f MB, %d bad systems\n", 5000, feed.size() / 1e6,
+                     expected);
+        std::fprintf(report, "  plain libxml2 (xmlReadMemory + walk): %8.2f ms\n", plain * 1e3);
+        std::fprintf(report, "  XML element reader:                   %8.2f ms\n", reader * 1e3);
+        std::fprintf(report, "  ratio reader / libxml2:               %8.2fx (aim: at most 1.3x)\n", reader / plain);
     }
 
     // 2.
     bench::ConsoleHome home("orvenda-console-feeds");
     if (!home.made()) return 1;
     {
-        constexpr int Most = 100;
+        constexpr int Most = 250;
+        // What the profile mode refreshes unless told another count.
+        constexpr int Profiled = 100;
         peers::LocalAppliance::Options options;
         options.keepAlive = keepAlive;
         // Longer than the keychain writes between two refreshes take on a busy machine, as a real
@@ -358,9 +368,11 @@ int main(int argc, char** argv) {
             double cpuPerAppliance = 0;  // the process's, the sampler's left out
             double peerCpuPerAppliance = 0;
             double connectionsPerAppliance = 0;  // accepted by the appliances, per refresh
-            double switchesPerAppliance = 0;     // the process's, the sampler's left out
-            double faultsPerAppliance = 0;       // the process's
-            int warmups = 0;                     // refreshes before the timed ones
+            // The console's: the whole process's, the sampler's left out. The baseline's: its one
+            // thread's, which is all it runs on (the console's idle threads are not charged to it).
+            double switchesPerAppliance = 0;
+            double faultsPerAppliance = 0;  // the process's
+            int warmups = 0;                // refreshes before the timed ones
         };
         struct Timed {
             Side console, baseline;
@@ -371,13 +383,13 @@ int main(int argc, char** argv) {
         };
         refreshAll(client, first(1));
         if (profile) {
-            const int count = profiled > 0 && profiled < Most ? profiled : Most;
+            const int count = profiled > 0 && profiled <= Most ? profiled : Profiled;
             auto once = [&] {
                 profileBaseline ? (void)baselineRefresh(count) : (void)refreshAll(client, first(count));
             };
             for (int i = 0; i < 5; ++i) once();
             // Fewer appliances are refreshed more often, for about as many samples.
-            const int times = 50 * Most / count;
+            const int times = 50 * Profiled / count;
             std::fprintf(stderr, "warm: refreshing %d appliances %d times in process %d\n", count, times, getpid());
             for (int i = 0; i < times; ++i) once();
             std::fprintf(stderr, "done\n");
@@ -426,7 +438,7 @@ int main(int argc, char** argv) {
                 double peer = 0;
                 long connections = 0, switches = 0, faults = 0;
             } console, peer;
-            auto measure = [&](Totals& totals, const std::function<RefreshTimes()>& once) {
+            auto measure = [&](Totals& totals, bool ownThreadOnly, const std::function<RefreshTimes()>& once) {
                 const double samplerBefore = samplerTime.load();
                 const long samplerSwitchesBefore = samplerSwitches.load();
                 const double peerBefore = processorTimeOf(appliances.pid());
@@ -434,20 +446,21 @@ int main(int argc, char** argv) {
                 const RefreshTimes refresh = once();
                 totals.times.push_back(refresh.seconds);
                 totals.processors.push_back(refresh.processor - (samplerTime.load() - samplerBefore));
-                totals.switches += refresh.switches - (samplerSwitches.load() - samplerSwitchesBefore);
+                totals.switches += ownThreadOnly ? refresh.ownSwitches
+                                                 : refresh.switches - (samplerSwitches.load() - samplerSwitchesBefore);
                 totals.faults += refresh.faults;
                 totals.peer += processorTimeOf(appliances.pid()) - peerBefore;
                 totals.connections += appliances.connectionCount() - connectionsBefore;
             };
             for (int run = 0; run < runs; ++run) {
-                measure(console, [&] {
+                measure(console, false, [&] {
                     const double engineBefore = engine.empty() ? 0 : runTimeOfThread(engine);
                     const RefreshTimes times = refreshAll(client, first(count));
                     engineTime += engine.empty() ? 0 : runTimeOfThread(engine) - engineBefore;
                     consoleWall += times.seconds;
                     return times;
                 });
-                measure(peer, [&] { return baselineRefresh(count); });
+                measure(peer, true, [&] { return baselineRefresh(count); });
             }
             sampling.store(false);
             sampler.join();
@@ -470,75 +483,78 @@ int main(int argc, char** argv) {
             result.peerPeakThreads = peerPeak.load();
             return result;
         };
-        std::printf(
+        std::fprintf(
+            report,
             "Refresh (token, six feeds, counting) against local appliances (%s) in a process of their own,\n"
             "beside the baseline: the same requests with libcurl's multi interface on one thread, each answer\n"
             "parsed into a libxml2 tree (kept connections, one share, the same caps); the two take turns:\n",
             keepAlive ? "connections kept alive" : "a connection per request");
-        std::fflush(stdout);
-        const int counts[] = {1, 20, Most};
-        const int runsOf[] = {101, 25, 9};
+        std::fflush(report);
+        constexpr int Counts = 4;
+        const int counts[Counts] = {1, 20, 100, Most};
+        const int runsOf[Counts] = {101, 25, 9, 5};
         std::vector<Timed> all;
-        std::printf("  %-16s %28s   %34s   %s\n", "", "wall time (ms)", "processor time per appliance (ms)",
-                    "new connections per appliance");
-        std::printf("  %-16s %8s %8s %10s   %8s %8s %16s   %8s %8s\n", "", "console", "baseline", "ratio", "console",
-                    "baseline", "ratio", "console", "baseline");
-        for (int i = 0; i < 3; ++i) {
+        std::fprintf(report, "  %-16s %27s   %26s   %26s   %s\n", "", "wall time (ms)", "processor time / appliance",
+                     "context switches / app.", "new connections / app.");
+        std::fprintf(report, "  %-16s %8s %8s %9s   %7s %7s %10s   %7s %7s %10s   %7s %8s\n", "", "console", "baseline",
+                     "ratio", "console", "baseline", "ratio", "console", "baseline", "ratio", "console", "baseline");
+        auto mark = [](bool met) { return met ? "    " : " (!)"; };
+        for (int i = 0; i < Counts; ++i) {
             all.push_back(timed(counts[i], runsOf[i]));
             const Timed& t = all.back();
-            std::printf("  %3d appliance%s %8.2f %8.2f %5.2fx%s   %8.2f %8.2f %11.2fx%s   %8.2f %8.2f\n", counts[i],
-                        counts[i] == 1 ? ": " : "s:", t.console.seconds * 1e3, t.baseline.seconds * 1e3,
-                        t.console.seconds / t.baseline.seconds,
-                        t.console.seconds <= 1.2 * t.baseline.seconds ? "    " : " (!)",
-                        t.console.cpuPerAppliance * 1e3, t.baseline.cpuPerAppliance * 1e3,
-                        t.console.cpuPerAppliance / t.baseline.cpuPerAppliance,
-                        t.console.cpuPerAppliance <= 1.3 * t.baseline.cpuPerAppliance ? "    " : " (!)",
-                        t.console.connectionsPerAppliance, t.baseline.connectionsPerAppliance);
-            std::fflush(stdout);
+            const double wall = t.console.seconds / t.baseline.seconds;
+            const double cpu = t.console.cpuPerAppliance / t.baseline.cpuPerAppliance;
+            const double switches = t.console.switchesPerAppliance / t.baseline.switchesPerAppliance;
+            std::fprintf(
+                report,
+                "  %3d appliance%s %8.2f %8.2f %5.2fx%s   %7.3f %7.3f %6.2fx%s   %7.1f %7.1f %6.2fx%s   %7.2f %8.2f\n",
+                counts[i], counts[i] == 1 ? ": " : "s:", t.console.seconds * 1e3, t.baseline.seconds * 1e3, wall,
+                mark(wall <= (counts[i] == 1 ? 1.15 : 1.2)), t.console.cpuPerAppliance * 1e3,
+                t.baseline.cpuPerAppliance * 1e3, cpu, mark(cpu <= 1.15), t.console.switchesPerAppliance,
+                t.baseline.switchesPerAppliance, switches, mark(switches <= 1.5), t.console.connectionsPerAppliance,
+                t.baseline.connectionsPerAppliance);
+            std::fflush(report);
         }
-        std::printf(
-            "  aims: wall time at most 1.2x the baseline's, processor time at most 1.3x, no new connection once warm;\n"
-            "  (!) marks a figure that misses its aim\n");
-        const Timed& one = all[0];
-        const Timed& twenty = all[1];
-        const Timed& hundred = all[2];
-        std::printf("  ratio 20 / 1:           console %5.2fx, baseline %5.2fx\n",
-                    twenty.console.seconds / one.console.seconds, twenty.baseline.seconds / one.baseline.seconds);
-        std::printf("  ratio 100 / 20:         console %5.2fx, baseline %5.2fx\n",
-                    hundred.console.seconds / twenty.console.seconds,
-                    hundred.baseline.seconds / twenty.baseline.seconds);
-        std::printf(
-            "  of the console's processor time, the transfer engine's one thread: 1: %.2f ms, 20: %.2f ms, 100: %.2f "
-            "ms (busy %.0f%%, %.0f%%, %.0f%% of the refreshes)\n",
-            one.engineCpuPerAppliance * 1e3, twenty.engineCpuPerAppliance * 1e3, hundred.engineCpuPerAppliance * 1e3,
-            one.engineBusy * 100, twenty.engineBusy * 100, hundred.engineBusy * 100);
-        std::printf(
-            "  context switches per appliance (a thread handing work on or waiting): console 1: %.1f, 20: %.1f, "
-            "100: %.1f; baseline %.1f, %.1f, %.1f\n",
-            one.console.switchesPerAppliance, twenty.console.switchesPerAppliance, hundred.console.switchesPerAppliance,
-            one.baseline.switchesPerAppliance, twenty.baseline.switchesPerAppliance,
-            hundred.baseline.switchesPerAppliance);
-        std::printf("  page faults per appliance: console 1: %.0f, 20: %.0f, 100: %.0f; baseline %.0f, %.0f, %.0f\n",
-                    one.console.faultsPerAppliance, twenty.console.faultsPerAppliance,
-                    hundred.console.faultsPerAppliance, one.baseline.faultsPerAppliance,
-                    twenty.baseline.faultsPerAppliance, hundred.baseline.faultsPerAppliance);
-        std::printf(
-            "  processor time per appliance of the appliances' process: console 1: %.2f ms, 20: %.2f ms, 100: %.2f ms;"
-            " baseline %.2f, %.2f, %.2f ms\n",
-            one.console.peerCpuPerAppliance * 1e3, twenty.console.peerCpuPerAppliance * 1e3,
-            hundred.console.peerCpuPerAppliance * 1e3, one.baseline.peerCpuPerAppliance * 1e3,
-            twenty.baseline.peerCpuPerAppliance * 1e3, hundred.baseline.peerCpuPerAppliance * 1e3);
-        std::printf(
-            "  refreshes to warm up (until one opened no new connection, at most 10): console %d, %d, %d; baseline %d, "
-            "%d, %d\n",
-            one.console.warmups, twenty.console.warmups, hundred.console.warmups, one.baseline.warmups,
-            twenty.baseline.warmups, hundred.baseline.warmups);
-        std::printf(
-            "  client threads: %ld before the refreshes, peak %ld during 20, peak %ld during 100 (the refresh added "
-            "%ld)\n",
-            threadsBefore, twenty.peakThreads, hundred.peakThreads, hundred.peakThreads - threadsBefore);
-        std::printf("  the appliances' process: peak %ld threads during 20, peak %ld during 100, %ld now\n",
-                    twenty.peerPeakThreads, hundred.peerPeakThreads, threadCount(std::to_string(appliances.pid())));
+        std::fprintf(
+            report,
+            "  aims: processor time at most 1.15x the baseline's at every count; wall time at most 1.15x at one\n"
+            "  appliance, 1.2x at the others; context switches at most 1.5x the baseline's; no new connection once\n"
+            "  warm. (!) marks a figure that misses its aim. The console's switches are its whole process's, the\n"
+            "  baseline's its one thread's.\n");
+        auto each = [&](const char* what, double scale, const char* format, auto figure) {
+            std::fprintf(report, "  %s:", what);
+            for (int i = 0; i < Counts; ++i) {
+                std::fprintf(report, " %d: ", counts[i]);
+                std::fprintf(report, format, figure(all[i]) * scale);
+                std::fprintf(report, i + 1 < Counts ? "," : "\n");
+            }
+        };
+        std::fprintf(report, "  wall time ratios, console / baseline:");
+        for (int i = 1; i < Counts; ++i)
+            std::fprintf(report, " %d / %d: %.2fx / %.2fx%s", counts[i], counts[i - 1],
+                         all[i].console.seconds / all[i - 1].console.seconds,
+                         all[i].baseline.seconds / all[i - 1].baseline.seconds, i + 1 < Counts ? "," : "\n");
+        each("of the console's processor time per appliance, the transfer engine's one thread (ms)", 1e3, "%.3f",
+             [](const Timed& t) { return t.engineCpuPerAppliance; });
+        each("the transfer engine's thread busy (% of the console's refresh)", 100, "%.0f%%",
+             [](const Timed& t) { return t.engineBusy; });
+        each("page faults per appliance, console", 1, "%.0f",
+             [](const Timed& t) { return t.console.faultsPerAppliance; });
+        each("page faults per appliance, baseline", 1, "%.0f",
+             [](const Timed& t) { return t.baseline.faultsPerAppliance; });
+        each("processor time per appliance of the appliances' process, console (ms)", 1e3, "%.3f",
+             [](const Timed& t) { return t.console.peerCpuPerAppliance; });
+        each("processor time per appliance of the appliances' process, baseline (ms)", 1e3, "%.3f",
+             [](const Timed& t) { return t.baseline.peerCpuPerAppliance; });
+        each("refreshes to warm up (until one opened no new connection, at most 10), console", 1, "%.0f",
+             [](const Timed& t) { return static_cast<double>(t.console.warmups); });
+        each("refreshes to warm up, baseline", 1, "%.0f",
+             [](const Timed& t) { return static_cast<double>(t.baseline.warmups); });
+        std::fprintf(report, "  client threads: %ld before the refreshes;", threadsBefore);
+        each(" peak", 1, "%.0f", [](const Timed& t) { return static_cast<double>(t.peakThreads); });
+        std::fprintf(report, "  the appliances' process: %ld threads now;",
+                     threadCount(std::to_string(appliances.pid())));
+        each(" peak", 1, "%.0f", [](const Timed& t) { return static_cast<double>(t.peerPeakThreads); });
     }
     return 0;
 }
