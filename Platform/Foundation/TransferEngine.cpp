@@ -5,7 +5,10 @@
 #include "Platform/Foundation/ProcessExit.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/TransferHandOff.h"
 #include "Platform/Foundation/TransferHop.h"
+#include "Platform/Foundation/TransferLoop.h"
+#include "Platform/Foundation/TransferSlots.h"
 #include "Platform/Foundation/TrustAnchors.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLRequest.h"
@@ -14,23 +17,14 @@
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace base {
 
@@ -60,7 +54,10 @@ using namespace transfer;
 // ---------------------------------------------------------------------------------------------
 // The transfer engine: every exchange of the process runs on one I/O thread, over one libcurl
 // multi handle, woken by its sockets, libcurl's timers, new work, cancellation and moves of the
-// clock. Connections, TLS sessions and resolved names are shared between exchanges.
+// clock. Connections, TLS sessions and resolved names are shared between exchanges. The engine
+// takes exchanges in, moves each from hop to hop and watches their time-outs; the multi loop and its
+// sockets are TransferLoop's, the per-host shares TransferSlots', the hand-off of ended exchanges
+// TransferHandOff's, and one hop's state, callbacks and checks TransferHop's.
 
 class TransferEngine {
 public:
@@ -114,10 +111,7 @@ public:
         wake();
     }
 
-    void wake() {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
-    }
+    void wake() { loop_.wake(); }
 
 private:
     static std::atomic<TransferEngine*>& instance() {
@@ -126,15 +120,6 @@ private:
     }
 
     TransferEngine() {
-        // libcurl says which sockets to watch and when its next timer falls due; the engine waits on
-        // them alone, so a wake-up costs only the transfers whose sockets moved.
-        epoll_ = epoll_create1(EPOLL_CLOEXEC);
-        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (epoll_ < 0 || wakeFd_ < 0) throw std::runtime_error("the transfer engine has no event queue");
-        epoll_event wakeEvent{};
-        wakeEvent.events = EPOLLIN;
-        wakeEvent.data.fd = wakeFd_;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
         // A move of the clock wakes the engine, so that time-outs follow a virtual clock too.
         clockWake_ = detail::WaitPoint::make([this] { wake(); });
         stopAtExit_ = std::make_unique<ExitStep>(ExitStage::Network, [this] { stop(); });
@@ -170,119 +155,41 @@ private:
         takeArrivals();
         std::vector<TransferJobPtr> all;
         for (auto& [key, job] : running_) {
-            libcurl().multiRemoveHandle(multi_, job->easy);
-            releaseSlot(*job);
+            libcurl().multiRemoveHandle(loop_.multi(), job->easy);
+            slots_.release(*job);
             all.push_back(job);
         }
         running_.clear();
-        all.insert(all.end(), waiting_.begin(), waiting_.end());
-        waiting_.clear();
-        hosts_.clear();
+        for (auto& job : slots_.takeAll()) all.push_back(std::move(job));
         all.insert(all.end(), awaitingVerdict_.begin(), awaitingVerdict_.end());
         awaitingVerdict_.clear();
         for (auto& job : all)
             finish(job, failure(*job->current, URLErrorCancelled, "cancelled: the process is exiting"));
     }
 
-    static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
-        auto& engine = *static_cast<TransferEngine*>(user);
-        if (what == CURL_POLL_REMOVE) {
-            epoll_ctl(engine.epoll_, EPOLL_CTL_DEL, socket, nullptr);
-            engine.watchedSockets_.erase(socket);
-            return 0;
-        }
-        epoll_event event{};
-        event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
-        event.data.fd = socket;
-        // A kept connection's socket comes back after each exchange: added at once rather than
-        // after a change that fails. Either way round, the other call mends a wrong guess.
-        const bool known = !engine.watchedSockets_.insert(socket).second;
-        if (known) {
-            if (epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
-                epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event);
-        } else if (epoll_ctl(engine.epoll_, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST) {
-            epoll_ctl(engine.epoll_, EPOLL_CTL_MOD, socket, &event);
-        }
-        return 0;
-    }
-
-    // libcurl's own timers run on the system's steady clock, whatever clock the hops' time-outs use.
-    static int onTimer(CURLM*, long milliseconds, void* user) {
-        auto& engine = *static_cast<TransferEngine*>(user);
-        if (milliseconds < 0) {
-            engine.timerAt_.reset();
-        } else {
-            engine.timerAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        }
-        return 0;
-    }
-
-    bool timerDue() const { return timerAt_ && std::chrono::steady_clock::now() >= *timerAt_; }
-
-    void act(curl_socket_t socket, int flags) {
-        if (socket == CURL_SOCKET_TIMEOUT) timerAt_.reset();  // libcurl sets the next one as it goes
-        int running = 0;
-        libcurl().multiSocketAction(multi_, socket, flags, &running);
-    }
-
     void endFinishedHops() {
-        if (!multi_) return;
-        int queued = 0;
-        while (CURLMsg* message = libcurl().multiInfoRead(multi_, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
+        loop_.forEachFinished([this](CURL* easy, CURLcode result) {
             char* pointer = nullptr;
-            libcurl().easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &pointer);
+            libcurl().easyGetinfo(easy, CURLINFO_PRIVATE, &pointer);
             auto* job = reinterpret_cast<TransferJob*>(pointer);
-            const CURLcode result = message->data.result;
             if (auto found = running_.find(job); found != running_.end()) endHop(found->second, result);
-        }
-    }
-
-    // On the engine's thread, so that neither the program's start nor the first request's caller
-    // waits for libcurl to load. Without it, every exchange fails saying why.
-    void startLibcurl() {
-        const detail::CurlLibrary& curl = detail::curlLibrary();
-        if (!curl.loaded()) {
-            unavailable_ = curl.failure;
-            return;
-        }
-        curl.globalInit(CURL_GLOBAL_DEFAULT);
-        multi_ = curl.multiInit();
-        if (!multi_) {
-            unavailable_ = "libcurl could not start its transfer engine";
-            return;
-        }
-        curl.multiSetopt(multi_, CURLMOPT_SOCKETFUNCTION, onSocket);
-        curl.multiSetopt(multi_, CURLMOPT_SOCKETDATA, this);
-        curl.multiSetopt(multi_, CURLMOPT_TIMERFUNCTION, onTimer);
-        curl.multiSetopt(multi_, CURLMOPT_TIMERDATA, this);
+        });
     }
 
     void run() {
         onEngineThread = true;
-        startLibcurl();
-        constexpr int MostEvents = 64;
-        epoll_event events[MostEvents];
+        // On the engine's thread, so that neither the program's start nor the first request's caller
+        // waits for libcurl to load. Without it, every exchange fails saying why.
+        loop_.start();
         while (!stopping()) {
             takeArrivals();
             startWaitingHops();
-            if (timerDue()) act(CURL_SOCKET_TIMEOUT, 0);
+            if (loop_.timerDue()) loop_.runTimer();
             endFinishedHops();
             watchRunningHops();
             startWaitingHops();
-            if (timerDue()) continue;  // a hop just started: libcurl asks to be run at once
-            const int count = epoll_wait(epoll_, events, MostEvents, waitMilliseconds());
-            for (int i = 0; i < count; ++i) {
-                const int socket = events[i].data.fd;
-                if (socket == wakeFd_) {
-                    uint64_t wakes = 0;
-                    [[maybe_unused]] ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
-                    continue;
-                }
-                const uint32_t what = events[i].events;
-                act(socket, ((what & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((what & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
-                                ((what & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0));
-            }
+            if (loop_.timerDue()) continue;  // a hop just started: libcurl asks to be run at once
+            loop_.wait(waitMilliseconds());
             endFinishedHops();
         }
         cancelEverything();
@@ -308,7 +215,7 @@ private:
     // Checks the hop's request and queues it for a slot, or ends the exchange.
     void prepareHop(const TransferJobPtr& job) {
         const URLRequest& request = *job->current;
-        if (!multi_) return finish(job, failure(request, URLErrorUnknown, unavailable_));
+        if (!loop_.multi()) return finish(job, failure(request, URLErrorUnknown, loop_.unavailable()));
         const std::optional<URLComponents> parts = partsOf(request.URL());
         if (!parts) return finish(job, failure(request, URLErrorBadURL, "the URL cannot be read"));
         if (parts->scheme != "http" && parts->scheme != "https")
@@ -332,10 +239,7 @@ private:
                 return askForVerdict(job);
             }
         }
-        HostLoad& host = hosts_[job->endpoint];
-        ++host.waiting;
-        host.lastWork = Clock::now();
-        waiting_.push_back(job);
+        slots_.enqueue(job);
     }
 
     // A URL as URLComponents reads it. Refreshes ask for the same URLs again and again, and each
@@ -347,85 +251,10 @@ private:
         return parsedURLs_.emplace(url, URLComponents::fromString(url)).first->second;
     }
 
-    // Hands waiting hops to libcurl while the caps allow: first those that can go out on a
-    // connection a hop to their host just left open, then the rest oldest first. When more hosts
-    // have work than the total cap allows each its own per-host share, the hosts share the total
-    // evenly: otherwise each new connection would close another host's kept one, and every
-    // exchange would pay a handshake. A host counts as having work for a while after its last hop
-    // ended: its client is reading that answer and comes back, and a share that grew meanwhile
-    // would open connections for the hosts still busy that the next refresh finds in excess.
     void startWaitingHops() {
-        if (!multi_) return;
-        const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
-        const long total = std::max(1L, URLSession::maximumConnections());
-        if (perHost != appliedPerHost_ || total != appliedTotal_) {
-            // libcurl's own caps count kept connections too and close idle ones to make room. The
-            // engine caps the exchanges under way itself; libcurl may keep more connections idle
-            // (a socket each, no thread), so that hosts busy one after another keep theirs.
-            libcurl().multiSetopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
-            libcurl().multiSetopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
-            libcurl().multiSetopt(multi_, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
-            appliedPerHost_ = perHost;
-            appliedTotal_ = total;
-        }
-        std::vector<std::string> warm;
-        warm.swap(leftOpen_);
-        if (waiting_.empty()) return;
-        const double now = Clock::now();
-        long inPlay = 0;
-        for (auto at = hosts_.begin(); at != hosts_.end();) {
-            const HostLoad& host = at->second;
-            if (host.running == 0 && host.waiting == 0 && !(std::fabs(now - host.lastWork) < RecentHostSeconds)) {
-                at = hosts_.erase(at);
-                continue;
-            }
-            ++inPlay;
-            ++at;
-        }
-        const long share = std::min(perHost, std::max(1L, total / std::max(1L, inPlay)));
-        auto startAt = [&](std::list<TransferJobPtr>::iterator at) {
-            TransferJobPtr job = *at;
-            HostLoad& host = hosts_[job->endpoint];
-            ++host.running;
-            --host.waiting;
-            ++inUse_;
-            job->holdsSlot = true;
-            auto next = waiting_.erase(at);
-            startHop(job);
-            return next;
-        };
-        auto hasRoom = [&](const std::string& endpoint) {
-            auto found = hosts_.find(endpoint);
-            return inUse_ < total && (found == hosts_.end() || found->second.running < share);
-        };
-        for (const auto& endpoint : warm) {
-            auto found = hosts_.find(endpoint);
-            if (found == hosts_.end() || found->second.waiting == 0 || !hasRoom(endpoint)) continue;
-            auto match = std::find_if(waiting_.begin(), waiting_.end(), [&](const TransferJobPtr& job) {
-                return job->endpoint == endpoint && !job->control->isCancelled();
-            });
-            if (match != waiting_.end()) startAt(match);
-        }
-        for (auto it = waiting_.begin(); it != waiting_.end();) {
-            TransferJobPtr job = *it;
-            if (job->control->isCancelled()) {
-                it = waiting_.erase(it);
-                --hosts_[job->endpoint].waiting;
-                finish(job, failure(*job->current, URLErrorCancelled, "cancelled"));
-                continue;
-            }
-            if (inUse_ >= total) break;
-            it = hasRoom(job->endpoint) ? startAt(it) : std::next(it);
-        }
-    }
-
-    void releaseSlot(TransferJob& job) {
-        if (!job.holdsSlot) return;
-        job.holdsSlot = false;
-        --inUse_;
-        HostLoad& host = hosts_[job.endpoint];
-        --host.running;
-        host.lastWork = Clock::now();
+        slots_.startWaiting(
+            loop_.multi(), [this](const TransferJobPtr& job) { startHop(job); },
+            [this](const TransferJobPtr& job) { finish(job, failure(*job->current, URLErrorCancelled, "cancelled")); });
     }
 
     std::shared_ptr<TransferShare> currentShare() {
@@ -436,95 +265,19 @@ private:
 
     void startHop(const TransferJobPtr& job) {
         const detail::CurlLibrary& curl = libcurl();
-        if (!job->easy && !spareHandles_.empty()) {
-            job->easy = spareHandles_.back().first;
-            job->share = std::move(spareHandles_.back().second);
-            spareHandles_.pop_back();
-        }
+        if (!job->easy) handOff_.lendHandle(*job);
         if (!job->easy) job->easy = curl.easyInit();
         if (!job->easy) {
-            releaseSlot(*job);
+            slots_.release(*job);
             return finish(job, failure(*job->current, URLErrorUnknown, "libcurl could not start"));
         }
-        CURL* easy = job->easy;
+        configureHop(*job, currentShare());
         Transfer& transfer = job->transfer;
-        const URLRequest& request = *job->current;
-        transfer.request = job->current.get();
-        transfer.easy = easy;
-        curl.easyReset(easy);
-        job->errorText[0] = 0;
-        auto share = currentShare();
-        curl.easySetopt(easy, CURLOPT_SHARE, share->handle);
-        job->share = std::move(share);  // after the handle let go of the one before
-        curl.easySetopt(easy, CURLOPT_PRIVATE, job.get());
-        if (job->wantsFreshConnection) {
-            curl.easySetopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-            job->wantsFreshConnection = false;
-        }
-
-        curl.easySetopt(easy, CURLOPT_URL, request.URL().c_str());
-        curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl.easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        // Every encoding libcurl can decode is announced, and an answer in one is decoded, asked or not.
-        curl.easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl.easySetopt(easy, CURLOPT_ERRORBUFFER, job->errorText);
-        curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        // libcurl reads no certificate files of its own: the store built once takes their place.
-        curl.easySetopt(easy, CURLOPT_CAINFO, nullptr);
-        curl.easySetopt(easy, CURLOPT_CAPATH, nullptr);
-        curl.easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
-        // libcurl's own cache of a store would keep the first one it saw.
-        curl.easySetopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-
-        const std::string& method = request.HTTPMethod();
-        const auto& body = request.HTTPBody();
-        if (method == "GET") {
-            curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
-        } else if (method == "HEAD") {
-            curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
-        } else {
-            if (method == "POST") {
-                curl.easySetopt(easy, CURLOPT_POST, 1L);
-            } else {
-                curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-            }
-            if (body || method == "POST") {
-                curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
-                curl.easySetopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
-            }
-        }
-        job->bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
-        if (job->headers) curl.slistFreeAll(job->headers);
-        job->headers = headerList(request);
-        curl.easySetopt(easy, CURLOPT_HTTPHEADER, job->headers);
-
-        curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-        curl.easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-        curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl.easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        transfer.seenChains = &job->share->chains;
-        curl.easySetopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
-        curl.easySetopt(easy, CURLOPT_PREREQDATA, &transfer);
-        // Every connection attempt is noted (a failed one may have been to a proxy).
-        transfer.loopbackOnly = URLSession::isRestrictedToLoopback();
-        curl.easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
-        curl.easySetopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
-        if (transfer.loopbackOnly) {
-            curl.easySetopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
-            curl.easySetopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
-        }
-
         transfer.touch();
         job->watched = std::make_unique<WatchedHop>();
         job->watched->update(false, Clock::now());
         running_[job.get()] = job;
-        curl.multiAddHandle(multi_, easy);
+        curl.multiAddHandle(loop_.multi(), job->easy);
     }
 
     // Cancellation, the clock and time-outs, for every hop libcurl runs: at once after a
@@ -582,11 +335,7 @@ private:
     // Until libcurl's next timer or, while hops run on the system clock, the next look at them; a
     // virtual clock's moves wake the engine themselves.
     int waitMilliseconds() const {
-        double wait = 3600e3;
-        if (timerAt_) {
-            const auto left = *timerAt_ - std::chrono::steady_clock::now();
-            wait = std::max(0.0, std::ceil(std::chrono::duration<double, std::milli>(left).count()));
-        }
+        double wait = loop_.millisecondsToTimer();
         if (!Clock::isVirtual() && !running_.empty())
             wait = std::min(wait, std::max(0.0, std::ceil((nextWatch_ - Clock::now()) * 1e3)));
         return static_cast<int>(std::min(wait, 3600e3));
@@ -598,14 +347,14 @@ private:
         const detail::CurlLibrary& curl = libcurl();
         CURL* easy = job->easy;
         Transfer& transfer = job->transfer;
-        curl.multiRemoveHandle(multi_, easy);  // mid-exchange, this also drops the connection
+        curl.multiRemoveHandle(loop_.multi(), easy);  // mid-exchange, this also drops the connection
         running_.erase(job.get());
         job->watched.reset();
-        releaseSlot(*job);
+        slots_.release(*job);
         long osErrno = 0;
         curl.easyGetinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
         if (result == CURLE_OK && transfer.abort == AbortReason::None) {
-            leftOpen_.push_back(job->endpoint);
+            slots_.noteLeftOpen(job->endpoint);
             long status = 0;
             char* target = nullptr;
             curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -702,28 +451,12 @@ private:
     }
 
     void finish(const TransferJobPtr& job, TransferOutcome outcome) {
-        job->watched.reset();
-        // An ended exchange's handle serves the next one (none of its hops is in the multi handle any
-        // more); with it goes the share it still points at, which must outlive it.
-        if (onEngineThread && job->easy && spareHandles_.size() < MostSpareHandles) {
-            spareHandles_.emplace_back(job->easy, std::move(job->share));
-            job->easy = nullptr;
-        }
-        TransferCompletion completion = std::move(job->completion);
-        job->completion = nullptr;
-        if (completion) completion(std::move(outcome));
+        handOff_.finish(job, std::move(outcome), onEngineThread);
     }
 
     static thread_local bool onEngineThread;
 
-    CURLM* multi_ = nullptr;   // made by the engine's thread as it starts; none without libcurl
-    std::string unavailable_;  // why there is none
-    int epoll_ = -1;
-    std::unordered_set<curl_socket_t> watchedSockets_;  // in the event queue, as far as libcurl said
-    int wakeFd_ = -1;
-    std::optional<std::chrono::steady_clock::time_point> timerAt_;
-    static constexpr size_t MostSpareHandles = 256;
-    std::vector<std::pair<CURL*, std::shared_ptr<TransferShare>>> spareHandles_;
+    TransferLoop loop_;  // its multi handle made by the engine's thread as it starts
     std::shared_ptr<detail::WaitPoint> clockWake_;
     std::unique_ptr<ExitStep> stopAtExit_;
 
@@ -736,26 +469,14 @@ private:
     std::vector<std::pair<TransferJobPtr, bool>> answers_;
 
     // The engine's thread only.
-    std::list<TransferJobPtr> waiting_;  // for a slot, oldest first
-    // By endpoint: the hops under way and waiting, and when one last waited or ended.
-    struct HostLoad {
-        long running = 0;
-        long waiting = 0;
-        double lastWork = 0;
-    };
-    std::unordered_map<std::string, HostLoad> hosts_;
+    TransferSlots slots_;
+    TransferHandOff handOff_;
     std::unordered_map<std::string, std::optional<URLComponents>> parsedURLs_;
     std::map<TransferJob*, TransferJobPtr> running_;
     std::set<TransferJobPtr> awaitingVerdict_;
-    // The endpoints of hops that ended well since the last start of waiting hops: their
-    // connections are kept, idle.
-    std::vector<std::string> leftOpen_;
-    long inUse_ = 0;
     uint64_t watchedCancellations_ = 0;
     uint64_t watchedGeneration_ = 0;
     double nextWatch_ = 0;
-    long appliedPerHost_ = -1;
-    long appliedTotal_ = -1;
     std::shared_ptr<TransferShare> share_;
 };
 

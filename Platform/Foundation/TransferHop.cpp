@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Digest.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLError.h"
+#include "Platform/Foundation/URLSession.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -239,6 +240,82 @@ std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long st
         if (next->isCredentialHeaderField(field)) credentials.push_back(field);
     for (const auto& field : credentials) next->setValue(std::nullopt, field);
     return next;
+}
+
+void configureHop(TransferJob& job, std::shared_ptr<TransferShare> share) {
+    const detail::CurlLibrary& curl = libcurl();
+    CURL* easy = job.easy;
+    Transfer& transfer = job.transfer;
+    const URLRequest& request = *job.current;
+    transfer.request = job.current.get();
+    transfer.easy = easy;
+    curl.easyReset(easy);
+    job.errorText[0] = 0;
+    curl.easySetopt(easy, CURLOPT_SHARE, share->handle);
+    job.share = std::move(share);  // after the handle let go of the one before
+    curl.easySetopt(easy, CURLOPT_PRIVATE, &job);
+    if (job.wantsFreshConnection) {
+        curl.easySetopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        job.wantsFreshConnection = false;
+    }
+
+    curl.easySetopt(easy, CURLOPT_URL, request.URL().c_str());
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // Every encoding libcurl can decode is announced, and an answer in one is decoded, asked or not.
+    curl.easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, job.errorText);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl reads no certificate files of its own: the store built once takes their place.
+    curl.easySetopt(easy, CURLOPT_CAINFO, nullptr);
+    curl.easySetopt(easy, CURLOPT_CAPATH, nullptr);
+    curl.easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
+    // libcurl's own cache of a store would keep the first one it saw.
+    curl.easySetopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+
+    const std::string& method = request.HTTPMethod();
+    const auto& body = request.HTTPBody();
+    if (method == "GET") {
+        curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        if (method == "POST") {
+            curl.easySetopt(easy, CURLOPT_POST, 1L);
+        } else {
+            curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        if (body || method == "POST") {
+            curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+            curl.easySetopt(easy, CURLOPT_POSTFIELDS, body ? body->data() : "");
+        }
+    }
+    job.bodySize = body ? static_cast<curl_off_t>(body->size()) : 0;
+    if (job.headers) curl.slistFreeAll(job.headers);
+    job.headers = headerList(request);
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, job.headers);
+
+    curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl.easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    transfer.seenChains = &job.share->chains;
+    curl.easySetopt(easy, CURLOPT_PREREQFUNCTION, onConnected);
+    curl.easySetopt(easy, CURLOPT_PREREQDATA, &transfer);
+    // Every connection attempt is noted (a failed one may have been to a proxy).
+    transfer.loopbackOnly = URLSession::isRestrictedToLoopback();
+    curl.easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl.easySetopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+    if (transfer.loopbackOnly) {
+        curl.easySetopt(easy, CURLOPT_RESOLVER_START_FUNCTION, onResolverStart);
+        curl.easySetopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
+    }
 }
 
 }  // namespace transfer

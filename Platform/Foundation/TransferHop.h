@@ -1,8 +1,8 @@
 #pragma once
 // One exchange of the transfer engine, from its first request to its last answer: the state of the
 // hop under way with libcurl's callbacks for it, the checks a hop passes (the peer's chain, the
-// address it connects to, redirects and the credentials they may carry), the caches a hop shares,
-// and the registry of hops under way. Only the engine's thread touches a hop.
+// address it connects to, redirects and the credentials they may carry), how its handle is set, the
+// caches a hop shares, and the registry of hops under way. Only the engine's thread touches a hop.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CurlLibrary.h"
@@ -283,5 +283,9 @@ struct TransferJob {
     TransferJob& operator=(const TransferJob&) = delete;
 };
 using TransferJobPtr = std::shared_ptr<TransferJob>;
+
+// Sets the hop's handle for its request, from a clean state: the share it goes through, the
+// request itself, verification against the trust store in force, and the callbacks above.
+void configureHop(TransferJob& job, std::shared_ptr<TransferShare> share);
 
 }  // namespace base::transfer

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TransferEngine.h"
+#include "Platform/Foundation/URLError.h"
 
 #include <condition_variable>
 
