@@ -26,8 +26,26 @@ void writeAll(int fd, const std::string& text) {
     int code = 0;
     try {
         std::vector<std::unique_ptr<peers::LocalAppliance>> appliances;
-        for (int i = 0; i < count; ++i) {
-            appliances.push_back(std::make_unique<peers::LocalAppliance>(options));
+        // Loopback addresses beyond 127.0.0.x, where the tests' appliances live: a benchmark of
+        // hundreds of appliances would otherwise take every one a test run beside it needs.
+        constexpr int Spread = 4 * 253;
+        int next = static_cast<int>(getpid() % Spread);
+        for (int i = 0, tried = 0; i < count; ++i) {
+            std::unique_ptr<peers::LocalAppliance> appliance;
+            for (; !appliance; ++tried, ++next) {
+                if (options.address || tried == Spread) {
+                    appliance = std::make_unique<peers::LocalAppliance>(options);
+                    break;
+                }
+                peers::LocalAppliance::Options at = options;
+                at.address = "127.0." + std::to_string(1 + next % Spread / 253) + "." + std::to_string(2 + next % 253);
+                try {
+                    appliance = std::make_unique<peers::LocalAppliance>(at);
+                } catch (const std::runtime_error&) {
+                    // Taken by another run: the next one.
+                }
+            }
+            appliances.push_back(std::move(appliance));
             if (inventory.systems) appliances.back()->setInventory(inventory.systems, inventory.partitionsPerSystem);
             if (inventory.quickDelay > 0) appliances.back()->setQuickPropertyDelay(inventory.quickDelay);
             writeAll(answersOut, appliances.back()->address() + "\n");

@@ -113,6 +113,9 @@ public:
 
     void wake() { loop_.wake(); }
 
+    // The engine's thread only.
+    void afterThisPass(std::function<void()> handOff) { handOff_.afterThisPass(std::move(handOff)); }
+
 private:
     static std::atomic<TransferEngine*>& instance() {
         static std::atomic<TransferEngine*> pointer{nullptr};
@@ -188,11 +191,16 @@ private:
             endFinishedHops();
             watchRunningHops();
             startWaitingHops();
+            handOff_.endPass();
             if (loop_.timerDue()) continue;  // a hop just started: libcurl asks to be run at once
-            loop_.wait(waitMilliseconds());
-            endFinishedHops();
+            // What one socket's move ended leaves at once, not behind the other sockets' answers.
+            loop_.wait(waitMilliseconds(), [this] {
+                endFinishedHops();
+                handOff_.endPass();
+            });
         }
         cancelEverything();
+        handOff_.endPass();
     }
 
     void takeArrivals() {
@@ -485,6 +493,11 @@ thread_local bool TransferEngine::onEngineThread = false;
 }  // namespace
 
 bool detail::onTransferThread() { return TransferEngine::isCurrentThread(); }
+
+void detail::handOffAfterThisPass(std::function<void()> handOff) {
+    if (!TransferEngine::isCurrentThread()) return handOff();
+    TransferEngine::shared().afterThisPass(std::move(handOff));
+}
 
 void detail::submitTransfer(const URLRequest& request, TransferEvents events,
                             std::shared_ptr<URLTransferControl> control, TransferCompletion done) {

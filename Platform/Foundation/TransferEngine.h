@@ -52,6 +52,11 @@ using TransferCompletion = std::function<void(TransferOutcome)>;
 // Whether the calling thread is the engine's.
 bool onTransferThread();
 
+// On the engine's thread: runs `handOff` once the engine's current pass over its sockets is over, so
+// that what one read of an answer brings (its response, its body, its end) leaves that thread in one
+// hand-off. Elsewhere it runs at once.
+void handOffAfterThisPass(std::function<void()> handOff);
+
 // Hands an exchange to the engine; `done` runs once, on the engine's thread.
 void submitTransfer(const URLRequest& request, TransferEvents events, std::shared_ptr<URLTransferControl> control,
                     TransferCompletion done);

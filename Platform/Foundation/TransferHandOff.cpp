@@ -15,6 +15,14 @@ void TransferHandOff::finish(const TransferJobPtr& job, TransferOutcome outcome,
     if (completion) completion(std::move(outcome));
 }
 
+void TransferHandOff::endPass() {
+    while (!afterPass_.empty()) {
+        std::vector<std::function<void()>> due;
+        due.swap(afterPass_);
+        for (auto& handOff : due) handOff();
+    }
+}
+
 bool TransferHandOff::lendHandle(TransferJob& job) {
     if (spareHandles_.empty()) return false;
     job.easy = spareHandles_.back().first;

@@ -104,7 +104,7 @@ void TransferLoop::act(curl_socket_t socket, int flags) {
     detail::curlLibrary().multiSocketAction(multi_, socket, flags, &running);
 }
 
-void TransferLoop::wait(int milliseconds) {
+void TransferLoop::wait(int milliseconds, const std::function<void()>& afterEach) {
     constexpr int MostEvents = 64;
     epoll_event events[MostEvents];
     const int count = epoll_wait(epoll_, events, MostEvents, milliseconds);
@@ -118,6 +118,7 @@ void TransferLoop::wait(int milliseconds) {
         const uint32_t what = events[i].events;
         act(socket, ((what & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((what & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
                         ((what & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0));
+        afterEach();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -35,9 +36,9 @@ public:
     // Until libcurl's timer falls due, in whole milliseconds (an hour when none is set).
     double millisecondsToTimer() const;
 
-    // Waits up to `milliseconds` for a socket, a wake or the timer, and lets libcurl act on the
-    // sockets that moved.
-    void wait(int milliseconds);
+    // Waits up to `milliseconds` for a socket, a wake or the timer, and lets libcurl act on each
+    // socket that moved, calling `afterEach` after each.
+    void wait(int milliseconds, const std::function<void()>& afterEach);
 
     // Each hop libcurl finished since the last call, with its result.
     template <typename F>

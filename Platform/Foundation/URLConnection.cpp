@@ -164,12 +164,16 @@ void URLConnection::deliver(std::function<void(URLConnectionDelegate&, URLConnec
         queue = queue_;
         loop = runLoop_;
     }
-    auto drain = [self] { self->drainMessages(); };
-    if (queue) {
-        queue->addOperation(std::move(drain));
-    } else if (loop) {
-        loop->perform(std::move(drain));
-    }
+    // Messages the transfer thread gives in one pass (a small answer's response, body and end) wait
+    // for its end and go in one operation.
+    detail::handOffAfterThisPass([self, queue = std::move(queue), loop = std::move(loop)] {
+        auto drain = [self] { self->drainMessages(); };
+        if (queue) {
+            queue->addOperation(std::move(drain));
+        } else if (loop) {
+            loop->perform(std::move(drain));
+        }
+    });
 }
 
 void URLConnection::drainMessages() {
