@@ -74,22 +74,13 @@ std::optional<std::string> characterData(const xmlNode* first) {
 // against all before it, so that an element of 100,000 took 20 s to read.
 constexpr size_t MaxAttributesPerElement = 256;
 
-// The document's code units as the scan below reads them: bytes, or the 16-bit units of a
-// document that starts as UTF-16 does; a unit beyond ASCII reads as 0x80.
-class CodeUnits {
+// The document's code units as the scan below reads them: the 16-bit units of a document that
+// starts as UTF-16 does; a unit beyond ASCII reads as 0x80.
+class WideUnits {
 public:
-    explicit CodeUnits(std::string_view bytes) : bytes_(bytes) {
-        auto starts = [&](std::string_view prefix) { return bytes.starts_with(prefix); };
-        using namespace std::string_view_literals;
-        if (starts("\xFF\xFE"sv) || starts("<\0?\0"sv)) {
-            width_ = 2, littleEndian_ = true;
-        } else if (starts("\xFE\xFF"sv) || starts("\0<\0?"sv)) {
-            width_ = 2, littleEndian_ = false;
-        }
-    }
-    size_t size() const { return bytes_.size() / width_; }
+    WideUnits(std::string_view bytes, bool littleEndian) : bytes_(bytes), littleEndian_(littleEndian) {}
+    size_t size() const { return bytes_.size() / 2; }
     unsigned operator[](size_t i) const {
-        if (width_ == 1) return static_cast<unsigned char>(bytes_[i]);
         const auto first = static_cast<unsigned char>(bytes_[2 * i]),
                    second = static_cast<unsigned char>(bytes_[2 * i + 1]);
         const unsigned unit = littleEndian_ ? first | second << 8 : first << 8 | second;
@@ -107,25 +98,49 @@ public:
             if (startsWith(at, text)) return at + text.size();
         return size();
     }
+    // The first unit `unit` at `from` or after, or the end.
+    size_t next(size_t from, unsigned unit) const {
+        while (from < size() && (*this)[from] != unit) ++from;
+        return from;
+    }
+    bool holdsNul() const { return next(0, 0) < size(); }
 
 private:
     std::string_view bytes_;
-    size_t width_ = 1;
     bool littleEndian_ = true;
+};
+
+// The same for a document of bytes (UTF-8 and the like, nearly every answer), with the library's
+// searches: the scan then costs little beside the parse.
+class ByteUnits {
+public:
+    explicit ByteUnits(std::string_view bytes) : bytes_(bytes) {}
+    size_t size() const { return bytes_.size(); }
+    unsigned operator[](size_t i) const { return static_cast<unsigned char>(bytes_[i]); }
+    bool startsWith(size_t at, std::string_view text) const { return bytes_.substr(at).starts_with(text); }
+    size_t after(size_t from, std::string_view text) const {
+        const size_t at = bytes_.find(text, from);
+        return at == std::string_view::npos ? size() : at + text.size();
+    }
+    size_t next(size_t from, unsigned unit) const {
+        const size_t at = bytes_.find(static_cast<char>(unit), from);
+        return at == std::string_view::npos ? size() : at;
+    }
+    bool holdsNul() const { return std::memchr(bytes_.data(), 0, bytes_.size()) != nullptr; }
+
+private:
+    std::string_view bytes_;
 };
 
 // Whether the document holds a NUL character (libxml2 reads it as the end: what follows would go
 // unread) or an element with more than MaxAttributesPerElement attributes. A scan of the markup
 // only: whatever does not scan is left to libxml2 to refuse.
-bool isBeyondBudget(std::string_view bytes) {
-    const CodeUnits units(bytes);
+template <typename Units>
+bool isBeyondBudget(const Units& units) {
+    if (units.holdsNul()) return true;
     const size_t n = units.size();
-    for (size_t i = 0; i < n; ++i)
-        if (units[i] == 0) return true;
-    for (size_t i = 0; i < n;) {
-        if (units[i] != '<') {
-            ++i;
-        } else if (units.startsWith(i, "<!--")) {
+    for (size_t i = units.next(0, '<'); i < n; i = units.next(i, '<')) {
+        if (units.startsWith(i, "<!--")) {
             i = units.after(i + 4, "-->");
         } else if (units.startsWith(i, "<![CDATA[")) {
             i = units.after(i + 9, "]]>");
@@ -144,7 +159,7 @@ bool isBeyondBudget(std::string_view bytes) {
             for (++i; i < n && units[i] != '>'; ++i) {
                 const unsigned c = units[i];
                 if (c == '"' || c == '\'') {
-                    for (++i; i < n && units[i] != c;) ++i;
+                    i = units.next(i + 1, c);
                 } else if (c == '=' && ++attributes > MaxAttributesPerElement) {
                     return true;
                 }
@@ -153,6 +168,14 @@ bool isBeyondBudget(std::string_view bytes) {
         }
     }
     return false;
+}
+
+bool isBeyondBudget(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("<\0?\0"sv)) return isBeyondBudget(WideUnits(bytes, true));
+    if (bytes.starts_with("\xFE\xFF"sv) || bytes.starts_with("\0<\0?"sv))
+        return isBeyondBudget(WideUnits(bytes, false));
+    return isBeyondBudget(ByteUnits(bytes));
 }
 
 // libxml2 wants its one-time set-up done before threads parse side by side.
