@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace sys {
 
@@ -150,6 +151,11 @@ struct Store {
     // A write of the changes that need not wait for the disk is due.
     bool writeScheduled = false;
     std::map<std::string, Place> places;
+    // Where each item of `indexed` (the unsaved list, or one before it) sits, by service and
+    // account: every exchange of the console reads or changes a token, and a store of hundreds of
+    // appliances had each compare every item. None for a list where two items share a key.
+    std::weak_ptr<Value> indexed;
+    std::unordered_map<std::string, size_t> positions;
 };
 
 Store& store() {
@@ -331,7 +337,11 @@ bool settle(std::unique_lock<std::mutex>& lock, Store& state, uint64_t through) 
 Value& editableList(Store& state, const std::string& path, Items items) {
     if (state.unsaved && state.unsaved->path == path && items.list == state.unsaved->list) {
         items.list.reset();
-        if (state.unsaved->list.use_count() > 1) state.unsaved->list = std::make_shared<Value>(*state.unsaved->list);
+        if (state.unsaved->list.use_count() > 1) {
+            const bool wasIndexed = state.indexed.lock() == state.unsaved->list;
+            state.unsaved->list = std::make_shared<Value>(*state.unsaved->list);
+            if (wasIndexed) state.indexed = state.unsaved->list;  // the copy keeps every position
+        }
     } else {
         state.unsaved = Store::Unsaved{path, std::make_shared<Value>(*items.list)};
     }
@@ -381,6 +391,36 @@ bool matches(const Value& item, const std::string& service, const std::string& a
     return isString(item, "service", service) && isString(item, "account", account);
 }
 
+// The service's length first, so that no two pairs make one key.
+std::string keyOf(std::string_view service, std::string_view account) {
+    std::string key = std::to_string(service.size());
+    key += ':';
+    key += service;
+    key += account;
+    return key;
+}
+
+// The positions of the unsaved list's items (under the store's lock), made on first use; none when
+// `list` is not the unsaved list or two of its items share a key (then each is compared).
+std::unordered_map<std::string, size_t>* positionsIn(Store& state, const Value& list) {
+    if (!state.unsaved || state.unsaved->list.get() != &list) return nullptr;
+    if (state.indexed.lock() == state.unsaved->list) return &state.positions;
+    state.indexed.reset();
+    state.positions.clear();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Value* service = base::find(list[i], "service");
+        const Value* account = base::find(list[i], "account");
+        if (!service || !account || !service->is_string() || !account->is_string()) continue;
+        auto key = keyOf(service->get_ref<const std::string&>(), account->get_ref<const std::string&>());
+        if (!state.positions.emplace(std::move(key), i).second) {
+            state.positions.clear();
+            return nullptr;
+        }
+    }
+    state.indexed = state.unsaved->list;
+    return &state.positions;
+}
+
 }  // namespace
 
 // Only named: a read needs no folder, a write makes its own, and a change makes the home first.
@@ -405,10 +445,18 @@ bool setItem(const std::string& password, const std::string& service, const std:
     if (!items.readable) return false;
     Value& list = editableList(state, path, std::move(items));
     bool replaced = false;
-    for (auto& item : list) {
-        if (matches(item, service, account)) {
-            item["password"] = password;
+    auto* positions = positionsIn(state, list);
+    if (positions) {
+        if (auto at = positions->find(keyOf(service, account)); at != positions->end()) {
+            list[at->second]["password"] = password;
             replaced = true;
+        }
+    } else {
+        for (auto& item : list) {
+            if (matches(item, service, account)) {
+                item["password"] = password;
+                replaced = true;
+            }
         }
     }
     if (!replaced) {
@@ -417,6 +465,7 @@ bool setItem(const std::string& password, const std::string& service, const std:
         item["account"] = account;
         item["password"] = password;
         list.push_back(std::move(item));
+        if (positions) positions->emplace(keyOf(service, account), list.size() - 1);
     }
     return commit(lock, state, now);
 }
@@ -431,6 +480,7 @@ bool removeItems(const std::function<bool(const Value&)>& gone, bool now, bool n
     if (!items.readable) return false;
     if (std::none_of(items.list->begin(), items.list->end(), gone)) return noneGone;
     std::erase_if(editableList(state, path, std::move(items)).get_ref<Value::array_t&>(), gone);
+    state.indexed.reset();  // the items after a removed one moved
     return commit(lock, state, now);
 }
 
@@ -454,6 +504,11 @@ std::optional<std::string> Keychain::passwordForService(const std::string& servi
     Store& state = store();
     std::lock_guard lock(state.mutex);
     const Items items = currentItems(state, path);
+    if (auto* positions = positionsIn(state, *items.list)) {
+        auto at = positions->find(keyOf(service, account));
+        if (at == positions->end()) return std::nullopt;
+        return base::stringFor((*items.list)[at->second], "password");
+    }
     for (const auto& item : *items.list)
         if (matches(item, service, account)) return base::stringFor(item, "password");
     return std::nullopt;

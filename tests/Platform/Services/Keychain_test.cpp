@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace {
@@ -68,6 +69,45 @@ TEST_F(KeychainTest, ItemsByServiceAndAccount) {
     EXPECT_TRUE(Keychain::deleteAllPasswordsForService("Norvella"));
     EXPECT_EQ(Keychain::passwordForService("Norvella", "bob@example.com"), std::nullopt);
     EXPECT_EQ(Keychain::passwordForService("QRNUniqueKeychainAttributeServiceIdentifier"), "device-id");
+}
+
+// Changes made soon stay in memory until written: reads and changes among them find each item by
+// its service and account, whatever was removed or added before it.
+TEST_F(KeychainTest, ChangesMadeSoonFindTheirItemsAmongMany) {
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(Keychain::setPasswordSoon("p" + std::to_string(i), "Token", "host" + std::to_string(i)));
+    struct Step {
+        enum { Set, Remove } action;
+        std::string service, account, password;
+    } steps[] = {
+        {Step::Remove, "Token", "host3", ""},    // the items after it move up
+        {Step::Set, "Token", "host7", "seven"},  // one of those, changed
+        {Step::Set, "Token", "host3", "again"},  // back, at the end
+        {Step::Set, "ab", "c", "first"},         // two pairs whose texts run together alike
+        {Step::Set, "a", "bc", "second"},       {Step::Remove, "Token", "host0", ""},
+        {Step::Set, "Token", "host19", "last"},
+    };
+    std::map<std::pair<std::string, std::string>, std::string> want;
+    for (int i = 0; i < 20; ++i) want[{"Token", "host" + std::to_string(i)}] = "p" + std::to_string(i);
+    for (const auto& step : steps) {
+        if (step.action == Step::Set) {
+            ASSERT_TRUE(Keychain::setPasswordSoon(step.password, step.service, step.account));
+            want[{step.service, step.account}] = step.password;
+        } else {
+            ASSERT_TRUE(Keychain::deletePasswordSoon(step.service, step.account));
+            want.erase({step.service, step.account});
+        }
+        for (int i = 0; i < 20; ++i) {
+            const std::string account = "host" + std::to_string(i);
+            auto kept = want.find({"Token", account});
+            EXPECT_EQ(Keychain::passwordForService("Token", account),
+                      kept == want.end() ? std::nullopt : std::optional<std::string>(kept->second))
+                << account << " after " << step.service << "/" << step.account;
+        }
+    }
+    EXPECT_EQ(Keychain::passwordForService("ab", "c"), "first");
+    EXPECT_EQ(Keychain::passwordForService("a", "bc"), "second");
+    EXPECT_EQ(Keychain::passwordForService("a", "b"), std::nullopt);
 }
 
 TEST_F(KeychainTest, TheFileIsTheUsersAloneFromItsFirstByte) {
