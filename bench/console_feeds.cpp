@@ -399,15 +399,17 @@ int main(int argc, char** argv) {
         // `runs` refreshes of the first `count` appliances by the console and as many by the
         // baseline, one after the other in turn, with the thread counts sampled meanwhile (the
         // sampler's own time left out). Each side is timed once warm, as a user who refreshes the list
-        // sees it: after refreshes until one opens no new connection (each new one is a handshake
-        // on both sides), at most ten.
+        // sees it: after refreshes until two in a row open no new connection (each new one is a
+        // handshake on both sides), at most ten.
         auto timed = [&](int count, int runs) {
             auto warm = [&](const std::function<void()>& once) {
                 int warmups = 0;
-                for (long opened = 1; opened > 0 && warmups < 10; ++warmups) {
+                // Two in a row: one refresh whose exchanges happen not to overlap as much as they may
+                // leaves a kept connection short, which a later one opens.
+                for (int quiet = 0; quiet < 2 && warmups < 10; ++warmups) {
                     const long before = appliances.connectionCount();
                     once();
-                    opened = appliances.connectionCount() - before;
+                    quiet = appliances.connectionCount() == before ? quiet + 1 : 0;
                 }
                 return warmups;
             };
@@ -546,7 +548,7 @@ int main(int argc, char** argv) {
              [](const Timed& t) { return t.console.peerCpuPerAppliance; });
         each("processor time per appliance of the appliances' process, baseline (ms)", 1e3, "%.3f",
              [](const Timed& t) { return t.baseline.peerCpuPerAppliance; });
-        each("refreshes to warm up (until one opened no new connection, at most 10), console", 1, "%.0f",
+        each("refreshes to warm up (until two in a row opened no new connection, at most 10), console", 1, "%.0f",
              [](const Timed& t) { return static_cast<double>(t.console.warmups); });
         each("refreshes to warm up, baseline", 1, "%.0f",
              [](const Timed& t) { return static_cast<double>(t.baseline.warmups); });
