@@ -26,16 +26,6 @@ void TransferSlots::startWaiting(CURLM* multi, const std::function<void(const Tr
     if (!multi) return;
     const long perHost = std::max(1L, URLSession::maximumConnectionsPerHost());
     const long total = std::max(1L, URLSession::maximumConnections());
-    if (perHost != appliedPerHost_ || total != appliedTotal_) {
-        // libcurl's own caps count kept connections too and close idle ones to make room. The
-        // engine caps the exchanges under way itself; libcurl may keep more connections idle
-        // (a socket each, no thread), so that hosts busy one after another keep theirs.
-        libcurl().multiSetopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
-        libcurl().multiSetopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total * KeptConnectionsPerSlot);
-        libcurl().multiSetopt(multi, CURLMOPT_MAXCONNECTS, total * KeptConnectionsPerSlot);
-        appliedPerHost_ = perHost;
-        appliedTotal_ = total;
-    }
     std::vector<std::string> warm;
     warm.swap(leftOpen_);
     if (waiting_.empty()) return;
@@ -49,6 +39,20 @@ void TransferSlots::startWaiting(CURLM* multi, const std::function<void(const Tr
         }
         ++inPlay;
         ++at;
+    }
+    // libcurl's own caps count kept connections too and close idle ones to make room. The engine
+    // caps the exchanges under way itself; libcurl may keep more connections idle (a socket each,
+    // no thread), so that hosts busy one after another keep theirs: at least one for each host with
+    // work, however many, else each refresh of more hosts than that would close the connection the
+    // next host comes back for and pay a handshake.
+    const long kept = std::max(total * KeptConnectionsPerSlot, inPlay + total);
+    if (perHost != appliedPerHost_ || total != appliedTotal_ || kept > appliedKept_) {
+        libcurl().multiSetopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+        libcurl().multiSetopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, kept);
+        libcurl().multiSetopt(multi, CURLMOPT_MAXCONNECTS, kept);
+        appliedPerHost_ = perHost;
+        appliedTotal_ = total;
+        appliedKept_ = kept;
     }
     const long share = std::min(perHost, std::max(1L, total / std::max(1L, inPlay)));
     auto startAt = [&](std::list<TransferJobPtr>::iterator at) {

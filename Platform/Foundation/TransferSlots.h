@@ -48,6 +48,7 @@ private:
     long inUse_ = 0;
     long appliedPerHost_ = -1;
     long appliedTotal_ = -1;
+    long appliedKept_ = -1;  // kept connections libcurl may hold; it grows with the hosts at work
 };
 
 }  // namespace base::transfer

@@ -599,6 +599,23 @@ TEST(URLConnection, RequestsToOneHostShareOneKeptConnection) {
     EXPECT_EQ(server.connectionCount(), 1u);
 }
 
+TEST(URLConnection, EveryHostAtWorkKeepsItsConnectionHoweverManyThereAre) {
+    // One exchange at a time lets libcurl keep four connections idle; more hosts than that, each
+    // asked in turn, still find their own connection the next time round.
+    base::URLSession::setMaximumConnections(1);
+    LoopbackServer::Options keepingAlive;
+    keepingAlive.keepAlive = true;
+    keepingAlive.keepAliveSeconds = 3;
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    for (int i = 0; i < 8; ++i) servers.push_back(std::make_unique<LoopbackServer>(echoPath, keepingAlive));
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& server : servers)
+            EXPECT_FALSE(send(*std::make_shared<base::URLRequest>(server->baseURL() + "/again")).error);
+    }
+    for (const auto& server : servers) EXPECT_EQ(server->connectionCount(), 1u) << server->baseURL();
+    base::URLSession::setMaximumConnections(0);
+}
+
 TEST(URLConnection, ExchangesBeyondTheCapPerHostWaitTheirTurn) {
     std::atomic<bool> holding{true};
     LoopbackServer::Options keepingAlive;
