@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace sys {
 
@@ -479,8 +480,23 @@ bool removeItems(const std::function<bool(const Value&)>& gone, bool now, bool n
     Items items = currentItems(state, path);
     if (!items.readable) return false;
     if (std::none_of(items.list->begin(), items.list->end(), gone)) return noneGone;
-    std::erase_if(editableList(state, path, std::move(items)).get_ref<Value::array_t&>(), gone);
-    state.indexed.reset();  // the items after a removed one moved
+    auto& list = editableList(state, path, std::move(items)).get_ref<Value::array_t&>();
+    std::vector<size_t> removed;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (gone(list[i])) removed.push_back(i);
+    std::erase_if(list, gone);
+    // The items after a removed one moved up: their positions follow, without reading every item.
+    if (state.indexed.lock() == state.unsaved->list) {
+        for (auto at = state.positions.begin(); at != state.positions.end();) {
+            auto below = std::lower_bound(removed.begin(), removed.end(), at->second);
+            if (below != removed.end() && *below == at->second) {
+                at = state.positions.erase(at);
+            } else {
+                at->second -= static_cast<size_t>(below - removed.begin());
+                ++at;
+            }
+        }
+    }
     return commit(lock, state, now);
 }
 
