@@ -171,6 +171,8 @@ TEST_F(NotificationAgents, WhatTheUserDoesWithTheNotificationDecidesItsStateAndT
             case UserDoes::Nothing: break;
         }
         EXPECT_EQ(soundOpenings, 1) << "the sound device opened for the ring";
+        // The agent's close may still be on its way over the bus.
+        if (c.closedByTheAgent) EXPECT_TRUE(until([&] { return !service.closedByCall().empty(); }));
         EXPECT_EQ(service.onScreen().count(id) == 1, c.onScreen);
         EXPECT_EQ(service.closedByCall() == std::vector<guint32>{id}, c.closedByTheAgent);
         double ringAt = c.nextRing.value_or(200);
@@ -281,7 +283,8 @@ TEST_F(NotificationAgents, AnAppThatEndsAtOnceIsToldOfInTheNotification) {
     ASSERT_EQ(service.shown().size(), 1u);
     service.invokeAction(service.shown()[0].id);
     ASSERT_TRUE(until([&] { return agent->failedAppStarts() == 1; }));
-    ASSERT_EQ(service.shown().size(), 2u);
+    // The note and the first notification's close may still be on their way over the bus.
+    ASSERT_TRUE(until([&] { return service.shown().size() == 2 && service.onScreen().size() == 1; }));
     auto told = service.shown()[1];
     EXPECT_NE(told.body.find("wakro did not open: it ended at once with status 1"), std::string::npos) << told.body;
     EXPECT_EQ(service.onScreen(), std::set<guint32>{told.id});
