@@ -221,7 +221,7 @@ void ZKViewController::loadView() {
     offButton = whiteButton(g.off, localizedString("offbutton", "OFF"), g.switchFont, "OFF");
     onButton = whiteButton(g.on, localizedString("onbutton", "ON"), g.switchFont, "ON");
     // Each switch acts only when it changes the state: "ON" arms, "OFF" disarms.
-    std::weak_ptr<ZKViewController> weak = self;
+    auto weak = weakAs<ZKViewController>();
     onButton->addTarget(
         self,
         [weak](ui::Control& sender, const ui::Event*) {

@@ -221,7 +221,7 @@ bool NotificationAgent::start() {
         base::log(base::format("notification agent: another agent serves %s", options_.listPath.c_str()));
         return false;
     }
-    auto weak = std::weak_ptr<NotificationAgent>(std::static_pointer_cast<NotificationAgent>(shared_from_this()));
+    auto weak = weakAs<NotificationAgent>();
     bus_ = std::make_unique<Bus>();
     bus_->context = g_main_context_new();
     bus_->loop = g_main_loop_new(bus_->context, FALSE);

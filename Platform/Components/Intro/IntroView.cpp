@@ -79,7 +79,7 @@ void IntroView::build() {
     addSubview(pageControl_);
 
     auto self = std::static_pointer_cast<IntroView>(shared_from_this());
-    std::weak_ptr<IntroView> weak = self;
+    auto weak = weakAs<IntroView>();
     skipButton_ = std::make_shared<ui::Button>();
     skipButton_->setTitle("Skip", ui::ControlStateNormal);
     skipButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStateNormal);

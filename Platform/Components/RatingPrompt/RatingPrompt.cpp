@@ -46,7 +46,7 @@ std::shared_ptr<RatingPrompt> RatingPrompt::make(std::shared_ptr<base::UserDefau
 void RatingPrompt::startObserving() {
     auto self = std::static_pointer_cast<RatingPrompt>(shared_from_this());
     auto& center = base::NotificationCenter::defaultCenter();
-    std::weak_ptr<RatingPrompt> weak = self;
+    auto weak = weakAs<RatingPrompt>();
     center.addObserver(
         self,
         [weak](const base::Notification&) {

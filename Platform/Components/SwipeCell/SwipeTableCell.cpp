@@ -60,7 +60,7 @@ void SwipeTableCell::installRecognizers() {
     addGestureRecognizer(pan_);
     // Only while open (see gestureRecognizerShouldBegin): a tap on the row closes it.
     tap_ = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<SwipeTableCell> weak = self;
+    auto weak = weakAs<SwipeTableCell>();
     tap_->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto cell = weak.lock()) cell->hideSwipe(true);
     });

@@ -42,7 +42,7 @@ void QLYLoginViewController::loadView() {
     password->setText(loginDescriptor_ ? loginDescriptor_->password() : std::nullopt);
     email->addTarget(self, &QLYLoginViewController::textFieldChanged, ui::ControlEventEditingChanged);
     password->addTarget(self, &QLYLoginViewController::textFieldChanged, ui::ControlEventEditingChanged);
-    std::weak_ptr<QLYLoginViewController> weak = self;
+    auto weak = weakAs<QLYLoginViewController>();
     loginView->loginButton()->addTarget(
         self,
         [weak](ui::Control&, const ui::Event*) {

@@ -72,7 +72,7 @@ void QLYReportIssueViewController::loadView() {
     auto list = report->screenshotList();
     list->setMaxNumberOfScreenshots(issueComposer_ ? issueComposer_->maxNumberOfScreenshots() : 0);
     list->setScreenshotsDelegate(std::static_pointer_cast<QLYScreenshotListViewDelegate>(self));
-    std::weak_ptr<QLYReportIssueViewController> weak = self;
+    auto weak = weakAs<QLYReportIssueViewController>();
     list->addScreenshotView()->addTarget(
         self,
         [weak](ui::Control&, const ui::Event*) {

@@ -30,7 +30,7 @@ std::shared_ptr<QLYSketchingScreenshotView> QLYSketchingScreenshotViewController
 void QLYSketchingScreenshotViewController::loadView() {
     auto sketching = QLYSketchingScreenshotView::make({}, screenshot_, sreenshotAfterEdit_);
     auto self = sharedAs<QLYSketchingScreenshotViewController>();
-    std::weak_ptr<QLYSketchingScreenshotViewController> weak = self;
+    auto weak = weakAs<QLYSketchingScreenshotViewController>();
     sketching->clearButton()->addTarget(
         self,
         [weak](ui::Control&, const ui::Event*) {

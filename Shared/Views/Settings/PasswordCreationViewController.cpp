@@ -37,7 +37,7 @@ void PasswordCreationViewController::viewDidLoad() {
     for (const auto& field : {oldPassword, updatePassword, verifyPassword}) field->setDelegate(delegate);
     setPasswordIsStored(hasStoredPasscode());
 
-    std::weak_ptr<PasswordCreationViewController> weak = self;
+    auto weak = weakAs<PasswordCreationViewController>();
     navigationBar = formSheetBar(
         width, BarHeight, "Set Password",
         [weak] {

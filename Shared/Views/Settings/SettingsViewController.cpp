@@ -159,7 +159,7 @@ void SettingsViewController::keyboardWillHide(const base::Notification& notifica
 void SettingsViewController::hideModalView(const base::Notification& notification) {
     bool saved = notification.userInfo().is_object() && notification.userInfo().value(PasswordSavedKey, false);
     auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
-    std::weak_ptr<ui::ViewController> weak = self;
+    auto weak = weakAs<ui::ViewController>();
     auto confirm = [weak, saved] {
         auto screen = weak.lock();
         if (!screen || !saved) return;

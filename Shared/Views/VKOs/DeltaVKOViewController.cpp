@@ -104,7 +104,7 @@ void DeltaVKOViewController::viewDidLoad() {
     table->setScrollEnabled(false);
     table->setRowHeight(RowHeight);
     auto self = std::static_pointer_cast<DeltaVKOViewController>(shared_from_this());
-    std::weak_ptr<DeltaVKOViewController> weak = self;
+    auto weak = weakAs<DeltaVKOViewController>();
     auto fieldDelegate = std::dynamic_pointer_cast<ui::TextFieldDelegate>(self);
     for (const auto& field : {nameField, addressField, usernameField, passwordField}) field->setDelegate(fieldDelegate);
 

@@ -40,10 +40,10 @@ namespace {
 constexpr double QRNCredentialsPopupDuration = 1.0;
 constexpr double QRNLoginErrorPopupDuration = 3.0;
 
+// Not a member, so it weakens the screen it is handed (a member writes weakAs<Class>()).
 template <typename T>
-std::function<void(ui::Control&, const ui::Event*)> weakAction(const std::shared_ptr<T>& self, void (T::*method)()) {
-    std::weak_ptr<T> weak = self;
-    return [weak, method](ui::Control&, const ui::Event*) {
+std::function<void(ui::Control&, const ui::Event*)> weakAction(const std::shared_ptr<T>& screen, void (T::*method)()) {
+    return [weak = std::weak_ptr<T>(screen), method](ui::Control&, const ui::Event*) {
         if (auto strong = weak.lock()) ((*strong).*method)();
     };
 }

@@ -102,7 +102,7 @@ void QRNGiveFeedbackViewController::configureNavigationBar(ui::NavigationBar& na
     item->setRightBarButtonItem(send);
     navigationBar.setItems({item});
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<QRNGiveFeedbackViewController> weak = self;
+    auto weak = weakAs<QRNGiveFeedbackViewController>();
     tap->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto screen = weak.lock()) screen->hideKeyboard();
     });

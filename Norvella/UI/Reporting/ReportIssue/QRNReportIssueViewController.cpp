@@ -97,7 +97,7 @@ void QRNReportIssueViewController::configureNavigationBar(ui::NavigationBar& bar
     item->setRightBarButtonItem(send);
     bar.setItems({item});
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<QRNReportIssueViewController> weak = self;
+    auto weak = weakAs<QRNReportIssueViewController>();
     tap->addTarget(self, [weak](ui::GestureRecognizer&) {
         if (auto s = weak.lock()) s->hideKeyboard();
     });

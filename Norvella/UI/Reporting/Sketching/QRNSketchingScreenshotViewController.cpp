@@ -40,7 +40,7 @@ std::shared_ptr<QRNSketchingScreenshotView> QRNSketchingScreenshotViewController
 void QRNSketchingScreenshotViewController::loadView() {
     auto sketching = QRNSketchingScreenshotView::make({}, screenshot, screenshotAfterEdit);
     auto self = sharedAs<QRNSketchingScreenshotViewController>();
-    std::weak_ptr<QRNSketchingScreenshotViewController> weak = self;
+    auto weak = weakAs<QRNSketchingScreenshotViewController>();
     sketching->clearButton()->addTarget(
         self,
         [weak](ui::Control&, const ui::Event*) {

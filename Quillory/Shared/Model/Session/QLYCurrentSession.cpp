@@ -29,7 +29,7 @@ void QLYCurrentSession::didCreate() {
     createMemoryWarningIndicator();
     auto& center = base::NotificationCenter::defaultCenter();
     auto self = sharedAs<QLYCurrentSession>();
-    std::weak_ptr<QLYCurrentSession> weak = self;
+    auto weak = weakAs<QLYCurrentSession>();
     auto observe = [&](const char* name, std::function<void(QLYCurrentSession&, const base::Notification&)> action) {
         center.addObserver(
             self,
