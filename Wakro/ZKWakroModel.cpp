@@ -9,11 +9,6 @@ namespace zk {
 
 namespace {
 
-std::function<void()>& agentStarter() {
-    static std::function<void()> starter;
-    return starter;
-}
-
 // The ringtone at an index; an index the lists do not have (a damaged store) falls back to the first.
 size_t ringtoneSlot(int32_t index, size_t count) {
     return index >= 0 && static_cast<size_t>(index) < count ? static_cast<size_t>(index) : 0;
@@ -114,10 +109,7 @@ void ZKWakroModel::scheduleALarm() {
     defaults_->setBool(true, AlarmActiveKey);
     defaults_->setInteger(index_, IndexSoundKey);
     defaults_->setDouble(notification.fireDate->timeIntervalSince1970(), AlarmDateKey);
-    if (agentStarter()) agentStarter()();
 }
-
-void ZKWakroModel::setAgentStarter(std::function<void()> starter) { agentStarter() = std::move(starter); }
 
 void ZKWakroModel::cancelAlarm() {
     center_->cancelAllLocalNotifications();

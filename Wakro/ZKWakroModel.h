@@ -39,10 +39,9 @@ public:
     base::Date createAlarmDate() const;
     void changeAlarmTime(int32_t seconds);
     void changeSnoozeAlarmTime(int32_t seconds);
-    // Arms the alarm, then runs the agent starter (the program makes sure its agent runs then,
-    // so that the alarm rings with the app closed; none is set in tests).
+    // Arms the alarm (the host then makes sure the agent runs, so that it rings with the app
+    // closed).
     void scheduleALarm();
-    static void setAgentStarter(std::function<void()> starter);
     void cancelAlarm();
     std::optional<std::string> getSoundPath() const;
 

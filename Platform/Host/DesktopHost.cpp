@@ -25,6 +25,8 @@
 #define SDL_VIDEO_DRIVER_X11
 #endif
 #include <SDL_syswm.h>
+// X11's None would stand for the platform's enumerators of that name in the files built after this one.
+#undef None
 #include <cairo.h>
 #include <fcntl.h>
 #include <poll.h>

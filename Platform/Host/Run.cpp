@@ -11,6 +11,8 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/SingleWindow.h"
 #include "Platform/Host/Tour.h"
+#include "Platform/Services/LocalNotification.h"
+#include "Platform/Services/NotificationAgent.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +218,31 @@ bool headlessRun = false;
 
 std::string describe(const base::ErrorPtr& error) { return error ? error->localizedDescription() : "unknown error"; }
 
+// The notifications an app schedules come also once it has ended: the agent is made sure to run
+// (started by the session bus, else by the host). A headless run (a tour, a test) starts one only
+// when ORVENDA_NOTIFICATION_AGENT names it, so that runs leave no agents behind.
+void startNotificationAgentOnScheduling(const std::string& program) {
+    sys::LocalNotificationCenter::setAgentStarter([program] {
+        if (headlessRun && base::environmentVariable("ORVENDA_NOTIFICATION_AGENT").value_or("").empty()) {
+            base::log(program +
+                      ": headless, so no notification agent rings the alarm once the run ends "
+                      "(ORVENDA_NOTIFICATION_AGENT names one to start)");
+            return;
+        }
+        sys::NotificationAgentOptions agent;
+        agent.listPath = sys::pendingNotificationsPath(base::homeDirectory());
+        agent.bundlePath = base::Bundle::mainBundle()->bundlePath();
+        agent.appName = program;
+        std::error_code error;
+        // The agent starts this very program on this home when the user picks the notification.
+        auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        agent.appCommand = {error ? program : self.string(), "--home", base::homeDirectory()};
+        // The agent the session bus starts by name serves the app's own home only.
+        if (base::AppHome::explicitRoot().empty()) agent.busName = sys::notificationAgentBusName(agent.appName);
+        sys::startNotificationAgentIfNeeded(agent, sys::notificationAgentProgram());
+    });
+}
+
 // For start-up benchmarks, which watch for the line from outside.
 bool firstFrameExitAsked() { return base::environmentVariable("ORVENDA_FIRST_FRAME_EXIT") == "1"; }
 
@@ -313,6 +340,7 @@ int runProgram(int argc, char** argv, std::shared_ptr<ui::ApplicationDelegate> d
     // What the launch writes reaches the disk once the first frame is out.
     base::FileManager::holdFlushes();
     headlessRun = options->headless;
+    startNotificationAgentOnScheduling(program);
     if (options->headless) {
         if (info.loadAhead) info.loadAhead();
         return runHeadless(*options, std::move(delegate));

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ThreadChecks.h"
 
 #include <cmath>
@@ -32,6 +33,11 @@ RepeatInterval repeatNamed(const std::string& name) {
     if (name == "minute") return RepeatInterval::Minute;
     if (name == "hour") return RepeatInterval::Hour;
     return RepeatInterval::None;
+}
+
+std::function<void()>& agentStarter() {
+    static std::function<void()> starter;
+    return starter;
 }
 
 }  // namespace
@@ -216,6 +222,7 @@ void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification&
     pending_.push_back(notification);
     save();
     arm();
+    startAgentSoon();
 }
 
 void LocalNotificationCenter::cancelAllLocalNotifications() {
@@ -251,6 +258,22 @@ std::optional<LocalNotification> LocalNotificationCenter::takeDismissedNotificat
     files->removeItemAtPath(path);
     auto value = base::parseJSON(*text);
     return value ? LocalNotification::fromValue(*value) : std::nullopt;
+}
+
+void LocalNotificationCenter::setAgentStarter(std::function<void()> starter) {
+    base::assertMainThread();
+    agentStarter() = std::move(starter);
+}
+
+void LocalNotificationCenter::startAgentSoon() {
+    if (!agentStarter() || agentStartPosted_) return;
+    agentStartPosted_ = true;
+    base::RunLoop::main().perform([weak = weakAs<LocalNotificationCenter>()] {
+        auto center = weak.lock();
+        if (!center) return;
+        center->agentStartPosted_ = false;
+        if (agentStarter()) agentStarter()();
+    });
 }
 
 std::optional<LocalNotification> LocalNotificationCenter::takeLaunchNotification() {

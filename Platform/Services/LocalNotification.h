@@ -117,10 +117,16 @@ public:
     // The notification the agent started the app with (from the environment), once.
     static std::optional<LocalNotification> takeLaunchNotification();
 
+    // What the host runs once after the notifications scheduled in one turn of the main run loop,
+    // so that they come also once the app has ended (it makes sure the agent runs); unset (a test
+    // without a host): nothing.
+    static void setAgentStarter(std::function<void()> starter);
+
 private:
     void save();
     void arm();
     void deliverDue();
+    void startAgentSoon();
 
     std::string path_;
     std::vector<LocalNotification> pending_;
@@ -131,6 +137,8 @@ private:
     std::shared_ptr<base::Timer> timer_;
     // Held while a handler is set: the agent leaves delivery to a running app.
     int lockFile_ = -1;
+    // The agent starter is posted and has not run yet: the schedulings of one turn start it once.
+    bool agentStartPosted_ = false;
 };
 
 }  // namespace sys
