@@ -3,9 +3,11 @@
 #include "Mirelo/rovikDetailViewController.h"
 #include "Mirelo/rovikMasterViewController.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/SplitViewController.h"
 #include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/TableView.h"
 
 namespace mirelo {
 

@@ -7,6 +7,7 @@
 #include "Platform/UIKit/NavigationItem.h"
 #include "Platform/UIKit/SplitViewController.h"
 #include "Platform/UIKit/StoryboardSegue.h"
+#include "Platform/UIKit/TableView.h"
 
 namespace mirelo {
 

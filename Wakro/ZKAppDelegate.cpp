@@ -8,6 +8,10 @@
 #include "Platform/Services/Device.h"
 #include "Platform/UIKit/AlertController.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/Services/LocalNotification.h"
+#include "Platform/UIKit/AlertView.h"
+#include "Platform/UIKit/Window.h"
+#include "Wakro/ZKViewController.h"
 #include "Wakro/ZKPadPlaces.h"
 
 namespace zk {

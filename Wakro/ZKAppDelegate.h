@@ -5,15 +5,22 @@
 // what the start could not use (a damaged alarm list, a missing bundle). Main thread only.
 
 #include "Platform/Components/RatingPrompt/RatingPrompt.h"
-#include "Platform/Services/LocalNotification.h"
-#include "Platform/UIKit/AlertView.h"
 #include "Platform/UIKit/Application.h"
-#include "Platform/UIKit/Window.h"
-#include "Wakro/ZKViewController.h"
+#include "Platform/UIKit/Forward.h"
 
 #include <memory>
 
+namespace sys {
+struct LocalNotification;
+}
+
+namespace ui {
+class AlertViewDelegate;
+}
+
 namespace zk {
+
+class ZKViewController;
 
 // The screen's layout and the values handed to it for one device.
 struct ScreenSetup {

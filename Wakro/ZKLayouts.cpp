@@ -1,10 +1,15 @@
 // The screen's three layouts: the outlets' places on a 480-point phone, a 568-point phone and a
 // pad, and the actions they send. The digits stand in their armed places; the unarmed look moves
 // them inwards when the screen comes up.
+#include "Platform/Components/CyclingLabel/CyclingLabel.h"
+#include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Screen.h"
 #include "Wakro/ZKBackgroundView.h"
 #include "Wakro/ZKContainerView.h"
 #include "Wakro/ZKPadPlaces.h"
+#include "Wakro/ZKPlayStopView.h"
 #include "Wakro/ZKViewController.h"
 
 namespace zk {

@@ -2,6 +2,9 @@
 // the chosen title shown alone while the alarm is armed, and the preview with the play/stop button.
 #include "Wakro/ZKViewController.h"
 
+#include "Platform/UIKit/Label.h"
+#include "Wakro/ZKPlayStopView.h"
+
 #include <algorithm>
 #include <cmath>
 

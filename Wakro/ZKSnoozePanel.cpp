@@ -2,7 +2,11 @@
 // until a snooze length is chosen, which arms the alarm for then.
 #include "Wakro/ZKViewController.h"
 
+#include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/Label.h"
 #include "Wakro/ZKPadPlaces.h"
+#include "Wakro/ZKPlayStopView.h"
+#include "Wakro/ZKSnoozeView.h"
 
 namespace zk {
 

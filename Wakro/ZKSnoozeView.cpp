@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Label.h"
 #include "Wakro/ZKSupport.h"
 
 #include <optional>

@@ -1,7 +1,12 @@
 #include "Wakro/ZKViewController.h"
 
+#include "Platform/Components/CyclingLabel/CyclingLabel.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/Label.h"
 #include "Wakro/ZKPadPlaces.h"
+#include "Wakro/ZKPlayStopView.h"
+#include "Wakro/ZKSnoozeView.h"
 
 namespace zk {
 

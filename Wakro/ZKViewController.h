@@ -6,19 +6,14 @@
 // ringtone strip and its snooze panel are written in ZKLayouts.cpp, ZKRingtoneStrip.cpp and
 // ZKSnoozePanel.cpp.
 
-#include "Platform/Components/CyclingLabel/CyclingLabel.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Services/AudioPlayer.h"
 #include "Platform/UIKit/ActionSheet.h"
-#include "Platform/UIKit/Button.h"
-#include "Platform/UIKit/GestureRecognizer.h"
-#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/ViewController.h"
-#include "Wakro/ZKPlayStopView.h"
-#include "Wakro/ZKSnoozeView.h"
 #include "Wakro/ZKWakroModel.h"
 
 #include <cstdint>
@@ -26,8 +21,14 @@
 #include <string>
 #include <vector>
 
+namespace cycling {
+class CyclingLabel;
+}
+
 namespace zk {
 
+class ZKPlayStopView;
+class ZKSnoozeView;
 struct ZKPadPlaces;
 
 inline constexpr const char* PadLayout = "ZKViewController_iPad";

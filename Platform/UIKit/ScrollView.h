@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/ScrollViewDelegate.h"
 #include "Platform/UIKit/View.h"
 
 #include <memory>
@@ -13,20 +14,6 @@
 namespace ui {
 
 class ScrollView;
-
-class ScrollViewDelegate {
-public:
-    virtual ~ScrollViewDelegate() = default;
-    // At every change of the content offset: a drag, a call, each step of an animated scroll.
-    virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) { (void)scrollView; }
-    // When the finger lifts; nothing here decelerates, so `decelerate` is false unless the view
-    // settles onto a page.
-    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool decelerate) {
-        (void)scrollView;
-        (void)decelerate;
-    }
-};
 
 class ScrollView : public View {
 protected:

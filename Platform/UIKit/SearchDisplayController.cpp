@@ -1,5 +1,7 @@
 #include "Platform/UIKit/SearchDisplayController.h"
 
+#include "Platform/UIKit/TableView.h"
+
 namespace ui {
 
 SearchDisplayController::SearchDisplayController(Private, std::shared_ptr<SearchBar> searchBar,
@@ -11,6 +13,14 @@ std::shared_ptr<SearchDisplayController> SearchDisplayController::make(std::shar
     auto controller = std::make_shared<SearchDisplayController>(Private{}, std::move(searchBar), contentsController);
     controller->attach();
     return controller;
+}
+
+void SearchDisplayController::setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    results_->setDataSource(std::move(dataSource));
+}
+
+void SearchDisplayController::setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+    results_->setDelegate(std::move(delegate));
 }
 
 void SearchDisplayController::attach() {

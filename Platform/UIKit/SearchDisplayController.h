@@ -7,7 +7,8 @@
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/UIKit/SearchBar.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/SearchDisplayDelegate.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/ViewController.h"
 
 #include <memory>
@@ -16,19 +17,6 @@
 namespace ui {
 
 class SearchDisplayController;
-
-class SearchDisplayDelegate {
-public:
-    virtual ~SearchDisplayDelegate() = default;
-    virtual bool shouldReloadTableForSearchString(SearchDisplayController& controller,
-                                                  const std::string& searchString) {
-        (void)controller;
-        (void)searchString;
-        return true;
-    }
-    virtual void searchDisplayControllerWillBeginSearch(SearchDisplayController& controller) { (void)controller; }
-    virtual void searchDisplayControllerDidEndSearch(SearchDisplayController& controller) { (void)controller; }
-};
 
 class SearchDisplayController : public base::Object {
 protected:
@@ -45,12 +33,8 @@ public:
     const std::shared_ptr<SearchBar>& searchBar() const { return bar_; }
     ViewControllerPtr searchContentsController() const { return contents_.lock(); }
     const std::shared_ptr<TableView>& searchResultsTableView() const { return results_; }
-    void setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
-        results_->setDataSource(std::move(dataSource));
-    }
-    void setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate) {
-        results_->setDelegate(std::move(delegate));
-    }
+    void setSearchResultsDataSource(std::weak_ptr<TableViewDataSource> dataSource);
+    void setSearchResultsDelegate(std::weak_ptr<TableViewDelegate> delegate);
     std::shared_ptr<SearchDisplayDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<SearchDisplayDelegate> delegate) { delegate_ = std::move(delegate); }
 

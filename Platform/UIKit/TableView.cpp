@@ -29,6 +29,10 @@ double TableViewDelegate::heightForRowAtIndexPath(TableView& tableView, const In
     return tableView.rowHeight();
 }
 
+TableViewCellEditingStyle TableViewDelegate::editingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
+    return TableViewCellEditingStyle::Delete;
+}
+
 TableView::TableView(Private, const gfx::Rect& frame, TableViewStyle style)
     : ScrollView(ScrollView::Private{}, frame), style_(style), separatorColor_(DefaultSeparatorColor) {
     setBackgroundColor(style == TableViewStyle::Grouped ? GroupedBackground : gfx::Color::whiteColor());

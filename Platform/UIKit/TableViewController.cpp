@@ -1,6 +1,8 @@
 #include "Platform/UIKit/TableViewController.h"
 
+#include "Platform/UIKit/RefreshControl.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/TableView.h"
 
 namespace ui {
 

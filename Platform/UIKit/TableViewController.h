@@ -5,8 +5,8 @@
 // refresh control set on it is added to the table; the selection is cleared each time the screen
 // is about to appear, unless told not to.
 
-#include "Platform/UIKit/RefreshControl.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/ViewController.h"
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/SplitViewController.h"
 #include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/TableView.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 #include "tests/support/TempHome.h"
 

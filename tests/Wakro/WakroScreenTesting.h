@@ -6,7 +6,15 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/Components/CyclingLabel/CyclingLabel.h"
+#include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/Window.h"
 #include "Wakro/ZKAppDelegate.h"
+#include "Wakro/ZKPlayStopView.h"
+#include "Wakro/ZKSnoozeView.h"
+#include "Wakro/ZKViewController.h"
 #include "tests/Wakro/WakroTesting.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 // expanded) button tells the delegate (cell, index, side); its answer YES closes the buttons.
 // A tap on the row while it is open closes it. Main thread only.
 
+#include "Platform/Components/SwipeCell/SwipeTableCellDelegate.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/GestureRecognizer.h"
@@ -19,7 +20,6 @@
 
 namespace swipe {
 
-enum class Side { Left, Right };
 enum class Transition { Border, Static };
 
 inline constexpr double AnimationDuration = 0.3;
@@ -48,20 +48,6 @@ struct SwipeSettings {
 struct ExpansionSettings {
     // The button that expands; -1 for none.
     long buttonIndex = -1;
-};
-
-class SwipeTableCell;
-
-class SwipeTableCellDelegate {
-public:
-    virtual ~SwipeTableCellDelegate() = default;
-    // A button was tapped or expanded; YES closes the buttons. Unless answered, they stay open.
-    virtual bool tappedButtonAtIndex(SwipeTableCell& cell, long index, Side side) {
-        (void)cell;
-        (void)index;
-        (void)side;
-        return false;
-    }
 };
 
 class SwipeTableCell : public ui::TableViewCell {

@@ -9,6 +9,7 @@
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/ScrollView.h"
 #include "Quillory/PreProduction/Composer/QLYIssueComposer.h"
 #include "Quillory/PreProduction/Sketching/QLYSketchingScreenshotView.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"

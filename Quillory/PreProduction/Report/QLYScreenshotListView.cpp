@@ -5,6 +5,8 @@
 #include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/ImageView.h"
+#include "Platform/UIKit/ScrollView.h"
 #include "Quillory/PreProduction/Theme/QLYImageFactory.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 
@@ -35,6 +37,8 @@ std::shared_ptr<QLYScreenshotListItemView> QLYScreenshotListItemView::make(gfx::
     item->addSubview(item->removeButton_);
     return item;
 }
+
+gfx::ImagePtr QLYScreenshotListItemView::image() const { return imageView_->image(); }
 
 void QLYScreenshotListItemView::setImage(gfx::ImagePtr image) {
     imageSize_ = image ? image->size() : gfx::Size{};

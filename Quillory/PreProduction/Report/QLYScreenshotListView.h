@@ -8,8 +8,7 @@
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Control.h"
-#include "Platform/UIKit/ImageView.h"
-#include "Platform/UIKit/ScrollView.h"
+#include "Platform/UIKit/Forward.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +41,7 @@ public:
 
     const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
     const std::shared_ptr<ui::Button>& removeButton() const { return removeButton_; }
-    gfx::ImagePtr image() const { return imageView_->image(); }
+    gfx::ImagePtr image() const;
     // Also takes the image's size as the one the item keeps the proportions of.
     void setImage(gfx::ImagePtr image);
     gfx::Size imageSize() const { return imageSize_; }

@@ -5,8 +5,8 @@
 // Main thread only.
 
 #include "Platform/UIKit/BarButtonItem.h"
-#include "Platform/UIKit/Label.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/TextView.h"
 #include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewControllerDelegate.h"
 #include "Quillory/PreProduction/Views/QLYBaseViewController.h"

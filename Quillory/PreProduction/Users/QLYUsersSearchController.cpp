@@ -1,6 +1,9 @@
 #include "Quillory/PreProduction/Users/QLYUsersSearchController.h"
 
 #include "Platform/Foundation/Text.h"
+#include "Platform/UIKit/SearchBar.h"
+#include "Platform/UIKit/SearchDisplayController.h"
+#include "Platform/UIKit/TableView.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Users/QLYUsersTableViews.h"
 

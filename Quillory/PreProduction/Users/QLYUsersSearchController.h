@@ -4,7 +4,7 @@
 // thread only.
 
 #include "Platform/UIKit/SearchDisplayController.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Quillory/PreProduction/Users/QLYUsersSearchControllerDelegate.h"
 #include "Quillory/Shared/Model/QLYUserDataModel.h"
 

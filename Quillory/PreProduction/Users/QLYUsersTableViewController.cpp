@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/GestureRecognizer.h"
+#include "Platform/UIKit/TableView.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewController.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Users/QLYSectionDesc.h"

@@ -5,7 +5,7 @@
 // and closes the SDK window at once. Main thread only.
 
 #include "Platform/Foundation/Value.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Quillory/PreProduction/Login/QLYBaseLoginViewController.h"
 #include "Quillory/PreProduction/Login/QLYLoginViewControllerDelegate.h"
 #include "Quillory/PreProduction/Users/QLYUsersSearchControllerDelegate.h"

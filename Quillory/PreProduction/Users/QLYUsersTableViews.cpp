@@ -1,8 +1,12 @@
 #include "Quillory/PreProduction/Users/QLYUsersTableViews.h"
 
 #include "Platform/Graphics/TextLayout.h"
+#include "Platform/UIKit/ImageView.h"
+#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationBar.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/SearchBar.h"
+#include "Platform/UIKit/TableView.h"
 #include "Quillory/PreProduction/Theme/QLYThemeManager.h"
 #include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 
@@ -78,6 +82,8 @@ void QLYDefaultUsersTableContentView::setAppVersionText(const std::string& text)
     appVersionView_->setNeedsLayout();
     appVersionView_->layoutIfNeeded();
 }
+
+bool QLYDefaultUsersTableContentView::isSearchBarVisible() const { return !searchBar_->isHidden(); }
 
 void QLYDefaultUsersTableContentView::setSearchBarVisible(bool visible, bool animated) {
     if (visible == isSearchBarVisible()) return;

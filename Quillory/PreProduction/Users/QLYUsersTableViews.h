@@ -3,11 +3,7 @@
 // over the content) and its content (search bar, table, version strip). A theme names the users
 // view class; any such class adopts QLYUsersTableViewInterface. Main thread only.
 
-#include "Platform/UIKit/GestureRecognizer.h"
-#include "Platform/UIKit/ImageView.h"
-#include "Platform/UIKit/Label.h"
-#include "Platform/UIKit/SearchBar.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/TableViewCell.h"
 #include "Quillory/PreProduction/Login/QLYLoginViews.h"
 #include "Quillory/PreProduction/Theme/QLYThemeProtocol.h"
@@ -70,7 +66,7 @@ public:
     void setAppVersionText(const std::string& text);
     // Nothing when the bar already is so; animated, the new layout takes 1.0 s.
     void setSearchBarVisible(bool visible, bool animated);
-    bool isSearchBarVisible() const { return !searchBar_->isHidden(); }
+    bool isSearchBarVisible() const;
     void layoutSubviews() override;
 
 private:

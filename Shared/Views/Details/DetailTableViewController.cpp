@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TableViewCell.h"
 #include "Shared/Application/UIFont+System.h"
 

@@ -7,7 +7,8 @@
 
 #include "Platform/Components/XML/Element.h"
 #include "Platform/Foundation/Value.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/ViewController.h"
 
 #include <memory>

@@ -1,5 +1,8 @@
 #include "Shared/Views/Details/MCViewController.h"
 
+#include "Platform/UIKit/ActivityIndicatorView.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"

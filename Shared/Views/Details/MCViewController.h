@@ -4,8 +4,6 @@
 // the appliance's "ManagementConsole" feed. It reuses the feed of the appliance's last refresh or,
 // while that refresh has not ended, fetches the feed itself and stores it for the other screens.
 
-#include "Platform/UIKit/ActivityIndicatorView.h"
-#include "Platform/UIKit/Label.h"
 #include "Shared/Controllers/REST/VKO.h"
 #include "Shared/Views/Lists/SceneInputs.h"
 #include "Shared/Views/Details/DetailTableViewController.h"

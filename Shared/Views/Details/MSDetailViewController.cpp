@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLRequest.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TableViewCell.h"
 #include "Shared/Application/VKOLog.h"
 

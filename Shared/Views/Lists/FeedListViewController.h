@@ -14,12 +14,9 @@
 // of a screen end with it: once it leaves its navigation stack (or goes), none is sent any more
 // and those under way are cut off.
 
-#include "Platform/UIKit/ActivityIndicatorView.h"
-#include "Platform/UIKit/ImageView.h"
-#include "Platform/UIKit/Label.h"
-#include "Platform/UIKit/RefreshControl.h"
-#include "Platform/UIKit/SearchDisplayController.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/SearchDisplayDelegate.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Shared/Controllers/REST/VKO.h"
 #include "Shared/Views/Lists/FeedTimestamp.h"

@@ -1,5 +1,7 @@
 #include "Shared/Views/Lists/GroupedFeedListViewController.h"
 
+#include "Platform/UIKit/TableView.h"
+
 namespace vko {
 
 GroupedFeedListViewController::GroupedFeedListViewController(Settings settings, std::string elementType,

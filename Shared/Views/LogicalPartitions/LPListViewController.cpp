@@ -1,6 +1,7 @@
 #include "Shared/Views/LogicalPartitions/LPListViewController.h"
 
 #include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Views/Lists/FeedEntries.h"
 #include "Shared/Views/Lists/StateColours.h"

@@ -2,6 +2,9 @@
 
 #include "Platform/Components/ActionSheet/ActionSheetMenu.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/UIKit/ImageView.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/UIFont+System.h"

@@ -1,5 +1,6 @@
 #include "Shared/Views/ManagedSystems/MSOverViewController.h"
 
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Views/FormRows.h"
 #include "Shared/Views/VKOs/VKOOverviewTableViewController.h"
 

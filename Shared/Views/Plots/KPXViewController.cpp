@@ -1,6 +1,9 @@
 #include "Shared/Views/Plots/KPXViewController.h"
 
 #include "Platform/Foundation/Format.h"
+#include "Platform/UIKit/ActivityIndicatorView.h"
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/SegmentedControl.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/RESTHandler.h"

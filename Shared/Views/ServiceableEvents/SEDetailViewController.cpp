@@ -5,6 +5,7 @@
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 

@@ -4,7 +4,8 @@
 // hands it; it neither fetches nor refreshes.
 
 #include "Platform/Components/XML/Element.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Shared/Views/Lists/SceneInputs.h"
 

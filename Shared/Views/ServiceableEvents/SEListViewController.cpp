@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/UIFont+System.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Views/Lists/FeedEntries.h"

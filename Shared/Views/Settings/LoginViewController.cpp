@@ -4,6 +4,8 @@
 #include "Platform/Services/Keychain.h"
 #include "Platform/UIKit/AlertController.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/ImageView.h"
+#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Screen.h"
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/CoreDataStack.h"

@@ -1,5 +1,9 @@
 #include "Shared/Views/VKOs/VKOListCell.h"
 
+#include "Platform/Components/SwipeCell/SwipeTableCell.h"
+#include "Platform/UIKit/ActivityIndicatorView.h"
+#include "Platform/UIKit/ImageView.h"
+#include "Platform/UIKit/Label.h"
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/UIFont+System.h"
 

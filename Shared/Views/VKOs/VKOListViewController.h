@@ -8,10 +8,10 @@
 // the list, which the list sizes and closes; a row of a reachable appliance opens its menu.
 
 #include "Platform/Components/Intro/IntroView.h"
-#include "Platform/Components/SwipeCell/SwipeTableCell.h"
+#include "Platform/Components/SwipeCell/SwipeTableCellDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/UIKit/RefreshControl.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/Forward.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Shared/Controllers/REST/VKO.h"
 

@@ -3,6 +3,7 @@
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/NavigationItem.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Views/FormRows.h"
 #include "Shared/Application/VKOLog.h"
 

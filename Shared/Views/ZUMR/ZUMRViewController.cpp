@@ -1,6 +1,8 @@
 #include "Shared/Views/ZUMR/ZUMRViewController.h"
 
+#include "Platform/Components/SwipeCell/SwipeTableCell.h"
 #include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/BundleImage.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Application/UIFont+System.h"

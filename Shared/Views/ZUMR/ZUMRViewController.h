@@ -3,7 +3,7 @@
 // section per managed system; each row the server's name and state in its state colour, with
 // swipe buttons that only show; a search by name; a tap opens the server's detail.
 
-#include "Platform/Components/SwipeCell/SwipeTableCell.h"
+#include "Platform/Components/SwipeCell/SwipeTableCellDelegate.h"
 #include "Shared/Views/Lists/GroupedFeedListViewController.h"
 
 #include <optional>

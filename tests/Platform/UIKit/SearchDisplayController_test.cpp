@@ -1,6 +1,8 @@
+#include "Platform/UIKit/SearchBar.h"
 #include "Platform/UIKit/SearchDisplayController.h"
 
 #include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TableViewController.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 

@@ -1,3 +1,4 @@
+#include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Storyboard.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -5,6 +6,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TableViewController.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 #include "tests/support/TempHome.h"

@@ -1,3 +1,5 @@
+#include "Platform/UIKit/RefreshControl.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TableViewController.h"
 
 #include "Platform/UIKit/BarButtonItem.h"

@@ -1,6 +1,7 @@
 // The app's launch, window, font and passcode gate, on the headless host.
 #include "Platform/Foundation/Exception.h"
 #include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/FeedbackWindow.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/Settings/IntroView.h"

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/AppHome.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Services/Keychain.h"

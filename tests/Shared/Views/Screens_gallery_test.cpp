@@ -3,6 +3,7 @@
 // status line, both menus and the dashboard; and on a phone and a pad, what appliances with broken
 // answers leave on the list, the console screen, the plot and the resource groups.
 #include "Platform/Components/XML/Element.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/Dashboard/DashboardTableViewController.h"
 #include "Shared/Views/Details/MCViewController.h"

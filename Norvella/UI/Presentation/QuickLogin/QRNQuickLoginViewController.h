@@ -8,7 +8,7 @@
 #include "Norvella/Services/Network/QRNDownloadPhotoProtocol.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Platform/Components/Injection/Injector.h"
-#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/TableViewProtocols.h"
 
 #include <memory>
 #include <vector>

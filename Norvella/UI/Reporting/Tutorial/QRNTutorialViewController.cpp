@@ -8,6 +8,7 @@
 #include "Norvella/UI/Reporting/QRNIssueComposer.h"
 #include "Norvella/UI/Reporting/ReportContainer/QRNReportTypeChooserViewController.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialDemoPages.h"
+#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageTransitionCoordinator.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePage.h"
 #include "Norvella/UI/Reporting/WelcomeMessage/QRNWelcomeMessageViewController.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"

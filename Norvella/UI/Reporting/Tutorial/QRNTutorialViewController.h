@@ -7,7 +7,6 @@
 
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNAutomaticTutorialTransitionCoordinator.h"
-#include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageTransitionCoordinator.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Graphics/Image.h"

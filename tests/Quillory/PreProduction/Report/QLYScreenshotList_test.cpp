@@ -3,7 +3,9 @@
 
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/ScrollView.h"
 #include "Platform/UIKit/Window.h"
 #include "Quillory/PreProduction/Report/QLYScreenshotListView.h"
 #include "tests/support/TempHome.h"

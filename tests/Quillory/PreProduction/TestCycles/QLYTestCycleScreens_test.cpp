@@ -4,6 +4,8 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/UIKit/Button.h"
+#include "Platform/UIKit/ScrollView.h"
+#include "Platform/UIKit/TableView.h"
 #include "Quillory/PreProduction/TestCycles/QLYTestCyclesViewController.h"
 #include "Quillory/PreProduction/Views/QLYNavigationBarContainerView.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"

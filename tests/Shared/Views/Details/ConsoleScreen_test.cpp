@@ -1,6 +1,7 @@
 // The management-console information screen: the demo feed it fetches itself, the feed of a
 // completed refresh (present, missing or failed), a failed fetch from a local appliance, and the
 // publication time in the subtitle.
+#include "Platform/UIKit/ActivityIndicatorView.h"
 #include "Shared/Views/Details/MCViewController.h"
 #include "tests/Shared/Views/Details/ScreenTesting.h"
 #include "tests/peers/LocalAppliance.h"

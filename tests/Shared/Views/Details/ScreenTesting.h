@@ -4,6 +4,7 @@
 // storyboard "Main", as their openers push them.
 
 #include "Platform/UIKit/NavigationController.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/TableViewCell.h"
 #include "Shared/Views/Details/DetailTableViewController.h"
 #include "Shared/Views/Lists/HeaderTitleView.h"

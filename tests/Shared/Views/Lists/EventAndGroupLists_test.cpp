@@ -1,4 +1,6 @@
 // The serviceable events with their detail, and the resource groups with their members' states.
+#include "Platform/UIKit/Label.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Views/Lists/FeedEntries.h"
 #include "Shared/Views/ResourceGroups/RGListViewController.h"
 #include "Shared/Views/ServiceableEvents/SEDetailViewController.h"

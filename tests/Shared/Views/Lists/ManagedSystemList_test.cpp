@@ -1,6 +1,8 @@
 // The managed-system list: the first fetch (stored feed or its own), the view states, the cells,
 // the search, the menu, and the pull and button refreshes, on the demo and on a local appliance.
 #include "Platform/Components/ActionSheet/ActionSheetMenu.h"
+#include "Platform/UIKit/SearchBar.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/Lists/FeedEntries.h"
 #include "Shared/Views/LogicalPartitions/LPListViewController.h"

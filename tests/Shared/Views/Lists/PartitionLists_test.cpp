@@ -1,5 +1,7 @@
 // The two lists grouped by managed system: logical partitions and virtual I/O servers, on the demo
 // and on a local appliance that names each system through its quick property.
+#include "Platform/Components/SwipeCell/SwipeTableCell.h"
+#include "Platform/UIKit/Label.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/Details/PartitionDetailViewControllers.h"
 #include "Shared/Views/LogicalPartitions/LPListViewController.h"

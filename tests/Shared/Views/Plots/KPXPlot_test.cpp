@@ -3,6 +3,8 @@
 // local appliance that rejects its document.
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/UIKit/ActivityIndicatorView.h"
+#include "Platform/UIKit/SegmentedControl.h"
 #include "Shared/Views/Plots/KPXPlot.h"
 #include "Shared/Views/Plots/KPXViewController.h"
 #include "tests/Shared/Views/Details/ScreenTesting.h"

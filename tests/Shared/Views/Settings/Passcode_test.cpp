@@ -6,6 +6,7 @@
 #include "Platform/UIKit/NavigationController.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Storyboard.h"
+#include "Platform/UIKit/TableView.h"
 #include "Shared/Views/Settings/AboutViewControllers.h"
 #include "Shared/Views/Settings/LoginViewController.h"
 #include "Shared/Views/Settings/Passcode.h"

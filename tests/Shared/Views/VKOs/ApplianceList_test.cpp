@@ -1,5 +1,6 @@
 // The appliance list: its rows and their rules, the refresh of every appliance against local
 // appliances and the demo, selection, deletion and the pull.
+#include "Platform/Components/SwipeCell/SwipeTableCell.h"
 #include "Platform/Components/XML/Element.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "Shared/Views/VKOs/ApplianceRefresh.h"

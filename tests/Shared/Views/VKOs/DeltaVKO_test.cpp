@@ -1,5 +1,6 @@
 // The appliance editor: its checks before anything is written, the verification that decides
 // whether an entry is saved, the keychain items of the addresses involved, and the sheet's heights.
+#include "Platform/Host/Run.h"
 #include "Shared/Application/UIColor+Tarno.h"
 #include "tests/Shared/Views/VKOs/ApplianceListTesting.h"
 
