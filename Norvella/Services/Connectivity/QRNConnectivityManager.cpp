@@ -43,6 +43,7 @@ di::Requirements QRNConnectivityManager::injectionRequires() {
 }
 
 void QRNConnectivityManager::awakeFromInjection() {
+    base::assertMainThread();
     if (!reachability) reachability = machineReachability();
     if (!notificationCenter)
         notificationCenter = base::NotificationCenter::defaultCenter().sharedAs<base::NotificationCenter>();
@@ -54,11 +55,13 @@ void QRNConnectivityManager::awakeFromInjection() {
 }
 
 bool QRNConnectivityManager::connectionAvailable() const {
+    base::assertMainThread();
     return reachability && reachability->currentReachabilityStatus() != sys::NotReachable &&
            !reachability->connectionRequired();
 }
 
 bool QRNConnectivityManager::connectionUnavailable() const {
+    base::assertMainThread();
     return !reachability || reachability->currentReachabilityStatus() == sys::NotReachable;
 }
 
@@ -77,6 +80,7 @@ void QRNConnectivityManager::performLogin() {
 }
 
 void QRNConnectivityManager::scheduleLoginRetryOnConnectivityChange() {
+    base::assertMainThread();
     auto weak = weakSelf();
     internetConnectedBlocks_.push_back(std::make_shared<const std::function<void()>>([weak] {
         if (auto self = weak.lock()) self->performLogin();
@@ -84,6 +88,7 @@ void QRNConnectivityManager::scheduleLoginRetryOnConnectivityChange() {
 }
 
 void QRNConnectivityManager::scheduleNotificationWhenConnected() {
+    base::assertMainThread();
     if (!connectedNotificationBlock_) {
         auto weak = weakSelf();
         connectedNotificationBlock_ = std::make_shared<const std::function<void()>>([weak] {
@@ -100,6 +105,7 @@ void QRNConnectivityManager::scheduleNotificationWhenConnected() {
 }
 
 void QRNConnectivityManager::scheduleNotificationWhenDisconnected() {
+    base::assertMainThread();
     if (!disconnectedNotificationBlock_) {
         auto weak = weakSelf();
         disconnectedNotificationBlock_ = std::make_shared<const std::function<void()>>([weak] {
@@ -116,6 +122,7 @@ void QRNConnectivityManager::scheduleNotificationWhenDisconnected() {
 }
 
 void QRNConnectivityManager::performEnqueuedBlocks(std::vector<Block>& blocks) {
+    base::assertMainThread();
     std::vector<Block> due;
     due.swap(blocks);
     // The closures may release the last outside hold on this manager.
@@ -133,16 +140,19 @@ void QRNConnectivityManager::handleReachabilityDidChange(const base::Notificatio
 }
 
 void QRNConnectivityManager::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     cancelIdentifyRetry();
     identifyRetryDelay_ = 0;
     if (auto receiver = delegate()) receiver->sessionDescriptorAvailable(descriptor);
 }
 
 void QRNConnectivityManager::loginScreenWithUsersList(const std::optional<QRNUserList>& users) {
+    base::assertMainThread();
     if (auto receiver = delegate()) receiver->loginScreenWithUsersList(users);
 }
 
 void QRNConnectivityManager::loginFailedWithError(const base::ErrorPtr& error) {
+    base::assertMainThread();
     if (auto receiver = delegate()) receiver->loginFailedWithError(error);
     if (qrn_errorMessage(error) == QRNErrorNoConnection) {
         scheduleLoginRetryOnConnectivityChange();
@@ -174,6 +184,7 @@ void QRNConnectivityManager::cancelIdentifyRetry() {
 }
 
 std::optional<double> QRNConnectivityManager::identifyRetryDelay() const {
+    base::assertMainThread();
     if (!identifyRetryTimer_) return std::nullopt;
     return identifyRetryDelay_;
 }

@@ -2,6 +2,7 @@
 
 #include "Norvella/Utility/QRNUtilities.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Device.h"
@@ -56,6 +57,7 @@ void QRNKeyboardManager::enable(ui::ViewPtr view, std::shared_ptr<QRNKeyboardMan
 }
 
 void QRNKeyboardManager::disable() {
+    base::assertMainThread();
     if (!isWorking()) return;
     view_.reset();
     managing_.reset();
@@ -63,23 +65,27 @@ void QRNKeyboardManager::disable() {
 }
 
 void QRNKeyboardManager::keyboardWillShowNotification(const base::Notification& notification) {
+    base::assertMainThread();
     KeyboardAnimation animation = animationOf(notification.userInfo());
     keyboardWillShowWithBounds(endFrameOf(notification.userInfo()), animation.duration, animation.options);
     animationRunning_ = true;
 }
 
 void QRNKeyboardManager::keyboardWillHideNotification(const base::Notification& notification) {
+    base::assertMainThread();
     KeyboardAnimation animation = animationOf(notification.userInfo());
     keyboardWillHideWithDuration(animation.duration, animation.options);
     animationRunning_ = false;
 }
 
 void QRNKeyboardManager::deviceOrientationDidChangeNotification(const base::Notification&) {
+    base::assertMainThread();
     if (isWorking()) managing_->updateSpaceForKeyboardWithHeight(keyboardHeight_);
 }
 
 void QRNKeyboardManager::keyboardWillShowWithBounds(const gfx::Rect& bounds, double duration,
                                                     unsigned animationOptions) {
+    base::assertMainThread();
     bool unrotatedScreen =
         base::compareNumeric(QRNUtilities::systemVersionText(), "8.0") == base::ComparisonResult::Ascending;
     bool landscape = ui::isLandscape(ui::Application::shared().statusBarOrientation());
@@ -88,6 +94,7 @@ void QRNKeyboardManager::keyboardWillShowWithBounds(const gfx::Rect& bounds, dou
 }
 
 void QRNKeyboardManager::keyboardWillHideWithDuration(double duration, unsigned animationOptions) {
+    base::assertMainThread();
     keyboardHeight_ = 0;
     animateSpace(duration, animationOptions);
 }

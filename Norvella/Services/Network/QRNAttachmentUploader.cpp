@@ -2,6 +2,7 @@
 
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -156,6 +157,7 @@ bool QRNAttachmentUploader::failedForPassingReason(const QRNMAPIResponse& respon
 }
 
 void QRNAttachmentUploader::receivedResponse(const QRNMAPIResponsePtr& response, const QRNMAPIRequestPtr& request) {
+    base::assertMainThread();
     auto upload = std::dynamic_pointer_cast<QRNScreenshotUploadRequest>(request);
     if (upload && response && response->wasHeldBack()) {
         waitToRetry(upload, false);

@@ -137,7 +137,7 @@ private:
     std::atomic<bool> pushUnderWay_{false};
     std::atomic<bool> waitsToRetry_{false};
 
-    // Main thread only.
+    // Main thread only: touched only in the blocks that QRNRunOnMainThread runs.
     std::shared_ptr<base::Timer> autoSendingTimer_;
     // Set on the main thread while a timer is stored.
     std::atomic<bool> timerPending_{false};

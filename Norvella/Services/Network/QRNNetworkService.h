@@ -43,7 +43,7 @@ public:
     void signalThread();
     // Ends the thread (see above).
     virtual void cancel();
-    // Main thread only: tells the request's delegate.
+    // Main thread only, which it checks itself (another thread throws): tells the request's delegate.
     void handleResponsePackage(const std::shared_ptr<RequestResponsePackage>& package);
     // Network thread only: sends every queued request.
     void sendAllRequestsToServer();

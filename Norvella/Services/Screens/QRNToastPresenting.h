@@ -3,7 +3,7 @@
 // and does, and the presenter (the toast controller of the SDK's UI) makes the toast view and
 // queues it.
 //
-// Main thread only.
+// Main thread only; a protocol, so its presenter (QRNToastController) checks it.
 
 #include <functional>
 #include <optional>

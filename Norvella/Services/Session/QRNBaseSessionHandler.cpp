@@ -28,6 +28,7 @@ di::Requirements QRNBaseSessionHandler::injectionRequires() {
 }
 
 void QRNBaseSessionHandler::awakeFromInjection() {
+    base::assertMainThread();
     if (sessionDescriptorHandler) sessionDescriptorHandler->setDelegate(weakAs<QRNSessionDescriptorHandlingDelegate>());
 }
 
@@ -41,6 +42,7 @@ void QRNBaseSessionHandler::attemptToLogin() {
 
 void QRNBaseSessionHandler::didReceiveSessionDescriptor(QRNCurrentSession& session,
                                                         const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     if (auto screen = loginDelegate()) screen->sessionHandlerDidLoginSuccessfully(*this);
     sessionDescriptor = descriptor;
     if (sessionDescriptorHandler) sessionDescriptorHandler->handleSessionDescriptor(descriptor);
@@ -51,15 +53,18 @@ void QRNBaseSessionHandler::didReceiveSessionDescriptor(QRNCurrentSession& sessi
 }
 
 void QRNBaseSessionHandler::failedToLoginWithError(QRNCurrentSession&, const base::ErrorPtr& error) {
+    base::assertMainThread();
     if (auto screen = loginDelegate()) screen->didFailToLoginWithError(*this, error);
     currentSessionHandleFailedToLogin(error);
 }
 
 void QRNBaseSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr&) {
+    base::assertMainThread();
     throw qrn_NotOverridenException();
 }
 
 void QRNBaseSessionHandler::invalidateCurrentSessionHandle() {
+    base::assertMainThread();
     auto session = currentSessionHandle_;
     if (!session) return;
     QRNDebugLog("Removing session handle: %@", session);
@@ -69,22 +74,26 @@ void QRNBaseSessionHandler::invalidateCurrentSessionHandle() {
 }
 
 void QRNBaseSessionHandler::sessionDescriptorHandlerWillInvalidateCurrentSessionHandle(QRNSessionDescriptorHandling&) {
+    base::assertMainThread();
     invalidateCurrentSessionHandle();
 }
 
 void QRNBaseSessionHandler::sessionDescriptorHandlerWillRemoveMemoryWarningIndicator(QRNSessionDescriptorHandling&) {
+    base::assertMainThread();
     if (currentSessionHandle_) currentSessionHandle_->removeMemoryWarningIndicator();
 }
 
 // ---- Market mode
 
 void QRNSilentSessionHandler::attemptToLogin() {
+    base::assertMainThread();
     QRNBaseSessionHandler::attemptToLogin();
     if (auto session = currentSessionHandle()) session->runSessionWithUserEmail(QRNAnonymousUserEmail, "");
     if (auto earlier = oldSessionsHandler()) earlier->resumeOldSessions();
 }
 
 void QRNSilentSessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
+    base::assertMainThread();
     // Silent: nobody can act on it but whoever debugs the host. Without a QA service the start has
     // said so once; a login that cannot be sent says no more.
     auto address = settings ? settings->serverURL() : std::nullopt;
@@ -94,6 +103,7 @@ void QRNSilentSessionHandler::currentSessionHandleFailedToLogin(const base::Erro
 }
 
 bool QRNSilentSessionHandler::currentSessionNeedsNewSessionKey(QRNCurrentSession& session) {
+    base::assertMainThread();
     session.runSessionWithUserEmail(QRNAnonymousUserEmail, "");
     return true;
 }

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 namespace qrn {
 
@@ -46,6 +47,7 @@ std::shared_ptr<QRNPrivateSetting> QRNOldSession::unarchiveOwnSettings() const {
 }
 
 void QRNOldSession::awakeFromInjection() {
+    base::assertMainThread();
     if (auto own = unarchiveOwnSettings()) {
         settings = std::move(own);
         hasArchivedSettings_ = true;
@@ -55,6 +57,7 @@ void QRNOldSession::awakeFromInjection() {
 }
 
 void QRNOldSession::checkIfApplicationExitedAbruptly() {
+    base::assertMainThread();
     if (!fileManagerService) return;
     if (crashController && crashController->hasPendingCrashReport()) {
         std::shared_ptr<QRNCrashReportDecoder> decoder;
@@ -79,6 +82,7 @@ void QRNOldSession::checkIfApplicationExitedAbruptly() {
 // ---- Resuming
 
 bool QRNOldSession::shouldPushSession() const {
+    base::assertMainThread();
     if (!settings || !settings->pushLogOnlyOnIssueOrCrash()) return true;
     return fileManagerService && fileManagerService->forceSendIndicatorExists();
 }
@@ -89,6 +93,7 @@ std::optional<base::Value> QRNOldSession::archivedInitialConditions() const {
 }
 
 void QRNOldSession::attemptToResumeSession() {
+    base::assertMainThread();
     if (!fileManagerService || !shouldPushSession()) {
         notifySessionNoLongerValid();
         return;
@@ -119,17 +124,20 @@ void QRNOldSession::loginAnonymously(const base::Value& conditions) {
 }
 
 void QRNOldSession::notifySessionNoLongerValid() {
+    base::assertMainThread();
     // The delegate drops its hold on this session; it must outlive the call.
     auto self = sharedAs<QRNOldSession>();
     if (auto listener = delegate()) listener->oldSessionInvalidated(*this);
 }
 
 void QRNOldSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     QRNSession::sessionDescriptorAvailable(descriptor);
     if (logFilesUploader) logFilesUploader->pushData();
 }
 
 void QRNOldSession::loginFailedWithError(const base::ErrorPtr& error) {
+    base::assertMainThread();
     const auto name = qrn_errorMessage(error);
     if (name == QRNErrorBadApplication) {
         notifySessionNoLongerValid();

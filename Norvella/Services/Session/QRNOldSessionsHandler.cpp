@@ -20,6 +20,7 @@ di::Requirements QRNOldSessionsHandler::injectionRequires() {
 }
 
 void QRNOldSessionsHandler::gatherOldSessionHandlers() {
+    base::assertMainThread();
     auto store = fileManagerService ? fileManagerService : std::make_shared<QRNFileManagerService>();
     std::vector<std::shared_ptr<QRNOldSession>> gathered;
     for (const auto& name : store->storedSessionsPaths()) {
@@ -54,6 +55,7 @@ bool QRNOldSessionsHandler::isEarlierRunName(const std::string& name) const {
 }
 
 bool QRNOldSessionsHandler::shouldCreateSessionForDirectoryName(const std::string& name) const {
+    base::assertMainThread();
     return isEarlierRunName(name) &&
            !QRNSessionFolderLock::isHeldElsewhere(QRNFileManagerService::basePathForTimestamp(name));
 }
@@ -91,6 +93,7 @@ void QRNOldSessionsHandler::oldSessionPostponed(QRNOldSession& session) {
 }
 
 void QRNOldSessionsHandler::invalidateSessionHandle(const std::shared_ptr<QRNOldSession>& session) {
+    base::assertMainThread();
     if (!session) return;
     auto keep = session;
     QRNDebugLog(QRNLocalizedString("Removing session handle: %@"), keep);

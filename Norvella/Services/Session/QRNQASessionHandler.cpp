@@ -10,6 +10,7 @@
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 namespace qrn {
 
@@ -20,6 +21,7 @@ di::Requirements QRNQASessionHandler::injectionRequires() {
 }
 
 void QRNQASessionHandler::awakeFromInjection() {
+    base::assertMainThread();
     QRNBaseSessionHandler::awakeFromInjection();
     std::optional<base::Value> conditions;
     if (auto handler = conditionHandler()) conditions = handler->initialConditions();
@@ -29,6 +31,7 @@ void QRNQASessionHandler::awakeFromInjection() {
 }
 
 void QRNQASessionHandler::attemptToLogin() {
+    base::assertMainThread();
     QRNBaseSessionHandler::attemptToLogin();
     if (connectivity) connectivity->performLogin();
 }
@@ -36,16 +39,19 @@ void QRNQASessionHandler::attemptToLogin() {
 // ---- The identify answers
 
 void QRNQASessionHandler::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     sessionDescriptor = descriptor;
     if (sessionDescriptorHandler) sessionDescriptorHandler->handleUpdateDescriptorFromSessionDescriptor(descriptor);
     if (auto connection = qaDelegate()) connection->didReceiveInitialSessionDescriptor(*this, descriptor);
 }
 
 void QRNQASessionHandler::loginScreenWithUsersList(const std::optional<QRNUserList>&) {
+    base::assertMainThread();
     if (currentSessionHandle()) login();
 }
 
 void QRNQASessionHandler::loginFailedWithError(const base::ErrorPtr& error) {
+    base::assertMainThread();
     currentSessionHandleFailedToLogin(error);
     if (auto connection = qaDelegate()) connection->sessionHandlerUserIdentifyServiceDidFail(*this);
 }
@@ -53,6 +59,7 @@ void QRNQASessionHandler::loginFailedWithError(const base::ErrorPtr& error) {
 // ---- Choosing the login
 
 void QRNQASessionHandler::login() {
+    base::assertMainThread();
     if (settings && settings->defaultUser()) {
         loginAsDefaultUser();
     } else if (fileManagerService && loginDescriptorAvailable(*fileManagerService)) {
@@ -64,10 +71,12 @@ void QRNQASessionHandler::login() {
 }
 
 void QRNQASessionHandler::loginAsDefaultUser() {
+    base::assertMainThread();
     loginWithUserEmail(settings ? settings->defaultUser() : std::nullopt, std::string());
 }
 
 void QRNQASessionHandler::loginUsingExistingLoginDescriptor() {
+    base::assertMainThread();
     auto session = currentSessionHandle();
     auto stored = fileManagerService ? unarchiveLoginDescriptor(*fileManagerService) : nullptr;
     if (!session || !stored) return;
@@ -76,6 +85,7 @@ void QRNQASessionHandler::loginUsingExistingLoginDescriptor() {
 
 void QRNQASessionHandler::loginWithUserEmail(const std::optional<std::string>& email,
                                              const std::optional<std::string>& password) {
+    base::assertMainThread();
     if (!connectivity || !connectivity->connectionAvailable()) {
         if (auto screen = loginDelegate())
             screen->didFailToLoginWithError(*this, norvellaErrorWithMessage(QRNErrorNoConnection));
@@ -88,6 +98,7 @@ void QRNQASessionHandler::loginWithUserEmail(const std::optional<std::string>& e
 }
 
 void QRNQASessionHandler::showLoginScreen() {
+    base::assertMainThread();
     if (auto connection = qaDelegate()) connection->shouldLogInWithUsersService(*this, usersService);
 }
 
@@ -95,12 +106,14 @@ void QRNQASessionHandler::showLoginScreen() {
 
 void QRNQASessionHandler::didReceiveSessionDescriptor(QRNCurrentSession& session,
                                                       const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     QRNBaseSessionHandler::didReceiveSessionDescriptor(session, descriptor);
     if (auto connection = qaDelegate()) connection->didLogInWithSessionDescriptor(*this, descriptor);
     if (auto earlier = oldSessionsHandler()) earlier->resumeOldSessions();
 }
 
 void QRNQASessionHandler::currentSessionHandleFailedToLogin(const base::ErrorPtr& error) {
+    base::assertMainThread();
     auto stored = fileManagerService ? unarchiveLoginDescriptor(*fileManagerService) : nullptr;
     auto toast = createToastViewForError(error, stored);
     if (toastController) toastController->presentToast(std::move(toast));
@@ -112,6 +125,7 @@ std::string QRNQASessionHandler::loginInfoText() const { return QRNLoginInfoText
 
 QRNToastContent QRNQASessionHandler::createChangeUserToastView(
     const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
+    base::assertMainThread();
     auto weak = weakSelf();
     return QRNMakeChangeUserToast(
         settings, loginDescriptor,
@@ -125,6 +139,7 @@ QRNToastContent QRNQASessionHandler::createChangeUserToastView(
 
 QRNToastContent QRNQASessionHandler::createToastViewForError(
     const base::ErrorPtr& error, const std::shared_ptr<QRNLoginDescriptor>& loginDescriptor) {
+    base::assertMainThread();
     auto weak = weakSelf();
     return QRNMakeLoginErrorToast(error, loginDescriptor, settings, fileManagerService, [weak] {
         if (auto self = weak.lock()) self->showLoginScreen();
@@ -132,10 +147,12 @@ QRNToastContent QRNQASessionHandler::createToastViewForError(
 }
 
 void QRNQASessionHandler::showToastMessage(const std::string& message) {
+    base::assertMainThread();
     if (toastController) toastController->presentToast(QRNToastContent(QRNToastStyleNormal, message));
 }
 
 void QRNQASessionHandler::showErrorToastMessage(const std::string& message) {
+    base::assertMainThread();
     if (toastController) toastController->showErrorToastWithMessage(message);
 }
 

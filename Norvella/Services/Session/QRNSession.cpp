@@ -16,6 +16,7 @@
 #include "Norvella/Utility/Categories/NSObject+QRNJSONAdditions.h"
 #include "Norvella/Utility/QRNConsoleLog.h"
 #include "Norvella/Utility/QRNUtilities.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 namespace qrn {
 
@@ -29,6 +30,7 @@ di::Requirements QRNSession::injectionRequires() {
 }
 
 void QRNSession::awakeFromInjection() {
+    base::assertMainThread();
     if (!settings && factory) settings = factory->getObject<QRNPrivateSetting>();
     if (factory) fileManagerService = factory->getObject<QRNSessionFileManagerService>();
     if (!fileManagerService) fileManagerService = std::make_shared<QRNSessionFileManagerService>();
@@ -96,6 +98,7 @@ void QRNSession::moveAttachmentsToPersistentStorage(const std::vector<std::share
 }
 
 void QRNSession::sessionDescriptorAvailable(const std::shared_ptr<QRNSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     if (descriptor && descriptor->sessionKey && fileManagerService)
         fileManagerService->saveSessionKey(*descriptor->sessionKey);
 }
@@ -105,11 +108,13 @@ void QRNSession::loginFailedWithError(const base::ErrorPtr&) {}
 std::string QRNSession::basePath() const { return fileManagerService ? fileManagerService->basePath() : std::string(); }
 
 std::shared_ptr<QRNTestCycle> QRNSession::testCycle() const {
+    base::assertMainThread();
     if (!fileManagerService) return nullptr;
     return std::dynamic_pointer_cast<QRNTestCycle>(fileManagerService->unarchiveObjectFromFile(TestCycleFileName));
 }
 
 void QRNSession::setTestCycle(const std::shared_ptr<QRNTestCycle>& testCycle) {
+    base::assertMainThread();
     if (fileManagerService) {
         if (testCycle)
             fileManagerService->archiveObject(testCycle, TestCycleFileName);
@@ -120,14 +125,17 @@ void QRNSession::setTestCycle(const std::shared_ptr<QRNTestCycle>& testCycle) {
 }
 
 void QRNSession::removeMemoryWarningIndicator() {
+    base::assertMainThread();
     if (fileManagerService) fileManagerService->removeMemoryWarningIndicator();
 }
 
 void QRNSession::cleanupBeforeRemoval() {
+    base::assertMainThread();
     if (fileManagerService) fileManagerService->invalidateHandle();
 }
 
 std::shared_ptr<QRNPrivateSetting> QRNSession::unArchiveSettings() {
+    base::assertMainThread();
     if (!fileManagerService) return nullptr;
     QRNInternalSettings::registerClass();
     auto settings = std::dynamic_pointer_cast<QRNPrivateSetting>(

@@ -47,7 +47,9 @@ public:
     void awakeFromInjection();
 
     // Writes the record into this session's log; an issue's attachments move into the folder first.
+    // Any thread, as the current session's records come from everywhere.
     virtual void logObject(std::shared_ptr<QRNDataObject> object);
+    // Any thread, as logObject.
     void moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QRNAttachment>>& attachments);
 
     // QRNAuthenticationServiceCallbackProtocol: the base saves the session key and ignores failures.

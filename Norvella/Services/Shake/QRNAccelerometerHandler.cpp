@@ -2,6 +2,7 @@
 
 #include "Norvella/Services/Shake/QRNMotionManagerHandler.h"
 #include "Norvella/Utility/QRNWeakTimerFactory.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Services/Device.h"
 
@@ -21,6 +22,7 @@ di::Requirements QRNAccelerometerHandler::injectionRequires() {
 }
 
 void QRNAccelerometerHandler::awakeFromInjection() {
+    base::assertMainThread();
     motionManager = motionManagerHandler ? motionManagerHandler->motionManager() : nullptr;
     if (!motionManager && factory) motionManager = factory->getObject<sys::MotionManager>();
     if (!motionManager) motionManager = std::make_shared<sys::MotionManager>();
@@ -31,6 +33,7 @@ void QRNAccelerometerHandler::awakeFromInjection() {
 }
 
 void QRNAccelerometerHandler::turnOnAccelerometer() {
+    base::assertMainThread();
     auto timers = timerFactory ? timerFactory : std::make_shared<QRNWeakTimerFactory>();
     accelerometerUpdatesTimer = timers->scheduledTimerWithTimeInterval(
         SamplingInterval, shared_from_this(),
@@ -39,10 +42,12 @@ void QRNAccelerometerHandler::turnOnAccelerometer() {
 }
 
 void QRNAccelerometerHandler::ensureThatMotionManagerIsActive() {
+    base::assertMainThread();
     if (motionManager && !motionManager->isAccelerometerActive()) motionManager->startAccelerometerUpdates();
 }
 
 bool QRNAccelerometerHandler::isShakingWithNewAccelerometerData(const sys::AccelerometerDataPtr& sample) const {
+    base::assertMainThread();
     const sys::AccelerometerData zero(0, 0, 0);
     const sys::AccelerometerData& n = sample ? *sample : zero;
     const sys::AccelerometerData& l = lastAcceleration ? *lastAcceleration : zero;
@@ -53,6 +58,7 @@ bool QRNAccelerometerHandler::isShakingWithNewAccelerometerData(const sys::Accel
 }
 
 void QRNAccelerometerHandler::updateAccelerometerData() {
+    base::assertMainThread();
     ensureThatMotionManagerIsActive();
     auto sample = motionManager ? motionManager->accelerometerData() : nullptr;
     if (lastAcceleration) {
