@@ -3,6 +3,7 @@
 #include "Platform/Components/CrashReporter/CrashLogFormatter.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
 
 namespace qly {
@@ -25,6 +26,7 @@ QLYCrashController::QLYCrashController(std::string reportDirectory, const QLYSet
           std::make_shared<crash::CrashReporter>(qlyCrashConfiguration(settings), std::move(reportDirectory))) {}
 
 void QLYCrashController::initiateReporting() {
+    base::assertMainThread();
     initializeCrashReportIfExist();
     base::ErrorPtr error;
     if (!crashReporter_->enable(&error))
@@ -33,23 +35,27 @@ void QLYCrashController::initiateReporting() {
 }
 
 crash::CrashReportPtr QLYCrashController::crashReport() {
+    base::assertMainThread();
     initializeCrashReportIfExist();
     return crashReport_;
 }
 
 void QLYCrashController::initializeCrashReportIfExist() {
+    base::assertMainThread();
     if (!crashReporter_->hasPendingCrashReport()) return;
     initializeCrashReport();
     crashReporter_->purgePendingCrashReport();
 }
 
 void QLYCrashController::initializeCrashReport() {
+    base::assertMainThread();
     auto data = crashReporter_->loadPendingCrashReportData();
     if (data.empty()) return;
     if (auto report = crash::CrashReport::parse(data)) crashReport_ = report;
 }
 
 void QLYCrashController::handleException(const base::Exception& exception) {
+    base::assertMainThread();
     crashReporter_->recordException(exception);
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/Keychain.h"
 #include "Platform/Foundation/Exception.h"
 #include "Quillory/Shared/Model/QLYAttachment.h"
@@ -243,10 +244,12 @@ void QLYFileManagerService::finishInterruptedCuts() {
 }
 
 void QLYFileManagerService::appendData(std::string_view bytes) {
+    base::assertMainThread();
     if (logFile_) logFile_->appendData(bytes);
 }
 
 void QLYFileManagerService::markCurrentLogAsReadyToSend(bool startNewLog) {
+    base::assertMainThread();
     if (!qlyFiles().fileExistsAtPath(logFilePath())) return;
     const std::string folder = readyToSendPath();
     if (!qlyFiles().isDirectoryAtPath(folder)) {
@@ -347,6 +350,7 @@ bool QLYFileManagerService::shouldPrepareFileForSending() const { return logSize
 bool QLYFileManagerService::isLogEmpty() const { return logSize() == 0; }
 
 std::optional<std::vector<std::string>> QLYFileManagerService::fullPathsOfReadyToSendFiles() const {
+    base::assertMainThread();
     const std::string folder = readyToSendPath();
     base::ErrorPtr error;
     auto entries = qlyFiles().contentsOfDirectoryAtPath(folder, &error);
@@ -371,16 +375,19 @@ std::optional<std::vector<std::string>> QLYFileManagerService::fullPathsOfReadyT
 bool QLYFileManagerService::canRestoreSessionKey() const { return isFileExist(std::string(SessionKeyFileName)); }
 
 void QLYFileManagerService::saveSessionKey(const std::string& sessionKey) {
+    base::assertMainThread();
     cachedSessionKey_.reset();
     archiveValue(sessionKey, SessionKeyFileName);
 }
 
 void QLYFileManagerService::forgetSessionKey() {
+    base::assertMainThread();
     cachedSessionKey_.reset();
     deleteFile(SessionKeyFileName);
 }
 
 std::optional<std::string> QLYFileManagerService::restoredSessionKey() {
+    base::assertMainThread();
     if (!cachedSessionKey_) {
         auto stored = unarchiveValueFromFile(SessionKeyFileName);
         if (stored && stored->is_string()) cachedSessionKey_ = stored->get<std::string>();
@@ -465,10 +472,12 @@ void QLYFileManagerService::createMemoryWarningIndicator() const { createEmptyFi
 void QLYFileManagerService::removeMemoryWarningIndicator() const { qlyFiles().removeItemAtPath(memoryIndicatorPath()); }
 
 bool QLYFileManagerService::memoryWarningIndicatorExists() const {
+    base::assertMainThread();
     return qlyFiles().fileExistsAtPath(memoryIndicatorPath());
 }
 
 void QLYFileManagerService::touchMemoryWarningIndicator() const {
+    base::assertMainThread();
     if (memoryWarningIndicatorExists()) qlyFiles().setModificationDate(memoryIndicatorPath(), base::Clock::wallNow());
 }
 
@@ -481,6 +490,7 @@ std::optional<double> QLYFileManagerService::memoryIndicatorLastModificationDate
 void QLYFileManagerService::createForceSendIndicator() const { createEmptyFile(forceSendIndicatorPath()); }
 
 bool QLYFileManagerService::forceSendIndicatorExists() const {
+    base::assertMainThread();
     return qlyFiles().fileExistsAtPath(forceSendIndicatorPath());
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The older edition's files on disk: the SDK's base folder ("Quillory" in the app's Documents
 // folder) with its global files, and, per instance, one session folder with its log, its cut
-// packets ("ready_to_send"), its session key and its indicator files. Main thread only.
+// packets ("ready_to_send"), its session key and its indicator files. The log, key and indicator
+// calls are main thread only and check it; the path, archive and file helpers keep no state of the
+// service and serve any thread (the issue composer writes its archives from its own queue).
 //
 // Only folders named like a session timestamp (digits, ".", six digits) are sessions; any other
 // entry of the base folder is never listed, written or deleted as one.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/ViewControllerHooks.h"
 
 namespace qly {
@@ -66,49 +67,63 @@ void QLYApplicationStateConditionGroup::recordEntry(const std::string& key, cons
 }
 
 void QLYApplicationStateConditionGroup::applicationBecameActive() {
+    base::assertMainThread();
     recordEntry("application-state", "application-became-active");
 }
 // The server knows this state by this spelling.
 void QLYApplicationStateConditionGroup::applicationWillResignActive() {
+    base::assertMainThread();
     recordEntry("application-state", "application-will-resing-active");
 }
 void QLYApplicationStateConditionGroup::applicationWillTerminate() {
+    base::assertMainThread();
     recordEntry("application-state", "application-will-terminate");
 }
 void QLYApplicationStateConditionGroup::applicationDidEnterBackround() {
+    base::assertMainThread();
     recordEntry("application-state", "application-did-enter-background");
 }
 void QLYApplicationStateConditionGroup::applicationWillEnterForeground() {
+    base::assertMainThread();
     recordEntry("application-state", "application-will-enter-foreground");
 }
 
 void QLYApplicationStateConditionGroup::viewControllerWillAppear(const base::ObjectPtr& viewController) {
+    base::assertMainThread();
     if (viewController) recordEntry("view-controller-will-appear", viewController->className());
 }
 void QLYApplicationStateConditionGroup::viewControllerDidAppear(const base::ObjectPtr& viewController) {
+    base::assertMainThread();
     if (viewController) recordEntry("view-controller-did-appear", viewController->className());
 }
 void QLYApplicationStateConditionGroup::viewControllerWillDisappear(const base::ObjectPtr& viewController) {
+    base::assertMainThread();
     if (viewController) recordEntry("view-controller-will-disappear", viewController->className());
 }
 void QLYApplicationStateConditionGroup::viewControllerDidDisappear(const base::ObjectPtr& viewController) {
+    base::assertMainThread();
     if (viewController) recordEntry("view-controller-did-disappear", viewController->className());
 }
 
 void QLYApplicationStateConditionGroup::swizzleViewControllerWillAppearMethod() {
+    base::assertMainThread();
     qlyInstallAppearanceHook(Appearance::WillAppear);
 }
 void QLYApplicationStateConditionGroup::swizzleViewControllerWillDisappearMethod() {
+    base::assertMainThread();
     qlyInstallAppearanceHook(Appearance::WillDisappear);
 }
 void QLYApplicationStateConditionGroup::swizzleViewControllerDidAppearMethod() {
+    base::assertMainThread();
     qlyInstallAppearanceHook(Appearance::DidAppear);
 }
 void QLYApplicationStateConditionGroup::swizzleViewControllerDidDisappearMethod() {
+    base::assertMainThread();
     qlyInstallAppearanceHook(Appearance::DidDisappear);
 }
 
 std::optional<base::Value> QLYApplicationStateConditionGroup::dictionaryRepresentation() const {
+    base::assertMainThread();
     if (conditionsDictionary().empty()) return std::nullopt;
     return conditionsDictionary();
 }

@@ -1,6 +1,7 @@
 #include "Quillory/Shared/Model/Conditions/QLYLocationConditionDataGroup.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 
 #include <cmath>
@@ -75,6 +76,7 @@ std::string QLYLocationDelegateProxy::description() const {
 // ---- The group
 
 void QLYLocationConditionDataGroup::load() {
+    base::assertMainThread();
     static std::once_flag once;
     std::call_once(once,
                    [] { sys::LocationManager::setDelegateSetterHook(&QLYLocationConditionDataGroup::setDelegate); });
@@ -82,6 +84,7 @@ void QLYLocationConditionDataGroup::load() {
 
 void QLYLocationConditionDataGroup::setDelegate(sys::LocationManager& manager,
                                                 const std::shared_ptr<sys::LocationManagerDelegate>& delegate) {
+    base::assertMainThread();
     auto proxy = delegate ? QLYLocationDelegateProxy::proxyWithLocationDelegate(delegate) : nullptr;
     manager.setAssociatedObject(ProxyAssociationKey, proxy);
     manager.setDelegateDirectly(proxy);
@@ -105,6 +108,7 @@ QLYLocationConditionDataGroup::~QLYLocationConditionDataGroup() {
 }
 
 void QLYLocationConditionDataGroup::locationDidChange(const base::Notification& notification) {
+    base::assertMainThread();
     const base::Value* value =
         base::find(notification.userInfo(), QLYLocationConditionDataGroupLocationDidChangeLocationKey);
     auto location = value ? sys::Location::fromValue(*value) : std::nullopt;
@@ -112,6 +116,7 @@ void QLYLocationConditionDataGroup::locationDidChange(const base::Notification& 
 }
 
 base::Value QLYLocationConditionDataGroup::conditionsForLocation(const sys::Location& location) const {
+    base::assertMainThread();
     const bool exact = shouldSendPrivateData();
     base::Value conditions = base::Value::object();
     conditions["longitude"] = exact ? location.longitude : qlyRoundedToThreeDecimals(location.longitude);
@@ -123,6 +128,7 @@ base::Value QLYLocationConditionDataGroup::conditionsForLocation(const sys::Loca
 }
 
 std::optional<base::Value> QLYLocationConditionDataGroup::dictionaryRepresentation() const {
+    base::assertMainThread();
     if (conditionsDictionary().empty()) return std::nullopt;
     return base::Value{{"location", {{"geo", conditionsDictionary()}}}};
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Services/NetworkReachability.h"
 #include "Platform/Services/WiFi.h"
@@ -57,12 +58,14 @@ base::Value qlyNetworkingConditions(const QLYInterfaceDataFetcher& wifi, const Q
 }  // namespace
 
 void QLYNetworkInterfaceConditionGroup::setReachabilityMaker(ReachabilityMaker maker) {
+    base::assertMainThread();
     std::lock_guard lock(qlyReachabilityMakerMutex());
     qlyReachabilityMaker() = std::move(maker);
 }
 
 std::shared_ptr<sys::Reachability> QLYNetworkInterfaceConditionGroup::reachabilityWithHostName(
     const std::string& host) {
+    base::assertMainThread();
     ReachabilityMaker maker;
     {
         std::lock_guard lock(qlyReachabilityMakerMutex());
@@ -73,6 +76,7 @@ std::shared_ptr<sys::Reachability> QLYNetworkInterfaceConditionGroup::reachabili
 }
 
 std::string QLYNetworkInterfaceConditionGroup::stringFromNetworkStatus(int status) {
+    base::assertMainThread();
     switch (status) {
         case 1: return "wifi";
         case 2: return "wwan";
@@ -82,6 +86,7 @@ std::string QLYNetworkInterfaceConditionGroup::stringFromNetworkStatus(int statu
 
 base::Value QLYNetworkInterfaceConditionGroup::wifiDataWithIp(const QLYInterfaceDataFetcher& fetcher,
                                                               bool retrievePrivateData) {
+    base::assertMainThread();
     base::Value entry = base::Value::object();
     qlyAddTraffic(fetcher, entry);
     entry["type"] = "wifi";
@@ -97,6 +102,7 @@ base::Value QLYNetworkInterfaceConditionGroup::wifiDataWithIp(const QLYInterface
 
 base::Value QLYNetworkInterfaceConditionGroup::wwamDataWithIp(const QLYInterfaceDataFetcher& fetcher,
                                                               bool retrievePrivateData) {
+    base::assertMainThread();
     base::Value entry = base::Value::object();
     qlyAddTraffic(fetcher, entry);
     entry["type"] = "wwan";
@@ -108,6 +114,7 @@ base::Value QLYNetworkInterfaceConditionGroup::wwamDataWithIp(const QLYInterface
 }
 
 std::optional<base::Value> QLYNetworkInterfaceConditionGroup::initialConditionData() {
+    base::assertMainThread();
     const QLYInterfaceDataFetcher wifi(QLYInterfaceDataFetcher::WiFiInterfaceName);
     const QLYInterfaceDataFetcher cellular(QLYInterfaceDataFetcher::CellularInterfaceName);
     base::Value networking = qlyNetworkingConditions(wifi, cellular, QLYSettings::sendPrivateDataInConditions());
@@ -143,6 +150,7 @@ QLYNetworkInterfaceConditionGroup::~QLYNetworkInterfaceConditionGroup() {
 }
 
 base::Value QLYNetworkInterfaceConditionGroup::getNetworkDataFromReachability(const sys::Reachability* reachability) {
+    base::assertMainThread();
     const QLYInterfaceDataFetcher wifi(QLYInterfaceDataFetcher::WiFiInterfaceName);
     wifiDataSentReceived_ = qlyTrafficTotal(wifi);
     const QLYInterfaceDataFetcher cellular(QLYInterfaceDataFetcher::CellularInterfaceName);
@@ -154,11 +162,13 @@ base::Value QLYNetworkInterfaceConditionGroup::getNetworkDataFromReachability(co
 }
 
 void QLYNetworkInterfaceConditionGroup::reachabilityDidChange(const base::Notification& notification) {
+    base::assertMainThread();
     auto monitor = std::dynamic_pointer_cast<sys::Reachability>(notification.object());
     checkIfShouldPostNotificationAfterConditionsUpdate(getNetworkDataFromReachability(monitor.get()));
 }
 
 void QLYNetworkInterfaceConditionGroup::probeNetworkActivity() {
+    base::assertMainThread();
     const double wifi = qlyTrafficTotal(QLYInterfaceDataFetcher(QLYInterfaceDataFetcher::WiFiInterfaceName));
     const double cellular = qlyTrafficTotal(QLYInterfaceDataFetcher(QLYInterfaceDataFetcher::CellularInterfaceName));
     if (wifi - wifiDataSentReceived_ > TrafficThreshold || cellular - cellularDataSentReceived_ > TrafficThreshold)
@@ -166,6 +176,7 @@ void QLYNetworkInterfaceConditionGroup::probeNetworkActivity() {
 }
 
 std::optional<base::Value> QLYNetworkInterfaceConditionGroup::dictionaryRepresentation() const {
+    base::assertMainThread();
     if (conditionsDictionary().empty()) return std::nullopt;
     return base::Value{{"networking", conditionsDictionary()}};
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Quillory/Shared/Model/QLYIssue.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
@@ -20,6 +21,7 @@ namespace qly {
 QLYOldSession::~QLYOldSession() { QLYLog("Deallocing object: %@", timestampId()); }
 
 void QLYOldSession::checkIfApplicationExitedAbruptly() {
+    base::assertMainThread();
     auto& store = *fileManager();
     if (crashController()->crashReporter()->hasPendingCrashReport()) {
         QLYPLCrashDecoder decoder(crashController());
@@ -42,6 +44,7 @@ void QLYOldSession::checkIfApplicationExitedAbruptly() {
 }
 
 void QLYOldSession::attemptToResumeSession() {
+    base::assertMainThread();
     fileManager()->prepareOldSessionFileForSending();
     if (fileManager()->canRestoreSessionKey()) {
         pushData();
@@ -64,15 +67,18 @@ void QLYOldSession::attemptToResumeSession() {
 }
 
 void QLYOldSession::notifySessionNoLongerValid() {
+    base::assertMainThread();
     QLYPostNotificationWhenIdle(QLYSessionManagerFinishedUploadingNotification, sharedAs<QLYOldSession>());
 }
 
 void QLYOldSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     QLYSession::sessionDescriptorAvailable(descriptor);
     pushData();
 }
 
 void QLYOldSession::loginFailedWithError(const std::optional<std::string>& error) {
+    base::assertMainThread();
     if (savedLoginEmail_) forgetSavedLoginIfRefused(error, *savedLoginEmail_);
     if (error == QLYErrorBadApplication) notifySessionNoLongerValid();
 }
@@ -102,6 +108,7 @@ QLYOldSessionsHandler::~QLYOldSessionsHandler() {
 }
 
 void QLYOldSessionsHandler::sessionManagerDidFinishUploading(const base::Notification& notification) {
+    base::assertMainThread();
     auto session = std::dynamic_pointer_cast<QLYOldSession>(notification.object());
     if (!session) return;
     if (std::find(oldSessionHandlers_.begin(), oldSessionHandlers_.end(), session) == oldSessionHandlers_.end()) return;
@@ -109,6 +116,7 @@ void QLYOldSessionsHandler::sessionManagerDidFinishUploading(const base::Notific
 }
 
 void QLYOldSessionsHandler::invalidateSessionHandle(const std::shared_ptr<QLYOldSession>& session) {
+    base::assertMainThread();
     if (!session) return;
     QLYLog("Removing session handle: %@", session->timestampId());
     session->cleanupBeforeRemoval();

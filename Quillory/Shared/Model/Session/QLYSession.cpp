@@ -3,6 +3,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Quillory/Shared/Model/QLYIssue.h"
 #include "Quillory/Shared/Model/QLYLoginDescriptor.h"
 #include "Quillory/Shared/Model/QLYSettings.h"
@@ -92,6 +93,7 @@ void QLYSession::didCreate() {
 std::string QLYSession::basePath() const { return fileManager_ ? fileManager_->basePath() : std::string(); }
 
 std::shared_ptr<QLYSettings> QLYSession::settings() const {
+    base::assertMainThread();
     auto archived = fileManager_->unarchiveObjectFromFile(QLYApplicationInfoFileName);
     if (auto info = std::dynamic_pointer_cast<QLYApplicationInfo>(archived))
         return std::make_shared<QLYSettings>(*info);
@@ -99,6 +101,7 @@ std::shared_ptr<QLYSettings> QLYSession::settings() const {
 }
 
 void QLYSession::logObject(const std::shared_ptr<QLYDataObject>& record) {
+    base::assertMainThread();
     if (!record) return;
     base::Value dictionary = record->dictionaryRepresentation();
     if (auto issue = std::dynamic_pointer_cast<QLYIssue>(record); issue && !issue->attachments().empty()) {
@@ -121,6 +124,7 @@ void QLYSession::willAppendRecordOfSize(size_t byteCount) {
 }
 
 void QLYSession::moveAttachmentsToPersistentStorage(const std::vector<std::shared_ptr<QLYAttachment>>& attachments) {
+    base::assertMainThread();
     for (const auto& attachment : attachments) {
         if (!attachment) continue;
         if (const auto& from = attachment->baseDirectory()) {
@@ -143,6 +147,7 @@ void QLYSession::schedulePush(double seconds) {
 }
 
 void QLYSession::pushDataForced(bool forced) {
+    base::assertMainThread();
     if (!base::Thread::isMainThread()) {
         auto self = sharedAs<QLYSession>();
         base::performOnMainThread([self, forced] { self->pushDataForced(forced); });
@@ -253,6 +258,7 @@ void QLYSession::finishPush() {
 
 void QLYSession::receivedResponse(const std::shared_ptr<QLYMAPIResponse>& response,
                                   const std::shared_ptr<QLYMAPIRequest>& request) {
+    base::assertMainThread();
     if (!request) return;
     request->removeObserver(this);
     if (std::dynamic_pointer_cast<QLYUploadAttempts>(request->additionalObject())) {
@@ -309,6 +315,7 @@ void QLYSession::uploadAnswered(const std::shared_ptr<QLYMAPIResponse>& response
 }
 
 void QLYSession::sendUpload(const QLYMAPIRequestPtr& request) {
+    base::assertMainThread();
     if (!request) return;
     request->setAdditionalObject(std::make_shared<QLYUploadAttempts>());
     uploadsWaiting_.push_back(request);
@@ -316,6 +323,7 @@ void QLYSession::sendUpload(const QLYMAPIRequestPtr& request) {
 }
 
 void QLYSession::checkIfShouldScheduleNextDataPush() {
+    base::assertMainThread();
     if (!currentDataPushIsFinished()) return;
     didFinishUploadingData();
     if (const double wait = retryClock_.remaining(); wait > 0) {
@@ -330,6 +338,7 @@ void QLYSession::checkIfShouldScheduleNextDataPush() {
 }
 
 void QLYSession::sendAttachmentsWithServerResponse(const base::Value& answer) {
+    base::assertMainThread();
     std::optional<base::Value> uploads;
     std::optional<base::Value> overlays;
     if (answer.is_object() && answer.contains("upload_urls")) uploads = answer["upload_urls"];
@@ -341,6 +350,7 @@ void QLYSession::sendAttachmentsWithServerResponse(const base::Value& answer) {
 }
 
 void QLYSession::setTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) {
+    base::assertMainThread();
     if (testCycle)
         fileManager_->archiveObject(testCycle, QLYTestCycleFileName);
     else
@@ -348,12 +358,14 @@ void QLYSession::setTestCycle(const std::shared_ptr<QLYTestCycle>& testCycle) {
 }
 
 std::shared_ptr<QLYTestCycle> QLYSession::testCycle() const {
+    base::assertMainThread();
     return std::dynamic_pointer_cast<QLYTestCycle>(fileManager_->unarchiveObjectFromFile(QLYTestCycleFileName));
 }
 
 void QLYSession::removeMemoryWarningIndicator() { fileManager_->removeMemoryWarningIndicator(); }
 
 void QLYSession::cleanupBeforeRemoval() {
+    base::assertMainThread();
     stopAutosendingTimer();
     pushQueue_.clear();
     uploadsWaiting_.clear();
@@ -361,6 +373,7 @@ void QLYSession::cleanupBeforeRemoval() {
 }
 
 void QLYSession::sessionDescriptorAvailable(const std::shared_ptr<QLYSessionDescriptor>& descriptor) {
+    base::assertMainThread();
     if (descriptor && descriptor->sessionKey()) fileManager_->saveSessionKey(*descriptor->sessionKey());
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Quillory/Shared/Model/Conditions/QLYApplicationStateConditionGroup.h"
 #include "Quillory/Shared/Model/Conditions/QLYBatteryConditionDataGroup.h"
 #include "Quillory/Shared/Model/Conditions/QLYBuildConditionDataGroup.h"
@@ -108,6 +109,7 @@ QLYConditionHandler::~QLYConditionHandler() {
 }
 
 base::Value QLYConditionHandler::initialConditions() const {
+    base::assertMainThread();
     using Sampler = std::optional<base::Value> (*)();
     const Sampler samplers[] = {
         &QLYScreenConditionDataGroup::initialConditionData,       &QLYSystemConditionDataGroup::initialConditionData,
@@ -125,6 +127,7 @@ base::Value QLYConditionHandler::initialConditions() const {
 }
 
 void QLYConditionHandler::setConditionLogingRestrictions(const std::optional<base::Value>& filters) {
+    base::assertMainThread();
     // Only a dictionary is a filter: anything else the server sends leaves every group logged.
     currentConditionFilters_ = filters && filters->is_object() ? filters : std::nullopt;
     if (!currentConditionFilters_) return;
@@ -141,6 +144,7 @@ void QLYConditionHandler::setConditionLogingRestrictions(const std::optional<bas
 }
 
 bool QLYConditionHandler::checkIsConditionFilterEnabledForClass(const std::string& className) const {
+    base::assertMainThread();
     if (!currentConditionFilters_) return true;
     auto name = conditionClassToFilterNameDictionary_.find(className);
     if (name == conditionClassToFilterNameDictionary_.end()) return false;
@@ -149,6 +153,7 @@ bool QLYConditionHandler::checkIsConditionFilterEnabledForClass(const std::strin
 }
 
 void QLYConditionHandler::conditionDataDidChange(const base::Notification& notification) {
+    base::assertMainThread();
     const auto& sender = notification.object();
     if (!sender || !checkIsConditionFilterEnabledForClass(sender->className())) return;
     auto group = std::dynamic_pointer_cast<QLYAbstractConditionDataGroup>(sender);
@@ -164,6 +169,7 @@ void QLYConditionHandler::conditionDataDidChange(const base::Notification& notif
 }
 
 void QLYConditionHandler::receivedLowMemoryWarning(const base::Notification&) {
+    base::assertMainThread();
     QLYPostNotificationWhenIdle(
         QLYLogDataObjectNotification,
         std::make_shared<QLYLogObject>(QLYLogLevelWarning, QLYLogTypeDebug, std::string("Memory warning was thrown."),
@@ -171,6 +177,7 @@ void QLYConditionHandler::receivedLowMemoryWarning(const base::Notification&) {
 }
 
 base::Value QLYConditionHandler::dictionaryRepresentation() const {
+    base::assertMainThread();
     base::Value dictionary = base::Value::object();
     for (const char* key :
          {"screenInfo", "powerInfo", "locationInfo", "networkingInfo", "telephonyInfo", "systemInfo"}) {
@@ -185,33 +192,42 @@ base::Value QLYConditionHandler::dictionaryRepresentation() const {
 std::string QLYConditionHandler::description() const { return base::format("%@", dictionaryRepresentation()); }
 
 std::shared_ptr<QLYAbstractConditionDataGroup> QLYConditionHandler::valueForKey(const std::string& key) const {
+    base::assertMainThread();
     auto it = slots_.find(key);
     return it == slots_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<QLYScreenConditionDataGroup> QLYConditionHandler::screenInfo() const {
+    base::assertMainThread();
     return qlySlotAs<QLYScreenConditionDataGroup>(*this, "screenInfo");
 }
 std::shared_ptr<QLYBatteryConditionDataGroup> QLYConditionHandler::powerInfo() const {
+    base::assertMainThread();
     return qlySlotAs<QLYBatteryConditionDataGroup>(*this, "powerInfo");
 }
 std::shared_ptr<QLYNetworkInterfaceConditionGroup> QLYConditionHandler::networkingInfo() const {
+    base::assertMainThread();
     return qlySlotAs<QLYNetworkInterfaceConditionGroup>(*this, "networkingInfo");
 }
 std::shared_ptr<QLYTelephonyConditionDataGroup> QLYConditionHandler::telephonyInfo() const {
+    base::assertMainThread();
     return qlySlotAs<QLYTelephonyConditionDataGroup>(*this, "telephonyInfo");
 }
 std::shared_ptr<QLYSystemConditionDataGroup> QLYConditionHandler::systemInfo() const {
+    base::assertMainThread();
     return qlySlotAs<QLYSystemConditionDataGroup>(*this, "systemInfo");
 }
 std::shared_ptr<QLYLocationConditionDataGroup> QLYConditionHandler::locationInfo() const {
+    base::assertMainThread();
     return qlySlotAs<QLYLocationConditionDataGroup>(*this, "locationInfo");
 }
 std::shared_ptr<QLYApplicationStateConditionGroup> QLYConditionHandler::applicationState() const {
+    base::assertMainThread();
     return qlySlotAs<QLYApplicationStateConditionGroup>(*this, "applicationState");
 }
 
 std::string QLYConditionHandler::stringOrNoneWhenNil(const std::optional<std::string>& text) {
+    base::assertMainThread();
     return text.value_or("none");
 }
 

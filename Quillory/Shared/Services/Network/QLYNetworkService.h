@@ -58,7 +58,7 @@ public:
     void signalThread();
     // Network thread only: sends every queued request.
     void sendAllRequestsToServer();
-    // Main thread only: tells the request's observers.
+    // Main thread only, which it checks itself (another thread fails): tells the request's observers.
     void handleResponsePackage(const std::shared_ptr<RequestResponsePackage>& package);
 
     const std::shared_ptr<QLYFifoQueue>& queueOfRequestsToSend() const { return queue_; }
