@@ -1,6 +1,7 @@
 #pragma once
 // The UI side of the SDK's utilities: device and screen facts, and the image rotation and merging
-// that screenshots and reports use. Main thread only.
+// that screenshots and reports use. Main thread only (unchecked: each reads the screen or draws into a canvas of its
+// own).
 
 #include "Platform/Graphics/Image.h"
 

@@ -4,7 +4,8 @@
 //
 // The overlay window holds the one strong reference to the SDK screen it shows (its root
 // controller). QRNKeyWindow is the variant for systems before 7.0, which also takes key status
-// from the host while a screen is up and gives it back afterwards. Main thread only.
+// from the host while a screen is up and gives it back afterwards. Main thread only (ui::Window's and ui::View's
+// entries check it).
 
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"

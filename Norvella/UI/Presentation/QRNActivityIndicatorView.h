@@ -1,7 +1,8 @@
 #pragma once
 // The loading overlay: a large white spinner with a line of text below it on the theme's
 // translucent main colour, faded in over the view it is shown in and taken away at once.
-// Made once by its screen and shown again and again. Main thread only.
+// Made once by its screen and shown again and again. Main thread only (ui::View's setters, which it changes its views
+// through, check it).
 
 #include "Platform/UIKit/ActivityIndicatorView.h"
 #include "Platform/UIKit/Label.h"

@@ -1,6 +1,7 @@
 #include "Norvella/UI/Presentation/QRNCustomFontFactory.h"
 
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Value.h"
 
 #include <algorithm>
@@ -8,10 +9,12 @@
 namespace qrn {
 
 bool QRNFontNameList::containsObject(const std::string& name) const {
+    base::assertMainThread();
     return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
 gfx::FontPtr QRNCustomFontFactory::customFontWithName(const std::string& name, double size) {
+    base::assertMainThread();
     if (!(loadedFonts && loadedFonts->containsObject(name))) {
         auto theme = QRNThemeManager::currentTheme();
         auto table = theme ? theme->customFontForName() : std::nullopt;

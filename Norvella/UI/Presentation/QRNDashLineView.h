@@ -1,6 +1,7 @@
 #pragma once
 // A dashed line along the view's top edge (horizontal) or left edge (vertical); the stroke is
-// centred on that edge, so half of it falls inside the view. Main thread only.
+// centred on that edge, so half of it falls inside the view. Main thread only (ui::View's setters, which it changes its
+// views through, check it).
 
 #include "Platform/Graphics/Color.h"
 #include "Platform/UIKit/View.h"

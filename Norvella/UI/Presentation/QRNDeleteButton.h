@@ -1,7 +1,7 @@
 #pragma once
 // The round delete button: a 24-point blue circle with a white cross (the theme image
 // "deleteButtonCrossImage"), whatever frame it is given. Its background colour and border are
-// those of the circle. Main thread only.
+// those of the circle. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"

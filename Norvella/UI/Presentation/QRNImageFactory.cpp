@@ -1,6 +1,7 @@
 #include "Norvella/UI/Presentation/QRNImageFactory.h"
 
 #include "Norvella/Utility/QRNBASE64Coder.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/Context.h"
 
 #include <cmath>
@@ -13,12 +14,14 @@ constexpr double ThemeImageScale = 3.0;
 }  // namespace
 
 gfx::ImagePtr QRNImageCache::objectForKey(const std::string& key) const {
+    base::assertMainThread();
     std::lock_guard lock(mutex_);
     auto it = images_.find(key);
     return it == images_.end() ? nullptr : it->second;
 }
 
 void QRNImageCache::setObject(gfx::ImagePtr image, const std::string& key) {
+    base::assertMainThread();
     std::lock_guard lock(mutex_);
     if (image)
         images_[key] = std::move(image);
@@ -27,11 +30,13 @@ void QRNImageCache::setObject(gfx::ImagePtr image, const std::string& key) {
 }
 
 void QRNImageCache::removeObjectForKey(const std::string& key) {
+    base::assertMainThread();
     std::lock_guard lock(mutex_);
     images_.erase(key);
 }
 
 void QRNImageCache::removeAllObjects() {
+    base::assertMainThread();
     std::lock_guard lock(mutex_);
     images_.clear();
 }
@@ -42,10 +47,12 @@ double QRNImageFactory::screenScale() const {
 }
 
 std::string QRNImageFactory::imagesFolderPath() const {
+    base::assertMainThread();
     return QRNFileManagerService::qrnBasePath() + "/" + ImagesFolderName;
 }
 
 std::optional<std::string> QRNImageFactory::filePathForName(const std::string& name) const {
+    base::assertMainThread();
     // Names become file names as they are, so one that could leave the folder gets no file.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
@@ -54,6 +61,7 @@ std::optional<std::string> QRNImageFactory::filePathForName(const std::string& n
 }
 
 gfx::ImagePtr QRNImageFactory::imageNamed(const std::string& name, const std::shared_ptr<QRNThemeProtocol>& theme) {
+    base::assertMainThread();
     if (imagesCache) {
         if (auto cached = imagesCache->objectForKey(name)) return cached;
     }
@@ -66,6 +74,7 @@ gfx::ImagePtr QRNImageFactory::imageNamed(const std::string& name, const std::sh
 
 std::optional<std::string> QRNImageFactory::dataForImageName(const std::string& name,
                                                              const std::shared_ptr<QRNThemeProtocol>& theme) {
+    base::assertMainThread();
     auto files = fileManager ? fileManager : base::FileManager::defaultManager();
     auto path = filePathForName(name);
     if (path) {

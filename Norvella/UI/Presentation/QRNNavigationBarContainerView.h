@@ -1,7 +1,8 @@
 #pragma once
 // The view of the SDK screens that carry a bar: a themed navigation bar with a line below it
 // above the content view, or, when floating, lying over content that fills the whole view. The
-// bar is 45 points high in portrait and on a pad, 30 on a phone in landscape. Main thread only.
+// bar is 45 points high in portrait and on a pad, 30 on a phone in landscape. Main thread only (ui::View's setters,
+// which it changes its views through, check it).
 
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/NavigationBar.h"

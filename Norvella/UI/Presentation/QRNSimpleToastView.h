@@ -2,7 +2,8 @@
 // The self-dismissing message bubble a screen puts over its own view (mostly why a form cannot be
 // sent): it fades in, stays `duration` seconds, fades out and removes itself; a tap dismisses it
 // early. One bubble per view: a newer one replaces a bubble still shown, at once. Placed at the
-// top, the centre or the bottom of its superview, never beyond the margins. Main thread only.
+// top, the centre or the bottom of its superview, never beyond the margins. Main thread only (ui::View's setters, which
+// it changes its views through, check it).
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Font.h"

@@ -2,7 +2,7 @@
 // The small window on a pad: the SDK screen framed in a phone-sized panel of 320 x 480 points,
 // centred in the overlay window, with a grey border, a soft shadow and the tilt parallax, the host
 // app visible around it. The panel rises 150 points while the keyboard is up in landscape.
-// Main thread only.
+// Main thread only (ui::ViewController's and ui::View's entries, which drive it, check it).
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/Utility/QRNWindow.h"

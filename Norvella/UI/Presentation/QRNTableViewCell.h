@@ -1,7 +1,7 @@
 #pragma once
 // A white table cell with a fixed 40-point image column 19 points from its left edge: the text
 // follows the image, or starts at the column's left edge while the cell has no image and need
-// not keep the column. Main thread only.
+// not keep the column. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/TableViewCell.h"
 

@@ -3,7 +3,7 @@
 // the overlays' fade duration, images as Base64 text of PNG files, the styling of standard
 // controls, each screen's layout object, the login view's class and the version text. Screens ask
 // QRNThemeManager::currentTheme each time they style something and never keep the theme.
-// Main thread only.
+// Main thread only (a protocol: the ui::View setters its themes style views through check it).
 
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Platform/Foundation/Value.h"

@@ -68,6 +68,7 @@ std::shared_ptr<void> QRNToastController::holdPresentation() {
 bool QRNToastController::isPresentationHeld() { return presentationHolds().count > 0; }
 
 void QRNToastController::awakeFromInjection() {
+    base::assertMainThread();
     if (auto& window = toastViewControllerWindow_) {
         window->layer()->setAnchorPoint({0.5, 0.5});
         window->setWindowLevel(QRNOverlayWindowLevel);
@@ -103,6 +104,7 @@ QRNToastController::~QRNToastController() {
 }
 
 const std::shared_ptr<QRNFifoQueue>& QRNToastController::commonToastQueue() {
+    base::assertMainThread();
     static std::once_flag once;
     static std::shared_ptr<QRNFifoQueue>* queue = nullptr;
     std::call_once(once, [] { queue = new std::shared_ptr<QRNFifoQueue>(std::make_shared<QRNFifoQueue>()); });
@@ -110,6 +112,7 @@ const std::shared_ptr<QRNFifoQueue>& QRNToastController::commonToastQueue() {
 }
 
 std::shared_ptr<QRNFifoQueue> QRNToastController::toastQueue() const {
+    base::assertMainThread();
     return ownQueue_ ? ownQueue_ : commonToastQueue();
 }
 
@@ -122,6 +125,7 @@ void QRNToastController::scheduleToastForPresentation(const std::shared_ptr<QRNT
 
 std::shared_ptr<QRNToastView> QRNToastController::createToastViewWithMessage(const std::optional<std::string>& message,
                                                                              QRNToastStyle style) {
+    base::assertMainThread();
     auto toast = QRNToastView::make(style);
     toast->setUserInteractionEnabled(false);
     qrn_configureAccessibilityLabel(*toast, message, std::nullopt, ui::AccessibilityTraitNone);
@@ -136,10 +140,12 @@ void QRNToastController::presentToast(QRNToastContent content) {
 }
 
 void QRNToastController::showErrorToastWithMessage(const std::optional<std::string>& message) {
+    base::assertMainThread();
     scheduleToastForPresentation(createToastViewWithMessage(message, QRNToastStyleError));
 }
 
 void QRNToastController::showSuccessToastWithMessage(const std::optional<std::string>& message) {
+    base::assertMainThread();
     scheduleToastForPresentation(createToastViewWithMessage(message, QRNToastStyleNormal));
 }
 
@@ -212,6 +218,7 @@ void QRNToastController::didShowToast() {
 }
 
 void QRNToastController::didPressToastView(ui::Control& /*toast*/) {
+    base::assertMainThread();
     if (state_ != State::Shown || !visibleToast_) return;
     auto toast = visibleToast_;
     toast->runSelectionCallback();
@@ -220,6 +227,7 @@ void QRNToastController::didPressToastView(ui::Control& /*toast*/) {
 }
 
 void QRNToastController::tapVisibleToast() {
+    base::assertMainThread();
     if (visibleToast_ && visibleToast_->isUserInteractionEnabled()) didPressToastView(*visibleToast_);
 }
 
@@ -230,6 +238,7 @@ void QRNToastController::cancelAutomaticHide() {
 }
 
 void QRNToastController::hideVisibleToast() {
+    base::assertMainThread();
     if (state_ != State::Shown || !visibleToast_) return;
     state_ = State::Hiding;
     cancelAutomaticHide();
@@ -310,12 +319,14 @@ void QRNToastController::hideWindowIfEmpty(QRNToastWindow& window) {
 }
 
 void QRNToastController::deviceOrientationDidChange(const base::Notification& /*notification*/) {
+    base::assertMainThread();
     if (state_ != State::Shown) return;
     configureWindowAndVisibleToastFramesForOrientation(ui::Application::shared().statusBarOrientation(), false);
 }
 
 void QRNToastController::configureWindowAndVisibleToastFramesForOrientation(ui::InterfaceOrientation orientation,
                                                                             bool hidden) {
+    base::assertMainThread();
     const auto& orientationHandler = handler();
     if (auto& window = toastViewControllerWindow_) {
         window->setTransform(orientationHandler->windowTransformForOrientation(orientation));

@@ -3,7 +3,7 @@
 // prompt, an optional hint line, an optional logo and a close button whose touch area reaches
 // beyond its image. A normal (0) or error (1) toast takes its look from the current theme; the
 // prompt is shown in the system font at least 2 points below the themed font, shrinking until it
-// fits. Main thread only.
+// fits. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Norvella/Services/Screens/QRNToastPresenting.h"
 #include "Platform/Components/OverlayWindow/ExpandedCloseButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The base of the layout objects of the SDK's screens: a layout places the subviews of one view
 // by frames, in the horizontal arrangement while the view is wider than high and in the vertical
-// one otherwise (a square view too). Main thread only.
+// one otherwise (a square view too). Main thread only (ui::View's setters, which it places views through, check it).
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/UIKit/View.h"

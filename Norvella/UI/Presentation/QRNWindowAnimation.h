@@ -5,7 +5,7 @@
 // "qrn_hideAnimation". Each object is given the window and started once; it keeps itself (and the
 // window) alive until its animation stops, so the window manager keeps neither. A hide animation
 // then hides the window and clears its root controller, which frees the screen, whether it ran to
-// its end or was cut off. Main thread only.
+// its end or was cut off. Main thread only (overlay::WindowAnimation checks it).
 
 #include "Platform/Components/OverlayWindow/WindowAnimation.h"
 

@@ -24,6 +24,7 @@ std::int32_t& overlayWindowType() {
 }  // namespace
 
 void QRNWindowManager::setupWindow() {
+    base::assertMainThread();
     dismissWindow();
     std::shared_ptr<QRNWindow> window;
     gfx::Rect frame = ui::Screen::mainScreen()->bounds();
@@ -55,6 +56,7 @@ void QRNWindowManager::showWindowType(std::int32_t type, const ui::ViewControlle
 }
 
 void QRNWindowManager::showControllerWithJumpInAnimation(base::ObjectPtr controller) {
+    base::assertMainThread();
     auto screen = std::dynamic_pointer_cast<ui::ViewController>(controller);
     if (QRNDeviceIsIPad()) {
         showWindowType(QRNWindowTypeSmallWindow, screen);
@@ -66,6 +68,7 @@ void QRNWindowManager::showControllerWithJumpInAnimation(base::ObjectPtr control
 }
 
 void QRNWindowManager::showControllerWithFlashAnimation(base::ObjectPtr controller) {
+    base::assertMainThread();
     showWindowType(QRNWindowTypeFullScreen, std::dynamic_pointer_cast<ui::ViewController>(controller));
     overlay::startWindowAnimation<QRNFlashWindowAnimation>(overlayWindow());
 }
@@ -84,6 +87,7 @@ void QRNWindowManager::dismissWindow() { dismissWith<QRNFadeOutWindowAnimation>(
 void QRNWindowManager::dismissWindowWithMoveOut() { dismissWith<QRNMoveOutWindowAnimation>(); }
 
 void QRNWindowManager::dismissWindowWithoutAnimation() {
+    base::assertMainThread();
     auto window = overlayWindow();
     if (!window) return;
     window->qrn_dismissVisibleViewController();
@@ -91,6 +95,7 @@ void QRNWindowManager::dismissWindowWithoutAnimation() {
 }
 
 bool QRNWindowManager::isWindowDisplayed() const {
+    base::assertMainThread();
     auto window = overlayWindow();
     return window && !window->isHidden();
 }
@@ -98,6 +103,7 @@ bool QRNWindowManager::isWindowDisplayed() const {
 std::shared_ptr<QRNWindow> QRNWindowManager::visibleWindow() const { return overlayWindow(); }
 
 unsigned QRNWindowManager::supportedInterfaceOrientationMaskForKeyWindow() const {
+    base::assertMainThread();
     auto& application = ui::Application::shared();
     ui::WindowPtr keyWindow;
     if (auto keyed = std::dynamic_pointer_cast<QRNKeyWindow>(overlayWindow())) {

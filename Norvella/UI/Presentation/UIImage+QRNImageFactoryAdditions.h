@@ -1,6 +1,6 @@
 #pragma once
 // The theme images of the SDK's screens by name: the image factory of the default injector asked
-// with the current theme. Main thread only.
+// with the current theme. Main thread only (the image factory it asks checks it).
 
 #include "Platform/Graphics/Image.h"
 

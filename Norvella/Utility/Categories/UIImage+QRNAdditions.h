@@ -1,7 +1,7 @@
 #pragma once
 // Image operations of the SDK's screens: rounding, tinting, scaling, rotation, and one-colour and
 // gradient images. Each draws into a new bitmap canvas and answers its image (none when the canvas
-// would be empty). Main thread only.
+// would be empty). Main thread only (unchecked: each draws into a canvas of its own).
 
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Geometry.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Tint, accessibility, parallax and rotation helpers for views. Main thread only.
+// Tint, accessibility, parallax and rotation helpers for views. Main thread only (ui::View's setters, which these go
+// through, check it).
 
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Geometry.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A frame-free layout vocabulary for views: sizes, origins and edges are read from the bounds and
-// the centre, never from the frame, so they stay right under a transform. Main thread only.
+// the centre, never from the frame, so they stay right under a transform. Main thread only (ui::View's setters, which
+// it places views through, check it).
 
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UIKit/View.h"

@@ -4,6 +4,7 @@
 #include "Norvella/Utility/Screenshots/QRNVisibleWindowsRenderer.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Thread.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/ImageContext.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Screen.h"
@@ -44,6 +45,7 @@ void QRNWindowRenderer::renderWindow(ui::Window& window, gfx::Context& context) 
 }
 
 std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::sortedVisibleWindowsByWindowLevel() const {
+    base::assertMainThread();
     std::vector<ui::WindowPtr> windows;
     for (auto& window : ui::Application::shared().windows())
         if (window && !window->isHidden()) windows.push_back(window);
@@ -55,22 +57,26 @@ std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::sortedVisibleWindowsByWind
 
 std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::appendKeyWindowIfNeeded(
     std::vector<ui::WindowPtr> windows) const {
+    base::assertMainThread();
     auto key = ui::Application::shared().keyWindow();
     if (key && std::find(windows.begin(), windows.end(), key) == windows.end()) windows.push_back(key);
     return windows;
 }
 
 std::vector<ui::WindowPtr> QRNVisibleWindowsRenderer::currentVisibleWindows() const {
+    base::assertMainThread();
     return appendKeyWindowIfNeeded(sortedVisibleWindowsByWindowLevel());
 }
 
 bool QRNVisibleWindowsRenderer::shouldDrawWindow(const ui::Window& window) const {
+    base::assertMainThread();
     if (dynamic_cast<const QRNWindow*>(&window) || window.windowLevel() == QRNOverlayWindowLevel) return false;
     auto screen = window.screen();
     return !screen || screen == ui::Screen::mainScreen();
 }
 
 gfx::ImagePtr QRNVisibleWindowsRenderer::rotateImageIfNeeded(gfx::ImagePtr image) const {
+    base::assertMainThread();
     if (!image || QRNUtilities::systemVersion() >= SystemVersion8) return image;
     switch (ui::Application::shared().statusBarOrientation()) {
         case ui::InterfaceOrientation::LandscapeLeft:

@@ -1,6 +1,7 @@
 #pragma once
 // Draws every visible window of the host app into one image at the main screen's scale, leaving
-// out the SDK's own windows (its overlay and its toasts). Main thread only.
+// out the SDK's own windows (its overlay and its toasts). Main thread only: the others check it; a render asked from
+// another thread logs and answers none.
 
 #include "Norvella/Utility/Screenshots/QRNWindowRenderer.h"
 #include "Platform/Components/Injection/Injector.h"

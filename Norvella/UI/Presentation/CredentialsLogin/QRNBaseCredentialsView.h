@@ -2,7 +2,8 @@
 // The credentials login views: the base with the e-mail/password box, the "Log in" button, the
 // version label and the keyboard room; the password view adds the logo, the password-and-anonymous
 // view the "OR" divider and the anonymous-login button. Every frame comes from the layout object
-// the view owns. Made by QRNCredentialsLoginViewFactory for the current theme. Main thread only.
+// the view owns. Made by QRNCredentialsLoginViewFactory for the current theme. Main thread only (ui::View's setters,
+// which it changes its views through, check it).
 
 #include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"

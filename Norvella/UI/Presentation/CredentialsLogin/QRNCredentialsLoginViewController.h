@@ -3,7 +3,8 @@
 // the e-mail and password go to the delegate, under the "Logging in..." overlay until the session
 // handler answers as its login delegate. Success shows the tutorial inside the same window when it
 // is due, else closes the window; failure shows the error banner and the form stays. With the
-// passcode view it also runs the passcode-recovery exchange. Main thread only.
+// passcode view it also runs the passcode-recovery exchange. Main thread only (ui::ViewController's and ui::View's
+// entries, which drive it, check it).
 
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNForgotPasscodeViewControllerDelegate.h"

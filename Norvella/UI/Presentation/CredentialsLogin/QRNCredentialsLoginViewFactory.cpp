@@ -3,6 +3,7 @@
 #include "Norvella/UI/Presentation/PasscodeLogin/QRNPasscodeLoginView.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <cstdio>
 #include <functional>
@@ -30,6 +31,7 @@ const std::map<std::string, LoginViewMaker>& loginViewClasses() {
 
 std::shared_ptr<QRNBaseCredentialsView> QRNCredentialsLoginViewFactory::createLoginViewForCurrentTheme(
     const std::shared_ptr<QRNThemeProtocol>& theme) {
+    base::assertMainThread();
     if (!theme) return nullptr;
     auto name = theme->loginViewClass();
     auto found = loginViewClasses().find(name);

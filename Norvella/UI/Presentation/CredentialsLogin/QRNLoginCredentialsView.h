@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the credentials login views: one row (icon and text field), the white box of the
 // e-mail and password rows, and the "OR" divider (a label between two lines). Each places only its
-// own inner parts. Main thread only.
+// own inner parts. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/Label.h"

@@ -3,7 +3,8 @@
 // exclamation mark, a bold one-line title and a wrapped description, centred and at most 400
 // points wide, faded in and, on request, out again after a given time. Several may lie in one
 // view; hideInView takes them all away and cancels their pending hides. While it is in the SDK's overlay
-// window the SDK's toasts wait, so that none covers it. Main thread only.
+// window the SDK's toasts wait, so that none covers it. Main thread only (ui::View's setters, which it changes its
+// views through, check it).
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/ImageView.h"

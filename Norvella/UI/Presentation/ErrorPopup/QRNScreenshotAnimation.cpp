@@ -1,6 +1,7 @@
 #include "Norvella/UI/Presentation/ErrorPopup/QRNScreenshotAnimation.h"
 
 #include "Norvella/UI/Presentation/QRNThemeManager.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ gfx::Point centreOf(const gfx::Rect& rect) { return {rect.midX(), rect.midY()}; 
 void QRNScreenshotAnimation::showScreenshotAnimationWithSourceView(const ui::ViewPtr& source,
                                                                    const ui::ViewPtr& destination,
                                                                    const ui::ViewPtr& container) {
+    base::assertMainThread();
     if (!source || !destination || !container) return;
     destination->setFrame(container->bounds());
     destination->setUserInteractionEnabled(false);
@@ -60,6 +62,7 @@ void QRNScreenshotAnimation::showScreenshotAnimationWithSourceView(const ui::Vie
 void QRNScreenshotAnimation::hideScreenshotAnimationWithSourceView(const ui::ViewPtr& source,
                                                                    const ui::ViewPtr& destination,
                                                                    const ui::ViewPtr& container) {
+    base::assertMainThread();
     if (!source || !destination || !container) return;
     source->setFrame(container->bounds());
     source->setUserInteractionEnabled(false);

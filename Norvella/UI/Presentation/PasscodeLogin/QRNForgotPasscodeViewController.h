@@ -1,7 +1,7 @@
 #pragma once
 // The forgot-passcode screen: asks for the e-mail address to which the service sends a new
 // passcode, presented modally over the passcode login form, whose screen (the delegate) makes the
-// request. Main thread only.
+// request. Main thread only (ui::ViewController's and ui::View's entries, which drive it, check it).
 
 #include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNLoginCredentialsView.h"

@@ -2,7 +2,7 @@
 // The BETA variant of the credentials login view: a title, an explanation, the e-mail and passcode
 // box, the "Log in" button, the "I forgot my passcode" link and the version text at the bottom,
 // in one column laid out by QRNPasscodeLoginViewLayout. A theme may name it; the system's themes
-// name the password views. Main thread only.
+// name the password views. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Norvella/UI/Presentation/CredentialsLogin/QRNBaseCredentialsView.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"

@@ -2,7 +2,8 @@
 // The quick-login screen: the QA service's users of the application in a list (sorted by name,
 // in letter sections when there are many, with their photos when there are few, the anonymous
 // user last), logging in as the user the tester taps. The tap hands the choice to the delegate
-// and closes the window at once; the screen does not wait for the answer. Main thread only.
+// and closes the window at once; the screen does not wait for the answer. Main thread only (ui::ViewController's and
+// ui::View's entries, which drive it, check it).
 
 #include "Norvella/Model/Settings/QRNSetting.h"
 #include "Norvella/Services/Network/QRNDownloadPhotoProtocol.h"

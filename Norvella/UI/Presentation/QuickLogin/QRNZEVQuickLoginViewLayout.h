@@ -1,7 +1,8 @@
 #pragma once
 // The quick-login view (the logo header, the description, the users table and the version text)
 // and its layouts: the edition's (the theme's layoutForQuickLoginView), with a blue bar at the top
-// and a footer line, and a plainer one with a centred logo that a theme may name. Main thread only.
+// and a footer line, and a plainer one with a centred logo that a theme may name. Main thread only (ui::View's setters,
+// which it places views through, check it).
 
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Platform/Graphics/AttributedString.h"

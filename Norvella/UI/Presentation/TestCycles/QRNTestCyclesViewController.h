@@ -1,7 +1,8 @@
 #pragma once
 // The testing service's test-cycle screens: the list of the cycles the login answer named, and
 // the offline entry of a cycle's numeric ID when the users could not be identified. Both only hand
-// the choice to their delegate, which closes the window. Main thread only.
+// the choice to their delegate, which closes the window. Main thread only (ui::ViewController's and ui::View's entries,
+// which drive it, check it).
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Presentation/TestCycles/QRNOfflineTestCycleViewControllerDelegate.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The give-feedback screen's description: a text view inside insets, with an input prompt shown
-// over an empty text. Main thread only.
+// over an empty text. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/View.h"
 

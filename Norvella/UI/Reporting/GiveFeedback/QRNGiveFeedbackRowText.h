@@ -1,6 +1,6 @@
 #pragma once
 // What the give-feedback rows' labels share: made, measured and given the theme's hint fonts the
-// same way. Main thread only.
+// same way. Main thread only (ui::View's setters, which these go through, check it).
 
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Font.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The give-feedback screen's view: the description, the rating row and the include-screenshot row
-// with their separator lines; it hands its layout passes to a layout object. Main thread only.
+// with their separator lines; it hands its layout passes to a layout object. Main thread only (ui::View's setters,
+// which it changes its views through, check it).
 
 #include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The give-feedback screen's include-screenshot row: a title and a switch, a line, then the
-// thumbnail with its description. Main thread only.
+// thumbnail with its description. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/View.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The thumbnail of the give-feedback screen's include-screenshot row. Main thread only.
+// The thumbnail of the give-feedback screen's include-screenshot row. Main thread only (ui::View's setters, which it
+// changes its views through, check it).
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/ImageView.h"

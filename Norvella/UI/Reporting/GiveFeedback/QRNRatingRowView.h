@@ -1,5 +1,6 @@
 #pragma once
-// The give-feedback screen's rating row: its title beside or above the stars. Main thread only.
+// The give-feedback screen's rating row: its title beside or above the stars. Main thread only (ui::View's setters,
+// which it changes its views through, check it).
 
 #include "Platform/UIKit/View.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// The give-feedback screen's row of stars. Main thread only.
+// The give-feedback screen's row of stars. Main thread only (ui::View's setters, which it changes its views through,
+// check it).
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Control.h"

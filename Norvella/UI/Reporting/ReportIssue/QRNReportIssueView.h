@@ -3,7 +3,7 @@
 // hairlines), the description box (a text view showing a grey prompt while it holds no text of
 // the user's), the screenshot strip, a dashed separator and a vertical separator. Every frame
 // comes from the layout object the view owns; the keyboard manager tells it how much the keyboard
-// covers. Main thread only.
+// covers. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Norvella/Services/Keyboard/QRNKeyboardManager.h"
 #include "Norvella/UI/Presentation/QRNViewLayout.h"

@@ -5,7 +5,8 @@
 // lives in the bug composer, so an unsent report survives the window. Send needs a description of
 // at least 10 characters (UTF-16 units); a shorter one shows a bubble and keeps the text in the
 // composer. The testing-service variant, which its module answers whenever this class is asked
-// for, adds the test-cycle line. Main thread only.
+// for, adds the test-cycle line. Main thread only (ui::ViewController's and ui::View's entries, which drive it, check
+// it).
 
 #include "Norvella/UI/Presentation/ErrorPopup/QRNScreenshotAnimation.h"
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"

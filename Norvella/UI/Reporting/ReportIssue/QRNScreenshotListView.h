@@ -3,7 +3,8 @@
 // followed by a chevron, ending with the add-screenshot control (hidden with its chevron once the
 // strip holds its most screenshots). An item shows its thumbnail with an "Edit" band along the
 // bottom and a delete button over its top-left corner. Removing an item fades it and its chevron
-// out while the rest slide into place. Main thread only.
+// out while the rest slide into place. Main thread only (ui::View's setters, which it changes its views through, check
+// it).
 
 #include "Norvella/UI/Presentation/QRNDeleteButton.h"
 #include "Norvella/UI/Reporting/ReportIssue/QRNScreenshotListViewDelegate.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A screenshot over the whole of its view, aspect-fit and centred, on a darkened backdrop that
-// starts transparent. Main thread only.
+// starts transparent. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/ImageView.h"

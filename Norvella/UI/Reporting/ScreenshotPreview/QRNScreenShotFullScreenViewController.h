@@ -1,7 +1,7 @@
 #pragma once
 // The full-screen preview of a feedback's screenshot: the backdrop fades in as the view loads, a
 // hint bubble says how to close it, and a tap fades the backdrop out and then asks the delegate to
-// remove the preview. Main thread only.
+// remove the preview. Main thread only (ui::ViewController's and ui::View's entries, which drive it, check it).
 
 #include "Norvella/UI/Reporting/ScreenshotPreview/QRNScreenShotFullScreenView.h"
 #include "Platform/Graphics/Image.h"

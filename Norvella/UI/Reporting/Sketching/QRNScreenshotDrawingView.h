@@ -4,7 +4,7 @@
 // one image of the view's rounded size in points at the screenshot's scale. The bitmap the tools
 // draw into is the view's own and is kept from one touch to the next; it is made at the first
 // touch and made again at the next touch after a size change, with the sketch so far scaled into
-// it. Main thread only.
+// it. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Norvella/UI/Reporting/Sketching/QRNSketchingTools.h"
 #include "Platform/Graphics/Context.h"

@@ -2,7 +2,7 @@
 // The screenshot editor's toolbar: three equal cells, pencil, spray and clear, divided by two
 // hairlines. A selected tool shows its selected image on the blue selection background. Style 1
 // shows the full-size tool images, style 0 the small ones (a phone held sideways), any other style
-// none. Main thread only.
+// none. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Button.h"

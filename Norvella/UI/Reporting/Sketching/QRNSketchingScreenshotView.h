@@ -2,7 +2,8 @@
 // The screenshot editor's drawing surface: a black background that the editor fades in and out,
 // the screenshot scaled to fit and centred with the sketch layer exactly over it, and the toolbar
 // along the bottom, which starts hidden and fades in and out. The report screen also makes one as
-// the view that zooms out of a thumbnail. Main thread only.
+// the view that zooms out of a thumbnail. Main thread only (ui::View's setters, which it changes its views through,
+// check it).
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Reporting/Sketching/QRNScreenshotDrawingView.h"

@@ -3,7 +3,8 @@
 // (Cancel, Done) with the pencil/spray/clear toolbar at the bottom; a double tap shows or hides
 // bar and toolbar together. Done stores the screenshot with its sketch in the composer (in edit
 // mode in place of the screenshot with the same id, else as a new one); Cancel leaves the composer
-// alone. Either fades out first and then tells the delegate. Main thread only.
+// alone. Either fades out first and then tells the delegate. Main thread only (ui::ViewController's and ui::View's
+// entries, which drive it, check it).
 
 #include "Norvella/UI/Presentation/QRNBaseViewController.h"
 #include "Norvella/UI/Reporting/Sketching/QRNSketchingScreenshotViewControllerDelegate.h"

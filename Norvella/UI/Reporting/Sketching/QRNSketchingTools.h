@@ -3,7 +3,7 @@
 // tool the bitmap context to draw into (prepare), then the touch's points in canvas points: one
 // begin, any number of moves, one end. The pencil draws a red line; the spray covers what it
 // passes over with random light-grey squares so that the content below becomes unreadable. A tool
-// never owns the context. Main thread only.
+// never owns the context. Main thread only, unchecked: it draws every point of a stroke, and its canvas view checks.
 
 #include "Norvella/Utility/QRNGeometry.h"
 #include "Platform/Components/Sketching/SketchingTools.h"

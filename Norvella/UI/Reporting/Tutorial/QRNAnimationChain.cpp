@@ -1,17 +1,22 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNAnimationChain.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
+
 namespace qrn {
 
 std::shared_ptr<QRNAnimationChain> QRNAnimationChain::startWithBlock(LinkBlock block) {
+    base::assertMainThread();
     blocksQueue.push_back(std::move(block));
     return sharedAs<QRNAnimationChain>();
 }
 
 std::shared_ptr<QRNAnimationChain> QRNAnimationChain::continueWithBlock(LinkBlock block) {
+    base::assertMainThread();
     return startWithBlock(std::move(block));
 }
 
 std::shared_ptr<QRNAnimationChain> QRNAnimationChain::completeWithDelay(double delay, std::function<void()> block) {
+    base::assertMainThread();
     auto weak = weakAs<QRNAnimationChain>();
     chainCompletionBlock = [weak, delay, block = std::move(block)] {
         auto chain = weak.lock();
@@ -24,6 +29,7 @@ std::shared_ptr<QRNAnimationChain> QRNAnimationChain::completeWithDelay(double d
 void QRNAnimationChain::perform() { performNextLinkBlock(); }
 
 void QRNAnimationChain::performNextLinkBlock() {
+    base::assertMainThread();
     if (blocksQueue.empty()) {
         if (chainCompletionBlock) chainCompletionBlock();
         return;
@@ -34,6 +40,7 @@ void QRNAnimationChain::performNextLinkBlock() {
 }
 
 void QRNAnimationChain::performLinkBlock(const LinkBlock& block) {
+    base::assertMainThread();
     if (!block || !*block) return;
     auto self = sharedAs<QRNAnimationChain>();
     (*block)([self] { self->performNextLinkBlock(); });

@@ -2,6 +2,7 @@
 
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageTransitionCoordinator.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace qrn {
 
 void QRNAutomaticTutorialTransitionCoordinator::performAutomaticTransitionForPageViewController(
     ui::PageViewController& pageViewController) {
+    base::assertMainThread();
     const auto& pages = pageViewController.viewControllers();
     auto from = pages.empty() ? nullptr : pages.front();
     performAutomaticTransitionForPageViewController(pageViewController,
@@ -17,6 +19,7 @@ void QRNAutomaticTutorialTransitionCoordinator::performAutomaticTransitionForPag
 
 ui::ViewControllerPtr QRNAutomaticTutorialTransitionCoordinator::viewControllerToTransitionFromViewController(
     const ui::ViewControllerPtr& page) const {
+    base::assertMainThread();
     auto automatic = std::dynamic_pointer_cast<QRNAutomaticTutorialTransitioning>(page);
     if (!automatic) return nullptr;
     static const std::vector<ui::ViewControllerPtr> none;
@@ -26,6 +29,7 @@ ui::ViewControllerPtr QRNAutomaticTutorialTransitionCoordinator::viewControllerT
 
 void QRNAutomaticTutorialTransitionCoordinator::performAutomaticTransitionForPageViewController(
     ui::PageViewController& pageViewController, const ui::ViewControllerPtr& target) {
+    base::assertMainThread();
     const auto& pages = pageViewController.viewControllers();
     auto from = pages.empty() ? nullptr : pages.front();
     if (canPerformTransitionToViewController(target, from))
@@ -34,6 +38,7 @@ void QRNAutomaticTutorialTransitionCoordinator::performAutomaticTransitionForPag
 
 bool QRNAutomaticTutorialTransitionCoordinator::canPerformTransitionToViewController(
     const ui::ViewControllerPtr& target, const ui::ViewControllerPtr& source) const {
+    base::assertMainThread();
     if (!target || target == source || !tutorialDataSource) return false;
     return tutorialDataSource->indexOfViewController(target.get()) != QRNTutorialDataSource::NotFound;
 }
@@ -41,6 +46,7 @@ bool QRNAutomaticTutorialTransitionCoordinator::canPerformTransitionToViewContro
 ui::PageViewControllerNavigationDirection
 QRNAutomaticTutorialTransitionCoordinator::transitionDirectionFromViewController(
     const ui::ViewControllerPtr& source, const ui::ViewControllerPtr& target) const {
+    base::assertMainThread();
     if (!tutorialDataSource) return ui::PageViewControllerNavigationDirection::Forward;
     std::size_t from = tutorialDataSource->indexOfViewController(source.get());
     std::size_t to = tutorialDataSource->indexOfViewController(target.get());
@@ -52,6 +58,7 @@ QRNAutomaticTutorialTransitionCoordinator::transitionDirectionFromViewController
 void QRNAutomaticTutorialTransitionCoordinator::automaticTransitionForPageViewController(
     ui::PageViewController& pageViewController, const ui::ViewControllerPtr& source,
     const ui::ViewControllerPtr& target) {
+    base::assertMainThread();
     if (transitionCoordinator) transitionCoordinator->willTransitionToViewControllers(pageViewController, {target});
     auto direction = transitionDirectionFromViewController(source, target);
     pageViewController.view()->setUserInteractionEnabled(false);

@@ -1,6 +1,6 @@
 #pragma once
 // A layout that hands its passes to a portrait or a landscape arrangement, as the tutorial's pages
-// use it. Main thread only.
+// use it. Main thread only (ui::View's setters, which it places views through, check it).
 
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 

@@ -6,6 +6,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialShakePageView.h"
 #include "Norvella/Utility/Categories/UIView+QRNLayout.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +22,14 @@ void roundLikeThePhone(ui::View& frame) {
 }  // namespace
 
 std::shared_ptr<QRNTutorialPageView> QRNReportTypeChooserTutorialPageTransition::tutorialPageView() const {
+    base::assertMainThread();
     auto page = reportTypeChooserViewController.lock();
     return page ? page->tutorialPageView() : nullptr;
 }
 
 void QRNReportTypeChooserTutorialPageTransition::prepareForTransitionWithType(
     std::int32_t type, QRNTutorialPageTransitionContext& context) {
+    base::assertMainThread();
     transitionType = type;
     auto* object = dynamic_cast<base::Object*>(&context);
     transitionContext = object ? object->weakAs<base::Object>() : std::weak_ptr<base::Object>();
@@ -38,6 +41,7 @@ void QRNReportTypeChooserTutorialPageTransition::prepareForTransitionWithType(
 }
 
 void QRNReportTypeChooserTutorialPageTransition::updateTransitionForViewMetricInfo() {
+    base::assertMainThread();
     if (!shouldPerformTransition()) return;
     captureDeviceShakeViewsForTransitioning();
     if (!deviceShakeImageView.lock() || !tutorialPageView()) return;
@@ -46,6 +50,7 @@ void QRNReportTypeChooserTutorialPageTransition::updateTransitionForViewMetricIn
 }
 
 bool QRNReportTypeChooserTutorialPageTransition::shouldPerformTransition() const {
+    base::assertMainThread();
     auto ctx = context();
     auto page = reportTypeChooserViewController.lock();
     auto shake = shakeDeviceViewController();
@@ -53,6 +58,7 @@ bool QRNReportTypeChooserTutorialPageTransition::shouldPerformTransition() const
 }
 
 ui::ViewControllerPtr QRNReportTypeChooserTutorialPageTransition::shakeDeviceViewController() const {
+    base::assertMainThread();
     auto ctx = context();
     if (!ctx) return nullptr;
     if (transitionType == QRNTutorialTransitionPresented) return ctx->dismissedViewController();
@@ -61,6 +67,7 @@ ui::ViewControllerPtr QRNReportTypeChooserTutorialPageTransition::shakeDeviceVie
 }
 
 void QRNReportTypeChooserTutorialPageTransition::captureDeviceShakeViewsForTransitioning() {
+    base::assertMainThread();
     auto shake = std::dynamic_pointer_cast<QRNTutorialShakePageViewController>(shakeDeviceViewController());
     if (!shake) return;
     auto picture = shake->shakeView()->deviceImageView;
@@ -69,6 +76,7 @@ void QRNReportTypeChooserTutorialPageTransition::captureDeviceShakeViewsForTrans
 }
 
 gfx::Size QRNReportTypeChooserTutorialPageTransition::calculateShakeDeviceImageSize() const {
+    base::assertMainThread();
     auto picture = deviceShakeImageView.lock();
     if (!picture || !picture->image()) return {};
     double h = picture->bounds().size.height;
@@ -78,6 +86,7 @@ gfx::Size QRNReportTypeChooserTutorialPageTransition::calculateShakeDeviceImageS
 }
 
 void QRNReportTypeChooserTutorialPageTransition::setupTransitionStates() {
+    base::assertMainThread();
     auto page = tutorialPageView();
     auto parent = deviceShakeImageViewParentView.lock();
     if (!page || !parent) return;
@@ -96,12 +105,14 @@ void QRNReportTypeChooserTutorialPageTransition::setupTransitionStates() {
 }
 
 void QRNReportTypeChooserTutorialPageTransition::setupViewForInitialState(ui::View& view) {
+    base::assertMainThread();
     view.setTransform(gfx::AffineTransform::makeRotation(initialRotation));
     view.setCenter(initialCenter);
     qrn_setSize(view, initialSize);
 }
 
 void QRNReportTypeChooserTutorialPageTransition::setupViewsForTransitioning() {
+    base::assertMainThread();
     auto ctx = context();
     auto container = ctx ? ctx->containerView() : nullptr;
     auto page = tutorialPageView();
@@ -124,6 +135,7 @@ void QRNReportTypeChooserTutorialPageTransition::setupViewsForTransitioning() {
 }
 
 void QRNReportTypeChooserTutorialPageTransition::updateMetricsForTransitioningView(ui::View& view, double p) {
+    base::assertMainThread();
     qrn_setSize(view, {initialSize.width + (finalSize.width - initialSize.width) * p,
                        initialSize.height + (finalSize.height - initialSize.height) * p});
     view.setCenter({initialCenter.x + (finalCenter.x - initialCenter.x) * p,
@@ -132,6 +144,7 @@ void QRNReportTypeChooserTutorialPageTransition::updateMetricsForTransitioningVi
 }
 
 void QRNReportTypeChooserTutorialPageTransition::updateTransitioningViewsAlphaForProgress(double p) {
+    base::assertMainThread();
     auto page = tutorialPageView();
     auto picture = deviceShakeImageView.lock();
     bool presented = transitionType == QRNTutorialTransitionPresented;
@@ -141,6 +154,7 @@ void QRNReportTypeChooserTutorialPageTransition::updateTransitioningViewsAlphaFo
 
 void QRNReportTypeChooserTutorialPageTransition::transitionInProgress(double progress, std::int32_t,
                                                                       QRNTutorialPageTransitionContext&) {
+    base::assertMainThread();
     if (!prepared_ || !shouldPerformTransition()) return;
     ui::View::performWithoutAnimation([&] {
         if (auto page = tutorialPageView()) {
@@ -154,15 +168,18 @@ void QRNReportTypeChooserTutorialPageTransition::transitionInProgress(double pro
 
 void QRNReportTypeChooserTutorialPageTransition::transitionFinishedWithType(std::int32_t,
                                                                             QRNTutorialPageTransitionContext&) {
+    base::assertMainThread();
     cleanAfterTransition();
 }
 
 void QRNReportTypeChooserTutorialPageTransition::transitionCancelledWithType(std::int32_t,
                                                                              QRNTutorialPageTransitionContext&) {
+    base::assertMainThread();
     cleanAfterTransition();
 }
 
 void QRNReportTypeChooserTutorialPageTransition::cleanAfterTransition() {
+    base::assertMainThread();
     // Whatever was borrowed goes back, even when the pages around the chooser changed meanwhile.
     if (prepared_) {
         placeBackDeviceShakeImageView();
@@ -176,6 +193,7 @@ void QRNReportTypeChooserTutorialPageTransition::cleanAfterTransition() {
 }
 
 void QRNReportTypeChooserTutorialPageTransition::placeBackDeviceShakeImageView() {
+    base::assertMainThread();
     auto picture = deviceShakeImageView.lock();
     auto parent = deviceShakeImageViewParentView.lock();
     if (!picture || !parent) return;
@@ -188,6 +206,7 @@ void QRNReportTypeChooserTutorialPageTransition::placeBackDeviceShakeImageView()
 }
 
 void QRNReportTypeChooserTutorialPageTransition::placeBackDecorationView() {
+    base::assertMainThread();
     auto page = tutorialPageView();
     if (!page) return;
     auto frame = page->decorationView();
@@ -202,6 +221,7 @@ void QRNReportTypeChooserTutorialPageTransition::placeBackDecorationView() {
 }
 
 void QRNReportTypeChooserTutorialPageTransition::animateCenterView() {
+    base::assertMainThread();
     auto page = tutorialPageView();
     auto center = page ? page->centerView() : nullptr;
     if (!center) return;

@@ -1,6 +1,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialAnnotationsDataSource.h"
 
 #include "Norvella/Resources/Strings/QRNStringsManager.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 namespace qrn {
 
 const base::Value& QRNTutorialAnnotationsTable::annotationsData() {
+    base::assertMainThread();
     static std::once_flag once;
     static base::Value table;
     std::call_once(once, [] {
@@ -32,6 +34,7 @@ const base::Value& QRNTutorialAnnotationsTable::annotationsData() {
 
 std::vector<std::shared_ptr<QRNTutorialPageAnnotation>> QRNTutorialAnnotationsDataSource::annotationsForIssueType(
     std::uint32_t issueType) const {
+    base::assertMainThread();
     const base::Value* entries = base::arrayFor(annotationsData(), std::to_string(issueType));
     if (!entries) return {};
     return annotationsWithData(*entries);
@@ -39,6 +42,7 @@ std::vector<std::shared_ptr<QRNTutorialPageAnnotation>> QRNTutorialAnnotationsDa
 
 std::vector<std::shared_ptr<QRNTutorialPageAnnotation>> QRNTutorialAnnotationsDataSource::annotationsWithData(
     const base::Value& entries) const {
+    base::assertMainThread();
     std::vector<std::shared_ptr<QRNTutorialPageAnnotation>> made;
     if (!entries.is_array()) return made;
     auto parser = annotationParser ? annotationParser : std::make_shared<QRNTutorialPageAnnotationParser>();

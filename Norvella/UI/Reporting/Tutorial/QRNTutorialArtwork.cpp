@@ -1,6 +1,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialArtwork.h"
 
 #include "Norvella/UI/Presentation/UIImage+QRNImageFactoryAdditions.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Path.h"
@@ -150,6 +151,7 @@ gfx::ImagePtr tutorialArtwork(const std::string& name) {
 }  // namespace
 
 gfx::ImagePtr QRNTutorialImageNamed(const std::string& name) {
+    base::assertMainThread();
     if (auto image = qrn_imageNamed(name)) return image;
     static std::map<std::string, gfx::ImagePtr> drawn;
     auto found = drawn.find(name);

@@ -3,6 +3,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageAnnotation.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageView.h"
 #include "Norvella/Utility/Categories/UIView+QRNAdditions.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ namespace qrn {
 void QRNTutorialPageViewController::loadView() { setView(QRNTutorialPageView::makeWithLayout(viewLayout)); }
 
 void QRNTutorialPageViewController::viewDidLoad() {
+    base::assertMainThread();
     ui::ViewController::viewDidLoad();
     if (!childViewController) return;
     addChildViewController(childViewController);
@@ -27,11 +29,13 @@ void QRNTutorialPageViewController::viewDidLoad() {
 }
 
 std::shared_ptr<QRNTutorialPageView> QRNTutorialPageViewController::tutorialPageView() {
+    base::assertMainThread();
     return std::dynamic_pointer_cast<QRNTutorialPageView>(view());
 }
 
 void QRNTutorialPageViewController::addAnnotations(
     const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
+    base::assertMainThread();
     auto page = view();
     for (const auto& annotation : annotations)
         if (annotation && annotation->annotationView) page->addSubview(annotation->annotationView);
@@ -39,12 +43,14 @@ void QRNTutorialPageViewController::addAnnotations(
 
 gfx::Point QRNTutorialPageViewController::annotatedViewAnchorPointCoordinates(const ui::View& annotatedView,
                                                                               gfx::Point anchorPoint) const {
+    base::assertMainThread();
     gfx::Size size = annotatedView.frame().size;
     return {std::round(size.width * anchorPoint.x), std::round(size.height * anchorPoint.y)};
 }
 
 void QRNTutorialPageViewController::layoutAnnotations(
     const std::vector<std::shared_ptr<QRNTutorialPageAnnotation>>& annotations) {
+    base::assertMainThread();
     auto page = view();
     std::vector<gfx::Rect> placed;
     for (const auto& annotation : annotations) {
@@ -68,6 +74,7 @@ void QRNTutorialPageViewController::layoutAnnotations(
 
 void QRNTutorialPageViewController::keepNoteBelowTopOfItsControl(ui::View& annotationView, const ui::View& control,
                                                                  gfx::Point pin, const std::vector<gfx::Rect>& placed) {
+    base::assertMainThread();
     // A note pointing into its control that would rise above the control's top covers what lies
     // above it (the miniature's title and buttons): it moves down to that top, still pointing in,
     // but never onto a note placed before it.
@@ -83,6 +90,7 @@ void QRNTutorialPageViewController::keepNoteBelowTopOfItsControl(ui::View& annot
 }
 
 void QRNTutorialPageViewController::moveOutboundingAnnotationView(ui::View& annotationView) {
+    base::assertMainThread();
     gfx::Rect page = view()->bounds();
     gfx::Rect a = annotationView.frame();
     auto clampAxis = [](double origin, double length, double start, double room) {

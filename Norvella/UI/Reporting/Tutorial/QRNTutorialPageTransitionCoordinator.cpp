@@ -1,6 +1,7 @@
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialPageTransitionCoordinator.h"
 
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialViewController.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ QRNTutorialPageTransitionCoordinator::~QRNTutorialPageTransitionCoordinator() {
 
 void QRNTutorialPageTransitionCoordinator::registerForScrollEventsInPageViewController(
     ui::PageViewController& pageViewController) {
+    base::assertMainThread();
     containerView_ = pageViewController.view();
     if (auto scroll = qrn_scrollView(pageViewController)) {
         scrollView_ = scroll;
@@ -22,6 +24,7 @@ void QRNTutorialPageTransitionCoordinator::registerForScrollEventsInPageViewCont
 
 void QRNTutorialPageTransitionCoordinator::willTransitionToViewControllers(
     ui::PageViewController& pageViewController, const std::vector<ui::ViewControllerPtr>& pending) {
+    base::assertMainThread();
     captureStateOfPageViewController(pageViewController, pending);
     if (shouldStartTransition())
         startTransition();
@@ -31,6 +34,7 @@ void QRNTutorialPageTransitionCoordinator::willTransitionToViewControllers(
 
 void QRNTutorialPageTransitionCoordinator::captureStateOfPageViewController(
     ui::PageViewController& pageViewController, const std::vector<ui::ViewControllerPtr>& pages) {
+    base::assertMainThread();
     cancelOngoingTransitions();
     presented_ = pages.empty() ? nullptr : pages.front();
     const auto& current = pageViewController.viewControllers();
@@ -40,6 +44,7 @@ void QRNTutorialPageTransitionCoordinator::captureStateOfPageViewController(
 }
 
 bool QRNTutorialPageTransitionCoordinator::shouldStartTransition() const {
+    base::assertMainThread();
     auto presented = presentedViewController();
     auto dismissed = dismissedViewController();
     if (!presented || !dismissed) return false;
@@ -47,6 +52,7 @@ bool QRNTutorialPageTransitionCoordinator::shouldStartTransition() const {
 }
 
 void QRNTutorialPageTransitionCoordinator::startTransition() {
+    base::assertMainThread();
     started_ = true;
     if (auto page = presentedViewControllerWithTransitioning())
         page->prepareForTransitionWithType(QRNTutorialTransitionPresented, *this);
@@ -55,6 +61,7 @@ void QRNTutorialPageTransitionCoordinator::startTransition() {
 }
 
 void QRNTutorialPageTransitionCoordinator::registerObserverForPresentedViewBounds() {
+    base::assertMainThread();
     auto presented = presentedViewController();
     observedView_ = presented ? presented->view() : nullptr;
 }
@@ -62,6 +69,7 @@ void QRNTutorialPageTransitionCoordinator::registerObserverForPresentedViewBound
 void QRNTutorialPageTransitionCoordinator::unregisterObserverForPresentedViewBounds() { observedView_.reset(); }
 
 void QRNTutorialPageTransitionCoordinator::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    base::assertMainThread();
     if (auto observed = observedView()) {
         if (!shouldStartTransition()) return;
         observed->setNeedsLayout();
@@ -85,6 +93,7 @@ void QRNTutorialPageTransitionCoordinator::scrollViewDidScroll(ui::ScrollView& s
 }
 
 double QRNTutorialPageTransitionCoordinator::calculateTransitionProgress(const ui::ScrollView& scrollView) const {
+    base::assertMainThread();
     auto container = containerView();
     double width = container ? container->bounds().size.width : 0;
     if (width <= 0) return 0;
@@ -93,6 +102,7 @@ double QRNTutorialPageTransitionCoordinator::calculateTransitionProgress(const u
 
 void QRNTutorialPageTransitionCoordinator::didTransitionFromViewControllers(ui::PageViewController& pageViewController,
                                                                             const std::vector<ui::ViewControllerPtr>&) {
+    base::assertMainThread();
     unregisterObserverForPresentedViewBounds();
     const auto& pages = pageViewController.viewControllers();
     auto current = pages.empty() ? nullptr : pages.front();
@@ -112,6 +122,7 @@ void QRNTutorialPageTransitionCoordinator::didTransitionFromViewControllers(ui::
 }
 
 void QRNTutorialPageTransitionCoordinator::cancelOngoingTransitions() {
+    base::assertMainThread();
     unregisterObserverForPresentedViewBounds();
     if (auto page = presentedViewControllerWithTransitioning())
         page->transitionCancelledWithType(QRNTutorialTransitionPresented, *this);
@@ -121,6 +132,7 @@ void QRNTutorialPageTransitionCoordinator::cancelOngoingTransitions() {
 }
 
 void QRNTutorialPageTransitionCoordinator::clearCapturedState() {
+    base::assertMainThread();
     pageViewController_.reset();
     presented_.reset();
     dismissed_.reset();
@@ -129,16 +141,19 @@ void QRNTutorialPageTransitionCoordinator::clearCapturedState() {
 
 std::shared_ptr<QRNTutorialPageTransitioning>
 QRNTutorialPageTransitionCoordinator::presentedViewControllerWithTransitioning() const {
+    base::assertMainThread();
     return std::dynamic_pointer_cast<QRNTutorialPageTransitioning>(presentedViewController());
 }
 
 std::shared_ptr<QRNTutorialPageTransitioning>
 QRNTutorialPageTransitionCoordinator::dismissedViewControllerWithTransitioning() const {
+    base::assertMainThread();
     return std::dynamic_pointer_cast<QRNTutorialPageTransitioning>(dismissedViewController());
 }
 
 ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerBeforeViewController(
     const ui::ViewControllerPtr& page) const {
+    base::assertMainThread();
     auto container = pageViewController();
     auto source = container ? container->dataSource() : nullptr;
     return source && page ? source->viewControllerBeforeViewController(*container, *page) : nullptr;
@@ -146,6 +161,7 @@ ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerBefore
 
 ui::ViewControllerPtr QRNTutorialPageTransitionCoordinator::viewControllerAfterViewController(
     const ui::ViewControllerPtr& page) const {
+    base::assertMainThread();
     auto container = pageViewController();
     auto source = container ? container->dataSource() : nullptr;
     return source && page ? source->viewControllerAfterViewController(*container, *page) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The view of a tutorial demo page: the caption, the miniature screen as its centre view and the
-// phone picture framing it; its layout places them. Main thread only.
+// phone picture framing it; its layout places them. Main thread only (ui::View's setters, which it changes its views
+// through, check it).
 
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Platform/UIKit/View.h"

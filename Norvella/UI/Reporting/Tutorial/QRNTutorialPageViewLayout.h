@@ -1,7 +1,8 @@
 #pragma once
 // The arrangements of a tutorial demo page's view, upright and sideways: the caption, then the
 // miniature scaled into the room the caption leaves (70 % or less, so that it and its phone picture
-// fit above the page dots), then the phone picture around it. Main thread only.
+// fit above the page dots), then the phone picture around it. Main thread only (ui::View's setters, which it places
+// views through, check it).
 
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNOrientationAwareLayout.h"

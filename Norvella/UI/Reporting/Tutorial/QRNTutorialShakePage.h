@@ -1,7 +1,7 @@
 #pragma once
 // The tutorial's shake page: a caption, a phone rocking as if shaken (with its shadow and motion
 // marks), a second caption; a real shake while the page is on screen moves the tutorial on.
-// Main thread only.
+// Main thread only (ui::ViewController's and ui::View's entries, which drive it, check it).
 
 #include "Norvella/Services/Shake/QRNAccelerometerHandling.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNTutorialProtocols.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The arrangements of the tutorial shake page's view: upright, the captions above and below the
-// phone; sideways, the captions left of it. Main thread only.
+// phone; sideways, the captions left of it. Main thread only (ui::View's setters, which it places views through, check
+// it).
 
 #include "Norvella/UI/Presentation/QRNViewLayout.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNOrientationAwareLayout.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The view of the tutorial's shake page: a caption, the phone with its shadow and motion marks, a
-// second caption; its layout places them. Main thread only.
+// second caption; its layout places them. Main thread only (ui::View's setters, which it changes its views through,
+// check it).
 
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/UIKit/View.h"

@@ -1,7 +1,8 @@
 #pragma once
 // What the tutorial's pages and its transition objects say to each other while pages change.
 // The transition type is 0 for the page being moved to and 1 for the page being left; the
-// progress runs from 0 (start) to 1 (the new page fully in place). Main thread only.
+// progress runs from 0 (start) to 1 (the new page fully in place). Main thread only (a protocol: the ui::View setters
+// its transitions move views through check it).
 
 #include "Platform/UIKit/Forward.h"
 

@@ -3,7 +3,7 @@
 // shake page, report-type chooser, bug demo, feedback demo) with a close button and a page
 // indicator. Its hosts make it through the object factory, set `screenshot` and
 // `tutorialDelegate` before its view loads, and remove it when told; it never removes itself.
-// Main thread only.
+// Main thread only (ui::ViewController's and ui::View's entries, which drive it, check it).
 
 #include "Norvella/Model/Session/QRNWelcomeMessage.h"
 #include "Norvella/UI/Reporting/Tutorial/QRNAutomaticTutorialTransitionCoordinator.h"
