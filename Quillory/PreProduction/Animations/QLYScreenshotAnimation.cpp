@@ -1,10 +1,12 @@
 #include "Quillory/PreProduction/Animations/QLYScreenshotAnimation.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Transform3D.h"
 
 namespace qly {
 
 ui::AnimationPtr QLYScreenshotAnimation::scaleAnimationFromScale(float from, float to, ui::Layer& layer) {
+    base::assertMainThread();
     layer.setTransform(ui::Transform3D::makeScale(to, to, 1));
     auto scale = ui::BasicAnimation::withKeyPath("transform");
     scale->setFromValue(ui::Transform3D::makeScale(from, from, 1));
@@ -14,6 +16,7 @@ ui::AnimationPtr QLYScreenshotAnimation::scaleAnimationFromScale(float from, flo
 
 ui::AnimationPtr QLYScreenshotAnimation::positionAnimationFromPosition(gfx::Point from, gfx::Point to,
                                                                        ui::Layer& layer) {
+    base::assertMainThread();
     layer.setPosition(to);
     auto move = ui::BasicAnimation::withKeyPath("position");
     move->setFromValue(from);
@@ -25,6 +28,7 @@ ui::AnimationPtr QLYScreenshotAnimation::positionAnimationFromPosition(gfx::Poin
 void QLYScreenshotAnimation::showNewScreenshotAnimationWithSourceView(const ui::ViewPtr& source,
                                                                       const ui::ViewPtr& destination,
                                                                       const ui::ViewPtr& container) {
+    base::assertMainThread();
     if (!source || !destination || !container) return;
     animatedView_ = source;
     source->setUserInteractionEnabled(false);
@@ -42,6 +46,7 @@ void QLYScreenshotAnimation::showNewScreenshotAnimationWithSourceView(const ui::
 void QLYScreenshotAnimation::showEditScreenshotAnimationWithSourceView(const ui::ViewPtr& source,
                                                                        const ui::ViewPtr& destination,
                                                                        const ui::ViewPtr& container) {
+    base::assertMainThread();
     if (!source || !destination || !container) return;
     animatedView_ = destination;
     destination->setFrame(container->bounds());
@@ -68,6 +73,7 @@ void QLYScreenshotAnimation::runGroup(ui::Layer& layer, std::vector<ui::Animatio
 }
 
 void QLYScreenshotAnimation::animationDidStop(ui::Animation& animation, bool /*finished*/) {
+    base::assertMainThread();
     if (auto view = std::move(animatedView_)) {
         animatedView_ = nullptr;
         view->setUserInteractionEnabled(true);

@@ -1,5 +1,6 @@
 #include "Quillory/PreProduction/IssueMenu/QLYDoubleSlideGestureHandler.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/Device.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Window.h"
@@ -55,6 +56,7 @@ QLYDoubleSlideGestureHandler::~QLYDoubleSlideGestureHandler() {
 void QLYDoubleSlideGestureHandler::start() { addRecognizerToView(currentView_); }
 
 void QLYDoubleSlideGestureHandler::addRecognizerToView(const ui::ViewPtr& view) {
+    base::assertMainThread();
     if (!view) return;
     currentView_ = view;
     configureHelperViewsForCurrentView();
@@ -70,6 +72,7 @@ void QLYDoubleSlideGestureHandler::attachRecognizerToCurrentView() {
 }
 
 void QLYDoubleSlideGestureHandler::configureHelperViewsForCurrentView() {
+    base::assertMainThread();
     if (!currentView_) return;
     for (const auto& helper : {leftHelperView_, rightHelperView_}) {
         if (helper->superview() == currentView_) continue;
@@ -86,6 +89,7 @@ void QLYDoubleSlideGestureHandler::configureHelperViewsForCurrentView() {
 gfx::Rect QLYDoubleSlideGestureHandler::leftGestureHelperViewRectForOrientation(ui::InterfaceOrientation orientation,
                                                                                 const gfx::Rect& rect,
                                                                                 const gfx::AffineTransform& transform) {
+    base::assertMainThread();
     const double w = rect.size.width, h = rect.size.height;
     if (!transform.isIdentity() || orientation == ui::InterfaceOrientation::Portrait)
         return {0, h - HelperThickness, HelperLength, HelperThickness};
@@ -99,6 +103,7 @@ gfx::Rect QLYDoubleSlideGestureHandler::leftGestureHelperViewRectForOrientation(
 
 gfx::Rect QLYDoubleSlideGestureHandler::rightGestureHelperViewRectForOrientation(
     ui::InterfaceOrientation orientation, const gfx::Rect& rect, const gfx::AffineTransform& transform) {
+    base::assertMainThread();
     const double w = rect.size.width, h = rect.size.height;
     if (!transform.isIdentity() || orientation == ui::InterfaceOrientation::Portrait)
         return {w - HelperLength, h - HelperThickness, HelperLength, HelperThickness};
@@ -110,6 +115,7 @@ gfx::Rect QLYDoubleSlideGestureHandler::rightGestureHelperViewRectForOrientation
 }
 
 bool QLYDoubleSlideGestureHandler::isInStartingArea(gfx::Point point) const {
+    base::assertMainThread();
     for (const auto& helper : {leftHelperView_, rightHelperView_}) {
         gfx::Rect area = helper->frame();
         area = {area.origin.x - StartingAreaMargin, area.origin.y - StartingAreaMargin,
@@ -120,6 +126,7 @@ bool QLYDoubleSlideGestureHandler::isInStartingArea(gfx::Point point) const {
 }
 
 void QLYDoubleSlideGestureHandler::didPanGesture(ui::PanGestureRecognizer& recognizer) {
+    base::assertMainThread();
     gfx::Point first, second;
     if (recognizer.numberOfTouches() == 2) {
         first = recognizer.locationOfTouch(0, currentView_.get());
@@ -150,6 +157,7 @@ void QLYDoubleSlideGestureHandler::didPanGesture(ui::PanGestureRecognizer& recog
 }
 
 void QLYDoubleSlideGestureHandler::openPanMenu() {
+    base::assertMainThread();
     lastActiveView_ = currentView_;
     QLYIssueMenuWindowManager::showIssueMenuController();
     auto controller = QLYIssueMenuWindowManager::issueMenuViewController();
@@ -158,6 +166,7 @@ void QLYDoubleSlideGestureHandler::openPanMenu() {
 }
 
 void QLYDoubleSlideGestureHandler::closePanMenu() {
+    base::assertMainThread();
     auto controller = QLYIssueMenuWindowManager::issueMenuViewController();
     // The menu keeps the last slide's positions: only a slide that moved it can be in bug state.
     const bool inBugState = fedThisSlide_ && controller && controller->isInBugState();
@@ -167,24 +176,28 @@ void QLYDoubleSlideGestureHandler::closePanMenu() {
 }
 
 void QLYDoubleSlideGestureHandler::disableIssueMenu() {
+    base::assertMainThread();
     QLYIssueMenuWindowManager::dismissWindow();
     if (auto last = lastActiveView_.lock()) addRecognizerToView(last);
     lastActiveView_.reset();
 }
 
 void QLYDoubleSlideGestureHandler::windowDidBecomeKey(const base::Notification& notification) {
+    base::assertMainThread();
     if (QLYIssueMenuWindowManager::isWindowDisplayed()) disableIssueMenu();
     auto window = std::dynamic_pointer_cast<ui::Window>(notification.object());
     if (window && !std::dynamic_pointer_cast<QLYWindow>(window)) addRecognizerToView(window);
 }
 
 void QLYDoubleSlideGestureHandler::deviceOrientationDidChange(const base::Notification&) {
+    base::assertMainThread();
     if (QLYIssueMenuWindowManager::isWindowDisplayed()) disableIssueMenu();
     configureHelperViewsForCurrentView();
 }
 
 bool QLYDoubleSlideGestureHandler::shouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer&,
                                                                                       ui::GestureRecognizer&) {
+    base::assertMainThread();
     return false;
 }
 

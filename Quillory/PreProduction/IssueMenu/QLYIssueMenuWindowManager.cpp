@@ -1,5 +1,6 @@
 #include "Quillory/PreProduction/IssueMenu/QLYIssueMenuWindowManager.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Screen.h"
 #include "Quillory/PreProduction/Windows/QLYWindow.h"
 #include "Quillory/PreProduction/Windows/QLYWindowAnimation.h"
@@ -21,6 +22,7 @@ std::shared_ptr<QLYIssueMenuViewController>& menuControllerSlot() {
 }  // namespace
 
 void QLYIssueMenuWindowManager::setupWindow() {
+    base::assertMainThread();
     auto& window = menuWindowSlot();
     if (window) return;
     auto screen = ui::Screen::mainScreen();
@@ -30,16 +32,19 @@ void QLYIssueMenuWindowManager::setupWindow() {
 }
 
 void QLYIssueMenuWindowManager::showIssueMenuController() {
+    base::assertMainThread();
     auto& controller = menuControllerSlot();
     if (!controller) controller = std::make_shared<QLYIssueMenuViewController>();
     showController(controller);
 }
 
 void QLYIssueMenuWindowManager::showController(const ui::ViewControllerPtr& controller) {
+    base::assertMainThread();
     showWindowWithRootViewController(controller);
 }
 
 void QLYIssueMenuWindowManager::showWindowWithRootViewController(const ui::ViewControllerPtr& controller) {
+    base::assertMainThread();
     setupWindow();
     auto window = menuWindowSlot();
     window->presentViewController(controller);
@@ -47,21 +52,25 @@ void QLYIssueMenuWindowManager::showWindowWithRootViewController(const ui::ViewC
 }
 
 void QLYIssueMenuWindowManager::dismissWindow() {
+    base::assertMainThread();
     if (auto window = menuWindowSlot()) startWindowAnimation<QLYFadeOutWindowAnimation>(window);
 }
 
 std::shared_ptr<QLYIssueMenuWindow> QLYIssueMenuWindowManager::issueMenuWindow() { return menuWindowSlot(); }
 
 std::shared_ptr<QLYIssueMenuViewController> QLYIssueMenuWindowManager::issueMenuViewController() {
+    base::assertMainThread();
     return menuControllerSlot();
 }
 
 bool QLYIssueMenuWindowManager::isWindowDisplayed() {
+    base::assertMainThread();
     auto window = menuWindowSlot();
     return window && !window->isHidden();
 }
 
 void QLYIssueMenuWindowManager::forgetWindowAndController() {
+    base::assertMainThread();
     if (auto window = menuWindowSlot()) window->setHidden(true);
     menuWindowSlot().reset();
     menuControllerSlot().reset();

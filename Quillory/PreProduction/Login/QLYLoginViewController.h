@@ -1,7 +1,8 @@
 #pragma once
 // The credentials login screen: e-mail and password (prefilled from the saved login), Login once
 // both have text, and Anonymous Login. Either hands the choice to the delegate and closes the SDK
-// window at once; the outcome reaches the tester later as toasts. Main thread only.
+// window at once; the outcome reaches the tester later as toasts. Main thread only (ui::ViewController's and ui::View's
+// entries, which drive it, check it).
 
 #include "Platform/UIKit/TextField.h"
 #include "Quillory/PreProduction/Login/QLYBaseLoginViewController.h"

@@ -2,7 +2,8 @@
 // The views of the credentials login screen: the framed text field, the default login view (the
 // logo bar over the content) and its content (a card with the title, the message, the two fields,
 // the version and the two buttons), and the version strip at the foot of the users list. A theme
-// names the login view class; any such class adopts QLYLoginViewInterface. Main thread only.
+// names the login view class; any such class adopts QLYLoginViewInterface. Main thread only (ui::View's setters, which
+// it changes its views through, check it).
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/Context.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The upper part of the report screen: the title, the description field (showing a grey prompt
 // while empty), the information text and the test-cycle line. On a phone held sideways the two
-// lines give their room to the field. Main thread only.
+// lines give their room to the field. Main thread only (ui::View's setters, which it changes its views through, check
+// it).
 
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/TextView.h"

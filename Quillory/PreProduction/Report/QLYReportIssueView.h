@@ -1,7 +1,8 @@
 #pragma once
 // The report screen's content: the description card above the screenshot strip, which is 160
 // points high along the bottom. On a pad the card also ends at the keyboard's top edge while the
-// keyboard shows (the keyboard is taken from its notifications). Main thread only.
+// keyboard shows (the keyboard is taken from its notifications). Main thread only (ui::View's setters, which it changes
+// its views through, check it).
 
 #include "Quillory/PreProduction/Report/QLYIssueDescriptionView.h"
 #include "Quillory/PreProduction/Report/QLYScreenshotListView.h"

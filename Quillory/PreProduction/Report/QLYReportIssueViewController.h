@@ -4,7 +4,8 @@
 // was handed for a fresh screenshot; after Done the new thumbnail flies into the strip. From here
 // a thumbnail opens again for sketching or goes with its badge, the add tile leaves to take another
 // screenshot (message and screenshots stay in the composer), Cancel discards the report and
-// "Report" sends it once the description has at least 10 characters. Main thread only.
+// "Report" sends it once the description has at least 10 characters. Main thread only (ui::ViewController's and
+// ui::View's entries, which drive it, check it).
 
 #include "Platform/UIKit/Forward.h"
 #include "Quillory/PreProduction/Animations/QLYScreenshotAnimation.h"

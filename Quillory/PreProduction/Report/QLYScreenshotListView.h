@@ -3,7 +3,8 @@
 // side, each followed by a chevron, and an add tile at the end (invisible, with the last chevron,
 // once the strip holds its most screenshots). It scrolls sideways; a thumbnail opens for
 // re-editing, its badge deletes it. Pure presentation: it tells its delegate the index pressed or
-// removed and leaves the data to its owner. Main thread only.
+// removed and leaves the data to its owner. Main thread only (ui::View's setters, which it changes its views through,
+// check it).
 
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/Image.h"

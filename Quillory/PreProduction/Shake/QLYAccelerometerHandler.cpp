@@ -1,6 +1,7 @@
 #include "Quillory/PreProduction/Shake/QLYAccelerometerHandler.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Quillory/Shared/Services/QLYNotifications.h"
 #include "Quillory/Shared/Utility/QLYUtilities.h"
 
@@ -16,6 +17,7 @@ QLYAccelerometerHandler::QLYAccelerometerHandler() {
 QLYAccelerometerHandler::~QLYAccelerometerHandler() { delegate_.reset(); }
 
 void QLYAccelerometerHandler::swizzleAccelerometerSetDelegateMethod() {
+    base::assertMainThread();
     // Exchanging twice would take the hook out again; once is all it takes.
     if (ui::Accelerometer::hasDelegateSetterHook()) return;
     ui::Accelerometer::setDelegateSetterHook(&QLYAccelerometerHandler::swizzleSetDelegate);
@@ -28,6 +30,7 @@ void QLYAccelerometerHandler::swizzleAccelerometerSetDelegateMethod() {
 
 void QLYAccelerometerHandler::swizzleSetDelegate(ui::Accelerometer& accelerometer,
                                                  const std::shared_ptr<ui::AccelerometerDelegate>& delegate) {
+    base::assertMainThread();
     auto handler = std::make_shared<QLYAccelerometerHandler>();
     handler->setDelegate(delegate);
     accelerometer.setAssociatedObject(QLYAccelerometerDelegateAssociationKey, handler);
@@ -36,6 +39,7 @@ void QLYAccelerometerHandler::swizzleSetDelegate(ui::Accelerometer& acceleromete
 
 bool QLYAccelerometerHandler::isShaking(const ui::Acceleration& earlier, const ui::Acceleration& later,
                                         double threshold) {
+    base::assertMainThread();
     bool x = std::fabs(earlier.x - later.x) > threshold;
     bool y = std::fabs(earlier.y - later.y) > threshold;
     bool z = std::fabs(earlier.z - later.z) > threshold;
@@ -43,6 +47,7 @@ bool QLYAccelerometerHandler::isShaking(const ui::Acceleration& earlier, const u
 }
 
 void QLYAccelerometerHandler::didAccelerate(ui::Accelerometer& accelerometer, const ui::AccelerationPtr& acceleration) {
+    base::assertMainThread();
     if (!acceleration) return;
     // Kept alive across the notification: an observer may give the accelerometer a new delegate.
     auto self = shared_from_this();

@@ -3,7 +3,7 @@
 // screenshot: touches become marks of the current tool (the pencil at start, or the spray). The
 // off-screen bitmap the tools draw into is made at the first touch, at the view's size and the
 // screenshot's scale, and kept until the view's size changes or the sketch is cleared; only moves
-// refresh the visible sketch. Main thread only.
+// refresh the visible sketch. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Quillory/PreProduction/Sketching/QLYSketchingTools.h"
 #include "Platform/Graphics/Context.h"

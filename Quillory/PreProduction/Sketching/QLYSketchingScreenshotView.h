@@ -1,7 +1,8 @@
 #pragma once
 // The sketching screen's content: the screenshot fitted into the view on black, the drawing layer
 // exactly over the visible picture, the clear and tool-switch buttons in the bottom corners
-// (invisible until shown), and a hint that tells how to hide and show them. Main thread only.
+// (invisible until shown), and a hint that tells how to hide and show them. Main thread only (ui::View's setters, which
+// it changes its views through, check it).
 
 #include "Platform/UIKit/Button.h"
 #include "Platform/UIKit/ImageView.h"

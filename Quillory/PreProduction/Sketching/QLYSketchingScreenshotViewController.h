@@ -4,7 +4,8 @@
 // the screenshot with its sketch to the issue composer (re-edited: under its own id, so that it
 // replaces its record) and tells the report screen; Cancel of a fresh screenshot closes the whole
 // report window without adding it, of a re-edit only this screen. Every dismissal through
-// dismissModalViewControllerAnimated tells the delegate first. Main thread only.
+// dismissModalViewControllerAnimated tells the delegate first. Main thread only (ui::ViewController's and ui::View's
+// entries, which drive it, check it).
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UIKit/Forward.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The older edition's two drawing tools of the sketching screen: a red pencil and a spray that
 // covers what it passes over with blocks of random grey squares. A tool draws into the bitmap
-// context it was prepared with and never owns it. Main thread only.
+// context it was prepared with and never owns it. Main thread only, unchecked: it draws every point of a stroke, and
+// its canvas view checks.
 
 #include "Platform/Components/Sketching/SketchingTools.h"
 #include "Platform/Foundation/Object.h"

@@ -2,7 +2,7 @@
 // The testing service's test-cycle screens: the list of the cycles the login answer brought (pick
 // one, then Done), and the entry of a cycle's ID when the users could not be identified (Done or
 // Cancel). Both hand the chosen cycle to their delegate and close the SDK window themselves.
-// Main thread only.
+// Main thread only (ui::ViewController's and ui::View's entries, which drive it, check it).
 
 #include "Platform/UIKit/BarButtonItem.h"
 #include "Platform/UIKit/Forward.h"

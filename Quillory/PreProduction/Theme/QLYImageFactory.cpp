@@ -57,6 +57,7 @@ gfx::ImagePtr QLYImageFactory::imageNamed(const std::string& name) {
 }
 
 std::optional<std::string> QLYImageFactory::dataForImageName(const std::string& name) {
+    base::assertMainThread();
     auto files = base::FileManager::defaultManager();
     std::string path = documentsDirectory() + "/" + name;
     if (files->fileExistsAtPath(path)) return files->contentsAtPath(path);
@@ -88,6 +89,7 @@ std::optional<std::string> QLYImageFactory::dataForImageName(const std::string& 
 }
 
 std::string QLYImageFactory::dataFromBase64String(const std::optional<std::string>& text) {
+    base::assertMainThread();
     std::string bytes;
     if (!text) return bytes;
     unsigned value = 0;

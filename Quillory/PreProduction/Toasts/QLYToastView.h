@@ -2,7 +2,8 @@
 // The toast panel: a logo at the left, a message of any number of lines and a close cross whose
 // touch area reaches beyond its picture. White at 80 % normally, blue while pressed; styled by the
 // current theme. The message font shrinks in 2-point steps from 2 points below the label's font
-// until the text fits. The tag tells the delegate which kind of toast it is. Main thread only.
+// until the text fits. The tag tells the delegate which kind of toast it is. Main thread only (ui::View's setters,
+// which it changes its views through, check it).
 
 #include "Platform/Components/OverlayWindow/ExpandedCloseButton.h"
 #include "Platform/Graphics/Font.h"

@@ -3,7 +3,8 @@
 // the edge that is on top for the user, above the app and its alerts). A toast slides in (0.5 s),
 // stays 5.0 s, and slides out (0.5 s, or 0.01 s while the SDK window is up); a tap or its close
 // button hides it early. Toasts scheduled meanwhile wait in order. The delegate hears of each
-// toast's showing, hiding and selection. Main thread only.
+// toast's showing, hiding and selection. Main thread only (ui::ViewController's and ui::View's entries, which drive it,
+// check it).
 
 #include "Quillory/PreProduction/Toasts/QLYToastView.h"
 #include "Platform/Foundation/NotificationCenter.h"

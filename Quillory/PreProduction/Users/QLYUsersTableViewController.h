@@ -2,7 +2,8 @@
 // The users list: the testers the server knows for the application, sorted by name with the
 // anonymous user last; in letter sections with a search from 26 users on, with their photos up to
 // 24. A tap hands the user (e-mail and an empty password, or the anonymous choice) to the delegate
-// and closes the SDK window at once. Main thread only.
+// and closes the SDK window at once. Main thread only (ui::ViewController's and ui::View's entries, which drive it,
+// check it).
 
 #include "Platform/Foundation/Value.h"
 #include "Platform/UIKit/TableViewProtocols.h"

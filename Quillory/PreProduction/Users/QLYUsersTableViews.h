@@ -1,7 +1,8 @@
 #pragma once
 // The views of the users list: the row cell (photo and name), the default users view (the logo bar
 // over the content) and its content (search bar, table, version strip). A theme names the users
-// view class; any such class adopts QLYUsersTableViewInterface. Main thread only.
+// view class; any such class adopts QLYUsersTableViewInterface. Main thread only (ui::View's setters, which it changes
+// its views through, check it).
 
 #include "Platform/UIKit/Forward.h"
 #include "Platform/UIKit/TableViewCell.h"

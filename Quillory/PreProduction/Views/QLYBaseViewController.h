@@ -1,7 +1,8 @@
 #pragma once
 // The base of every screen controller in the SDK window: the brand logo as its navigation title,
 // no back button, no rotation of its own, and the keyboard focus given back to its own field
-// (makeFirstResponder) whenever the SDK window takes key status back. Main thread only.
+// (makeFirstResponder) whenever the SDK window takes key status back. Main thread only (ui::ViewController's and
+// ui::View's entries, which drive it, check it).
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/UIKit/ViewController.h"

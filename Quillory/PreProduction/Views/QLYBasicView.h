@@ -1,7 +1,7 @@
 #pragma once
 // The base of the SDK's plain views, and the card container: a grey gradient background with a
 // white rounded card inset by 10 points, its content 14 points in from every edge, and an optional
-// hairline along the bottom. Main thread only.
+// hairline along the bottom. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/View.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The SDK screens' navigation bar: tinted from the theme, with a layer shadow drawn from an
 // explicit rectangular path renewed at every layout when the shadow is enabled; the shadow setters
-// do nothing otherwise. Main thread only.
+// do nothing otherwise. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/NavigationBar.h"
 

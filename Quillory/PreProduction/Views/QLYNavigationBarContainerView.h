@@ -2,7 +2,7 @@
 // A themed QLYNavigationBar above a content view, with an (empty) separator image between them;
 // or, when floating, the bar lying over content that fills the whole view. The bar is 45 points
 // high in portrait and on a pad, 30 on a phone in landscape, and 0 while hidden (unless floating).
-// Main thread only.
+// Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Quillory/PreProduction/Views/QLYNavigationBar.h"
 #include "Platform/UIKit/ImageView.h"

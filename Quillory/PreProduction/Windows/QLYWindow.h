@@ -4,7 +4,8 @@
 // key status loses it again, its keyboard is dismissed and QLYWindowMakeFirstResponderNotification
 // tells the screens to take the focus back. On closing it hands key status back to the window
 // that had it. QLYSmallWindow_iPad shows the screen as a 320 x 480 card in the middle, which slides
-// 150 points aside for the keyboard in landscape. Main thread only.
+// 150 points aside for the keyboard in landscape. Main thread only (ui::View's setters, which it changes its views
+// through, check it).
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Timer.h"

@@ -3,7 +3,7 @@
 // "qly_hideAnimation": jump-in (phone), jump-in with the background darkening (pad card), flash
 // (the report screen: white fading from 0.3 s to 0.8 s), fade-in (the issue-menu window), fade-out
 // and move-out (closing: at the end the window is hidden and its root controller dropped). Each
-// keeps itself alive from start until its animation stops. Main thread only.
+// keeps itself alive from start until its animation stops. Main thread only (overlay::WindowAnimation checks it).
 
 #include "Platform/Components/OverlayWindow/WindowAnimation.h"
 

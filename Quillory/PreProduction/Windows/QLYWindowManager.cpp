@@ -42,6 +42,7 @@ void QLYWindowManager::setupWindowOfType(std::int32_t type) {
 }
 
 void QLYWindowManager::showWindowType(std::int32_t type, const ui::ViewControllerPtr& controller) {
+    base::assertMainThread();
     setupWindowOfType(type);
     auto window = qlySDKWindow();
     if (!window) return;
@@ -52,6 +53,7 @@ void QLYWindowManager::showWindowType(std::int32_t type, const ui::ViewControlle
 }
 
 void QLYWindowManager::showControllerWithJumpInAnimation(const ui::ViewControllerPtr& controller) {
+    base::assertMainThread();
     if (QLYUtilities::deviceIsIPad()) {
         showWindowType(QLYWindowTypeSmalliPad, controller);
         startWindowAnimation<QLYJumpInWindowAnimation_iPad>(qlySDKWindow());
@@ -62,11 +64,13 @@ void QLYWindowManager::showControllerWithJumpInAnimation(const ui::ViewControlle
 }
 
 void QLYWindowManager::showControllerWithFlashAnimation(const ui::ViewControllerPtr& controller) {
+    base::assertMainThread();
     showWindowType(QLYWindowTypeFullScreen, controller);
     startWindowAnimation<QLYFlashWindowAnimation>(qlySDKWindow());
 }
 
 void QLYWindowManager::dismissWindow() {
+    base::assertMainThread();
     auto window = qlySDKWindow();
     if (!window) return;
     window->dismissVisibleViewController();
@@ -74,6 +78,7 @@ void QLYWindowManager::dismissWindow() {
 }
 
 void QLYWindowManager::dismissWindowWithMoveOut() {
+    base::assertMainThread();
     auto window = qlySDKWindow();
     if (!window) return;
     window->dismissVisibleViewController();
@@ -81,6 +86,7 @@ void QLYWindowManager::dismissWindowWithMoveOut() {
 }
 
 bool QLYWindowManager::isWindowDisplayed() {
+    base::assertMainThread();
     auto window = qlySDKWindow();
     return window && !window->isHidden();
 }
@@ -90,6 +96,7 @@ std::shared_ptr<QLYWindow> QLYWindowManager::window() { return qlySDKWindow(); }
 std::int32_t QLYWindowManager::windowType() { return qlySDKWindowType(); }
 
 void QLYWindowManager::reset() {
+    base::assertMainThread();
     if (auto hide = qlyPendingHide().lock()) hide->cancel();
     qlyPendingHide().reset();
     if (auto window = qlySDKWindow()) {
