@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Event.h"
@@ -108,6 +109,7 @@ void ActionSheetMenu::build() {
 double ActionSheetMenu::sheetHeight() const { return TitleHeight + RowHeight * static_cast<double>(items_.size()); }
 
 void ActionSheetMenu::layoutSubviews() {
+    base::assertMainThread();
     gfx::Rect area = bounds();
     double width = std::max(0.0, area.width() - 2 * Margin);
     double cancelTop = area.height() - Margin - RowHeight;
@@ -127,6 +129,7 @@ void ActionSheetMenu::layoutSubviews() {
 }
 
 bool ActionSheetMenu::showInView(const ui::ViewPtr& view) {
+    base::assertMainThread();
     if (!view || view->bounds().isEmpty()) {
         base::log("Action sheet: no view to show it in, or the view has no area");
         return false;
@@ -167,6 +170,7 @@ bool ActionSheetMenu::showInView(const ui::ViewPtr& view) {
 }
 
 bool ActionSheetMenu::show() {
+    base::assertMainThread();
     auto window = ui::Application::shared().keyWindow();
     if (!window) {
         base::log(base::format("Action sheet \"%@\": no key window to show it in", title_));
@@ -176,6 +180,7 @@ bool ActionSheetMenu::show() {
 }
 
 void ActionSheetMenu::chooseItem(long index) {
+    base::assertMainThread();
     if (index < 0 || index >= static_cast<long>(items_.size())) {
         base::log(base::format("Action sheet \"%@\": item %ld is past its %lu items", title_, index,
                                static_cast<unsigned long>(items_.size())));
@@ -187,6 +192,7 @@ void ActionSheetMenu::chooseItem(long index) {
 void ActionSheetMenu::cancel() { close(-1); }
 
 void ActionSheetMenu::close(long index) {
+    base::assertMainThread();
     if (!shown_ || closing_) return;
     closing_ = true;
     auto self = std::static_pointer_cast<ActionSheetMenu>(shared_from_this());
@@ -212,6 +218,7 @@ void ActionSheetMenu::close(long index) {
 }
 
 void ActionSheetMenu::touchesEnded(const ui::TouchSet& touches, const ui::Event* event) {
+    base::assertMainThread();
     (void)event;
     for (const auto& touch : touches) {
         gfx::Point p = touch->locationInView(this);

@@ -1,7 +1,8 @@
 #pragma once
 // What the line and pie chart views share: the data (checked as it is set), the description and
 // no-data texts, the legend, the delegate told of selections, the highlights, and the build-up
-// animation. Each view draws itself with cairo in drawRect. Main thread only.
+// animation. Each view draws itself with cairo in drawRect. Main thread only, unchecked: drawRect runs for every frame
+// and the ui::View setters its values reach check.
 
 #include "Platform/Components/Charts/ChartData.h"
 #include "Platform/Graphics/Context.h"

@@ -1,7 +1,8 @@
 #pragma once
 // A label that, given a new text, moves the old text out and the new one in over its transition
 // duration: sliding up (the new text comes in from below, the old leaves upwards) or down (the new
-// text comes in from above). It clips to its bounds unless told otherwise. Main thread only.
+// text comes in from above). It clips to its bounds unless told otherwise. Main thread only (ui::View's setters, which
+// it changes its views through, check it).
 
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/TextLayout.h"

@@ -2,7 +2,8 @@
 // A paged intro shown over a view: full-size pages with a background image, paged by horizontal
 // swipes, with page dots and a skip button. It fades in over the duration it is shown with; when
 // the user swipes past the last page or taps skip it fades out, removes itself and sends its
-// delegate the finish callback, once. Main thread only.
+// delegate the finish callback, once. Main thread only (ui::View's setters, which it changes its views through, check
+// it).
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Graphics/Image.h"

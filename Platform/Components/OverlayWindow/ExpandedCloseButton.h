@@ -1,6 +1,7 @@
 #pragma once
 // A custom button that still takes touches up to `insets` beyond each edge of its bounds: the
-// small close cross of a toast is easy to hit. Main thread only.
+// small close cross of a toast is easy to hit. Main thread only (ui::View's setters, which it changes its views
+// through, check it).
 
 #include "Platform/UIKit/Button.h"
 

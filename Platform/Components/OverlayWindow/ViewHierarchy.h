@@ -1,5 +1,6 @@
 #pragma once
-// A view's whole subtree as a list. Main thread only.
+// A view's whole subtree as a list. Main thread only (unchecked: a read of the subviews, which ui::View changes only
+// where it checks).
 
 #include "Platform/UIKit/View.h"
 

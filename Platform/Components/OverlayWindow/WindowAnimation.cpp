@@ -1,5 +1,6 @@
 #include "Platform/Components/OverlayWindow/WindowAnimation.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ViewController.h"
 
@@ -17,6 +18,7 @@ constexpr double JumpInKeyTime = 0.4f;
 }  // namespace
 
 ui::ViewPtr WindowAnimation::rootView() const {
+    base::assertMainThread();
     auto root = window_ ? window_->rootViewController() : nullptr;
     return root ? root->view() : nullptr;
 }
@@ -42,6 +44,7 @@ ui::AnimationPtr JumpInWindowAnimation::jumpInAnimation() {
 }
 
 void JumpInWindowAnimation::start() {
+    base::assertMainThread();
     auto view = rootView();
     if (!view) return;
     auto jump = jumpInAnimation();
@@ -58,6 +61,7 @@ ui::AnimationPtr PadJumpInWindowAnimation::dimAnimation() {
 }
 
 void PadJumpInWindowAnimation::start() {
+    base::assertMainThread();
     double now = ui::currentMediaTime();
     auto jump = jumpInAnimation();
     auto dim = dimAnimation();
@@ -81,6 +85,7 @@ ui::AnimationPtr FlashWindowAnimation::flashAnimation() {
 }
 
 void FlashWindowAnimation::start() {
+    base::assertMainThread();
     if (!window()) return;
     flashLayer_ = std::make_shared<ui::Layer>();
     flashLayer_->setBackgroundColor(gfx::Color::clearColor());
@@ -103,6 +108,7 @@ ui::AnimationPtr FadeInWindowAnimation::fadeInAnimation() {
 }
 
 void FadeInWindowAnimation::start() {
+    base::assertMainThread();
     if (!window()) return;
     window()->layer()->addAnimation(fadeInAnimation(), style().showKey);
 }
@@ -117,6 +123,7 @@ ui::AnimationPtr FadeOutWindowAnimation::fadeOutAnimation() {
 }
 
 void FadeOutWindowAnimation::start() {
+    base::assertMainThread();
     if (!window()) return;
     window()->layer()->addAnimation(fadeOutAnimation(), style().hideKey);
 }
@@ -158,6 +165,7 @@ ui::AnimationPtr MoveOutWindowAnimation::moveOutAnimation() {
 }
 
 void MoveOutWindowAnimation::start() {
+    base::assertMainThread();
     if (!window()) return;
     window()->layer()->addAnimation(moveOutAnimation(), style().hideKey);
 }

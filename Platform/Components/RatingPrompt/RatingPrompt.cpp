@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Application.h"
 
 #include <cmath>
@@ -33,6 +34,7 @@ RatingPrompt::RatingPrompt(Private, std::shared_ptr<base::UserDefaults> defaults
 RatingPrompt::~RatingPrompt() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<RatingPrompt> RatingPrompt::shared() {
+    base::assertMainThread();
     static std::shared_ptr<RatingPrompt> prompt = make(base::UserDefaults::standard());
     return prompt;
 }
@@ -65,6 +67,7 @@ long RatingPrompt::launchCount() const { return static_cast<long>(defaults_->int
 long RatingPrompt::useCount() const { return static_cast<long>(defaults_->integerForKey(UseCountKey)); }
 
 std::optional<double> RatingPrompt::dateFor(const char* key) const {
+    base::assertMainThread();
     auto value = defaults_->objectForKey(key);
     if (!value || !value->is_number()) return std::nullopt;
     double date = value->get<double>();
@@ -87,16 +90,19 @@ void RatingPrompt::countUse(bool launch) {
 }
 
 void RatingPrompt::applicationLaunched() {
+    base::assertMainThread();
     countUse(true);
     promptIfDue();
 }
 
 void RatingPrompt::applicationEnteredForeground() {
+    base::assertMainThread();
     countUse(false);
     promptIfDue();
 }
 
 bool RatingPrompt::shouldPrompt() const {
+    base::assertMainThread();
     if (prompting_) return false;
     if (defaults_->stringForKey(RatedVersionKey) == version_) return false;
     if (defaults_->stringForKey(DeclinedVersionKey) == version_) return false;
@@ -126,6 +132,7 @@ void RatingPrompt::promptIfDue() {
 }
 
 void RatingPrompt::answer(Answer answer) {
+    base::assertMainThread();
     prompting_ = false;
     switch (answer) {
         case Answer::Rate:

@@ -1,6 +1,7 @@
 #include "Platform/Components/SemiModal/SemiModal.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Window.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ gfx::Rect placed(const gfx::Rect& area, gfx::Size size) {
 
 bool presentSemiViewController(const ui::ViewControllerPtr& presenter, const ui::ViewControllerPtr& controller,
                                const Options& options, std::function<void()> completion) {
+    base::assertMainThread();
     if (!presenter || !controller) {
         base::log("Semi-modal: a sheet needs a presenter and a controller");
         return false;
@@ -90,6 +92,7 @@ bool presentSemiViewController(const ui::ViewControllerPtr& presenter, const ui:
 }
 
 bool resizeSemiView(const ui::ViewControllerPtr& presenter, gfx::Size size) {
+    base::assertMainThread();
     Sheet* sheet = presenter ? sheetOf(presenter) : nullptr;
     if (!sheet || sheet->dismissing) {
         base::log(base::format("Semi-modal: %@ shows no sheet to resize", presenter));
@@ -110,6 +113,7 @@ bool resizeSemiView(const ui::ViewControllerPtr& presenter, gfx::Size size) {
 }
 
 bool dismissSemiModalView(const ui::ViewControllerPtr& presenter, std::function<void()> completion) {
+    base::assertMainThread();
     Sheet* sheet = presenter ? sheetOf(presenter) : nullptr;
     if (!sheet || sheet->dismissing) {
         base::log(base::format("Semi-modal: %@ shows no sheet to dismiss", presenter));
@@ -141,11 +145,13 @@ bool dismissSemiModalView(const ui::ViewControllerPtr& presenter, std::function<
 }
 
 ui::ViewControllerPtr semiModalViewController(const ui::ViewControllerPtr& presenter) {
+    base::assertMainThread();
     Sheet* sheet = presenter ? sheetOf(presenter) : nullptr;
     return sheet ? sheet->controller : nullptr;
 }
 
 ui::ViewPtr semiModalBackdrop(const ui::ViewControllerPtr& presenter) {
+    base::assertMainThread();
     Sheet* sheet = presenter ? sheetOf(presenter) : nullptr;
     return sheet ? sheet->backdrop : nullptr;
 }

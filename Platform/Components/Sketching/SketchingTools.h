@@ -2,7 +2,7 @@
 // The screenshot editors' two drawing tools, shared by both editions of the SDK, which differ only
 // in the tools' look. Per touch sequence a canvas hands a tool the bitmap context to draw into
 // (prepare), then the finger's points: one begin, any number of moves, one end. A tool never owns
-// the context. Main thread only.
+// the context. Main thread only, unchecked: it draws every point of a stroke, and its canvas view checks.
 
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Context.h"

@@ -5,7 +5,8 @@
 // row slides off them. A side may expand one of its buttons: pulled past one and a half times the
 // buttons' width, that button fills the revealed space and is triggered on release. A tapped (or
 // expanded) button tells the delegate (cell, index, side); its answer YES closes the buttons.
-// A tap on the row while it is open closes it. Main thread only.
+// A tap on the row while it is open closes it. Main thread only (ui::View's setters, which it changes its views
+// through, check it).
 
 #include "Platform/Components/SwipeCell/SwipeTableCellDelegate.h"
 #include "Platform/Graphics/Image.h"

@@ -1,6 +1,7 @@
 #include "Platform/Components/Toast/Toast.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/Font.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ void ToastView::layoutSubviews() {
 }
 
 std::shared_ptr<ToastView> toastInView(const ui::ViewPtr& view) {
+    base::assertMainThread();
     if (!view) return nullptr;
     for (const auto& subview : view->subviews()) {
         if (auto toast = std::dynamic_pointer_cast<ToastView>(subview)) return toast;
@@ -38,6 +40,7 @@ std::shared_ptr<ToastView> toastInView(const ui::ViewPtr& view) {
 
 std::shared_ptr<ToastView> showToast(const ui::ViewPtr& view, const std::string& message, double duration,
                                      Position position, gfx::TextAlignment alignment) {
+    base::assertMainThread();
     if (!view || view->bounds().isEmpty()) {
         base::log("Toast: no view to show it in, or the view has no area");
         return nullptr;
