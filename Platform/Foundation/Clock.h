@@ -46,7 +46,7 @@ public:
     double now() const { return Clock::now(); }
     double wallNow() const { return Clock::wallNow(); }
 
-    // Main thread only. Moves time forward by `seconds`, stopping at every due timer, delayed
+    // Main thread only (it throws otherwise). Moves time forward by `seconds`, stopping at every due timer, delayed
     // perform and time-out of the main run loop on the way, and runs the main run loop at each stop
     // until it is idle (posted blocks, signalled sources, post-when-idle). advance(0) just drains.
     // Other threads' waits see the new time at once.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Graphics/Path.h"
@@ -99,12 +100,14 @@ HeadlessHost::~HeadlessHost() {
 }
 
 bool HeadlessHost::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const base::Value& options) {
+    base::assertMainThread();
     bool ok = application().launch(std::move(delegate), options);
     advance(0);
     return ok;
 }
 
 void HeadlessHost::advance(double seconds) {
+    base::assertMainThread();
     if (clock_) {
         clock_->advance(std::max(0.0, seconds));
         return;
@@ -115,6 +118,7 @@ void HeadlessHost::advance(double seconds) {
 // ---- touches ----
 
 void HeadlessHost::touchDown(const std::vector<gfx::Point>& points) {
+    base::assertMainThread();
     std::vector<ui::Application::TouchChange> changes;
     for (const auto& p : points) {
         Finger finger{nextFinger_++, p};
@@ -125,6 +129,7 @@ void HeadlessHost::touchDown(const std::vector<gfx::Point>& points) {
 }
 
 void HeadlessHost::touchMove(const std::vector<gfx::Point>& points) {
+    base::assertMainThread();
     std::vector<ui::Application::TouchChange> changes;
     for (size_t i = 0; i < fingers_.size() && i < points.size(); ++i) {
         fingers_[i].location = points[i];
@@ -134,6 +139,7 @@ void HeadlessHost::touchMove(const std::vector<gfx::Point>& points) {
 }
 
 void HeadlessHost::touchUp() {
+    base::assertMainThread();
     std::vector<ui::Application::TouchChange> changes;
     for (const auto& finger : fingers_) changes.push_back({finger.identifier, ui::TouchPhase::Ended, finger.location});
     fingers_.clear();
@@ -141,6 +147,7 @@ void HeadlessHost::touchUp() {
 }
 
 bool HeadlessHost::tap(gfx::Point point) {
+    base::assertMainThread();
     touchDown({point});
     bool taken = application().activeTouchCount() > 0;
     advance(TapDuration);
@@ -149,6 +156,7 @@ bool HeadlessHost::tap(gfx::Point point) {
 }
 
 bool HeadlessHost::tap(const ui::ViewPtr& view) {
+    base::assertMainThread();
     if (!view) return false;
     touchDown({screenPointOf(view)});
     auto touch = application().activeTouch(fingers_.back().identifier);
@@ -160,6 +168,7 @@ bool HeadlessHost::tap(const ui::ViewPtr& view) {
 }
 
 bool HeadlessHost::longPress(gfx::Point point, double duration) {
+    base::assertMainThread();
     touchDown({point});
     bool taken = application().activeTouchCount() > 0;
     advance(duration);
@@ -168,6 +177,7 @@ bool HeadlessHost::longPress(gfx::Point point, double duration) {
 }
 
 bool HeadlessHost::drag(gfx::Point from, gfx::Point to, double duration, int steps) {
+    base::assertMainThread();
     steps = std::max(1, steps);
     touchDown({from});
     bool taken = application().activeTouchCount() > 0;
@@ -184,6 +194,7 @@ bool HeadlessHost::drag(gfx::Point from, gfx::Point to, double duration, int ste
 bool HeadlessHost::swipe(gfx::Point from, gfx::Point to) { return drag(from, to, 0.15, 6); }
 
 bool HeadlessHost::swipe(const ui::ViewPtr& view, unsigned direction) {
+    base::assertMainThread();
     if (!view) return false;
     gfx::Point from = screenPointOf(view);
     double dx = 0;
@@ -201,14 +212,17 @@ bool HeadlessHost::swipe(const ui::ViewPtr& view, unsigned direction) {
 // ---- other input ----
 
 bool HeadlessHost::typeText(const std::string& text) {
+    base::assertMainThread();
     return deliver([&] { return application().injectText(text); });
 }
 
 bool HeadlessHost::deleteBackward() {
+    base::assertMainThread();
     return deliver([&] { return application().injectDeleteBackward(); });
 }
 
 void HeadlessHost::shake() {
+    base::assertMainThread();
     deliver([&] { application().injectMotion(ui::EventSubtype::MotionShake, true); });
     // Six hard swings of a tenth of a second each on x and y (units of gravity), then rest.
     for (int i = 0; i < 6; ++i) {
@@ -221,11 +235,13 @@ void HeadlessHost::shake() {
 }
 
 void HeadlessHost::rotate(sys::DeviceOrientation orientation, double duration) {
+    base::assertMainThread();
     deliver([&] { application().injectDeviceOrientation(orientation, duration); });
     advance(duration);
 }
 
 void HeadlessHost::enterBackground() {
+    base::assertMainThread();
     deliver([&] {
         application().resignActive();
         application().enterBackground();
@@ -233,6 +249,7 @@ void HeadlessHost::enterBackground() {
 }
 
 void HeadlessHost::enterForeground() {
+    base::assertMainThread();
     deliver([&] {
         application().enterForeground();
         application().becomeActive();
@@ -244,6 +261,7 @@ void HeadlessHost::enterForeground() {
 gfx::ImagePtr HeadlessHost::snapshot(const ui::ScreenSnapshotOptions& options) const { return screenSnapshot(options); }
 
 gfx::ImagePtr HeadlessHost::screenSnapshot(const ui::ScreenSnapshotOptions& options) {
+    base::assertMainThread();
     auto image = ui::snapshotScreen(options);
     if (!image || !ui::Application::shared().isKeyboardVisible()) return image;
     auto context = gfx::Context::makeBitmap(image->size(), image->scale(), options.opaque);
@@ -253,6 +271,7 @@ gfx::ImagePtr HeadlessHost::screenSnapshot(const ui::ScreenSnapshotOptions& opti
 }
 
 bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error) const {
+    base::assertMainThread();
     auto image = snapshot();
     if (!image) {
         if (error)
@@ -267,6 +286,7 @@ bool HeadlessHost::writeSnapshot(const std::string& path, base::ErrorPtr* error)
 }
 
 gfx::Point HeadlessHost::screenPointOf(const ui::ViewPtr& view) {
+    base::assertMainThread();
     if (!view) return {};
     gfx::Rect b = view->bounds();
     return view->convertPointToScreen({b.midX(), b.midY()});

@@ -1,6 +1,7 @@
 #include "Platform/Services/AudioPlayer.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/Mixer.h"
 #include "Platform/Services/SDLLibrary.h"
 
@@ -23,6 +24,7 @@ AudioPlayer::~AudioPlayer() {
 }
 
 bool AudioPlayer::play() {
+    base::assertMainThread();
     if (!chunk_) return false;
     if (isPlaying()) return true;
     channel_ = mixer_->playChannel(-1, chunk_, loops_, -1);
@@ -30,11 +32,13 @@ bool AudioPlayer::play() {
 }
 
 void AudioPlayer::stop() {
+    base::assertMainThread();
     if (isPlaying()) mixer_->haltChannel(channel_);
     channel_ = -1;
 }
 
 bool AudioPlayer::isPlaying() const {
+    base::assertMainThread();
     return chunk_ && channel_ >= 0 && mixer_->playing(channel_) && mixer_->getChunk(channel_) == chunk_;
 }
 
