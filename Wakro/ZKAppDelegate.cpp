@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/Services/Device.h"
@@ -69,6 +70,7 @@ ZKAppDelegate::ZKAppDelegate() {
 }
 
 bool ZKAppDelegate::didFinishLaunchingWithOptions(ui::Application&, const base::Value& options) {
+    base::assertMainThread();
     registerIconFont();
     window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
     base::Value defaults = base::Value::object();
@@ -129,10 +131,12 @@ void ZKAppDelegate::tellStartProblems() {
 }
 
 void ZKAppDelegate::applicationWillResignActive(ui::Application&) {
+    base::assertMainThread();
     if (viewController_) viewController_->stopPlayer();
 }
 
 void ZKAppDelegate::applicationWillEnterForeground(ui::Application&) {
+    base::assertMainThread();
     if (!viewController_ || !viewController_->wakroModel) return;
     // While the alarm rings the panel stays as it is: restoring now would show the alarm unarmed.
     if (viewController_->snoozeState()) return;
@@ -142,10 +146,12 @@ void ZKAppDelegate::applicationWillEnterForeground(ui::Application&) {
 }
 
 void ZKAppDelegate::didReceiveLocalNotification(ui::Application&, const sys::LocalNotification&) {
+    base::assertMainThread();
     if (viewController_) viewController_->callSnoozeView();
 }
 
 std::optional<unsigned> ZKAppDelegate::supportedInterfaceOrientationsForWindow(ui::Application&, const ui::WindowPtr&) {
+    base::assertMainThread();
     if (sys::Device::currentDevice()->userInterfaceIdiom() == sys::UserInterfaceIdiom::Pad)
         return ui::InterfaceOrientationMaskAll;
     return ui::InterfaceOrientationMaskPortrait;

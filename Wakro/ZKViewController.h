@@ -2,9 +2,9 @@
 // The alarm clock's one screen: the current time, the alarm time as four animated digits with an
 // AM/PM label, plus/minus buttons, on and off buttons, the ringtone strip with its play/stop
 // button, and the snooze panel when the alarm rings. Its views come from one of three layouts
-// (phone, tall phone, pad) chosen by the app delegate. Main thread only. Its layouts, its
-// ringtone strip and its snooze panel are written in ZKLayouts.cpp, ZKRingtoneStrip.cpp and
-// ZKSnoozePanel.cpp.
+// (phone, tall phone, pad) chosen by the app delegate. Main thread only (ui::ViewController's and ui::View's entries,
+// which drive it, check it). Its layouts, its ringtone strip and its snooze panel are written in ZKLayouts.cpp,
+// ZKRingtoneStrip.cpp and ZKSnoozePanel.cpp.
 
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Timer.h"

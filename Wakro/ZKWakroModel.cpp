@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void ZKWakroModel::getCalendar() { localCalendar_ = LocalCalendar(); }
 // What rings is the pending list; the defaults only remember the choice. So a lost list never
 // shows ON while nothing rings, and lost defaults never show OFF while the alarm will ring.
 void ZKWakroModel::checkAlarmStatus() {
+    base::assertMainThread();
     auto pending = center_->scheduledLocalNotifications();
     bool stored = defaults_->boolForKey(AlarmActiveKey);
     auto storedIndex = static_cast<int32_t>(
@@ -69,6 +71,7 @@ void ZKWakroModel::checkAlarmStatus() {
 }
 
 base::Date ZKWakroModel::initializeAlarmDate() const {
+    base::assertMainThread();
     auto parts = localCalendar_.components(base::Date::now());
     parts.hour = 7;
     parts.minute = 0;
@@ -77,6 +80,7 @@ base::Date ZKWakroModel::initializeAlarmDate() const {
 }
 
 base::Date ZKWakroModel::createAlarmDate() const {
+    base::assertMainThread();
     auto now = base::Date::now();
     auto parts = localCalendar_.components(now);
     auto alarm = localCalendar_.components(alarmDate_);
@@ -91,10 +95,12 @@ base::Date ZKWakroModel::createAlarmDate() const {
 void ZKWakroModel::changeAlarmTime(int32_t seconds) { alarmDate_ = alarmDate_.addingTimeInterval(seconds); }
 
 void ZKWakroModel::changeSnoozeAlarmTime(int32_t seconds) {
+    base::assertMainThread();
     alarmDate_ = base::Date::now().addingTimeInterval(seconds);
 }
 
 void ZKWakroModel::scheduleALarm() {
+    base::assertMainThread();
     center_->cancelAllLocalNotifications();
     size_t slot = ringtoneSlot(index_, fileList_.size());
     sys::LocalNotification notification;
@@ -112,11 +118,13 @@ void ZKWakroModel::scheduleALarm() {
 }
 
 void ZKWakroModel::cancelAlarm() {
+    base::assertMainThread();
     center_->cancelAllLocalNotifications();
     defaults_->setBool(false, AlarmActiveKey);
 }
 
 std::optional<std::string> ZKWakroModel::getSoundPath() const {
+    base::assertMainThread();
     const auto& file = fileList_[ringtoneSlot(index_, fileList_.size())];
     auto dot = file.rfind('.');
     return base::Bundle::mainBundle()->pathForResource(file.substr(0, dot),

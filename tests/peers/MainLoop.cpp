@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/Foundation/TransferEngine.h"
 
@@ -14,6 +15,7 @@
 namespace peers {
 
 bool runMainLoopUntil(const std::function<bool()>& condition, double seconds) {
+    base::assertMainThread();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::atomic<bool> waiting{true};
     // Posts an empty block now and then, so that a slice returns even when the clock stands still.
@@ -34,12 +36,14 @@ bool runMainLoopUntil(const std::function<bool()>& condition, double seconds) {
 }
 
 bool runMainLoopThroughPosted(double seconds) {
+    base::assertMainThread();
     auto ran = std::make_shared<std::atomic<bool>>(false);
     base::RunLoop::main().perform([ran] { ran->store(true); });
     return runMainLoopUntil([&] { return ran->load(); }, seconds);
 }
 
 bool waitForExchangesAwaitingAnswer(size_t count, double seconds) {
+    base::assertMainThread();
     return runMainLoopUntil(
         [&] {
             auto exchanges = base::detail::runningURLExchanges();
@@ -51,6 +55,7 @@ bool waitForExchangesAwaitingAnswer(size_t count, double seconds) {
 }
 
 bool waitForExchangesToSeeTheClock(double seconds) {
+    base::assertMainThread();
     const double now = base::Clock::now();
     return runMainLoopUntil(
         [&] {
@@ -62,6 +67,7 @@ bool waitForExchangesToSeeTheClock(double seconds) {
 }
 
 bool runMainLoopAndClockUntil(base::VirtualClock& clock, const std::function<bool()>& condition) {
+    base::assertMainThread();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         if (runMainLoopUntil(condition, 0.05)) return true;

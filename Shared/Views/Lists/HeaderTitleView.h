@@ -1,7 +1,7 @@
 #pragma once
 // The two-line title of the console app's data screens: a title over a smaller subtitle (the time
 // the appliance published the feed, "updating..." while it loads), in the navigation item's title
-// view. Main thread only.
+// view. Main thread only (ui::View's setters, which it changes its views through, check it).
 
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/ViewController.h"
