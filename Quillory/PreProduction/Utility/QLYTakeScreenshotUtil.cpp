@@ -48,18 +48,22 @@ void drawWindowIntoContext(ui::Window& window, gfx::Context& context) {
 }  // namespace
 
 gfx::ImagePtr QLYTakeScreenshotUtil::takeScreenshot() {
-    auto imageView = std::make_shared<ui::ImageView>();
     if (base::Thread::isMainThread()) {
+        auto imageView = std::make_shared<ui::ImageView>();
         placeScreenShotAt(imageView);
         return imageView->image();
     }
+    // The view, a view like any other, is made on the main thread too.
+    auto image = std::make_shared<gfx::ImagePtr>();
     auto done = std::make_shared<base::dispatch::Semaphore>(0);
-    base::dispatch::async(base::dispatch::mainQueue(), [imageView, done] {
+    base::dispatch::async(base::dispatch::mainQueue(), [image, done] {
+        auto imageView = std::make_shared<ui::ImageView>();
         placeScreenShotAt(imageView);
+        *image = imageView->image();
         done->signal();
     });
     done->wait();
-    return imageView->image();
+    return *image;
 }
 
 void QLYTakeScreenshotUtil::placeScreenShotAt(const std::shared_ptr<ui::ImageView>& imageView) {
