@@ -1,6 +1,7 @@
 #include "Platform/UIKit/Accelerometer.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Services/MotionManager.h"
 
@@ -25,21 +26,25 @@ Accelerometer::DelegateSetter& accelerometerHook() {
 Accelerometer::~Accelerometer() { stopSampling(); }
 
 const std::shared_ptr<Accelerometer>& Accelerometer::sharedAccelerometer() {
+    base::assertMainThread();
     static const std::shared_ptr<Accelerometer> shared = std::make_shared<Accelerometer>();
     return shared;
 }
 
 void Accelerometer::setDelegateSetterHook(DelegateSetter setter) {
+    base::assertMainThread();
     std::lock_guard lock(accelerometerHookMutex());
     accelerometerHook() = std::move(setter);
 }
 
 bool Accelerometer::hasDelegateSetterHook() {
+    base::assertMainThread();
     std::lock_guard lock(accelerometerHookMutex());
     return static_cast<bool>(accelerometerHook());
 }
 
 void Accelerometer::setDelegate(const std::shared_ptr<AccelerometerDelegate>& delegate) {
+    base::assertMainThread();
     DelegateSetter hook;
     {
         std::lock_guard lock(accelerometerHookMutex());
@@ -52,6 +57,7 @@ void Accelerometer::setDelegate(const std::shared_ptr<AccelerometerDelegate>& de
 }
 
 void Accelerometer::setDelegateDirectly(const std::shared_ptr<AccelerometerDelegate>& delegate) {
+    base::assertMainThread();
     delegate_ = delegate;
     if (delegate)
         startSampling();
@@ -60,6 +66,7 @@ void Accelerometer::setDelegateDirectly(const std::shared_ptr<AccelerometerDeleg
 }
 
 void Accelerometer::setUpdateInterval(double seconds) {
+    base::assertMainThread();
     updateInterval_ = seconds;
     if (timer_) {
         stopSampling();
@@ -68,6 +75,7 @@ void Accelerometer::setUpdateInterval(double seconds) {
 }
 
 void Accelerometer::setAssociatedObject(const std::string& key, base::ObjectPtr object) {
+    base::assertMainThread();
     if (object)
         associated_[key] = std::move(object);
     else
@@ -75,11 +83,13 @@ void Accelerometer::setAssociatedObject(const std::string& key, base::ObjectPtr 
 }
 
 base::ObjectPtr Accelerometer::associatedObject(const std::string& key) const {
+    base::assertMainThread();
     auto found = associated_.find(key);
     return found == associated_.end() ? nullptr : found->second;
 }
 
 void Accelerometer::deliverAcceleration(double x, double y, double z) {
+    base::assertMainThread();
     auto listener = delegate();
     if (!listener || !listener->implementsDidAccelerate()) return;
     // Kept alive across the call: the delegate may replace itself.

@@ -81,6 +81,7 @@ Application::Application(Private) { gfx::setMainScreenScale(Screen::mainScreen()
 Application::~Application() = default;
 
 std::shared_ptr<Application> Application::sharedPtr() {
+    base::assertMainThread();
     static auto* instance = new std::shared_ptr<Application>(std::make_shared<Application>(Private{}));
     return *instance;
 }
@@ -88,6 +89,7 @@ std::shared_ptr<Application> Application::sharedPtr() {
 Application& Application::shared() { return *sharedPtr(); }
 
 void Application::reset() {
+    base::assertMainThread();
     windows_.clear();
     keyWindow_.reset();
     firstResponder_.reset();
@@ -129,6 +131,7 @@ WindowPtr Application::windowOfMainStoryboard() const {
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const base::Value& options) {
+    base::assertMainThread();
     delegate_ = std::move(delegate);
     gfx::setMainScreenScale(Screen::mainScreen()->scale());
     InterfaceOrientation device = interfaceOrientationFor(sys::currentDeviceProfile().orientation);
@@ -149,31 +152,37 @@ bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const ba
 }
 
 void Application::becomeActive() {
+    base::assertMainThread();
     if (auto d = delegate_) d->applicationDidBecomeActive(*this);
     base::Application::shared().becomeActive();
 }
 
 void Application::resignActive() {
+    base::assertMainThread();
     if (auto d = delegate_) d->applicationWillResignActive(*this);
     base::Application::shared().resignActive();
 }
 
 void Application::enterBackground() {
+    base::assertMainThread();
     if (auto d = delegate_) d->applicationDidEnterBackground(*this);
     base::Application::shared().enterBackground();
 }
 
 void Application::enterForeground() {
+    base::assertMainThread();
     if (auto d = delegate_) d->applicationWillEnterForeground(*this);
     base::Application::shared().enterForeground();
 }
 
 void Application::terminate() {
+    base::assertMainThread();
     if (auto d = delegate_) d->applicationWillTerminate(*this);
     base::Application::shared().terminate();
 }
 
 void Application::receiveMemoryWarning() {
+    base::assertMainThread();
     if (auto d = delegate_) d->applicationDidReceiveMemoryWarning(*this);
     for (const auto& window : windows()) sendMemoryWarning(window->rootViewController());
     base::Application::shared().receiveMemoryWarning();
@@ -184,6 +193,7 @@ base::ApplicationState Application::applicationState() const { return base::Appl
 // ---- windows ----
 
 void Application::registerWindow(const WindowPtr& window) {
+    base::assertMainThread();
     std::erase_if(windows_, [](const std::weak_ptr<Window>& w) { return w.expired(); });
     for (const auto& w : windows_) {
         if (w.lock() == window) return;
@@ -192,6 +202,7 @@ void Application::registerWindow(const WindowPtr& window) {
 }
 
 std::vector<WindowPtr> Application::windows() const {
+    base::assertMainThread();
     std::vector<WindowPtr> live;
     for (const auto& weak : windows_) {
         if (auto w = weak.lock()) live.push_back(w);
@@ -229,6 +240,7 @@ void Application::windowWillHide(Window& window) {
 }
 
 void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool) {
+    base::assertMainThread();
     if (orientation == statusBarOrientation_) return;
     InterfaceOrientation old = statusBarOrientation_;
     statusBarOrientation_ = orientation;
@@ -240,6 +252,7 @@ void Application::setStatusBarOrientation(InterfaceOrientation orientation, bool
 }
 
 gfx::Rect Application::statusBarFrame() const {
+    base::assertMainThread();
     auto screen = Screen::mainScreen();
     if (statusBarHidden_ || !screen) return {};
     gfx::Rect fixed = screen->fixedBounds();
@@ -250,6 +263,7 @@ gfx::Rect Application::statusBarFrame() const {
 }
 
 unsigned Application::supportedInterfaceOrientationsForWindow(const WindowPtr& window) {
+    base::assertMainThread();
     if (auto d = delegate_) {
         if (auto mask = d->supportedInterfaceOrientationsForWindow(*this, window)) return *mask;
     }
@@ -274,6 +288,7 @@ unsigned Application::supportedInterfaceOrientationsForWindow(const WindowPtr& w
 // ---- URLs ----
 
 ViewPtr Application::viewWithAccessibilityLabel(const std::string& label) const {
+    base::assertMainThread();
     auto all = windows();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if ((*it)->isHidden()) continue;
@@ -283,6 +298,7 @@ ViewPtr Application::viewWithAccessibilityLabel(const std::string& label) const 
 }
 
 bool Application::openURL(const std::string& url) {
+    base::assertMainThread();
     if (!hasValidScheme(url)) return false;
     openedURLs_.push_back(url);
     if (!opener_) return false;
@@ -294,6 +310,7 @@ bool Application::canOpenURL(const std::string& url) const { return hasValidSche
 // ---- first responder and keyboard ----
 
 void Application::setFirstResponder(const ResponderPtr& responder) {
+    base::assertMainThread();
     firstResponder_ = responder;
     // While one responder hands over to another the keyboard waits for the new one.
     if (switchingResponder_ && !responder) return;
@@ -316,6 +333,7 @@ gfx::Rect Application::keyboardFrameFor(bool shown) const {
 gfx::Rect Application::keyboardFrame() const { return keyboardFrameFor(keyboardVisible_); }
 
 void Application::updateKeyboard(bool wantsKeyboard) {
+    base::assertMainThread();
     if (wantsKeyboard == keyboardVisible_) return;
     keyboardVisible_ = wantsKeyboard;
     base::Value info = base::Value::object();
@@ -423,6 +441,7 @@ void Application::injectTouches(const std::vector<TouchChange>& changes) {
 }
 
 TouchPtr Application::activeTouch(int identifier) const {
+    base::assertMainThread();
     auto it = touches_.find(identifier);
     return it == touches_.end() ? nullptr : it->second;
 }

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/FrameRenderer.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/Animation.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Layer.h"
@@ -37,6 +38,7 @@ bool animatingTree(const Layer& layer) {
 gfx::ImagePtr FrameRenderer::frame() const { return context_ ? context_->makeImage() : nullptr; }
 
 void FrameRenderer::damage(const gfx::Rect& pixels) {
+    base::assertMainThread();
     if (!pixels.isEmpty()) damage_.push_back(pixels);
 }
 
@@ -101,6 +103,7 @@ gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& p
 }
 
 std::vector<gfx::Rect> FrameRenderer::update() {
+    base::assertMainThread();
     auto screen = Screen::mainScreen();
     const gfx::Rect bounds = screen->bounds();
     const double scale = screen->scale();

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Context.h"
 #include "Platform/UIKit/Rendering.h"
@@ -137,65 +138,84 @@ void Layer::changed() {
 void Layer::setNeedsDisplay() { changed(); }
 
 void Layer::setBounds(const gfx::Rect& bounds) {
+    base::assertMainThread();
     if (assign(model_.bounds, bounds)) changed();
 }
 void Layer::setPosition(gfx::Point position) {
+    base::assertMainThread();
     if (assign(model_.position, position)) changed();
 }
 void Layer::setAnchorPoint(gfx::Point anchor) {
+    base::assertMainThread();
     if (assign(model_.anchorPoint, anchor)) changed();
 }
 void Layer::setFrame(const gfx::Rect& frame) {
+    base::assertMainThread();
     const gfx::Rect bounds = model_.bounds;
     const gfx::Point position = model_.position;
     model_.setFrame(frame);
     if (model_.bounds != bounds || model_.position != position) changed();
 }
 void Layer::setTransform(const Transform3D& transform) {
+    base::assertMainThread();
     if (assign(model_.transform, transform)) changed();
 }
 void Layer::setAffineTransform(const gfx::AffineTransform& t) {
+    base::assertMainThread();
     if (assign(model_.transform, Transform3D::makeAffine(t))) changed();
 }
 void Layer::setOpacity(double opacity) {
+    base::assertMainThread();
     if (assign(model_.opacity, std::isfinite(opacity) ? opacity : 1.0)) changed();
 }
 void Layer::setHidden(bool hidden) {
+    base::assertMainThread();
     if (assign(model_.hidden, hidden)) changed();
 }
 void Layer::setBackgroundColor(std::optional<gfx::Color> color) {
+    base::assertMainThread();
     if (assign(model_.backgroundColor, std::move(color))) changed();
 }
 void Layer::setBorderColor(const gfx::Color& color) {
+    base::assertMainThread();
     if (assign(model_.borderColor, color)) changed();
 }
 void Layer::setBorderWidth(double width) {
+    base::assertMainThread();
     if (assign(model_.borderWidth, width)) changed();
 }
 void Layer::setCornerRadius(double radius) {
+    base::assertMainThread();
     if (assign(model_.cornerRadius, radius)) changed();
 }
 void Layer::setMasksToBounds(bool masks) {
+    base::assertMainThread();
     if (assign(model_.masksToBounds, masks)) changed();
 }
 void Layer::setShadowColor(const gfx::Color& color) {
+    base::assertMainThread();
     if (assign(model_.shadowColor, color)) changed();
 }
 void Layer::setShadowOpacity(double opacity) {
+    base::assertMainThread();
     if (assign(model_.shadowOpacity, opacity)) changed();
 }
 void Layer::setShadowOffset(gfx::Size offset) {
+    base::assertMainThread();
     if (assign(model_.shadowOffset, offset)) changed();
 }
 void Layer::setShadowRadius(double radius) {
+    base::assertMainThread();
     if (assign(model_.shadowRadius, radius)) changed();
 }
 void Layer::setShadowPath(std::optional<gfx::Path> path) {
+    base::assertMainThread();
     model_.shadowPath = std::move(path);
     changed();
 }
 
 bool Layer::setValueForKeyPath(std::string_view keyPath, const AnimationValue& value) {
+    base::assertMainThread();
     if (!ui::setValueForKeyPath(model_, keyPath, value)) return false;
     changed();
     return true;
@@ -204,16 +224,19 @@ bool Layer::setValueForKeyPath(std::string_view keyPath, const AnimationValue& v
 AnimationValue Layer::valueForKeyPath(std::string_view keyPath) const { return ui::valueForKeyPath(model_, keyPath); }
 
 void Layer::setContents(gfx::ImagePtr image) {
+    base::assertMainThread();
     if (contents_ == image) return;
     contents_ = std::move(image);
     changed();
 }
 void Layer::setContentsGravity(ContentMode gravity) {
+    base::assertMainThread();
     if (gravity_ == gravity) return;
     gravity_ = gravity;
     changed();
 }
 void Layer::setMask(LayerPtr mask) {
+    base::assertMainThread();
     if (mask_ == mask) return;
     mask_ = std::move(mask);
     changed();
@@ -234,6 +257,7 @@ void Layer::detachFromSuperlayer() {
 }
 
 void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
+    base::assertMainThread();
     if (!layer || layer.get() == this) return;
     // A layer cannot become its own ancestor's sublayer.
     for (auto up = superlayer(); up; up = up->superlayer()) {
@@ -248,6 +272,7 @@ void Layer::insertSublayer(const LayerPtr& layer, size_t index) {
 }
 
 void Layer::addSublayer(const LayerPtr& layer) {
+    base::assertMainThread();
     if (!layer) return;
     size_t count = sublayers_.size();
     if (layer->superlayer_.lock().get() == this) --count;
@@ -255,6 +280,7 @@ void Layer::addSublayer(const LayerPtr& layer) {
 }
 
 void Layer::insertSublayerAbove(const LayerPtr& layer, const LayerPtr& sibling) {
+    base::assertMainThread();
     if (!layer) return;
     LayerPtr keep = layer;
     keep->detachFromSuperlayer();
@@ -267,6 +293,7 @@ void Layer::insertSublayerAbove(const LayerPtr& layer, const LayerPtr& sibling) 
 }
 
 void Layer::insertSublayerBelow(const LayerPtr& layer, const LayerPtr& sibling) {
+    base::assertMainThread();
     if (!layer) return;
     LayerPtr keep = layer;
     keep->detachFromSuperlayer();
@@ -279,11 +306,13 @@ void Layer::insertSublayerBelow(const LayerPtr& layer, const LayerPtr& sibling) 
 }
 
 void Layer::removeFromSuperlayer() {
+    base::assertMainThread();
     auto keep = std::static_pointer_cast<Layer>(shared_from_this());
     detachFromSuperlayer();
 }
 
 gfx::AffineTransform Layer::transformToRoot(RenderValues values) const {
+    base::assertMainThread();
     gfx::AffineTransform t;
     for (const Layer* layer = this; layer; layer = layer->superlayer_.lock().get()) {
         const LayerState state = values == RenderValues::Presentation ? layer->presentationState() : layer->model_;
@@ -293,22 +322,26 @@ gfx::AffineTransform Layer::transformToRoot(RenderValues values) const {
 }
 
 gfx::Point Layer::convertPointToLayer(gfx::Point point, const Layer* layer) const {
+    base::assertMainThread();
     gfx::Point root = transformToRoot().apply(point);
     return layer ? layer->transformToRoot().inverted().apply(root) : root;
 }
 
 gfx::Point Layer::convertPointFromLayer(gfx::Point point, const Layer* layer) const {
+    base::assertMainThread();
     gfx::Point root = layer ? layer->transformToRoot().apply(point) : point;
     return transformToRoot().inverted().apply(root);
 }
 
 gfx::Rect Layer::convertRectToLayer(const gfx::Rect& rect, const Layer* layer) const {
+    base::assertMainThread();
     gfx::AffineTransform t = transformToRoot();
     if (layer) t = t.concat(layer->transformToRoot().inverted());
     return t.apply(rect);
 }
 
 gfx::Rect Layer::convertRectFromLayer(const gfx::Rect& rect, const Layer* layer) const {
+    base::assertMainThread();
     gfx::AffineTransform t = layer ? layer->transformToRoot() : gfx::AffineTransform();
     return t.concat(transformToRoot().inverted()).apply(rect);
 }
@@ -318,6 +351,7 @@ gfx::Rect Layer::convertRectFromLayer(const gfx::Rect& rect, const Layer* layer)
 void Layer::addAnimation(const AnimationPtr& animation, const std::string& key) { addAnimation(animation, key, false); }
 
 void Layer::addAnimation(const AnimationPtr& animation, const std::string& key, bool blocksInteraction) {
+    base::assertMainThread();
     if (!animation) return;
     auto self = shared_from_this();  // a layer with animations is always shared
     (void)self;
@@ -337,6 +371,7 @@ void Layer::addAnimation(const AnimationPtr& animation, const std::string& key, 
 }
 
 AnimationPtr Layer::animationForKey(const std::string& key) const {
+    base::assertMainThread();
     if (key.empty()) return nullptr;
     for (const auto& entry : animations_) {
         if (entry.key == key) return entry.animation;
@@ -345,6 +380,7 @@ AnimationPtr Layer::animationForKey(const std::string& key) const {
 }
 
 std::vector<std::string> Layer::animationKeys() const {
+    base::assertMainThread();
     std::vector<std::string> keys;
     for (const auto& entry : animations_) {
         if (!entry.key.empty()) keys.push_back(entry.key);
@@ -359,6 +395,7 @@ void Layer::stopEntry(Entry& entry) {
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
+    base::assertMainThread();
     if (key.empty()) return;
     auto it = std::find_if(animations_.begin(), animations_.end(), [&](const Entry& e) { return e.key == key; });
     if (it == animations_.end()) return;
@@ -370,6 +407,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
+    base::assertMainThread();
     if (animations_.empty()) return;
     std::vector<Entry> removed = std::move(animations_);
     animations_.clear();
@@ -414,6 +452,7 @@ void Layer::advanceAnimations(double now, std::vector<std::function<void()>>& ca
 }
 
 LayerState Layer::presentationState() const {
+    base::assertMainThread();
     if (animations_.empty()) return model_;
     LayerState state = model_;
     double now = currentMediaTime();
@@ -427,6 +466,7 @@ LayerState Layer::presentationState() const {
 }
 
 LayerPtr Layer::presentationLayer() const {
+    base::assertMainThread();
     auto copy = std::shared_ptr<Layer>(new Layer(*this));
     copy->model_ = presentationState();
     copy->model_layer_ = std::static_pointer_cast<const Layer>(shared_from_this());
@@ -434,6 +474,7 @@ LayerPtr Layer::presentationLayer() const {
 }
 
 LayerPtr Layer::modelLayer() const {
+    base::assertMainThread();
     if (auto model = model_layer_.lock()) return std::const_pointer_cast<Layer>(model);
     return std::const_pointer_cast<Layer>(std::static_pointer_cast<const Layer>(shared_from_this()));
 }
@@ -443,6 +484,7 @@ LayerPtr Layer::modelLayer() const {
 void Layer::renderInContext(gfx::Context& context) { renderLayerTree(context, *this, RenderValues::Model, false); }
 
 void Layer::drawInContext(gfx::Context& context, const LayerState& state) {
+    base::assertMainThread();
     if (contents_) {
         gfx::Rect destination = contentRect(gravity_, contents_->size(), state.bounds);
         context.saveGState();

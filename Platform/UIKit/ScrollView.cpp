@@ -1,6 +1,7 @@
 #include "Platform/UIKit/ScrollView.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/ThreadChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,21 +40,25 @@ void ScrollView::installPan() {
 }
 
 void ScrollView::didMoveToSuperview() {
+    base::assertMainThread();
     installPan();
     View::didMoveToSuperview();
 }
 
 void ScrollView::didMoveToWindow() {
+    base::assertMainThread();
     installPan();
     View::didMoveToWindow();
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {
+    base::assertMainThread();
     scrollEnabled_ = enabled;
     pan_->setEnabled(enabled);
 }
 
 void ScrollView::setBounds(const gfx::Rect& bounds) {
+    base::assertMainThread();
     gfx::Point old = this->bounds().origin;
     View::setBounds(bounds);
     if (old.x != bounds.origin.x || old.y != bounds.origin.y) {
@@ -63,11 +68,13 @@ void ScrollView::setBounds(const gfx::Rect& bounds) {
 }
 
 void ScrollView::setContentOffset(gfx::Point offset) {
+    base::assertMainThread();
     stopAnimatedScroll();
     setBounds(gfx::Rect(offset, bounds().size));
 }
 
 void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
+    base::assertMainThread();
     if (!animated) {
         setContentOffset(offset);
         return;
@@ -105,6 +112,7 @@ void ScrollView::stopAnimatedScroll() {
 gfx::Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 gfx::Point ScrollView::maximumContentOffset() const {
+    base::assertMainThread();
     gfx::Point low = minimumContentOffset();
     gfx::Size size = bounds().size;
     return {std::max(low.x, contentSize_.width + contentInset_.right - size.width),
@@ -118,6 +126,7 @@ gfx::Point ScrollView::clamped(gfx::Point offset) const {
 }
 
 void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
+    base::assertMainThread();
     gfx::Rect visible = bounds();
     gfx::Point target = visible.origin;
     // Along each axis: the nearer edge first; a rectangle larger than the view shows its start.

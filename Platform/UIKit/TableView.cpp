@@ -1,5 +1,6 @@
 #include "Platform/UIKit/TableView.h"
 
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/UIKit/RefreshControl.h"
 
 #include "Platform/Foundation/Format.h"
@@ -47,22 +48,26 @@ std::shared_ptr<TableView> TableView::make(const gfx::Rect& frame, TableViewStyl
 }
 
 void TableView::setSeparatorInset(gfx::EdgeInsets inset) {
+    base::assertMainThread();
     separatorInset_ = inset;
     setNeedsLayout();
 }
 
 void TableView::setSeparatorColor(std::optional<gfx::Color> color) {
+    base::assertMainThread();
     separatorColor_ = color.value_or(DefaultSeparatorColor);
     setNeedsLayout();
 }
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    base::assertMainThread();
     dataSource_ = std::move(dataSource);
     loaded_ = false;
     setNeedsLayout();
 }
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+    base::assertMainThread();
     tableDelegate_ = delegate;
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate));
     if (loaded_) computeGeometry();
@@ -70,12 +75,14 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 }
 
 void TableView::setRowHeight(double height) {
+    base::assertMainThread();
     rowHeight_ = height;
     if (loaded_) computeGeometry();
     setNeedsLayout();
 }
 
 void TableView::setTableHeaderView(ViewPtr view) {
+    base::assertMainThread();
     if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
     tableHeaderView_ = std::move(view);
     if (tableHeaderView_) addSubview(tableHeaderView_);
@@ -84,6 +91,7 @@ void TableView::setTableHeaderView(ViewPtr view) {
 }
 
 void TableView::setTableFooterView(ViewPtr view) {
+    base::assertMainThread();
     if (tableFooterView_) tableFooterView_->removeFromSuperview();
     tableFooterView_ = std::move(view);
     if (tableFooterView_) addSubview(tableFooterView_);
@@ -103,6 +111,7 @@ void TableView::ensureLoaded() {
 }
 
 void TableView::reloadData() {
+    base::assertMainThread();
     auto keep = shared_from_this();
     for (auto& [path, cell] : visible_) enqueue(cell);
     visible_.clear();
@@ -158,17 +167,20 @@ bool TableView::validPath(const IndexPath& path) const {
 }
 
 long TableView::numberOfSections() {
+    base::assertMainThread();
     ensureLoaded();
     return static_cast<long>(sections_.size());
 }
 
 long TableView::numberOfRowsInSection(long section) {
+    base::assertMainThread();
     ensureLoaded();
     if (section < 0 || section >= static_cast<long>(sections_.size())) return 0;
     return static_cast<long>(sections_[section].rowHeights.size());
 }
 
 gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
+    base::assertMainThread();
     ensureLoaded();
     if (!validPath(path)) return gfx::Rect::null();
     const Section& s = sections_[path.section];
@@ -176,6 +188,7 @@ gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
 }
 
 gfx::Rect TableView::rectForHeaderInSection(long section) {
+    base::assertMainThread();
     ensureLoaded();
     if (section < 0 || section >= static_cast<long>(sections_.size())) return gfx::Rect::null();
     const Section& s = sections_[section];
@@ -183,6 +196,7 @@ gfx::Rect TableView::rectForHeaderInSection(long section) {
 }
 
 ViewPtr TableView::headerViewForSection(long section) const {
+    base::assertMainThread();
     auto it = headers_.find(section);
     return it == headers_.end() ? nullptr : it->second;
 }
@@ -216,6 +230,7 @@ void TableView::rebuildHeaders() {
 // ---- updates ----
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    base::assertMainThread();
     if (!loaded_) return reloadData();
     auto before = rowCounts();
     computeGeometry();
@@ -234,6 +249,7 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+    base::assertMainThread();
     if (!loaded_) return reloadData();
     auto keep = shared_from_this();
     std::set<IndexPath> gone(paths.begin(), paths.end());
@@ -277,6 +293,7 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+    base::assertMainThread();
     if (!loaded_) return reloadData();
     auto keep = shared_from_this();
     std::set<IndexPath> added(paths.begin(), paths.end());
@@ -313,6 +330,7 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 }
 
 void TableView::endUpdates() {
+    base::assertMainThread();
     if (updateDepth_ > 0) --updateDepth_;
     setNeedsLayout();
 }
@@ -345,10 +363,12 @@ void TableView::animateOut(const TableViewCellPtr& cell, TableViewRowAnimation a
 // ---- cells ----
 
 void TableView::registerCellBuilder(const std::string& identifier, CellBuilder builder) {
+    base::assertMainThread();
     builders_[identifier] = std::move(builder);
 }
 
 TableViewCellPtr TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    base::assertMainThread();
     auto pool = pool_.find(identifier);
     if (pool != pool_.end() && !pool->second.empty()) {
         TableViewCellPtr cell = pool->second.back();
@@ -366,6 +386,7 @@ TableViewCellPtr TableView::dequeueReusableCellWithIdentifier(const std::string&
 }
 
 TableViewCellPtr TableView::dequeueReusableCellWithIdentifier(const std::string& identifier, const IndexPath& path) {
+    base::assertMainThread();
     auto cell = dequeueReusableCellWithIdentifier(identifier);
     if (!cell) base::logf("TableView: no cell is registered for the identifier \"%s\" (row %@)", identifier, path);
     return cell;
@@ -379,23 +400,27 @@ void TableView::enqueue(const TableViewCellPtr& cell) {
 }
 
 TableViewCellPtr TableView::cellForRowAtIndexPath(const IndexPath& path) const {
+    base::assertMainThread();
     auto it = visible_.find(path);
     return it == visible_.end() ? nullptr : it->second;
 }
 
 std::vector<TableViewCellPtr> TableView::visibleCells() const {
+    base::assertMainThread();
     std::vector<TableViewCellPtr> cells;
     for (const auto& [path, cell] : visible_) cells.push_back(cell);
     return cells;
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    base::assertMainThread();
     std::vector<IndexPath> paths;
     for (const auto& [path, cell] : visible_) paths.push_back(path);
     return paths;
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    base::assertMainThread();
     for (const auto& [path, c] : visible_) {
         if (c.get() == &cell) return path;
     }
@@ -403,6 +428,7 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) 
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(gfx::Point point) {
+    base::assertMainThread();
     ensureLoaded();
     for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
         const Section& section = sections_[s];
@@ -430,6 +456,7 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& path) {
 // ---- layout ----
 
 void TableView::layoutSubviews() {
+    base::assertMainThread();
     ScrollView::layoutSubviews();
     tile(false);
 }
@@ -513,6 +540,7 @@ void TableView::tile(bool animateMoves) {
 // ---- editing and selection ----
 
 void TableView::setEditing(bool editing, bool animated) {
+    base::assertMainThread();
     (void)animated;
     if (editing == editing_) return;
     editing_ = editing;
@@ -521,6 +549,7 @@ void TableView::setEditing(bool editing, bool animated) {
 }
 
 std::shared_ptr<RefreshControl> TableView::refreshControl() const {
+    base::assertMainThread();
     for (auto& sub : subviews()) {
         if (auto control = std::dynamic_pointer_cast<RefreshControl>(sub)) return control;
     }
@@ -555,6 +584,7 @@ void TableView::installSwipe() {
 }
 
 bool TableView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+    base::assertMainThread();
     // A sideways stroke is a swipe over a row, not a scroll of a table that only scrolls up and down.
     if (&recognizer == panGestureRecognizer().get() && swipe_) {
         gfx::Point t = panGestureRecognizer()->translationInView(this);
@@ -598,6 +628,7 @@ void TableView::commitDeletion(TableViewCell& cell) {
 }
 
 void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animated) {
+    base::assertMainThread();
     ensureLoaded();
     if (path && !validPath(*path)) path.reset();
     if (selected_ && selected_ != path) {
@@ -610,6 +641,7 @@ void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animate
 }
 
 void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
+    base::assertMainThread();
     if (selected_ == path) selected_.reset();
     if (auto cell = cellForRowAtIndexPath(path)) cell->setSelected(false, animated);
 }
@@ -624,6 +656,7 @@ TableViewCellPtr TableView::cellOwning(const ViewPtr& view) const {
 }
 
 void TableView::touchesBegan(const TouchSet& touches, const Event*) {
+    base::assertMainThread();
     if (touches.empty()) return;
     if (swiped_) {
         // The touch that ends a shown Delete button does nothing else.
@@ -638,6 +671,7 @@ void TableView::touchesBegan(const TouchSet& touches, const Event*) {
 }
 
 void TableView::touchesMoved(const TouchSet& touches, const Event*) {
+    base::assertMainThread();
     if (!tracked_ || touches.empty()) return;
     auto cell = cellForRowAtIndexPath(*tracked_);
     if (cell && cell->frame().contains(touches.front()->locationInView(this))) return;
@@ -646,6 +680,7 @@ void TableView::touchesMoved(const TouchSet& touches, const Event*) {
 }
 
 void TableView::touchesEnded(const TouchSet&, const Event*) {
+    base::assertMainThread();
     if (!tracked_) return;
     IndexPath path = *tracked_;
     tracked_.reset();
@@ -664,6 +699,7 @@ void TableView::touchesEnded(const TouchSet&, const Event*) {
 }
 
 void TableView::touchesCancelled(const TouchSet&, const Event*) {
+    base::assertMainThread();
     if (!tracked_) return;
     if (auto cell = cellForRowAtIndexPath(*tracked_)) cell->setHighlighted(false, false);
     tracked_.reset();

@@ -77,6 +77,7 @@ View::~View() {
 // ---- geometry ----
 
 void View::setFrame(const gfx::Rect& frame) {
+    base::assertMainThread();
     gfx::Size old = bounds().size;
     willChangeAnimatable("position");
     willChangeAnimatable("bounds");
@@ -95,6 +96,7 @@ void View::setFrame(const gfx::Rect& frame) {
 }
 
 void View::setBounds(const gfx::Rect& bounds) {
+    base::assertMainThread();
     gfx::Size old = this->bounds().size;
     willChangeAnimatable("bounds");
     layer_->setBounds(bounds);
@@ -103,29 +105,34 @@ void View::setBounds(const gfx::Rect& bounds) {
 }
 
 void View::setCenter(gfx::Point center) {
+    base::assertMainThread();
     willChangeAnimatable("position");
     layer_->setPosition(center);
     requestDisplay();
 }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
+    base::assertMainThread();
     willChangeAnimatable("transform");
     layer_->setAffineTransform(transform);
     requestDisplay();
 }
 
 void View::setAlpha(double alpha) {
+    base::assertMainThread();
     willChangeAnimatable("opacity");
     layer_->setOpacity(alpha);
     requestDisplay();
 }
 
 void View::setHidden(bool hidden) {
+    base::assertMainThread();
     layer_->setHidden(hidden);
     requestDisplay();
 }
 
 void View::setBackgroundColor(std::optional<gfx::Color> color) {
+    base::assertMainThread();
     willChangeAnimatable("backgroundColor");
     layer_->setBackgroundColor(std::move(color));
     requestDisplay();
@@ -181,6 +188,7 @@ void View::resizeSubviews(gfx::Size old) {
 gfx::Color View::defaultTintColor() { return gfx::Color(0, 122.0 / 255.0, 1.0); }
 
 gfx::Color View::tintColor() const {
+    base::assertMainThread();
     for (const View* v = this; v; v = v->superview_.lock().get()) {
         if (v->tint_) return *v->tint_;
     }
@@ -188,6 +196,7 @@ gfx::Color View::tintColor() const {
 }
 
 void View::setTintColor(std::optional<gfx::Color> color) {
+    base::assertMainThread();
     tint_ = std::move(color);
     notifyTintChange();
 }
@@ -204,6 +213,7 @@ void View::notifyTintChange() {
 // ---- hierarchy ----
 
 std::shared_ptr<Window> View::window() const {
+    base::assertMainThread();
     const View* root = this;
     for (auto up = superview_.lock(); up; up = up->superview_.lock()) root = up.get();
     if (!dynamic_cast<const Window*>(root)) return nullptr;
@@ -212,6 +222,7 @@ std::shared_ptr<Window> View::window() const {
 }
 
 bool View::isDescendantOfView(const View* view) const {
+    base::assertMainThread();
     if (!view) return false;
     for (const View* v = this; v; v = v->superview_.lock().get()) {
         if (v == view) return true;
@@ -220,6 +231,7 @@ bool View::isDescendantOfView(const View* view) const {
 }
 
 ViewPtr View::viewWithTag(long tag) {
+    base::assertMainThread();
     if (tag_ == tag) return std::static_pointer_cast<View>(shared_from_this());
     for (const auto& sub : subviews_) {
         if (auto found = sub->viewWithTag(tag)) return found;
@@ -228,6 +240,7 @@ ViewPtr View::viewWithTag(long tag) {
 }
 
 ViewPtr View::viewWithAccessibilityLabel(const std::string& label) {
+    base::assertMainThread();
     if (isHidden()) return nullptr;
     if (accessibilityLabel_ == label) return std::static_pointer_cast<View>(shared_from_this());
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
@@ -372,6 +385,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const ViewPtr& view) {
+    base::assertMainThread();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (!view || it == subviews_.end()) return;
     subviews_.erase(it);
@@ -381,6 +395,7 @@ void View::bringSubviewToFront(const ViewPtr& view) {
 }
 
 void View::sendSubviewToBack(const ViewPtr& view) {
+    base::assertMainThread();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (!view || it == subviews_.end()) return;
     subviews_.erase(it);
@@ -392,6 +407,7 @@ void View::sendSubviewToBack(const ViewPtr& view) {
 // ---- layout ----
 
 void View::setNeedsLayout() {
+    base::assertMainThread();
     needsLayout_ = true;
     requestDisplay();
 }
@@ -413,6 +429,7 @@ void View::layoutIfNeeded() {
 gfx::Size View::sizeThatFits(gfx::Size) const { return bounds().size; }
 
 void View::sizeToFit() {
+    base::assertMainThread();
     gfx::Size size = sizeThatFits(bounds().size);
     if (transform().isIdentity()) {
         setFrame(gfx::Rect(frame().origin, size));
@@ -432,6 +449,7 @@ void View::setNeedsDisplay() {
 void View::setNeedsDisplayInRect(const gfx::Rect&) { setNeedsDisplay(); }
 
 void View::drawLayerContent(gfx::Context& context, const gfx::Rect& bounds) {
+    base::assertMainThread();
     auto shared = std::static_pointer_cast<gfx::Context>(context.shared_from_this());
     context.saveGState();
     context.clipToRect(bounds);
@@ -445,6 +463,7 @@ void View::drawLayerContent(gfx::Context& context, const gfx::Rect& bounds) {
 }
 
 bool View::drawViewHierarchyInRect(const gfx::Rect& rect, bool afterScreenUpdates) {
+    base::assertMainThread();
     auto context = gfx::currentContext();
     if (!context) return false;
     if (afterScreenUpdates) {
@@ -471,6 +490,7 @@ bool View::drawViewHierarchyInRect(const gfx::Rect& rect, bool afterScreenUpdate
 bool View::pointInside(gfx::Point point, const Event*) const { return bounds().contains(point); }
 
 ViewPtr View::hitTest(gfx::Point point, const Event* event) {
+    base::assertMainThread();
     if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01) return nullptr;
     if (layer_->hasInteractionBlockingAnimation()) return nullptr;
     if (!pointInside(point, event)) return nullptr;
@@ -501,23 +521,27 @@ const View* targetFor(const View& self, const View* view) {
 }  // namespace
 
 gfx::Point View::convertPointToView(gfx::Point point, const View* view) const {
+    base::assertMainThread();
     const View* target = targetFor(*this, view);
     gfx::Point root = rootTransform(*this).apply(point);
     return rootTransform(*target).inverted().apply(root);
 }
 
 gfx::Point View::convertPointFromView(gfx::Point point, const View* view) const {
+    base::assertMainThread();
     const View* source = targetFor(*this, view);
     gfx::Point root = rootTransform(*source).apply(point);
     return rootTransform(*this).inverted().apply(root);
 }
 
 gfx::Rect View::convertRectToView(const gfx::Rect& rect, const View* view) const {
+    base::assertMainThread();
     const View* target = targetFor(*this, view);
     return rootTransform(*this).concat(rootTransform(*target).inverted()).apply(rect);
 }
 
 gfx::Rect View::convertRectFromView(const gfx::Rect& rect, const View* view) const {
+    base::assertMainThread();
     const View* source = targetFor(*this, view);
     return rootTransform(*source).concat(rootTransform(*this).inverted()).apply(rect);
 }
@@ -529,6 +553,7 @@ gfx::Point View::convertPointFromScreen(gfx::Point point) const { return rootTra
 // ---- recognisers, responders ----
 
 void View::addGestureRecognizer(const GestureRecognizerPtr& recognizer) {
+    base::assertMainThread();
     if (!recognizer) return;
     auto current = recognizer->view();
     if (current.get() == this) return;
@@ -538,6 +563,7 @@ void View::addGestureRecognizer(const GestureRecognizerPtr& recognizer) {
 }
 
 void View::removeGestureRecognizer(const GestureRecognizerPtr& recognizer) {
+    base::assertMainThread();
     auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
     if (it == recognizers_.end()) return;
     GestureRecognizerPtr keep = *it;
@@ -546,6 +572,7 @@ void View::removeGestureRecognizer(const GestureRecognizerPtr& recognizer) {
 }
 
 void View::addMotionEffect(const std::shared_ptr<MotionEffect>& effect) {
+    base::assertMainThread();
     if (!effect || std::find(motionEffects_.begin(), motionEffects_.end(), effect) != motionEffects_.end()) return;
     motionEffects_.push_back(effect);
 }
@@ -553,6 +580,7 @@ void View::addMotionEffect(const std::shared_ptr<MotionEffect>& effect) {
 void View::removeMotionEffect(const std::shared_ptr<MotionEffect>& effect) { std::erase(motionEffects_, effect); }
 
 bool View::endEditing(bool force) {
+    base::assertMainThread();
     Application& app = Application::shared();
     auto first = app.firstResponder();
     auto* view = dynamic_cast<View*>(first.get());
@@ -566,6 +594,7 @@ bool View::endEditing(bool force) {
 }
 
 ResponderPtr View::nextResponder() const {
+    base::assertMainThread();
     if (auto controller = controller_.lock(); controller && controller->view_.get() == this) return controller;
     return superview_.lock();
 }

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ThreadChecks.h"
 #include "Platform/Services/DeviceProfile.h"
 #include "Platform/Services/ViewControllerHooks.h"
 #include "Platform/UIKit/Application.h"
@@ -50,6 +51,7 @@ ViewController::ViewController() = default;
 ViewController::~ViewController() = default;
 
 ViewPtr ViewController::view() {
+    base::assertMainThread();
     loadViewIfNeeded();
     return view_;
 }
@@ -68,6 +70,7 @@ void ViewController::loadViewIfNeeded() {
 void ViewController::loadView() { setView(std::make_shared<View>(Screen::mainScreen()->bounds())); }
 
 void ViewController::setView(ViewPtr view) {
+    base::assertMainThread();
     if (view_ == view) return;
     if (view_) view_->controller_.reset();
     view_ = std::move(view);
@@ -77,6 +80,7 @@ void ViewController::setView(ViewPtr view) {
 // ---- appearance ----
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    base::assertMainThread();
     auto keep = shared_from_this();
     if (appearing) {
         if (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) return;
@@ -94,6 +98,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
+    base::assertMainThread();
     auto keep = shared_from_this();
     if (appearance_ == Appearance::Appearing) {
         appearance_ = Appearance::Appeared;
@@ -109,6 +114,7 @@ void ViewController::endAppearanceTransition() {
 // ---- containment ----
 
 void ViewController::addChildViewController(const ViewControllerPtr& child) {
+    base::assertMainThread();
     if (!child || child.get() == this) return;
     if (child->parentViewController().get() == this) return;
     child->removeFromParentViewController();
@@ -118,6 +124,7 @@ void ViewController::addChildViewController(const ViewControllerPtr& child) {
 }
 
 void ViewController::removeFromParentViewController() {
+    base::assertMainThread();
     auto parent = parent_.lock();
     if (!parent) return;
     auto keep = std::static_pointer_cast<ViewController>(shared_from_this());
@@ -130,6 +137,7 @@ void ViewController::removeFromParentViewController() {
 
 void ViewController::presentViewController(const ViewControllerPtr& controller, bool animated,
                                            std::function<void()> completion) {
+    base::assertMainThread();
     if (!controller || controller.get() == this) return;
     if (presented_) {
         base::log(base::format("Warning: attempt to present %@ on %@ while a presentation is in progress",
@@ -187,6 +195,7 @@ void ViewController::finishPresentation(const ViewControllerPtr&, std::function<
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    base::assertMainThread();
     // Asked of a presented controller without a presentation of its own, it goes itself.
     if (!presented_) {
         if (auto presenting = presenting_.lock()) {
@@ -230,29 +239,35 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 // ---- rotation ----
 
 unsigned ViewController::supportedInterfaceOrientations() const {
+    base::assertMainThread();
     return sys::currentDeviceProfile().idiom == sys::UserInterfaceIdiom::Pad ? InterfaceOrientationMaskAll
                                                                              : InterfaceOrientationMaskAllButUpsideDown;
 }
 
 bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+    base::assertMainThread();
     return (supportedInterfaceOrientations() & maskFor(orientation)) != 0;
 }
 
 InterfaceOrientation ViewController::interfaceOrientation() const {
+    base::assertMainThread();
     return Application::shared().statusBarOrientation();
 }
 
 void ViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    base::assertMainThread();
     auto children = children_;
     for (auto& child : children) child->willRotateToInterfaceOrientation(orientation, duration);
 }
 
 void ViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    base::assertMainThread();
     auto children = children_;
     for (auto& child : children) child->willAnimateRotationToInterfaceOrientation(orientation, duration);
 }
 
 void ViewController::didRotateFromInterfaceOrientation(InterfaceOrientation from) {
+    base::assertMainThread();
     auto children = children_;
     for (auto& child : children) child->didRotateFromInterfaceOrientation(from);
 }
@@ -260,33 +275,40 @@ void ViewController::didRotateFromInterfaceOrientation(InterfaceOrientation from
 // ---- navigation ----
 
 void ViewController::setTitle(std::string title) {
+    base::assertMainThread();
     title_ = std::move(title);
     if (navigationItem_) navigationItem_->setTitle(title_);
 }
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {
+    base::assertMainThread();
     if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>(title_);
     return navigationItem_;
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    base::assertMainThread();
     return nearestAncestor<NavigationController>(parent_.lock());
 }
 
 std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
+    base::assertMainThread();
     if (!tabBarItem_) tabBarItem_ = std::make_shared<TabBarItem>(title_);
     return tabBarItem_;
 }
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    base::assertMainThread();
     return nearestAncestor<TabBarController>(parent_.lock());
 }
 
 std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+    base::assertMainThread();
     return nearestAncestor<SplitViewController>(parent_.lock());
 }
 
 std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
+    base::assertMainThread();
     if (!editButtonItem_) {
         auto weak = weakAs<ViewController>();
         editButtonItem_ = BarButtonItem::makeWithTitle(
@@ -299,6 +321,7 @@ std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
 }
 
 void ViewController::setEditing(bool editing, bool) {
+    base::assertMainThread();
     editing_ = editing;
     if (editButtonItem_) {
         editButtonItem_->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
@@ -309,6 +332,7 @@ void ViewController::setEditing(bool editing, bool) {
 // ---- storyboards ----
 
 void ViewController::performSegueWithIdentifier(const std::string& identifier, const base::ObjectPtr& sender) {
+    base::assertMainThread();
     auto segue = storyboard_ ? storyboard_->segueFrom(sceneIdentifier_, identifier) : std::nullopt;
     if (!segue) {
         throw base::Exception(
@@ -324,6 +348,7 @@ void ViewController::performSegueWithIdentifier(const std::string& identifier, c
 }
 
 ResponderPtr ViewController::nextResponder() const {
+    base::assertMainThread();
     if (view_) {
         if (auto super = view_->superview()) return super;
     }
