@@ -1,6 +1,7 @@
 #pragma once
 // An explanatory picture of a tutorial demo page and the view that shows it, pinned to a control
-// of the miniature screen by the control's accessibility label. Main thread only.
+// of the miniature screen by the control's accessibility label. Main thread only (unchecked: a record of values, and an
+// image view whose ui::View setters check).
 
 #include "Platform/Components/Injection/Injector.h"
 #include "Platform/Graphics/Image.h"
