@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <source_location>
 #include <limits>
 #include <typeinfo>
 
@@ -117,9 +118,11 @@ namespace {
 
 std::uint64_t gDisplayChanges = 0;
 
-// Sets the field; whether it changed (a value set again redraws nothing).
+// Sets the field; whether it changed (a value set again redraws nothing). A setter's check of the
+// main thread, reported as the setter's.
 template <typename T, typename V>
-bool assign(T& field, V&& value) {
+bool assign(T& field, V&& value, std::source_location where = std::source_location::current()) {
+    base::assertMainThread(where);
     if (field == value) return false;
     field = std::forward<V>(value);
     return true;
@@ -138,15 +141,12 @@ void Layer::changed() {
 void Layer::setNeedsDisplay() { changed(); }
 
 void Layer::setBounds(const gfx::Rect& bounds) {
-    base::assertMainThread();
     if (assign(model_.bounds, bounds)) changed();
 }
 void Layer::setPosition(gfx::Point position) {
-    base::assertMainThread();
     if (assign(model_.position, position)) changed();
 }
 void Layer::setAnchorPoint(gfx::Point anchor) {
-    base::assertMainThread();
     if (assign(model_.anchorPoint, anchor)) changed();
 }
 void Layer::setFrame(const gfx::Rect& frame) {
@@ -157,55 +157,42 @@ void Layer::setFrame(const gfx::Rect& frame) {
     if (model_.bounds != bounds || model_.position != position) changed();
 }
 void Layer::setTransform(const Transform3D& transform) {
-    base::assertMainThread();
     if (assign(model_.transform, transform)) changed();
 }
 void Layer::setAffineTransform(const gfx::AffineTransform& t) {
-    base::assertMainThread();
     if (assign(model_.transform, Transform3D::makeAffine(t))) changed();
 }
 void Layer::setOpacity(double opacity) {
-    base::assertMainThread();
     if (assign(model_.opacity, std::isfinite(opacity) ? opacity : 1.0)) changed();
 }
 void Layer::setHidden(bool hidden) {
-    base::assertMainThread();
     if (assign(model_.hidden, hidden)) changed();
 }
 void Layer::setBackgroundColor(std::optional<gfx::Color> color) {
-    base::assertMainThread();
     if (assign(model_.backgroundColor, std::move(color))) changed();
 }
 void Layer::setBorderColor(const gfx::Color& color) {
-    base::assertMainThread();
     if (assign(model_.borderColor, color)) changed();
 }
 void Layer::setBorderWidth(double width) {
-    base::assertMainThread();
     if (assign(model_.borderWidth, width)) changed();
 }
 void Layer::setCornerRadius(double radius) {
-    base::assertMainThread();
     if (assign(model_.cornerRadius, radius)) changed();
 }
 void Layer::setMasksToBounds(bool masks) {
-    base::assertMainThread();
     if (assign(model_.masksToBounds, masks)) changed();
 }
 void Layer::setShadowColor(const gfx::Color& color) {
-    base::assertMainThread();
     if (assign(model_.shadowColor, color)) changed();
 }
 void Layer::setShadowOpacity(double opacity) {
-    base::assertMainThread();
     if (assign(model_.shadowOpacity, opacity)) changed();
 }
 void Layer::setShadowOffset(gfx::Size offset) {
-    base::assertMainThread();
     if (assign(model_.shadowOffset, offset)) changed();
 }
 void Layer::setShadowRadius(double radius) {
-    base::assertMainThread();
     if (assign(model_.shadowRadius, radius)) changed();
 }
 void Layer::setShadowPath(std::optional<gfx::Path> path) {

@@ -69,6 +69,9 @@ TEST_F(UIViews, ChangingTheTreeOffTheMainThreadNamesTheFunctionThatChecks) {
     auto child = std::make_shared<View>();
     EXPECT_DEATH(std::thread([&] { parent->insertSubview(child, 0); }).join(),
                  "Thread rule broken: [^\n]*View::insertSubviewAtLayerPosition\\(");
+    // A layer's setter checks through the helper that sets the field, and is named itself.
+    EXPECT_DEATH(std::thread([&] { parent->layer()->setBorderWidth(2); }).join(),
+                 "Thread rule broken: [^\n]*Layer::setBorderWidth\\(");
 }
 
 TEST_F(UIViews, SuperviewIsHeldWeakly) {
