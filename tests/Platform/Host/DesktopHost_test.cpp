@@ -24,6 +24,19 @@
 
 namespace {
 
+// A desktop host on SDL's dummy video driver, one pixel a point.
+host::DesktopOptions dummyDesktop() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::DesktopOptions options;
+    options.profile.screenScale = 1;
+    return options;
+}
+
+void openWindow(host::DesktopHost& desktop) {
+    base::ErrorPtr error;
+    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+}
+
 class ButtonApp : public ui::ApplicationDelegate {
 public:
     bool didFinishLaunchingWithOptions(ui::Application&, const base::Value&) override {
@@ -62,13 +75,10 @@ void pushMouse(Uint32 type, int x, int y) {
 // The desktop host on SDL's display-less driver: a window exists, frames are drawn, and pushed
 // mouse events arrive as touches.
 TEST(HostDesktop, ShowsTheScreenAndTurnsClicksIntoTouches) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    host::DesktopOptions options;
-    options.profile.screenScale = 1;
+    auto options = dummyDesktop();
     options.zoom = 2;
     host::DesktopHost desktop(options);
-    base::ErrorPtr error;
-    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    ASSERT_NO_FATAL_FAILURE(openWindow(desktop));
     auto app = std::make_shared<ButtonApp>();
     ASSERT_TRUE(desktop.launch(app));
     ASSERT_TRUE(desktop.lastFrame());
@@ -117,12 +127,8 @@ private:
 };
 
 TEST(HostDesktop, TheWheelTurnsADialItsWay) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    host::DesktopOptions options;
-    options.profile.screenScale = 1;
-    host::DesktopHost desktop(options);
-    base::ErrorPtr error;
-    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    host::DesktopHost desktop(dummyDesktop());
+    ASSERT_NO_FATAL_FAILURE(openWindow(desktop));
     auto app = std::make_shared<DialApp>();
     ASSERT_TRUE(desktop.launch(app));
     SDL_Event move{};
@@ -249,12 +255,8 @@ TEST(HostDesktop, ADummySoundDriverAskedForByNameIsTheDevice) {
 
 // A frame is drawn only after the view tree changed, and an idle pass draws and shows nothing.
 TEST(HostDesktop, DrawsAFrameOnlyAfterAChange) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    host::DesktopOptions options;
-    options.profile.screenScale = 1;
-    host::DesktopHost desktop(options);
-    base::ErrorPtr error;
-    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    host::DesktopHost desktop(dummyDesktop());
+    ASSERT_NO_FATAL_FAILURE(openWindow(desktop));
     auto app = std::make_shared<ButtonApp>();
     ASSERT_TRUE(desktop.launch(app));
     const int drawn = desktop.framesDrawn();
@@ -300,16 +302,13 @@ private:
 // On a pad, F9 turns the device; the window turns with the interface and shows it upright, and
 // clicks land where the window shows things.
 TEST(HostDesktop, APadTurnedSidewaysGetsALandscapeWindow) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     base::VirtualClock clock;
-    host::DesktopOptions options;
-    options.profile.screenScale = 1;
+    auto options = dummyDesktop();
     options.profile.idiom = sys::UserInterfaceIdiom::Pad;
     options.profile.screenWidth = 768;
     options.profile.screenHeight = 1024;
     host::DesktopHost desktop(options);
-    base::ErrorPtr error;
-    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    ASSERT_NO_FATAL_FAILURE(openWindow(desktop));
     auto app = std::make_shared<TurningApp>();
     ASSERT_TRUE(desktop.launch(app));
     SDL_Window* window = SDL_GetWindowFromID(1);
@@ -360,7 +359,6 @@ TEST(HostDesktop, APadTurnedSidewaysGetsALandscapeWindow) {
 // keyboard's notifications with a frame of no height at the bottom, so nothing makes room for it;
 // the headless host keeps the simulated on-screen keyboard.
 TEST(HostDesktop, TheKeyboardIsAHardwareOneInTheWindowOnly) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     struct Case {
         const char* host;
         double height;
@@ -368,8 +366,7 @@ TEST(HostDesktop, TheKeyboardIsAHardwareOneInTheWindowOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         base::VirtualClock clock;
-        host::DesktopOptions options;
-        options.profile.screenScale = 1;
+        auto options = dummyDesktop();
         std::unique_ptr<host::DesktopHost> desktop;
         std::unique_ptr<host::HeadlessHost> headless;
         if (std::string(c.host) == "desktop") {
@@ -402,12 +399,8 @@ TEST(HostDesktop, TheKeyboardIsAHardwareOneInTheWindowOnly) {
 // On a desktop only minimising makes the app inactive: another window taking the focus leaves it
 // active (a sound it plays goes on), and restoring the window brings it back.
 TEST(HostDesktop, OnlyMinimisingMakesTheAppInactive) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    host::DesktopOptions options;
-    options.profile.screenScale = 1;
-    host::DesktopHost desktop(options);
-    base::ErrorPtr error;
-    ASSERT_TRUE(desktop.open(&error)) << (error ? error->description() : "");
+    host::DesktopHost desktop(dummyDesktop());
+    ASSERT_NO_FATAL_FAILURE(openWindow(desktop));
     ASSERT_TRUE(desktop.launch(std::make_shared<ButtonApp>()));
     ui::Application& app = ui::Application::shared();
     ASSERT_EQ(app.applicationState(), base::ApplicationState::Active);
