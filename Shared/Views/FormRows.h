@@ -27,5 +27,13 @@ double keyboardHeightInView(const ui::View& view, const base::Notification& noti
 // Calls `resize` with each keyboard will-show (up) and will-hide (not up) notification while the
 // owner lives.
 void observeKeyboard(const base::ObjectPtr& owner, std::function<void(const base::Notification&, bool up)> resize);
+// The same for a screen's keyboardWillShow and keyboardWillHide (a free function, so it weakens the
+// screen it is handed).
+template <typename Screen>
+void observeKeyboardOf(const std::shared_ptr<Screen>& screen) {
+    observeKeyboard(screen, [weak = std::weak_ptr<Screen>(screen)](const base::Notification& n, bool up) {
+        if (auto s = weak.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
+    });
+}
 
 }  // namespace vko

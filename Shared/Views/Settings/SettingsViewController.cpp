@@ -67,9 +67,7 @@ void SettingsViewController::viewDidLoad() {
         ui::ControlEventValueChanged);
     auto& center = base::NotificationCenter::defaultCenter();
     auto owner = shared_from_this();
-    observeKeyboard(owner, [self](const base::Notification& n, bool up) {
-        if (auto s = self.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
-    });
+    observeKeyboardOf(sharedAs<SettingsViewController>());
     center.addObserver(
         owner,
         [self](const base::Notification& n) {

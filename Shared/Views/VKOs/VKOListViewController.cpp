@@ -84,9 +84,7 @@ void VKOListViewController::viewDidLoad() {
 
     auto& center = base::NotificationCenter::defaultCenter();
     auto owner = shared_from_this();
-    observeKeyboard(owner, [self](const base::Notification& n, bool up) {
-        if (auto s = self.lock()) up ? s->keyboardWillShow(n) : s->keyboardWillHide(n);
-    });
+    observeKeyboardOf(sharedAs<VKOListViewController>());
     center.addObserver(
         owner,
         [self](const base::Notification&) {
