@@ -7,6 +7,7 @@
 #include "Norvella/Services/Network/QRNNetworkService.h"
 #include "Norvella/Services/Network/QRNUsersIdentifyService.h"
 #include "Norvella/Services/Session/QRNLoginToasts.h"
+#include "Norvella/Services/Session/QRNOldSessionsHandler.h"
 #include "Norvella/Services/Storage/QRNFileManagerService+QRNFileManagerServiceLoginSavingExtension.h"
 #include "Norvella/Utility/Categories/NSError+QRNAdditions.h"
 #include "Platform/Foundation/Format.h"
