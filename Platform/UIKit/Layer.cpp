@@ -267,7 +267,6 @@ void Layer::addSublayer(const LayerPtr& layer) {
 }
 
 void Layer::insertSublayerAbove(const LayerPtr& layer, const LayerPtr& sibling) {
-    base::assertMainThread();
     if (!layer) return;
     LayerPtr keep = layer;
     keep->detachFromSuperlayer();
@@ -280,7 +279,6 @@ void Layer::insertSublayerAbove(const LayerPtr& layer, const LayerPtr& sibling) 
 }
 
 void Layer::insertSublayerBelow(const LayerPtr& layer, const LayerPtr& sibling) {
-    base::assertMainThread();
     if (!layer) return;
     LayerPtr keep = layer;
     keep->detachFromSuperlayer();
