@@ -21,13 +21,8 @@ using graphics_testing::pixelIs;
 
 // The app of these tests: one window, a screen with a green button near the top, a swipe and a
 // text sink, and a counter of shakes.
-class Screen : public ui::ViewController {
+class Screen : public sample::PhoneScreen {
 public:
-    void loadView() override {
-        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
-        root->setBackgroundColor(gfx::Color::whiteColor());
-        setView(root);
-    }
     void viewDidLoad() override {
         button = ui::Button::buttonWithType(ui::ButtonType::Custom);
         button->setFrame({20, 40, 100, 44});

@@ -20,14 +20,18 @@ namespace sample {
 inline const gfx::Color PanelIdle = gfx::Color::rgb(0xB0B0B0);
 inline const gfx::Color PanelCounted = gfx::Color::rgb(0x2E9E4F);
 
-class SampleScreen : public ui::ViewController {
+// A screen whose view is a white 320 x 568 phone screen; the hosts' test screens start from it.
+class PhoneScreen : public ui::ViewController {
 public:
     void loadView() override {
         auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 568});
         root->setBackgroundColor(gfx::Color::whiteColor());
         setView(root);
     }
+};
 
+class SampleScreen : public PhoneScreen {
+public:
     void viewDidLoad() override {
         auto weak = weakAs<SampleScreen>();
         panel = std::make_shared<ui::View>(gfx::Rect{0, 20, 320, 200});
