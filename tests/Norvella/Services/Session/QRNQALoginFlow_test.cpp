@@ -127,6 +127,14 @@ protected:
         ASSERT_TRUE(connection);
         session = handler->currentSessionHandle();
     }
+    // One case of a table, in the fresh home the case made: set up afresh, with this default user and
+    // with or without a stored login, then built.
+    void startCase(const std::optional<std::string>& defaultUser, bool storedLogin) {
+        SetUp();
+        settings->setDefaultUser(defaultUser);
+        if (storedLogin) storeLogin("kept@example.com", "kept-secret");
+        build();
+    }
     void storeLogin(const std::string& email, const std::string& password) {
         QRNFileManagerService base;
         ASSERT_TRUE(archiveLoginDescriptor(base, std::make_shared<QRNLoginDescriptor>(email, password)));
@@ -236,10 +244,7 @@ TEST_F(QRNQALoginFlowTest, TheIdentifyAnswerLeadsToTheLoginOfTheFirstThatApplies
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         testsupport::TempHome fresh;
-        SetUp();
-        settings->setDefaultUser(c.defaultUser);
-        if (c.storedLogin) storeLogin("kept@example.com", "kept-secret");
-        build();
+        ASSERT_NO_FATAL_FAILURE(startCase(c.defaultUser, c.storedLogin));
         handler->attemptToLogin();
         ASSERT_EQ(identifies().size(), 1u);
         answerIdentify({{"users", c.users}});
@@ -502,10 +507,7 @@ TEST_F(QRNQALoginFlowTest, TheStandAloneLoginHandlerMakesTheSameChoice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         testsupport::TempHome fresh;
-        SetUp();
-        settings->setDefaultUser(c.defaultUser);
-        if (c.storedLogin) storeLogin("kept@example.com", "kept-secret");
-        build();
+        ASSERT_NO_FATAL_FAILURE(startCase(c.defaultUser, c.storedLogin));
         auto loginHandler = injector->getObject<QRNQALoginHandler>();
         auto delegate = std::make_shared<RecordingLoginHandlerDelegate>();
         loginHandler->setDelegate(delegate);
