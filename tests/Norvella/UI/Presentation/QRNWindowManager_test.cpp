@@ -50,6 +50,12 @@ protected:
         injector = di::createInjector(std::make_shared<QRNModuleQA>());
         return injector->getObject<QRNWindowManager>();
     }
+    // Shows a screen that the manager then holds alone; answers it, watched.
+    std::weak_ptr<DummyScreen> showScreenOnlyTheManagerHolds() {
+        auto screen = std::make_shared<DummyScreen>();
+        manager->showControllerWithJumpInAnimation(screen);
+        return screen;
+    }
     // Each layer animation of the layer under the key, its class and key path in one text.
     static std::string animationUnder(const ui::LayerPtr& layer, const std::string& key) {
         auto animation = layer->animationForKey(key);
@@ -132,10 +138,7 @@ TEST_F(QRNWindowManagerTest, MoveOutSlidesTheWindowPastTheInterfacesBottomAndPut
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.orientation));
         ui::Application::shared().setStatusBarOrientation(c.orientation);
-        auto screen = std::make_shared<DummyScreen>();
-        std::weak_ptr<DummyScreen> watched = screen;
-        manager->showControllerWithJumpInAnimation(screen);
-        screen.reset();
+        auto watched = showScreenOnlyTheManagerHolds();
         auto window = manager->visibleWindow();
         gfx::Point start = window->layer()->position();
         manager->dismissWindowWithMoveOut();
@@ -186,10 +189,7 @@ TEST_F(QRNWindowManagerTest, DismissingWithoutAWindowDoesNothingAndAShowWhileFad
 TEST_F(QRNWindowManagerTest, AHideAnimationCutOffStillHidesTheWindowAndFreesTheScreen) {
     for (bool moveOut : {false, true}) {
         SCOPED_TRACE(moveOut ? "move-out" : "fade-out");
-        auto screen = std::make_shared<DummyScreen>();
-        std::weak_ptr<DummyScreen> watched = screen;
-        manager->showControllerWithJumpInAnimation(screen);
-        screen.reset();
+        auto watched = showScreenOnlyTheManagerHolds();
         auto window = manager->visibleWindow();
         gfx::Point start = window->layer()->position();
         if (moveOut)
