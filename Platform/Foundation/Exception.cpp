@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -129,6 +130,129 @@ const StackBounds& threadStackBounds() {
     return bounds;
 }
 
+// The program's own code, built with frame pointers: its executable segments.
+struct CodeRanges {
+    struct Range {
+        uintptr_t low, high;
+    };
+    Range ranges[4]{};
+    int count = 0;
+
+    bool contain(const void* address) const {
+        const auto at = reinterpret_cast<uintptr_t>(address);
+        for (int i = 0; i < count; ++i)
+            if (at >= ranges[i].low && at < ranges[i].high) return true;
+        return false;
+    }
+};
+
+const CodeRanges& programCode() {
+    static const CodeRanges code = [] {
+        CodeRanges found;
+        // The first object the loader lists is the program.
+        ::dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* argument) {
+                auto* ranges = static_cast<CodeRanges*>(argument);
+                for (int i = 0; i < info->dlpi_phnum && ranges->count < 4; ++i) {
+                    const auto& header = info->dlpi_phdr[i];
+                    if (header.p_type != PT_LOAD || !(header.p_flags & PF_X)) continue;
+                    const uintptr_t low = info->dlpi_addr + header.p_vaddr;
+                    ranges->ranges[ranges->count++] = {low, low + header.p_memsz};
+                }
+                return 1;
+            },
+            &found);
+        return found;
+    }();
+    return code;
+}
+
+// The frames behind a frame the walk cannot go past, as the table-driven unwinder finds them, kept
+// per thread by where the walk stopped: a log call site is met again and again, and unwinding costs
+// far more than the rest of a record. A kept tail is used again only while every return address
+// it holds is still in the stack where the unwinder found it.
+class StackTails {
+public:
+    // Appends the frames behind `returnAddress`, which the walk read from the frame record at
+    // `record`, up to `room` of them.
+    void append(std::vector<void*>& frames, void* returnAddress, uintptr_t record, size_t room,
+                const StackBounds& stack) {
+        Tail& tail = tails_[(reinterpret_cast<uintptr_t>(returnAddress) ^ (record >> 4)) % TailCount];
+        if (!(tail.returnAddress == returnAddress && tail.record == record && tail.room == room && holds(tail)))
+            unwind(tail, returnAddress, record, room, stack);
+        frames.insert(frames.end(), tail.frames, tail.frames + tail.count);
+    }
+
+    static StackTails& current() {
+        thread_local std::unique_ptr<StackTails> tails;
+        if (!tails) tails = std::make_unique<StackTails>();
+        return *tails;
+    }
+
+private:
+    static constexpr size_t TailCount = 16;
+    static constexpr size_t Deepest = 32;
+    struct Tail {
+        void* returnAddress = nullptr;
+        uintptr_t record = 0;
+        size_t room = 0;
+        size_t count = 0;
+        // Where each return address was read, or none when a tail may not be used again.
+        bool checked = false;
+        void* const* slots[Deepest];
+        void* frames[Deepest];
+    };
+
+    static bool holds(const Tail& tail) {
+        if (!tail.checked) return false;
+        for (size_t i = 0; i < tail.count; ++i)
+            if (*tail.slots[i] != tail.frames[i]) return false;
+        return true;
+    }
+
+    struct Unwinding {
+        void* returnAddress;
+        uintptr_t record;
+        Tail* tail;
+        size_t room;
+        const StackBounds* stack;
+        bool found = false;
+        bool slotsKnown = true;
+    };
+
+    static _Unwind_Reason_Code keep(struct _Unwind_Context* context, void* argument) {
+        auto* u = static_cast<Unwinding*>(argument);
+        const auto address = reinterpret_cast<void*>(_Unwind_GetIP(context));
+        const uintptr_t cfa = _Unwind_GetCFA(context);
+        if (!u->found) {
+            // The frame the walk stopped in: the one whose return address it read, above its record.
+            u->found = address == u->returnAddress && cfa > u->record;
+            return _URC_NO_REASON;
+        }
+        if (!address || u->tail->count == std::min(u->room, Deepest)) return _URC_END_OF_STACK;
+        // The context's CFA is that of the frame returning into it: its return address lies below.
+        const uintptr_t slot = cfa - sizeof(void*);
+        if (slot < u->stack->low || slot >= u->stack->high || *reinterpret_cast<void* const*>(slot) != address)
+            u->slotsKnown = false;
+        u->tail->slots[u->tail->count] = reinterpret_cast<void* const*>(slot);
+        u->tail->frames[u->tail->count++] = address;
+        return _URC_NO_REASON;
+    }
+
+    static void unwind(Tail& tail, void* returnAddress, uintptr_t record, size_t room, const StackBounds& stack) {
+        tail.returnAddress = returnAddress;
+        tail.record = record;
+        tail.room = room;
+        tail.count = 0;
+        Unwinding u{returnAddress, record, &tail, room, &stack};
+        _Unwind_Backtrace(keep, &u);
+        tail.checked = u.found && u.slotsKnown && tail.count < Deepest;
+        if (!u.found) tail.count = 0;
+    }
+
+    Tail tails_[TailCount];
+};
+
 }  // namespace
 
 [[gnu::noinline]] std::vector<void*> captureCallStack(int skip, int maxFrames) {
@@ -144,12 +268,14 @@ const StackBounds& threadStackBounds() {
     if (!FramePointerWalk || frame < stack.low || frame >= stack.high) return unwindCallStack(caller, skip, maxFrames);
     // Each frame record is {the caller's frame pointer, the return address}. Code built without
     // frame pointers leaves anything in that register, so a record is read only while it lies in
-    // this thread's stack, aligned and above the one before; the walk ends at the first that is not.
+    // this thread's stack, aligned and above the one before, and only while the return address is
+    // into the program's own code; from a frame of other code on, the unwinder goes on.
     constexpr uintptr_t record = 2 * sizeof(void*);
     // The first record is this function's own: it returns to the caller, or the frames are not laid
     // out as the walk expects.
     if (stack.high - frame < record || reinterpret_cast<void* const*>(frame)[1] != caller)
         return unwindCallStack(caller, skip, maxFrames);
+    const CodeRanges& ownCode = programCode();
     std::vector<void*> frames;
     frames.reserve(static_cast<size_t>(std::min(maxFrames, 64)));
     const long long records = static_cast<long long>(skip) + maxFrames;
@@ -161,9 +287,23 @@ const StackBounds& threadStackBounds() {
         if (!returnAddress) break;
         if (depth >= skip) frames.push_back(returnAddress);
         const auto next = reinterpret_cast<uintptr_t>(words[0]);
-        if (next <= frame) break;
+        if (!ownCode.contain(returnAddress) || next <= frame) {
+            // Other code's frame, or a chain that ends before the stack does (code of ours that
+            // keeps no frame pointer): the frames behind it come from the tables.
+            const long long room = records - depth - 1;
+            if (room > 0) {
+                std::vector<void*> tail;
+                StackTails::current().append(tail, returnAddress, frame, static_cast<size_t>(room), stack);
+                // The frames still skipped come first.
+                const size_t skipped = static_cast<size_t>(std::max(0LL, skip - depth - 1));
+                if (tail.size() > skipped)
+                    frames.insert(frames.end(), tail.begin() + static_cast<std::ptrdiff_t>(skipped), tail.end());
+            }
+            break;
+        }
         frame = next;
     }
+    if (frames.size() > static_cast<size_t>(maxFrames)) frames.resize(static_cast<size_t>(maxFrames));
     return frames;
 }
 

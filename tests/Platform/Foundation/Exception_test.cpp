@@ -1,12 +1,14 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/JSONWriting.h"
 
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -96,6 +98,50 @@ TEST(CallStack, OtherThreadsStartAtTheCallerToo) {
     std::thread([&] { probe = probeCallStack(0); }).join();
     ASSERT_GE(probe.stack.size(), 2u);
     EXPECT_EQ(probe.stack[1], probe.returnsTo);
+}
+
+// A capture inside a callback from a library built without frame pointers (the C library's sort)
+// and, for comparison, the unwinder's stack taken at the same place.
+struct ThroughLibraryProbe {
+    CallStackProbe probe;
+    std::vector<void*> unwound;
+};
+thread_local ThroughLibraryProbe* throughLibrary = nullptr;
+
+[[gnu::noinline]] ThroughLibraryProbe probeThroughLibrary() {
+    ThroughLibraryProbe result;
+    result.probe.returnsTo = __builtin_return_address(0);
+    throughLibrary = &result;
+    int values[2] = {2, 1};
+    ::qsort(values, 2, sizeof(int), [](const void* a, const void* b) {
+        if (throughLibrary->probe.stack.empty()) {
+            throughLibrary->probe.stack = base::captureCallStack(0, 64);
+            void* frames[64];
+            const int n = ::backtrace(frames, 64);
+            throughLibrary->unwound.assign(frames, frames + n);
+        }
+        return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+    });
+    asm volatile("");
+    return result;
+}
+
+// Behind the library's frames the stack goes on to its callers, frame for frame as the unwinder
+// finds them, and a second capture from the same place (its frames kept) reads the same.
+TEST(CallStack, GoesOnBehindALibraryWithoutFramePointers) {
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "again" : "first");
+        auto probe = probeThroughLibrary();
+        const auto& stack = probe.probe.stack;
+        ASSERT_GE(stack.size(), 2u);
+        EXPECT_NE(std::find(stack.begin(), stack.end(), probe.probe.returnsTo), stack.end())
+            << "the probe's caller, past the library's frames";
+        // From the capture's caller on, the unwinder's frames; its own first frame is elsewhere in
+        // the callback.
+        auto from = std::find(probe.unwound.begin(), probe.unwound.end(), stack[1]);
+        ASSERT_NE(from, probe.unwound.end());
+        EXPECT_EQ(std::vector<void*>(stack.begin() + 1, stack.end()), std::vector<void*>(from, probe.unwound.end()));
+    }
 }
 
 #if defined(__x86_64__)
