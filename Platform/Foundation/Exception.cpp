@@ -130,6 +130,14 @@ const StackBounds& threadStackBounds() {
     return bounds;
 }
 
+// The calling thread's own object, made on first use (too large to be a thread-local itself).
+template <class T>
+T& perThread() {
+    thread_local std::unique_ptr<T> own;
+    if (!own) own = std::make_unique<T>();
+    return *own;
+}
+
 // The program's own code, built with frame pointers: its executable segments.
 struct CodeRanges {
     struct Range {
@@ -183,11 +191,7 @@ public:
         frames.insert(frames.end(), tail.frames, tail.frames + tail.count);
     }
 
-    static StackTails& current() {
-        thread_local std::unique_ptr<StackTails> tails;
-        if (!tails) tails = std::make_unique<StackTails>();
-        return *tails;
-    }
+    static StackTails& current() { return perThread<StackTails>(); }
 
 private:
     static constexpr size_t TailCount = 16;
@@ -402,11 +406,7 @@ public:
         return *slot.line;
     }
 
-    static ThreadFrameLines& current() {
-        thread_local std::unique_ptr<ThreadFrameLines> lines;
-        if (!lines) lines = std::make_unique<ThreadFrameLines>();
-        return *lines;
-    }
+    static ThreadFrameLines& current() { return perThread<ThreadFrameLines>(); }
 
 private:
     static constexpr size_t SlotCount = 512;
