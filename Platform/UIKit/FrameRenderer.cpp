@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ui {
 
@@ -33,6 +34,14 @@ bool animatingTree(const Layer& layer) {
                        [](const LayerPtr& sublayer) { return animatingTree(*sublayer); });
 }
 
+// Whether the layer draws more than a plain background and border: content of its own (an image, a
+// view's or a layer class's drawing).
+bool drawsContent(const Layer& layer) {
+    if (layer.contents() || typeid(layer) != typeid(Layer)) return true;
+    const View* view = layer.delegateView();
+    return view && typeid(*view) != typeid(View) && typeid(*view) != typeid(Window);
+}
+
 }  // namespace
 
 gfx::ImagePtr FrameRenderer::frame() const { return context_ ? context_->makeImage() : nullptr; }
@@ -42,10 +51,13 @@ void FrameRenderer::damage(const gfx::Rect& pixels) {
     if (!pixels.isEmpty()) damage_.push_back(pixels);
 }
 
-// Each layer's record holds the pixels it could reach when last drawn; a layer that changed is
-// drawn again over both its old and new reach, and so is its whole subtree, whose opacity, place
-// or visibility it may carry. Answers the pixels the subtree can reach.
-gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& parentToPixels, bool forced) {
+// Each layer's record holds the pixels it and its subtree covered on screen when last drawn; a
+// layer that changed is drawn again over that and over what it covers now, and so is its whole
+// subtree, whose opacity, place or visibility it may carry. What shows of a layer is cut to the
+// bounds of the layers around it that clip (`clip`, in pixels). Answers the pixels the subtree
+// can draw into, before those around it cut them.
+gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& parentToPixels, bool forced,
+                               const gfx::Rect& clip) {
     const bool animating = layer.hasAnimations();
     LayerState presentation;
     if (animating) presentation = layer.presentationState();
@@ -53,7 +65,8 @@ gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& p
     if (state.hidden || !(state.opacity > 0)) return gfx::Rect::null();
     const gfx::AffineTransform toPixels = state.toSuperlayer().concat(parentToPixels);
 
-    gfx::Rect drawn = toPixels.apply(state.bounds);
+    const gfx::Rect bounds = toPixels.apply(state.bounds);
+    gfx::Rect drawn = bounds;
     double reach = 0;
     const bool shadow = state.shadowOpacity > 0 && state.shadowColor.alpha > 0 && !state.shadowColor.isPattern();
     if (shadow) {
@@ -80,25 +93,40 @@ gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& p
         forced || fresh || animating || maskAnimating || record.changes != changes || record.extent != extent;
     if (redraw) {
         if (!fresh) damage(record.reached);
-        damage(extent);
+        damage(extent.intersection(clip));
     }
+    const gfx::Rect before = fresh ? gfx::Rect::null() : record.reached;
     record.extent = extent;
     record.changes = changes;
     record.pass = pass_;
     if (fresh) record.owner = layer.weak_from_this();
 
-    gfx::Rect inside = drawn;
+    // The rasteriser works on a shape as cut by the clip, so its edges come out a little
+    // different where an area to draw cuts through them: anything but the squares of a plain
+    // background and border is drawn whole, or not at all.
+    const bool background = state.backgroundColor && !state.backgroundColor->isClear();
+    const bool border = state.borderWidth > 0 && state.borderColor.alpha > 0;
+    const bool square = toPixels.b == 0 && toPixels.c == 0 && !(state.cornerRadius > 0);
+    if ((drawsContent(layer) || ((background || border) && !square)) && !extent.intersection(clip).isEmpty())
+        wholes_.push_back({gfx::Rect::null(), extent.intersection(clip)});
+
+    const gfx::Rect bounded = bounds.insetBy(-1, -1).integral();
+    const gfx::Rect within = state.masksToBounds ? clip.intersection(bounded) : clip;
+    gfx::Rect inside = gfx::Rect::null();
     for (const auto& sublayer : layer.sublayers()) {
-        if (sublayer) inside = inside.unionWith(visit(*sublayer, toPixels, redraw));
+        if (sublayer) inside = inside.unionWith(visit(*sublayer, toPixels, redraw, within));
     }
+    if (state.masksToBounds) inside = inside.intersection(bounded);
     gfx::Rect reached = extent.unionWith(inside.integral());
-    // A group's shadow is cast by everything in it, so any change inside it draws it all again.
-    if (shadow && !state.shadowPath) {
-        reached = reached.unionWith(inside.insetBy(-(reach + 1), -(reach + 1)).integral());
-        shadowGroups_.push_back(reached);
-    }
+    // A group's shadow is cast by everything in it, and is drawn right only where all of it is
+    // drawn: any change inside it, or drawing over part of it, draws it all again, where it was
+    // and where it is. So is all that a rounded clip or a mask cuts (their edges, as above).
+    const bool groupShadow = shadow && !state.shadowPath;
+    if (groupShadow) reached = reached.unionWith(inside.insetBy(-(reach + 1), -(reach + 1)).integral());
+    if (groupShadow || (state.masksToBounds && state.cornerRadius > 0) || layer.mask())
+        wholes_.push_back({before, reached.intersection(clip)});
     // (The table's nodes stay where they are while the visits above add to it.)
-    record.reached = reached;
+    record.reached = reached.intersection(clip);
     return reached;
 }
 
@@ -129,8 +157,10 @@ std::vector<gfx::Rect> FrameRenderer::update() {
     if (roots != windows_) full_ = true;
     windows_ = roots;
     const gfx::AffineTransform toPixels = gfx::AffineTransform::makeScale(scale, scale);
-    shadowGroups_.clear();
-    for (const auto& window : windows) visit(*window->layer(), toPixels, false);
+    cairo_surface_t* surface = context_->targetSurface();
+    const gfx::Rect whole(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+    wholes_.clear();
+    for (const auto& window : windows) visit(*window->layer(), toPixels, false, whole);
     for (auto it = records_.begin(); it != records_.end();) {
         if (it->second.pass == pass_) {
             ++it;
@@ -140,21 +170,26 @@ std::vector<gfx::Rect> FrameRenderer::update() {
         it = records_.erase(it);
     }
 
+    auto touches = [&](const gfx::Rect& area) {
+        return !area.isEmpty() &&
+               std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.intersects(area); });
+    };
+    auto covered = [&](const gfx::Rect& area) {
+        return area.isEmpty() ||
+               std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.contains(area); });
+    };
     for (bool grew = true; grew;) {
         grew = false;
-        for (const gfx::Rect& group : shadowGroups_) {
-            bool touched =
-                std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.intersects(group); });
-            bool covered =
-                std::any_of(damage_.begin(), damage_.end(), [&](const gfx::Rect& d) { return d.contains(group); });
-            if (!touched || covered) continue;
-            damage_.push_back(group);
-            grew = true;
+        for (const Whole& group : wholes_) {
+            if (!touches(group.before) && !touches(group.now)) continue;
+            for (const gfx::Rect& area : {group.before, group.now}) {
+                if (covered(area)) continue;
+                damage_.push_back(area);
+                grew = true;
+            }
         }
     }
 
-    cairo_surface_t* surface = context_->targetSurface();
-    const gfx::Rect whole(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
     std::vector<gfx::Rect> areas;
     if (full_) {
         areas.push_back(whole);
@@ -162,11 +197,21 @@ std::vector<gfx::Rect> FrameRenderer::update() {
     } else {
         for (const gfx::Rect& area : damage_) {
             gfx::Rect inside = area.intersection(whole);
-            if (inside.isEmpty()) continue;
-            if (std::any_of(areas.begin(), areas.end(), [&](const gfx::Rect& a) { return a.contains(inside); }))
-                continue;
-            std::erase_if(areas, [&](const gfx::Rect& a) { return inside.contains(a); });
-            areas.push_back(inside);
+            if (!inside.isEmpty()) areas.push_back(inside);
+        }
+        // Areas that overlap become the one rectangle around them, until none overlap: each is
+        // drawn on its own below, and a drawing the damage holds whole lies in one of them.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < areas.size() && !merged; ++i) {
+                for (size_t j = i + 1; j < areas.size(); ++j) {
+                    if (!areas[i].intersects(areas[j]) || areas[i].intersection(areas[j]).isEmpty()) continue;
+                    areas[i] = areas[i].unionWith(areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
         }
         if (areas.size() > MostAreas) {
             gfx::Rect all = gfx::Rect::null();
@@ -176,23 +221,27 @@ std::vector<gfx::Rect> FrameRenderer::update() {
     }
     if (areas.empty()) return {};
 
-    // The areas are cleared to the opaque backdrop and the windows drawn into them as a full
-    // snapshot draws them; pixel-aligned clips leave every drawn pixel as it would be.
+    // Each area is cleared to the opaque backdrop and the windows drawn into it as a full snapshot
+    // draws them, under a clip of that one pixel-aligned rectangle: the rasteriser cuts a shape
+    // at the edges of a clip of several rectangles (and at the bands it splits them into) and
+    // then gets its edges a little different.
     cairo_t* cr = context_->cairo();
-    cairo_save(cr);
-    cairo_matrix_t points;
-    cairo_get_matrix(cr, &points);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    for (const gfx::Rect& area : areas) cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_matrix(cr, &points);
-    for (const auto& window : windows) renderWindow(*context_, *window, RenderValues::Presentation);
-    cairo_restore(cr);
+    for (const gfx::Rect& area : areas) {
+        cairo_save(cr);
+        cairo_matrix_t points;
+        cairo_get_matrix(cr, &points);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_matrix(cr, &points);
+        for (const auto& window : windows) renderWindow(*context_, *window, RenderValues::Presentation);
+        cairo_restore(cr);
+    }
     cairo_surface_flush(surface);
     ++framesDrawn_;
     return areas;

@@ -1,8 +1,9 @@
 #pragma once
 // The screen drawn frame after frame into one kept image, as the desktop host shows it: each
-// update draws again only where a layer of a visible window changed, moved, appeared or went
-// (with the reach of any shadow cast over it), and leaves the other pixels as they are. The
-// pixels come out as a full snapshotScreen() would draw them. Main thread only.
+// update draws again only where a layer of a visible window changed, moved, appeared or went,
+// where it was and where it is (with the reach of any shadow cast over it, within the layers
+// that clip it), and leaves the other pixels as they are. The pixels come out as a full
+// snapshotScreen() would draw them. Main thread only.
 
 #include "Platform/Graphics/Context.h"
 #include "Platform/Graphics/Image.h"
@@ -36,22 +37,28 @@ public:
 
 private:
     struct Record {
-        // What the layer itself, and what it with its sublayers, could draw into.
+        // What the layer itself could draw into, and what it with its sublayers covered on screen.
         gfx::Rect extent;
         gfx::Rect reached;
         std::uint64_t changes = 0;
         std::uint64_t pass = 0;
         std::weak_ptr<const base::Object> owner;
     };
-    gfx::Rect visit(const Layer& layer, const gfx::AffineTransform& toPixels, bool forced);
+    // The pixels, on screen, of a drawing that an area cutting through it would get wrong (a
+    // layer's own content, a group with a shadow, shadow included, or under a rounded clip or a
+    // mask), where it was when last drawn and where it is: drawn whole if at all.
+    struct Whole {
+        gfx::Rect before;
+        gfx::Rect now;
+    };
+    gfx::Rect visit(const Layer& layer, const gfx::AffineTransform& toPixels, bool forced, const gfx::Rect& clip);
     void damage(const gfx::Rect& pixels);
 
     gfx::ContextPtr context_;
     std::unordered_map<const Layer*, Record> records_;
     std::vector<const Layer*> windows_;
     std::vector<gfx::Rect> damage_;
-    // The pixels each group with a shadow reaches, shadow included.
-    std::vector<gfx::Rect> shadowGroups_;
+    std::vector<Whole> wholes_;
     std::uint64_t pass_ = 0;
     int framesDrawn_ = 0;
     bool full_ = true;

@@ -49,7 +49,8 @@ std::string describe(const std::vector<gfx::Rect>& areas) {
 }
 
 // A screen with a bit of everything a frame can get wrong: text, a shadowed card whose child
-// reaches out of it, a half-transparent group, a turned square and a second window.
+// reaches out of it, a half-transparent group, a turned square with a child, a view that clips
+// its child and a second window.
 class UIFrameRenderer : public uikit_testing::UIKitTest {
 protected:
     UIFrameRenderer() : UIKitTest(options()) {}
@@ -79,11 +80,18 @@ protected:
         turned = makeView({60, 400, 60, 60}, Color::rgb(0x8000C0));
         turned->setTransform(gfx::AffineTransform::makeRotation(0.5));
         window->addSubview(turned);
+        turnedChild = makeView({40, 40, 30, 10}, Color::rgb(0xC0C000));
+        turned->addSubview(turnedChild);
+        clipper = makeView({200, 440, 100, 60}, Color::rgb(0xE0E0E0));
+        clipper->setClipsToBounds(true);
+        clipped = makeView({10, 10, 30, 30}, Color::rgb(0x00A0A0));
+        clipper->addSubview(clipped);
+        window->addSubview(clipper);
     }
 
     ui::WindowPtr window;
     std::shared_ptr<ui::Label> label;
-    ui::ViewPtr card, badge, faded, fadedChild, turned;
+    ui::ViewPtr card, badge, faded, fadedChild, turned, turnedChild, clipper, clipped;
     ui::FrameRenderer renderer;
 };
 
@@ -115,9 +123,36 @@ TEST_F(UIFrameRenderer, RedrawsOnlyWhatChangedAndMatchesAFullSnapshot) {
          [&] {
              card->setCenter({150, 180});
          }},
+        // The card's shadow is cast by the badge too: where the badge no longer reaches, the
+        // shadow it cast goes.
+        {"a child reaching out of a shadowed card, gone", [&] { badge->removeFromSuperview(); }},
+        {"a child reaching out of a shadowed card, back", [&] { card->addSubview(badge); }},
+        {"a child of a shadowed card moved inside it",
+         [&] {
+             badge->setFrame({20, 20, 40, 40});
+         }},
+        {"a child of a shadowed card moved out of it again",
+         [&] {
+             badge->setFrame({100, 60, 40, 40});
+         }},
+        {"a child of a shadowed card hidden", [&] { badge->setHidden(true); }},
+        {"a child of a shadowed card shown", [&] { badge->setHidden(false); }},
         {"a child in a faded group", [&] { fadedChild->setBackgroundColor(Color::blueColor()); }},
         {"a group's opacity", [&] { faded->setAlpha(0.8); }},
         {"a turned square", [&] { turned->setTransform(gfx::AffineTransform::makeRotation(1.0)); }},
+        {"a moved child of a turned square",
+         [&] {
+             turnedChild->setFrame({-20, 50, 30, 10});
+         }},
+        // Only what shows within the view that clips is drawn again.
+        {"a clipped child grown far beyond its clip",
+         [&] {
+             clipped->setFrame({-400, -500, 1200, 1400});
+         }},
+        {"a clipped child back",
+         [&] {
+             clipped->setFrame({10, 10, 30, 30});
+         }},
         {"a hidden view", [&] { card->setHidden(true); }},
         {"a shown view", [&] { card->setHidden(false); }},
         {"a removed view", [&] { faded->removeFromSuperview(); }},
@@ -141,7 +176,7 @@ TEST_F(UIFrameRenderer, RedrawsOnlyWhatChangedAndMatchesAFullSnapshot) {
         auto areas = renderer.update();
         EXPECT_FALSE(areas.empty()) << change.what;
         if (change.partial) EXPECT_LT(areaOf(areas), 640.0 * 1136.0 / 2) << change.what << describe(areas);
-        EXPECT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "") << change.what;
+        EXPECT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "") << change.what << describe(areas);
         EXPECT_TRUE(renderer.update().empty()) << "after " << change.what;
     }
 }
@@ -156,6 +191,82 @@ TEST_F(UIFrameRenderer, DrawsEachFrameOfAnAnimationAndTheEnd) {
     }
     advance(0.1);
     EXPECT_TRUE(renderer.update().empty()) << "once it has ended";
+}
+
+// As a page slides up into a panel with a shadow (a small window): the panel does not clip it, so
+// the part below the panel casts the panel's shadow too, and leaves none where it was.
+TEST_F(UIFrameRenderer, APageSlidingIntoAShadowedPanelLeavesNoShadowBehind) {
+    auto panel = makeView({30, 150, 260, 200}, Color::whiteColor());
+    panel->layer()->setShadowColor(Color::blackColor());
+    panel->layer()->setShadowOpacity(0.5);
+    panel->layer()->setShadowRadius(3);
+    panel->layer()->setShadowOffset({3, 3});
+    window->addSubview(panel);
+    auto page = makeView({10, 190, 240, 180}, Color::rgb(0x3080F0));
+    panel->addSubview(page);
+    renderer.update();
+    ASSERT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "");
+    struct Slide {
+        const char* what;
+        gfx::Point to;
+    };
+    const Slide slides[] = {{"up into the panel", {130, 110}}, {"down out of it", {130, 300}}};
+    for (const Slide& slide : slides) {
+        ui::View::animateWithDuration(0.4, [&] { page->setCenter(slide.to); });
+        for (int frame = 1; frame <= 25; ++frame) {
+            advance(1.0 / 60);
+            renderer.update();
+            EXPECT_EQ(firstDifference(renderer.frame(), ui::snapshotScreen()), "") << slide.what << " frame " << frame;
+        }
+    }
+}
+
+// A drawing the rasteriser takes as a shape (a stroke, text) comes out a little
+// different where a clip cuts through it: a small square moved over and around each of them, a
+// step at a time, leaves every frame as a full snapshot draws it.
+class StrokeView : public ui::View {
+public:
+    using ui::View::View;
+    void drawRect(const gfx::Rect&) override {
+        auto context = gfx::currentContext();
+        context->setStrokeColor(Color::blackColor());
+        context->setLineWidth(5);
+        context->beginPath();
+        context->moveTo(10, 10);
+        context->addLineTo(37, 31);
+        context->addLineTo(10, 55);
+        context->strokePath();
+    }
+};
+
+TEST_F(UIFrameRenderer, ASmallChangeBesideAShapeLeavesItsEdgesAsAFullSnapshotDrawsThem) {
+    window->addSubview(std::make_shared<StrokeView>(gfx::Rect{10, 500, 60, 60}));
+    auto text = std::make_shared<ui::Label>(gfx::Rect{20, 200, 280, 40});
+    text->setText("Quick brown fox jumps");
+    window->addSubview(text);
+    auto probe = makeView({0, 0, 7, 9}, Color::redColor());
+    window->addSubview(probe);
+    renderer.update();
+    struct Sweep {
+        const char* what;
+        gfx::Rect over;
+    };
+    const Sweep sweeps[] = {{"a stroke", {4, 494, 70, 70}}, {"text", {14, 193, 120, 50}}};
+    for (const Sweep& sweep : sweeps) {
+        int wrong = 0;
+        std::string first;
+        for (double y = sweep.over.minY(); y < sweep.over.maxY(); y += 3.3) {
+            for (double x = sweep.over.minX(); x < sweep.over.maxX(); x += 7.9) {
+                probe->setFrame({x, y, 7, 9});
+                renderer.update();
+                if (firstDifference(renderer.frame(), ui::snapshotScreen()).empty()) continue;
+                if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+                renderer.invalidate();
+                renderer.update();
+            }
+        }
+        EXPECT_EQ(wrong, 0) << sweep.what << ", first with the square at " << first;
+    }
 }
 
 // A view that takes a while to draw, as a frame does on a slow machine: time moves on meanwhile.
