@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -111,6 +113,14 @@ public:
         return difference.pixels == 0;
     }
     int compared() const { return compared_; }
+    // Writes the frame shown as "<folder>/<name>.png", for a person to look at.
+    void saveFrame(const std::string& folder, const std::string& name) {
+        ASSERT_TRUE(desktop_->lastFrame()) << name;
+        std::filesystem::create_directories(folder);
+        auto png = desktop_->lastFrame()->pngData();
+        std::ofstream(folder + "/" + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
 
 private:
     std::unique_ptr<host::DesktopHost> desktop_;
