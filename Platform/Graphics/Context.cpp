@@ -173,6 +173,7 @@ ImagePtr Context::makeImage() const {
 }
 
 void Context::willDraw() {
+    ++drawings_;
     if (ImagePtr image = snapshot_.lock()) image->detachPixels();
     snapshot_.reset();
 }

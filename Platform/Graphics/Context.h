@@ -10,6 +10,7 @@
 #include "Platform/Graphics/Path.h"
 #include "Platform/Graphics/TextLayout.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,8 @@ public:
     // For drawing cairo does but this class does not offer; the current image snapshot, if any,
     // is detached first.
     cairo_t* cairo();
+    // How many times drawing went to the pixels (or cairo was handed out for it) so far.
+    std::uint64_t drawings() const { return drawings_; }
     cairo_surface_t* targetSurface() const { return surface_; }
     double scale() const { return scale_; }
     // The target's size in points.
@@ -239,6 +242,7 @@ private:
     std::vector<State> states_;
     std::vector<std::size_t> layerDepths_;   // state stack depth at each open transparency layer
     mutable std::weak_ptr<Image> snapshot_;  // the image sharing the target's pixels, if any
+    std::uint64_t drawings_ = 0;
 };
 
 }  // namespace gfx

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 namespace ui {
 
@@ -32,14 +31,6 @@ bool animatingTree(const Layer& layer) {
     if (layer.hasAnimations()) return true;
     return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
                        [](const LayerPtr& sublayer) { return animatingTree(*sublayer); });
-}
-
-// Whether the layer draws more than a plain background and border: content of its own (an image, a
-// view's or a layer class's drawing).
-bool drawsContent(const Layer& layer) {
-    if (layer.contents() || typeid(layer) != typeid(Layer)) return true;
-    const View* view = layer.delegateView();
-    return view && typeid(*view) != typeid(View) && typeid(*view) != typeid(Window);
 }
 
 }  // namespace
@@ -103,11 +94,12 @@ gfx::Rect FrameRenderer::visit(const Layer& layer, const gfx::AffineTransform& p
 
     // The rasteriser works on a shape as cut by the clip, so its edges come out a little
     // different where an area to draw cuts through them: anything but the squares of a plain
-    // background and border is drawn whole, or not at all.
+    // background and border (content of its own that drew, turned or rounded corners) is drawn
+    // whole, or not at all.
     const bool background = state.backgroundColor && !state.backgroundColor->isClear();
     const bool border = state.borderWidth > 0 && state.borderColor.alpha > 0;
     const bool square = toPixels.b == 0 && toPixels.c == 0 && !(state.cornerRadius > 0);
-    if ((drawsContent(layer) || ((background || border) && !square)) && !extent.intersection(clip).isEmpty())
+    if ((layer.drewContent() || ((background || border) && !square)) && !extent.intersection(clip).isEmpty())
         wholes_.push_back({gfx::Rect::null(), extent.intersection(clip)});
 
     const gfx::Rect bounded = bounds.insetBy(-1, -1).integral();

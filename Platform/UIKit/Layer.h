@@ -145,6 +145,9 @@ public:
 
     // The view whose layer this is, if any.
     View* delegateView() const { return view_; }
+    // Whether its own content (below) drew anything when it was last drawn; until then, yes.
+    bool drewContent() const { return drewContent_; }
+    void setDrewContent(bool drew) { drewContent_ = drew; }
 
     // Draws this layer's own content (not background, border or sublayers) into its bounds, with
     // the values being drawn (model or presentation): the contents image, or the view's drawing.
@@ -190,6 +193,7 @@ private:
     View* view_ = nullptr;
     std::weak_ptr<const Layer> model_layer_;
     std::uint64_t changes_ = 0;
+    bool drewContent_ = true;
 };
 
 // A layer that draws a linear gradient over its bounds. Start and end points are in unit

@@ -188,7 +188,9 @@ void renderLayerTree(gfx::Context& context, Layer& layer, RenderValues values, b
             context.clipToRect(bounds);
         }
     }
+    const std::uint64_t drawings = context.drawings();
     layer.drawInContext(context, state);
+    layer.setDrewContent(context.drawings() != drawings);
     auto sublayers = layer.sublayers();
     for (const auto& sublayer : sublayers) renderLayerTree(context, *sublayer, values, true);
     if (clip) context.restoreGState();

@@ -2,6 +2,7 @@
 
 #include "Platform/UIKit/Label.h"
 #include "Platform/UIKit/Rendering.h"
+#include "Platform/UIKit/ScrollView.h"
 #include "tests/Platform/UIKit/UIKitTesting.h"
 
 #include <cairo.h>
@@ -50,7 +51,7 @@ std::string describe(const std::vector<gfx::Rect>& areas) {
 
 // A screen with a bit of everything a frame can get wrong: text, a shadowed card whose child
 // reaches out of it, a half-transparent group, a turned square with a child, a view that clips
-// its child and a second window.
+// its child, a screen-wide view of a class of its own that draws nothing, and a second window.
 class UIFrameRenderer : public uikit_testing::UIKitTest {
 protected:
     UIFrameRenderer() : UIKitTest(options()) {}
@@ -61,6 +62,10 @@ protected:
     }
     void SetUp() override {
         window = makeWindow({0, 0, 320, 568}, ui::WindowLevelNormal, Color::whiteColor());
+        // A view of a class of its own under all of them that draws nothing.
+        auto backdrop = ui::ScrollView::make();
+        backdrop->setFrame(window->bounds());
+        window->addSubview(backdrop);
         label = std::make_shared<ui::Label>(gfx::Rect{20, 20, 200, 30});
         label->setText("12:00");
         window->addSubview(label);
