@@ -12,14 +12,10 @@
 #include "Shared/Application/CoreDataStack.h"
 #include "Shared/Application/VKOLog.h"
 #include "Shared/Controllers/REST/ApplianceError.h"
+#include "Shared/Controllers/REST/ApplianceHosts.h"
 #include "Shared/Controllers/REST/LinkLookups.h"
 #include "Shared/Controllers/REST/LookupCancellation.h"
 #include "Shared/Controllers/REST/VKORequest.h"
-
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -56,48 +52,9 @@ void setSessionToken(base::URLRequest& request, const std::string& token) {
     request.markHeaderFieldAsCredential(SessionHeader);
 }
 
-// The addresses the system's resolver gives for a host, as text; none when it gives none.
-std::vector<std::string> systemHostAddresses(const std::string& host) {
-    std::vector<std::string> addresses;
-    // Under a loopback-only run (the tests) no name beyond loopback is looked up.
-    if (base::URLSession::isRestrictedToLoopback() && !base::isLoopbackHost(host)) return addresses;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return addresses;
-    for (addrinfo* at = found; at; at = at->ai_next) {
-        char text[INET6_ADDRSTRLEN] = {0};
-        const void* raw = at->ai_family == AF_INET
-                              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(at->ai_addr)->sin_addr)
-                              : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(at->ai_addr)->sin6_addr);
-        if ((at->ai_family == AF_INET || at->ai_family == AF_INET6) &&
-            ::inet_ntop(at->ai_family, raw, text, sizeof text))
-            if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
-    }
-    ::freeaddrinfo(found);
-    return addresses;
-}
-
-// An IPv6 literal without its brackets, as the resolver takes it.
-std::string unbracketed(const std::string& host) {
-    return host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
-}
-
 // Percent-encodes every byte but the unreserved characters.
 std::string percentEncoded(std::string_view text) {
     return base::addingPercentEncoding(text, base::AllowedCharacters::unreserved());
-}
-
-// The address as it stands between "https://" and ":12443": a name or IPv4 address as it is, an
-// IPv6 address in brackets. Characters that have no place in a host are encoded, so an address
-// can never add a path, a user or a port of its own.
-std::string hostForURL(std::string_view address) {
-    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
-        address = address.substr(1, address.size() - 2);
-    if (address.find(':') != std::string_view::npos)
-        return "[" + base::addingPercentEncoding(address, base::AllowedCharacters::unreserved().adding(":")) + "]";
-    return percentEncoded(address);
 }
 
 std::string escapedXML(std::string_view text) {
@@ -263,7 +220,7 @@ void RESTHandler::setQueue(std::shared_ptr<base::OperationQueue> queue) {
 }
 
 std::string RESTHandler::baseURLForAddress(const std::string& address) {
-    return "https://" + hostForURL(address) + ":" + std::to_string(AppliancePort) + "/rest/api/";
+    return "https://" + hosts::forURL(address) + ":" + std::to_string(AppliancePort) + "/rest/api/";
 }
 
 std::optional<std::string> RESTHandler::applianceHostOf(const std::string& url) {
@@ -305,13 +262,13 @@ bool holds(const std::map<std::string, std::set<std::string>>& hostsByAddress, c
 
 bool RESTHandler::isApplianceURL(const std::string& url, const std::string& address) {
     auto host = applianceHostOf(url);
-    return host && *host == base::asciiLowercase(hostForURL(address));
+    return host && *host == base::asciiLowercase(hosts::forURL(address));
 }
 
 bool RESTHandler::linkMayCarryToken(const std::string& url, const std::string& address) const {
     auto host = applianceHostOf(url);
     if (!host) return false;
-    if (*host == base::asciiLowercase(hostForURL(address))) return true;
+    if (*host == base::asciiLowercase(hosts::forURL(address))) return true;
     std::lock_guard lock(mutex_);
     return holds(selfHosts_, address, *host);
 }
@@ -323,7 +280,7 @@ void RESTHandler::setHostResolver(HostResolver resolver) {
 
 std::vector<std::string> RESTHandler::newSelfHostsOfFeed(const std::string& address, const xml::Element& feed) const {
     std::vector<std::string> hosts;
-    const std::string typed = base::asciiLowercase(hostForURL(address));
+    const std::string typed = base::asciiLowercase(hosts::forURL(address));
     for (const auto& link : feed.childrenNamed("link")) {
         auto rel = link.attributeNamed("rel");
         auto href = link.attributeNamed("href");
@@ -339,18 +296,18 @@ std::vector<std::string> RESTHandler::newSelfHostsOfFeed(const std::string& addr
 }
 
 void RESTHandler::noteSelfLinkOfFeed(const std::string& address, const xml::Element& feed) {
-    const std::string typed = base::asciiLowercase(hostForURL(address));
+    const std::string typed = base::asciiLowercase(hosts::forURL(address));
     for (const auto& host : newSelfHostsOfFeed(address, feed)) {
         HostResolver resolve;
         {
             std::lock_guard lock(mutex_);
             // Judged by another thread since.
             if (holds(selfHosts_, address, host) || holds(foreignHosts_, address, host)) continue;
-            resolve = resolver_ ? resolver_ : systemHostAddresses;
+            resolve = resolver_ ? resolver_ : hosts::systemAddresses;
         }
         // The feed's word is not enough: the name must be this very machine.
-        const auto named = resolve(unbracketed(host));
-        const auto own = resolve(unbracketed(typed));
+        const auto named = resolve(hosts::unbracketed(host));
+        const auto own = resolve(hosts::unbracketed(typed));
         const bool sameMachine = !named.empty() && std::all_of(named.begin(), named.end(), [&](const std::string& a) {
             return std::find(own.begin(), own.end(), a) != own.end();
         });
