@@ -172,7 +172,9 @@ TEST_F(NotificationAgents, WhatTheUserDoesWithTheNotificationDecidesItsStateAndT
         }
         EXPECT_EQ(soundOpenings, 1) << "the sound device opened for the ring";
         // The agent's close may still be on its way over the bus.
-        if (c.closedByTheAgent) EXPECT_TRUE(until([&] { return !service.closedByCall().empty(); }));
+        if (c.closedByTheAgent) {
+            EXPECT_TRUE(until([&] { return !service.closedByCall().empty(); }));
+        }
         EXPECT_EQ(service.onScreen().count(id) == 1, c.onScreen);
         EXPECT_EQ(service.closedByCall() == std::vector<guint32>{id}, c.closedByTheAgent);
         double ringAt = c.nextRing.value_or(200);
