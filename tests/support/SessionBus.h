@@ -41,7 +41,8 @@ public:
         std::string configOption = "--config-file=" + config;
         const char* argv[] = {"dbus-daemon", configOption.c_str(), "--nofork", "--nopidfile", nullptr};
         if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
-        ready = pid_ > 0 && eventually([this] { return std::filesystem::exists(socket_); });
+        // The socket's file is there before the daemon takes connections: ready once one is taken.
+        ready = pid_ > 0 && eventually([this] { return std::filesystem::exists(socket_) && answers(); });
     }
     ~PrivateBus() {
         if (pid_ > 0) {
@@ -53,6 +54,8 @@ public:
     bool ready = false;
 
 private:
+    bool answers() const;
+
     std::string socket_;
     pid_t pid_ = 0;
 };
@@ -63,6 +66,14 @@ inline GDBusConnection* connectTo(const std::string& address) {
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
+}
+
+inline bool PrivateBus::answers() const {
+    GDBusConnection* connection = connectTo(address);
+    if (!connection) return false;
+    g_dbus_connection_close_sync(connection, nullptr, nullptr);
+    g_object_unref(connection);
+    return true;
 }
 
 // The freedesktop notification service, recording what it is asked to show.
