@@ -21,6 +21,20 @@ gfx::ImagePtr disabledButtonImage(const gfx::ImagePtr& image) {
                        DisabledButtonImageAlpha);
     return context->makeImage()->resizableImage(image->capInsets());
 }
+
+// A state's entry in one of the button's tables: set, or taken out for none.
+template <typename T>
+void keepForState(std::map<unsigned, T>& table, unsigned state, std::optional<T> value) {
+    if (value) {
+        table[state] = std::move(*value);
+    } else {
+        table.erase(state);
+    }
+}
+
+void keepForState(std::map<unsigned, gfx::ImagePtr>& table, unsigned state, gfx::ImagePtr image) {
+    keepForState(table, state, image ? std::optional(std::move(image)) : std::nullopt);
+}
 }  // namespace
 
 Button::Button(const gfx::Rect& frame, ButtonType type)
@@ -45,44 +59,28 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& table, unsigned sta
 }
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
-    if (title) {
-        titles_[state] = std::move(*title);
-    } else {
-        titles_.erase(state);
-    }
+    keepForState(titles_, state, std::move(title));
     updateForState();
 }
 
 std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
 
 void Button::setTitleColor(std::optional<gfx::Color> color, unsigned state) {
-    if (color) {
-        titleColors_[state] = *color;
-    } else {
-        titleColors_.erase(state);
-    }
+    keepForState(titleColors_, state, color);
     updateForState();
 }
 
 std::optional<gfx::Color> Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
 
 void Button::setImage(gfx::ImagePtr image, unsigned state) {
-    if (image) {
-        images_[state] = std::move(image);
-    } else {
-        images_.erase(state);
-    }
+    keepForState(images_, state, std::move(image));
     updateForState();
 }
 
 gfx::ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
 
 void Button::setBackgroundImage(gfx::ImagePtr image, unsigned state) {
-    if (image) {
-        backgrounds_[state] = std::move(image);
-    } else {
-        backgrounds_.erase(state);
-    }
+    keepForState(backgrounds_, state, std::move(image));
     updateForState();
 }
 
