@@ -481,10 +481,18 @@ bool removeItems(const std::function<bool(const Value&)>& gone, bool now, bool n
     if (!items.readable) return false;
     if (std::none_of(items.list->begin(), items.list->end(), gone)) return noneGone;
     auto& list = editableList(state, path, std::move(items)).get_ref<Value::array_t&>();
+    // One pass: the items kept move up, and where each removed one stood is noted.
     std::vector<size_t> removed;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (gone(list[i])) removed.push_back(i);
-    std::erase_if(list, gone);
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (gone(list[i])) {
+            removed.push_back(i);
+        } else {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.resize(kept);
     // The items after a removed one moved up: their positions follow, without reading every item.
     if (state.indexed.lock() == state.unsaved->list) {
         for (auto at = state.positions.begin(); at != state.positions.end();) {
