@@ -114,12 +114,15 @@ std::string asideName(const fs::path& target) {
     return "." + stem + suffix;
 }
 
-void syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Flushes what the path names (a file, or with O_DIRECTORY a folder's names) to the disk.
+void syncPath(const char* path, int flags = 0) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
+
+void syncFolder(const fs::path& folder) { syncPath(folder.empty() ? "." : folder.c_str(), O_DIRECTORY); }
 
 // The flushes put off while a program launches: the files, and the folders that got new names.
 struct HeldFlushes {
@@ -135,12 +138,7 @@ HeldFlushes& heldFlushes() {
 }
 
 void flushFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
-    for (const auto& file : files) {
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (const auto& file : files) syncPath(file.c_str());
     for (const auto& folder : folders) syncFolder(folder);
 }
 
