@@ -147,6 +147,24 @@ void OperationQueue::addOperation(std::function<void()> block) {
     addOperation(std::make_shared<BlockOperation>(std::move(block)));
 }
 
+bool OperationQueue::runHereIfFree(const std::function<void()>& block) {
+    auto operation = std::make_shared<BlockOperation>(block);
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->onMainThread || !state_->pending.empty() ||
+            (state_->maxConcurrent >= 0 && static_cast<long>(state_->running.size()) >= state_->maxConcurrent))
+            return false;
+        operation->enqueued_.store(true);
+        state_->running.push_back(operation);
+    }
+    const void* previous = runningState;
+    runningState = state_.get();
+    operation->start();
+    runningState = previous;
+    state_->finished(operation);
+    return true;
+}
+
 void OperationQueue::cancelAllOperations() {
     std::deque<std::shared_ptr<Operation>> dropped;
     {

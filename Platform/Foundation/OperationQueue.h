@@ -62,6 +62,10 @@ public:
     // Any thread. An operation is added once; adding it again, or to a second queue, does nothing.
     void addOperation(const std::shared_ptr<Operation>& operation);
     void addOperation(std::function<void()> block);
+    // Runs `block` on the calling thread as one of this queue's operations, when the queue could
+    // start it at once (nothing waiting, a free place), and answers whether it ran; never for the
+    // main queue. For a caller that would otherwise wake a worker only to run short work.
+    bool runHereIfFree(const std::function<void()>& block);
     void cancelAllOperations();
     // Blocks the caller until nothing is queued or running.
     void waitUntilAllOperationsAreFinished();

@@ -127,6 +127,11 @@ void URLConnection::setDelegateQueue(std::shared_ptr<OperationQueue> queue) {
     if (!started_.load()) queue_ = std::move(queue);
 }
 
+void URLConnection::setDelegateMessagesHandledOnArrival(bool onArrival) {
+    std::lock_guard lock(mutex_);
+    if (!started_.load()) onArrival_ = onArrival;
+}
+
 void URLConnection::start() {
     if (started_.exchange(true) || control_->cancelled.load()) return;
     {
@@ -156,6 +161,7 @@ void URLConnection::deliver(std::function<void(URLConnectionDelegate&, URLConnec
     };
     std::shared_ptr<OperationQueue> queue;
     std::shared_ptr<RunLoop> loop;
+    bool onArrival = false;
     {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(block));
@@ -163,11 +169,13 @@ void URLConnection::deliver(std::function<void(URLConnectionDelegate&, URLConnec
         draining_ = true;
         queue = queue_;
         loop = runLoop_;
+        onArrival = onArrival_;
     }
     // Messages the transfer thread gives in one pass (a small answer's response, body and end) wait
     // for its end and go in one operation.
-    detail::handOffAfterThisPass([self, queue = std::move(queue), loop = std::move(loop)] {
+    detail::handOffAfterThisPass([self, queue = std::move(queue), loop = std::move(loop), onArrival] {
         auto drain = [self] { self->drainMessages(); };
+        if (queue && onArrival && detail::onTransferThread() && queue->runHereIfFree(drain)) return;
         if (queue) {
             queue->addOperation(std::move(drain));
         } else if (loop) {

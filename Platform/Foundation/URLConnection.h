@@ -72,6 +72,11 @@ public:
     const URLRequest& originalRequest() const { return *request_; }
     // Before start: the queue the delegate's messages run on.
     void setDelegateQueue(std::shared_ptr<OperationQueue> queue);
+    // Before start: the delegate's messages run on the transfer thread as they arrive, as one of
+    // the delegate queue's operations, whenever that queue has a free place (otherwise they wait
+    // there as usual). Only for a delegate that does short work and never waits: meanwhile no
+    // other exchange moves.
+    void setDelegateMessagesHandledOnArrival(bool onArrival);
     // Once; later calls do nothing.
     void start();
     void cancel();
@@ -115,6 +120,7 @@ private:
     std::shared_ptr<URLConnectionDelegate> delegate_;
     std::shared_ptr<OperationQueue> queue_;
     std::shared_ptr<RunLoop> runLoop_;
+    bool onArrival_ = false;
     std::shared_ptr<detail::URLTransferControl> control_;
     std::atomic<bool> started_{false};
 };

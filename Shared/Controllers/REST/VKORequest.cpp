@@ -23,6 +23,9 @@ void VKORequest::sendRequest(const base::URLRequest& request, std::shared_ptr<ba
     kept->setKeepsToOrigin(true);
     auto connection = base::URLConnection::make(*kept, self, false);
     connection->setDelegateQueue(queue);
+    // Each message stores a little or hands the outcome on; a refresh of many appliances would
+    // otherwise wake a worker for every one.
+    connection->setDelegateMessagesHandledOnArrival(true);
     connection->start();
     std::puts("Starting request");
     std::fflush(stdout);

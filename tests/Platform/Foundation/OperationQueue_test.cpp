@@ -88,6 +88,49 @@ TEST(OperationQueue, CancelAllDropsPendingOperationsAndLetsTheRunningOneFinishMa
     queue.waitUntilAllOperationsAreFinished();
 }
 
+TEST(OperationQueue, RunsWorkOnTheCallersThreadOnlyWhereItCouldStartItAtOnce) {
+    // `taken`: the queue's one place held by an operation that waits, with another queued behind it.
+    const struct {
+        long places;
+        bool taken;
+        bool runs;
+    } cases[] = {{1, false, true}, {-1, false, true}, {1, true, false}, {0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.places << (c.taken ? " taken" : ""));
+        OperationQueue queue;
+        queue.setMaxConcurrentOperationCount(c.places);
+        Event started, release;
+        std::atomic<bool> queuedRan{false};
+        if (c.taken) {
+            queue.addOperation([&] {
+                started.set();
+                release.wait();
+            });
+            ASSERT_TRUE(started.wait());
+            queue.addOperation([&] { queuedRan = true; });
+        }
+        const auto caller = std::this_thread::get_id();
+        bool onCaller = false, current = false;
+        size_t counted = 0;
+        const bool ran = queue.runHereIfFree([&] {
+            onCaller = std::this_thread::get_id() == caller;
+            current = queue.isCurrent();
+            counted = queue.operationCount();
+        });
+        EXPECT_EQ(ran, c.runs);
+        EXPECT_EQ(onCaller, c.runs);
+        EXPECT_EQ(current, c.runs) << "inside, it is one of the queue's operations";
+        EXPECT_EQ(counted, c.runs ? 1u : 0u);
+        EXPECT_FALSE(queue.isCurrent());
+        release.set();
+        if (c.places != 0) queue.waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(queuedRan.load(), c.taken);
+    }
+    bool mainRan = false;
+    EXPECT_FALSE(OperationQueue::mainQueue()->runHereIfFree([&] { mainRan = true; }));
+    EXPECT_FALSE(mainRan) << "the main queue's work runs on the main run loop only";
+}
+
 TEST(OperationQueue, MainQueueRunsOperationsOnTheMainRunLoop) {
     base::VirtualClock clock;
     std::vector<bool> onMain;

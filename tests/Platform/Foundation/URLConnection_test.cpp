@@ -543,6 +543,71 @@ TEST(URLConnection, MessagesOnAConcurrentQueueStillComeOneAtATimeInOrder) {
     EXPECT_TRUE(delegate->body == expected) << "the body arrived out of order";
 }
 
+TEST(URLConnection, DelegateMessagesHandledOnArrivalRunOnTheTransferThreadWhileTheQueueHasRoom) {
+    LoopbackServer server(echoPath);
+    struct Noting : RecordingDelegate {
+        std::atomic<bool> done{false};
+        std::vector<bool> onTransferThread;
+        bool allOnQueue = true;
+        std::shared_ptr<base::OperationQueue> queue;
+        void noteThread() {
+            onTransferThread.push_back(base::detail::onTransferThread());
+            allOnQueue = allOnQueue && queue->isCurrent();
+        }
+        void willSendRequestForAuthenticationChallenge(
+            base::URLConnection& c, const std::shared_ptr<base::URLAuthenticationChallenge>& challenge) override {
+            noteThread();
+            RecordingDelegate::willSendRequestForAuthenticationChallenge(c, challenge);
+        }
+        void didReceiveResponse(base::URLConnection& c, const base::HTTPURLResponsePtr& response) override {
+            noteThread();
+            RecordingDelegate::didReceiveResponse(c, response);
+        }
+        void didFinishLoading(base::URLConnection& c) override {
+            noteThread();
+            RecordingDelegate::didFinishLoading(c);
+            done = true;
+        }
+    };
+    for (bool queueFull : {false, true}) {
+        SCOPED_TRACE(queueFull ? "the queue's one place taken" : "the queue free");
+        auto queue = std::make_shared<base::OperationQueue>();
+        queue->setMaxConcurrentOperationCount(1);
+        base::dispatch::Semaphore started, release;
+        if (queueFull) {
+            queue->addOperation([&] {
+                started.signal();
+                release.wait(10);
+            });
+            ASSERT_TRUE(started.wait(10));
+        }
+        auto delegate = std::make_shared<Noting>();
+        delegate->queue = queue;
+        auto connection = base::URLConnection::make(base::URLRequest(server.baseURL() + "/here"), delegate, false);
+        connection->setDelegateQueue(queue);
+        connection->setDelegateMessagesHandledOnArrival(true);
+        connection->start();
+        if (queueFull) {
+            // The challenge waits behind the held place, as a queued operation.
+            for (int i = 0; i < 2000 && queue->operationCount() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(queue->operationCount(), 2u);
+            EXPECT_FALSE(delegate->done.load());
+            release.signal();
+        }
+        for (int i = 0; i < 2000 && !delegate->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        queue->waitUntilAllOperationsAreFinished();
+        ASSERT_TRUE(delegate->done.load());
+        EXPECT_EQ(delegate->events, (std::vector<std::string>{"challenge", "response 200", "data", "finish"}));
+        EXPECT_EQ(delegate->body, "you asked for /here");
+        EXPECT_TRUE(delegate->allOnQueue);
+        // Once the held place is let go, the messages after the challenge mostly find room again.
+        ASSERT_EQ(delegate->onTransferThread.size(), 3u);
+        EXPECT_EQ(delegate->onTransferThread[0], !queueFull);
+        if (!queueFull) EXPECT_TRUE(delegate->onTransferThread[1] && delegate->onTransferThread[2]);
+    }
+}
+
 TEST(URLConnection, DelegateCanPinButNeverOverrule) {
     LoopbackServer server(echoPath);
     LoopbackServer stranger(echoPath, {LoopbackServer::Scheme::HTTPS, std::make_shared<peers::TestCertificate>()});
