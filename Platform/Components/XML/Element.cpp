@@ -11,7 +11,9 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -170,12 +172,54 @@ bool isBeyondBudget(const Units& units) {
     return false;
 }
 
+// Whether some element of a document of bytes may have more than MaxAttributesPerElement
+// attributes: a start tag lies between its '<' and the next one (no value may hold a '<'), and
+// each of its attributes has an '='. Eight bytes at a time, this runs at nearly the speed of
+// memory, where the scan of the markup reads every tag character by character; only a document
+// that may is scanned.
+bool mayHoldTooManyAttributes(std::string_view bytes) {
+    constexpr uint64_t Low = 0x7F7F7F7F7F7F7F7FULL, High = ~Low, Ones = 0x0101010101010101ULL;
+    // The high bit of each byte of `word` that is `c`, exactly: a byte's own high bit and the carry
+    // from its low seven bits both stay inside it.
+    auto bytesEqual = [](uint64_t word, char c) {
+        const uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+        return ~(((x & Low) + Low) | x) & High;
+    };
+    auto count = [](uint64_t highBits) { return static_cast<size_t>((((highBits >> 7) * Ones) >> 56)); };
+    size_t equals = 0;  // since the last '<'
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);  // in memory order: the first byte is the lowest
+        const uint64_t opens = bytesEqual(word, '<'), equalSigns = bytesEqual(word, '=');
+        if (!opens) {
+            equals += count(equalSigns);
+            continue;
+        }
+        // A stretch that starts and ends inside these eight bytes holds too few to matter.
+        const uint64_t first = opens & (~opens + 1);
+        if (equals + count(equalSigns & (first - 1)) > MaxAttributesPerElement) return true;
+        const int last = 63 - std::countl_zero(opens);
+        equals = last == 63 ? 0 : count(equalSigns & ~((uint64_t{2} << last) - 1));
+    }
+    for (; i < bytes.size(); ++i) {
+        if (bytes[i] == '<') {
+            if (equals > MaxAttributesPerElement) return true;
+            equals = 0;
+        }
+        equals += bytes[i] == '=';
+    }
+    return equals > MaxAttributesPerElement;
+}
+
 bool isBeyondBudget(std::string_view bytes) {
     using namespace std::string_view_literals;
     if (bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("<\0?\0"sv)) return isBeyondBudget(WideUnits(bytes, true));
     if (bytes.starts_with("\xFE\xFF"sv) || bytes.starts_with("\0<\0?"sv))
         return isBeyondBudget(WideUnits(bytes, false));
-    return isBeyondBudget(ByteUnits(bytes));
+    const ByteUnits units(bytes);
+    if (!mayHoldTooManyAttributes(bytes)) return units.holdsNul();
+    return isBeyondBudget(units);
 }
 
 // libxml2 wants its one-time set-up done before threads parse side by side.

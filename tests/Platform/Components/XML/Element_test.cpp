@@ -239,6 +239,11 @@ TEST(XMLElement, DocumentsBeyondTheirBudgetAreNone) {
         {"257 attributes", attributes(257, "a"), false},
         {"100,000 attributes", attributes(100000, "a"), false},
         {"257 namespace declarations", attributes(257, "xmlns:p"), false},
+        {"300 '=' in a comment, text and a value",
+         "<a b=\"" + std::string(300, '=') + "\"><!--" + std::string(300, '=') + "-->" + std::string(300, '=') + "</a>",
+         true},
+        {"257 attributes over two elements",
+         "<a>" + attributes(1, "a") + std::string(256, 'x') + attributes(256, "a") + "</a>", true},
         {"a NUL and garbage after the root", std::string("<a>ok</a>\0garbage", 17), false},
         {"a NUL inside", std::string("<a>o\0k</a>", 11), false},
         {"UTF-16 within its budget", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a b=\"1\">ok</a>"), true},
@@ -248,6 +253,14 @@ TEST(XMLElement, DocumentsBeyondTheirBudgetAreNone) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(static_cast<bool>(Element::parse(c.document)), c.read);
         EXPECT_EQ(static_cast<bool>(Element::parseVisitingChildren(c.document, "a", [](const Element&) {})), c.read);
+    }
+    // The budget reads the bytes eight at a time: an element's tag begins and ends anywhere in them.
+    for (size_t shift = 0; shift < 8; ++shift) {
+        for (size_t count : {256, 257}) {
+            SCOPED_TRACE(testing::Message() << count << " attributes, shifted by " << shift);
+            const std::string document = "<r>" + std::string(shift, ' ') + attributes(count, "a") + "</r>";
+            EXPECT_EQ(static_cast<bool>(Element::parse(document)), count == 256);
+        }
     }
 }
 
