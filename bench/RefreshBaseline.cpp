@@ -111,6 +111,8 @@ void RefreshBaseline::start(Exchange& exchange) {
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    // Names kept for good: no exchange goes through them all as it ends (the console does it once a minute).
+    curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, -1L);
     curl_easy_setopt(easy, CURLOPT_CAINFO, authorityFile_.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &exchange);
     if (exchange.fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);

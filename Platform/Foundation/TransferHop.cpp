@@ -14,6 +14,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <strings.h>
 
 namespace base {
@@ -242,6 +245,21 @@ std::shared_ptr<URLRequest> redirectedRequest(const URLRequest& request, long st
     return next;
 }
 
+// How long a host's resolved addresses are used again.
+constexpr long NameLifetimeSeconds = 60;
+
+// libcurl goes through every host name it keeps at the end of each exchange that gives the names
+// a lifetime, to drop the old ones: with hundreds of hosts at work, a refresh spent more time there
+// than in all the rest of libcurl. One exchange a lifetime does it for all (names then last at most
+// two lifetimes); the others use what is kept.
+bool takesItsTurnToPruneNames() {
+    static std::atomic<int64_t> nextTurn{0};
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    int64_t turn = nextTurn.load();
+    return now >= turn && nextTurn.compare_exchange_strong(turn, now + NameLifetimeSeconds);
+}
+
 void configureHop(TransferJob& job, std::shared_ptr<TransferShare> share) {
     const detail::CurlLibrary& curl = libcurl();
     CURL* easy = job.easy;
@@ -275,6 +293,7 @@ void configureHop(TransferJob& job, std::shared_ptr<TransferShare> share) {
     curl.easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, onSSLContext);
     // libcurl's own cache of a store would keep the first one it saw.
     curl.easySetopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl.easySetopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, takesItsTurnToPruneNames() ? NameLifetimeSeconds : -1L);
 
     const std::string& method = request.HTTPMethod();
     const auto& body = request.HTTPBody();
