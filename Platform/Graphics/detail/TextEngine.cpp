@@ -38,6 +38,9 @@ TextEngine::TextEngine() {
     awaitFontConfiguration();  // the font map would start a load of its own beside it
     fontMap_ = pango_cairo_font_map_new();
     context_ = pango_font_map_create_context(fontMap_);
+    // Layouts itemize in the default language already; named here, a font loaded for its metrics
+    // comes from the set its layouts use, not from a second one matched and sorted without it.
+    pango_context_set_language(context_, pango_language_get_default());
     // Unhinted metrics and unrounded glyph positions: text lays out the same at every scale, so
     // a measurement made at 1x holds for drawing at 2x.
     cairo_font_options_t* options = cairo_font_options_create();
