@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Thread.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +48,9 @@ void startLoadingFontConfiguration(std::function<void()> first) {
             base::setSystemNameOfCurrentThread("font-loader");
             if (first) first();
             FcInit();
+            // Pango checks the configuration once per process on a thread of its own, which the
+            // first text laid out would otherwise wait to be scheduled for.
+            g_object_unref(pango_cairo_font_map_new());
             loaded();
         });
     } catch (const std::system_error&) {
