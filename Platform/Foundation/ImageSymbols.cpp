@@ -158,33 +158,51 @@ struct Search {
     bool named = false;  // `info` filled from a table
 };
 
+// An image's place in memory as the loader reports it.
+struct ImageBounds {
+    uintptr_t mapStart = UINTPTR_MAX;  // the loader's own bounds: from the first segment's page to the last byte
+    uintptr_t mapEnd = 0;
+    const ElfW(Dyn) * dynamic = nullptr;
+    bool holdsAddress = false;
+};
+
+ImageBounds boundsOf(const dl_phdr_info& image, uintptr_t address) {
+    static const uintptr_t pageMask = ~(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)) - 1);
+    ImageBounds bounds;
+    for (ElfW(Half) i = 0; i < image.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = image.dlpi_phdr[i];
+        if (segment.p_type == PT_DYNAMIC)
+            bounds.dynamic = reinterpret_cast<const ElfW(Dyn)*>(image.dlpi_addr + segment.p_vaddr);
+        if (segment.p_type != PT_LOAD) continue;
+        const uintptr_t start = image.dlpi_addr + segment.p_vaddr;
+        bounds.holdsAddress = bounds.holdsAddress || (address >= start && address - start < segment.p_memsz);
+        bounds.mapStart = std::min(bounds.mapStart, start & pageMask);
+        bounds.mapEnd = std::max(bounds.mapEnd, start + segment.p_memsz);
+    }
+    return bounds;
+}
+
+// The tables as of the loader's count of unloaded images: those of an older count may be of
+// images gone since. Called with the tables' mutex held.
+void forgetUnloaded(Tables& shared, unsigned long long unloads) {
+    if (unloads == shared.unloads) return;
+    shared.images.clear();
+    shared.unloads = unloads;
+}
+
 // Called for each loaded image while the loader holds its lock, so that no image goes away while
 // its table is read (as dladdr holds it); stops at the image that holds the address.
 int searchImage(dl_phdr_info* image, size_t, void* data) {
     auto& search = *static_cast<Search*>(data);
-    static const uintptr_t pageMask = ~(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)) - 1);
-    bool inside = false;
-    uintptr_t mapStart = UINTPTR_MAX, mapEnd = 0;
-    const ElfW(Dyn)* dynamic = nullptr;
-    for (ElfW(Half) i = 0; i < image->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& segment = image->dlpi_phdr[i];
-        if (segment.p_type == PT_DYNAMIC)
-            dynamic = reinterpret_cast<const ElfW(Dyn)*>(image->dlpi_addr + segment.p_vaddr);
-        if (segment.p_type != PT_LOAD) continue;
-        const uintptr_t start = image->dlpi_addr + segment.p_vaddr;
-        inside = inside || (search.address >= start && search.address - start < segment.p_memsz);
-        // The loader's own bounds of the image: from the first segment's page to the last byte.
-        mapStart = std::min(mapStart, start & pageMask);
-        mapEnd = std::max(mapEnd, start + segment.p_memsz);
-    }
+    const ImageBounds bounds = boundsOf(*image, search.address);
+    const bool inside = bounds.holdsAddress;
+    const uintptr_t mapStart = bounds.mapStart, mapEnd = bounds.mapEnd;
+    const ElfW(Dyn)* dynamic = bounds.dynamic;
     if (!inside) return 0;
     if (!dynamic) return 1;
     Tables& shared = tables();
     std::lock_guard lock(shared.mutex);
-    if (image->dlpi_subs != shared.unloads) {
-        shared.images.clear();
-        shared.unloads = image->dlpi_subs;
-    }
+    forgetUnloaded(shared, image->dlpi_subs);
     ImageTable* table = nullptr;
     for (auto& known : shared.images) {
         if (known->isFor(image->dlpi_addr, dynamic)) table = known.get();
@@ -224,9 +242,32 @@ bool symbolAtAddress(const void* address, Dl_info& info) {
 
 void loadProgramSymbolsAhead() {
     dispatch::async(dispatch::globalQueue(dispatch::Priority::High), [] {
-        // Any address of the program's own code: this very function's.
-        Dl_info info{};
-        (void)lookUp(reinterpret_cast<const void*>(&loadProgramSymbolsAhead), info, false);
+        // The program is never unloaded, so its table is sorted outside the loader's lock, which
+        // every call stack and build id read meanwhile would wait for.
+        struct Program {
+            uintptr_t base = 0;
+            ImageBounds bounds;
+            unsigned long long unloads = 0;
+        } program;
+        dl_iterate_phdr(
+            [](dl_phdr_info* image, size_t, void* data) {
+                auto& found = *static_cast<Program*>(data);
+                found.base = image->dlpi_addr;
+                found.bounds = boundsOf(*image, 0);
+                found.unloads = image->dlpi_subs;
+                return 1;  // the loader lists the program first
+            },
+            &program);
+        if (!program.bounds.dynamic) return;
+        auto table = std::make_unique<ImageTable>(program.base, program.bounds.mapStart, program.bounds.mapEnd,
+                                                  program.bounds.dynamic);
+        Tables& shared = tables();
+        std::lock_guard lock(shared.mutex);
+        forgetUnloaded(shared, program.unloads);
+        for (const auto& known : shared.images) {
+            if (known->isFor(program.base, program.bounds.dynamic)) return;  // a search made it first
+        }
+        shared.images.push_back(std::move(table));
     });
 }
 
