@@ -69,6 +69,16 @@ bool QRNFileManagerService::writePrivateFile(const std::string& path, std::strin
     return fileManager->writeAtomically(path, bytes, nullptr, PrivateFileMode, flushToDisk);
 }
 
+bool QRNFileManagerService::writeArchive(const std::string& path, const std::string& bytes) const {
+    // Every launch saves the same filters and build information again; replacing a file whose
+    // bytes and mode are these already would only make the disk free its old blocks.
+    auto attributes = fileManager->attributesOfItemAtPath(path);
+    if (attributes && attributes->isRegularFile && attributes->permissions == PrivateFileMode &&
+        attributes->size == bytes.size() && fileManager->contentsAtPath(path) == bytes)
+        return true;
+    return writePrivateFile(path, bytes);
+}
+
 void QRNFileManagerService::setupWithTimestamp(const std::string& timestamp) {
     basePath_ = basePathForTimestamp(timestamp);
     forceSendIndicatorSeen_.store(false);
@@ -213,7 +223,7 @@ bool QRNFileManagerService::archiveObject(const base::ObjectPtr& object, const s
     createPrivateDirectoryAtPath(basePath_);
     std::string path = pathFor(fileName);
     auto bytes = base::KeyedArchiver::archivedDataWithRootObject(object);
-    if (!bytes || !writePrivateFile(path, *bytes)) return false;
+    if (!bytes || !writeArchive(path, *bytes)) return false;
     addSkipBackupAttributeToItemAtURL(path);
     return true;
 }
@@ -222,7 +232,7 @@ bool QRNFileManagerService::archiveValue(const base::Value& value, const std::st
     createPrivateDirectoryAtPath(basePath_);
     std::string path = pathFor(fileName);
     auto bytes = base::KeyedArchiver::archivedDataWithRootValue(value);
-    if (!bytes || !writePrivateFile(path, *bytes)) return false;
+    if (!bytes || !writeArchive(path, *bytes)) return false;
     addSkipBackupAttributeToItemAtURL(path);
     return true;
 }

@@ -72,6 +72,8 @@ public:
     // Writes the file atomically with PrivateFileMode; flushed to disk unless `flushToDisk` is off
     // (then only a power loss, not a killed process, may lose it).
     bool writePrivateFile(const std::string& path, std::string_view bytes = {}, bool flushToDisk = true) const;
+    // An archive's bytes as a private file, left untouched when it holds exactly these already.
+    bool writeArchive(const std::string& path, const std::string& bytes) const;
     // Names of the folders of the base folder that do not begin with ".", in listing order.
     virtual std::vector<std::string> storedSessionsPaths() const;
     // Removes the item with everything in it; errors are ignored.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 namespace qrn {
@@ -269,6 +270,46 @@ TEST_F(QRNFileManagerServiceTest, SharedArchivesLiveInTheBaseFolder) {
     EXPECT_EQ(plain.conditionFilters(), base::Value({{"battery", false}}));
     ASSERT_TRUE(plain.testCycles());
     EXPECT_EQ(plain.testCycles()->size(), 1u);
+}
+
+// Each launch saves the same filters again: a file that holds the archive's bytes with the private
+// mode already is left alone, anything else is replaced.
+TEST_F(QRNFileManagerServiceTest, AnArchiveSavedAgainIsWrittenOnlyWhereTheFileDiffers) {
+    sessionService();
+    QRNFileManagerService plain;
+    const std::string path = base + "/conditionFilters";
+    int writes = 0;
+    base::FileManager::setRenameHookForTesting([&](const std::string&, const std::string&) {
+        ++writes;
+        return true;
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // what happens to the file since the last save
+        base::Value saved;
+        int writes;
+    };
+    const base::Value filters{{"battery", false}};
+    const Case cases[] = {
+        {"the first save", [] {}, filters, 1},
+        {"the same filters again", [] {}, filters, 0},
+        {"changed filters", [] {}, base::Value{{"battery", true}}, 1},
+        {"the same bytes, the mode widened", [&] { files->setPermissions(path, 0644); }, base::Value{{"battery", true}},
+         1},
+        {"other bytes of the same length", [&] { make(path, std::string(read(path).size(), ' ')); },
+         base::Value{{"battery", true}}, 1},
+        {"a missing file", [&] { files->removeItemAtPath(path); }, base::Value{{"battery", true}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const int before = writes;
+        plain.saveConditionFilters(c.saved);
+        EXPECT_EQ(writes - before, c.writes);
+        EXPECT_EQ(plain.conditionFilters(), c.saved);
+        EXPECT_EQ(files->attributesOfItemAtPath(path)->permissions, QRNFileManagerService::PrivateFileMode);
+    }
+    base::FileManager::setRenameHookForTesting(nullptr);
 }
 
 TEST_F(QRNFileManagerServiceTest, SessionKeyIsCachedOnceRead) {
