@@ -106,6 +106,15 @@ bool isLoopbackHost(const std::string& rawHost) {
 }
 
 std::optional<URLComponents> URLComponents::fromString(const std::string& url) {
+    // Text that does not begin with a scheme (an unset address gives "(null)/device/login")
+    // libcurl refuses too: it is answered without loading libcurl for it.
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto schemeCharacter = [&](char c) {
+        return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    };
+    std::size_t schemeEnd = 0;
+    while (schemeEnd < url.size() && schemeCharacter(url[schemeEnd])) ++schemeEnd;
+    if (url.empty() || !letter(url[0]) || schemeEnd == url.size() || url[schemeEnd] != ':') return std::nullopt;
     const detail::CurlLibrary& curl = detail::curlLibrary();
     if (!curl.loaded()) return std::nullopt;  // read as no URL at all: loading could not use it either
     CURLU* handle = curl.url();

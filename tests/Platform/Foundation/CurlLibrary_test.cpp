@@ -42,4 +42,19 @@ TEST(CurlLibrary, WithoutItNoURLIsReadAndTransfersFailSayingWhy) {
         EXPECT_EXIT(parseAndLoadWithout(c.library), ::testing::ExitedWithCode(0), c.reason) << c.library;
 }
 
+// Run in a process of its own: text without a scheme is no URL, answered without loading libcurl.
+// The first call to load it names the library, so a missing one loads only if nothing before did.
+[[noreturn]] void readTextWithoutASchemeFirst() {
+    for (const char* text :
+         {"(null)/device/login", "/device/login", "", "qa.example/x", "1http://qa.example/", ":x/y", "http"}) {
+        if (base::URLComponents::fromString(text)) std::_Exit(1);
+    }
+    std::_Exit(base::detail::curlLibrary("libcurl-missing.so.4").loaded() ? 2 : 0);
+}
+
+TEST(CurlLibrary, TextWithoutASchemeIsNoURLAndLoadsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readTextWithoutASchemeFirst(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
