@@ -1,7 +1,5 @@
 #include "Platform/Foundation/URLConnection.h"
 
-#include "Platform/Foundation/CurlLibrary.h"
-#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/OperationQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TransferEngine.h"
@@ -10,10 +8,6 @@
 #include <condition_variable>
 
 namespace base {
-
-void loadNetworkingAhead() {
-    dispatch::async(dispatch::globalQueue(dispatch::Priority::High), [] { (void)detail::curlLibrary(); });
-}
 
 using detail::submitTransfer;
 using detail::TransferEvents;

@@ -51,10 +51,6 @@ public:
         URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge);
 };
 
-// For a program that makes requests soon after it starts: loads the network library on a worker
-// now, so that its first request or URL read, on the main thread, finds it loaded.
-void loadNetworkingAhead();
-
 class URLConnection : public Object {
     // Only make() builds one: it starts the transfer there when asked to.
     struct Private {

@@ -1,7 +1,6 @@
 // The console app's entry: the app font and the storyboard "Main" in place, then the runner with
 // the delegate class named "AppDelegate".
 #include "Platform/Foundation/ImageSymbols.h"
-#include "Platform/Foundation/URLConnection.h"
 #include "Platform/Host/Run.h"
 #include "Shared/Application/AppDelegate.h"
 #include "Shared/Application/MainStoryboard.h"
@@ -15,11 +14,9 @@ int main(int argc, char** argv) {
         "the console for VKO appliances: their systems, partitions and events, with the in-app QA kit "
         "(shake it, F8, to give feedback).";
     info.environment = {{"ORVENDA_EXTRA_CA_FILE", "a PEM file of certificates trusted besides the system's"}};
-    info.loadAhead = [] {
-        // The feedback kit reads its service's address early in the launch.
-        base::loadNetworkingAhead();
-        // And logs its first records, with their call stacks, as it starts.
-        base::loadProgramSymbolsAhead();
-    };
+    // The feedback kit logs its first records, with their call stacks, as it starts. Nothing needs
+    // libcurl before the first frame (the kit's service has no address unless the build names
+    // one), and loading it beside the launch held the loader's lock that new threads wait for.
+    info.loadAhead = [] { base::loadProgramSymbolsAhead(); };
     return host::runApplication(argc, argv, vko::makeApplicationDelegate("AppDelegate"), info);
 }
