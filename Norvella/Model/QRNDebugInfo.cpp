@@ -15,21 +15,8 @@ std::optional<std::string> lineText(long line) {
     return std::to_string(line);  // the text "%ld" makes, without the formatter
 }
 
-// The JSON text of the stack this thread wrote last: a thread that logs from one place writes the
-// same return addresses again and again, and their lines depend on the addresses alone.
-struct LastStackJSON {
-    std::vector<void*> addresses;
-    std::string json;
-    bool valid = false;
-};
-
-LastStackJSON& lastStackJSON() {
-    thread_local LastStackJSON last;
-    return last;
-}
-
-// Likewise the text of the fields after the stack: one call site logs with the same function,
-// file, line and thread every time.
+// The text of the fields after the stack this thread wrote last: one call site logs with the same
+// function, file, line and thread every time.
 struct LastFieldsJSON {
     std::optional<std::string> method, fileName, lineNumber, threadName;
     std::string json;
@@ -132,23 +119,11 @@ bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
         ok = base::appendJSONString(out, *value);
     };
     if (returnAddresses_) {
-        // Its JSON text from the last one when the addresses are the same, else made and kept.
-        auto& last = lastStackJSON();
         out += separator;
         separator = ',';
         out += "\"stacktrace\":"sv;
-        if (last.valid && last.addresses == *returnAddresses_) {
-            out += last.json;
-        } else {
-            // Straight from each address's escaped line: the joined text is never made or escaped.
-            const size_t start = out.size();
-            ok = base::appendCallStackJSON(out, *returnAddresses_, "\t", "\n");
-            last.valid = ok;
-            if (ok) {
-                last.addresses = *returnAddresses_;
-                last.json.assign(out, start, std::string::npos);
-            }
-        }
+        // Straight from each address's escaped line: the joined text is never made or escaped.
+        ok = base::appendCallStackJSON(out, *returnAddresses_, "\t", "\n");
     } else {
         field("\"stacktrace\":"sv, symbolisedStackTrace());
     }

@@ -182,13 +182,13 @@ const CodeRanges& programCode() {
 class StackTails {
 public:
     // Appends the frames behind `returnAddress`, which the walk read from the frame record at
-    // `record`, up to `room` of them.
-    void append(std::vector<void*>& frames, void* returnAddress, uintptr_t record, size_t room,
+    // `record`, up to `room` of them, less the first `skipped`.
+    void append(std::vector<void*>& frames, void* returnAddress, uintptr_t record, size_t room, size_t skipped,
                 const StackBounds& stack) {
         Tail& tail = tails_[(reinterpret_cast<uintptr_t>(returnAddress) ^ (record >> 4)) % TailCount];
         if (!(tail.returnAddress == returnAddress && tail.record == record && tail.room == room && holds(tail)))
             unwind(tail, returnAddress, record, room, stack);
-        frames.insert(frames.end(), tail.frames, tail.frames + tail.count);
+        if (tail.count > skipped) frames.insert(frames.end(), tail.frames + skipped, tail.frames + tail.count);
     }
 
     static StackTails& current() { return perThread<StackTails>(); }
@@ -296,12 +296,9 @@ private:
             // keeps no frame pointer): the frames behind it come from the tables.
             const long long room = records - depth - 1;
             if (room > 0) {
-                std::vector<void*> tail;
-                StackTails::current().append(tail, returnAddress, frame, static_cast<size_t>(room), stack);
                 // The frames still skipped come first.
                 const size_t skipped = static_cast<size_t>(std::max(0LL, skip - depth - 1));
-                if (tail.size() > skipped)
-                    frames.insert(frames.end(), tail.begin() + static_cast<std::ptrdiff_t>(skipped), tail.end());
+                StackTails::current().append(frames, returnAddress, frame, static_cast<size_t>(room), skipped, stack);
             }
             break;
         }
@@ -446,15 +443,25 @@ std::vector<std::string> symbolicateCallStack(const std::vector<void*>& addresse
 
 bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, std::string_view before,
                          std::string_view after) {
-    const size_t mark = out.size();
     // A thread asks with the same pieces around each line every time: escaped once, not per stack.
     struct Pieces {
         std::string before, after, escapedBefore, escapedAfter;
         bool valid = false;
     };
+    // The stack this thread wrote last, as written: a thread that logs from one place writes the
+    // same return addresses again and again, and from places nearby the same outer frames.
+    struct LastStack {
+        std::vector<void*> addresses;
+        std::string json;
+        // Where each frame's text begins in it.
+        std::vector<size_t> starts;
+        bool valid = false;
+    };
     thread_local Pieces pieces;
+    thread_local LastStack last;
     if (!pieces.valid || pieces.before != before || pieces.after != after) {
         pieces.valid = false;
+        last.valid = false;
         pieces.escapedBefore.clear();
         pieces.escapedAfter.clear();
         if (!isValidUTF8(before) || !isValidUTF8(after) || !appendJSONString(pieces.escapedBefore, before) ||
@@ -464,22 +471,50 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
         pieces.after = after;
         pieces.valid = true;
     }
+    // The frames at the end that are those of the last stack, under the same numbers.
+    const size_t count = addresses.size();
+    const bool sameDepth = last.valid && last.addresses.size() == count;
+    size_t shared = 0;
+    if (sameDepth)
+        while (shared < count && addresses[count - 1 - shared] == last.addresses[count - 1 - shared]) ++shared;
+    if (sameDepth && shared == count) {
+        out += last.json;
+        return true;
+    }
+    const size_t fresh = count - shared;
+    // Where the last stack's text of the shared frames begins.
+    const size_t oldHead = shared ? last.starts[fresh] : 0;
+    last.starts.resize(count);
     const std::string_view open(pieces.escapedBefore.data() + 1, pieces.escapedBefore.size() - 2);
     const std::string_view close(pieces.escapedAfter.data() + 1, pieces.escapedAfter.size() - 2);
     auto& cache = ThreadFrameLines::current();
+    const size_t mark = out.size();
     out += '"';
-    for (size_t i = 0; i < addresses.size(); ++i) {
+    for (size_t i = 0; i < fresh; ++i) {
         const FrameLine& line = cache.line(addresses[i]);
         if (!line.json) {
             out.resize(mark);
+            last.valid = false;
             return false;
         }
+        last.starts[i] = out.size() - mark;
         out += open;
         appendFrameNumber(out, i);
         out += *line.json;
         out += close;
     }
-    out += '"';
+    if (shared == 0) {
+        out += '"';
+        last.json.assign(out, mark, std::string::npos);
+    } else {
+        // The shared frames' text as the last stack has it, behind this one's own head.
+        const size_t newHead = out.size() - mark;
+        out.append(last.json, oldHead, std::string::npos);
+        last.json.replace(0, oldHead, out, mark, newHead);
+        for (size_t i = fresh; i < count; ++i) last.starts[i] = last.starts[i] - oldHead + newHead;
+    }
+    last.addresses = addresses;
+    last.valid = true;
     return true;
 }
 

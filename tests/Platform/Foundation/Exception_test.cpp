@@ -93,6 +93,56 @@ TEST(CallStack, StackJSONIsTheJoinedLinesEscaped) {
     EXPECT_TRUE(base::appendCallStackJSON(out, addresses, "\t", "\n"));
 }
 
+// Stacks written one after another on one thread, sharing outer frames or not: each one's JSON is
+// still its own lines joined and escaped.
+TEST(CallStack, StackJSONOfStacksOneAfterAnother) {
+    const std::vector<void*> probe = probeCallStack(0).stack;
+    ASSERT_GE(probe.size(), 3u);
+    auto with = [&](size_t at, void* address) {
+        auto stack = probe;
+        stack[at] = address;
+        return stack;
+    };
+    // Lines of other lengths than the probe's: an unknown address, and a symbol with a long name.
+    void* unknown = nullptr;
+    void* longName = reinterpret_cast<void*>(&base::symbolicateCallStack);
+    const size_t last = probe.size() - 1;
+    struct Case {
+        const char* name;
+        std::vector<void*> stack;
+    } cases[] = {
+        {"first", probe},
+        {"another innermost frame", with(0, unknown)},
+        {"another frame further out", with(1, longName)},
+        {"the first again", probe},
+        {"the first again, unchanged", probe},
+        {"another outermost frame", with(last, unknown)},
+        {"a middle frame and the innermost other",
+         [&] {
+             auto stack = with(last / 2, longName);
+             stack[0] = unknown;
+             return stack;
+         }()},
+        {"the first once more", probe},
+        {"one frame fewer", std::vector<void*>(probe.begin() + 1, probe.end())},
+        {"the first again, deeper", probe},
+        {"its outermost frame left out", std::vector<void*>(probe.begin(), probe.end() - 1)},
+        {"none", {}},
+        {"none again", {}},
+        {"the first after none", probe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string joined;
+        for (const auto& line : base::symbolicateCallStack(c.stack)) joined += "\t" + line + "\n";
+        std::string expected = "<";
+        ASSERT_TRUE(base::appendJSONString(expected, joined));
+        std::string out = "<";
+        ASSERT_TRUE(base::appendCallStackJSON(out, c.stack, "\t", "\n"));
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(CallStack, OtherThreadsStartAtTheCallerToo) {
     CallStackProbe probe;
     std::thread([&] { probe = probeCallStack(0); }).join();
@@ -105,6 +155,8 @@ TEST(CallStack, OtherThreadsStartAtTheCallerToo) {
 struct ThroughLibraryProbe {
     CallStackProbe probe;
     std::vector<void*> unwound;
+    // Captured there too, skipping 1, 2, ... frames: into the library's and past them.
+    std::vector<std::vector<void*>> skipping;
 };
 thread_local ThroughLibraryProbe* throughLibrary = nullptr;
 
@@ -116,6 +168,7 @@ thread_local ThroughLibraryProbe* throughLibrary = nullptr;
     ::qsort(values, 2, sizeof(int), [](const void* a, const void* b) {
         if (throughLibrary->probe.stack.empty()) {
             throughLibrary->probe.stack = base::captureCallStack(0, 64);
+            for (int skip = 1; skip <= 24; ++skip) throughLibrary->skipping.push_back(base::captureCallStack(skip, 64));
             void* frames[64];
             const int n = ::backtrace(frames, 64);
             throughLibrary->unwound.assign(frames, frames + n);
@@ -127,7 +180,8 @@ thread_local ThroughLibraryProbe* throughLibrary = nullptr;
 }
 
 // Behind the library's frames the stack goes on to its callers, frame for frame as the unwinder
-// finds them, and a second capture from the same place (its frames kept) reads the same.
+// finds them, and a second capture from the same place (its frames kept) reads the same; one told
+// to skip frames, there or further out, drops just those.
 TEST(CallStack, GoesOnBehindALibraryWithoutFramePointers) {
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass ? "again" : "first");
@@ -141,6 +195,11 @@ TEST(CallStack, GoesOnBehindALibraryWithoutFramePointers) {
         auto from = std::find(probe.unwound.begin(), probe.unwound.end(), stack[1]);
         ASSERT_NE(from, probe.unwound.end());
         EXPECT_EQ(std::vector<void*>(stack.begin() + 1, stack.end()), std::vector<void*>(from, probe.unwound.end()));
+        for (size_t skip = 1; skip <= probe.skipping.size(); ++skip) {
+            SCOPED_TRACE(skip);
+            const auto& skipped = probe.skipping[skip - 1];
+            EXPECT_EQ(skipped, std::vector<void*>(stack.begin() + std::min(skip, stack.size()), stack.end()));
+        }
     }
 }
 
