@@ -449,7 +449,8 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
         bool valid = false;
     };
     // The stack this thread wrote last, as written: a thread that logs from one place writes the
-    // same return addresses again and again, and from places nearby the same outer frames.
+    // same return addresses again and again, and from other places often the same innermost
+    // frames (the logging calls) or outermost ones.
     struct LastStack {
         std::vector<void*> addresses;
         std::string json;
@@ -471,26 +472,33 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
         pieces.after = after;
         pieces.valid = true;
     }
-    // The frames at the end that are those of the last stack, under the same numbers.
+    // The frames the last stack has under the same numbers: the innermost ones (a log call's own
+    // helpers) and, at the same depth, the outermost ones. Only those between are made.
     const size_t count = addresses.size();
-    const bool sameDepth = last.valid && last.addresses.size() == count;
-    size_t shared = 0;
-    if (sameDepth)
-        while (shared < count && addresses[count - 1 - shared] == last.addresses[count - 1 - shared]) ++shared;
-    if (sameDepth && shared == count) {
+    const size_t lastCount = last.valid ? last.addresses.size() : 0;
+    size_t inner = 0;
+    while (inner < count && inner < lastCount && addresses[inner] == last.addresses[inner]) ++inner;
+    if (last.valid && inner == count && lastCount == count) {
         out += last.json;
         return true;
     }
-    const size_t fresh = count - shared;
-    // Where the last stack's text of the shared frames begins.
-    const size_t oldHead = shared ? last.starts[fresh] : 0;
-    last.starts.resize(count);
+    size_t outer = 0;
+    if (lastCount == count)
+        while (outer < count - inner && addresses[count - 1 - outer] == last.addresses[count - 1 - outer]) ++outer;
+    const size_t made = count - outer;
+    // The last stack's text of the frames this one makes anew, between its quotes.
+    const size_t oldFrom = !last.valid ? 1 : inner < lastCount ? last.starts[inner] : last.json.size() - 1;
+    const size_t oldTo = !last.valid ? 1 : outer ? last.starts[made] : last.json.size() - 1;
     const std::string_view open(pieces.escapedBefore.data() + 1, pieces.escapedBefore.size() - 2);
     const std::string_view close(pieces.escapedAfter.data() + 1, pieces.escapedAfter.size() - 2);
     auto& cache = ThreadFrameLines::current();
     const size_t mark = out.size();
-    out += '"';
-    for (size_t i = 0; i < fresh; ++i) {
+    if (last.valid)
+        out.append(last.json, 0, oldFrom);
+    else
+        out += '"';
+    last.starts.resize(count);
+    for (size_t i = inner; i < made; ++i) {
         const FrameLine& line = cache.line(addresses[i]);
         if (!line.json) {
             out.resize(mark);
@@ -503,15 +511,14 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
         out += *line.json;
         out += close;
     }
-    if (shared == 0) {
+    const size_t newTo = out.size() - mark;
+    if (last.valid) {
+        out.append(last.json, oldTo, std::string::npos);
+        last.json.replace(oldFrom, oldTo - oldFrom, out, mark + oldFrom, newTo - oldFrom);
+        for (size_t i = made; i < count; ++i) last.starts[i] = last.starts[i] - oldTo + newTo;
+    } else {
         out += '"';
         last.json.assign(out, mark, std::string::npos);
-    } else {
-        // The shared frames' text as the last stack has it, behind this one's own head.
-        const size_t newHead = out.size() - mark;
-        out.append(last.json, oldHead, std::string::npos);
-        last.json.replace(0, oldHead, out, mark, newHead);
-        for (size_t i = fresh; i < count; ++i) last.starts[i] = last.starts[i] - oldHead + newHead;
     }
     last.addresses = addresses;
     last.valid = true;

@@ -117,16 +117,19 @@ TEST(CallStack, StackJSONOfStacksOneAfterAnother) {
         {"the first again", probe},
         {"the first again, unchanged", probe},
         {"another outermost frame", with(last, unknown)},
+        {"the first once more", probe},
+        {"another middle frame", with(last / 2, longName)},
         {"a middle frame and the innermost other",
          [&] {
-             auto stack = with(last / 2, longName);
+             auto stack = with(last / 2, unknown);
              stack[0] = unknown;
              return stack;
          }()},
-        {"the first once more", probe},
+        {"the first after those", probe},
         {"one frame fewer", std::vector<void*>(probe.begin() + 1, probe.end())},
         {"the first again, deeper", probe},
         {"its outermost frame left out", std::vector<void*>(probe.begin(), probe.end() - 1)},
+        {"and back", probe},
         {"none", {}},
         {"none again", {}},
         {"the first after none", probe},
