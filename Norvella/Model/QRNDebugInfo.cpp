@@ -4,6 +4,7 @@
 #include "Platform/Foundation/JSONWriting.h"
 #include "Platform/Foundation/Thread.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace qrn {
@@ -34,17 +35,18 @@ std::string currentThreadDescription() {
     struct Described {
         const base::Thread* thread = nullptr;
         long number = 0;
-        std::string name;
+        std::uint64_t nameChanges = 0;
         std::string description;
     };
     thread_local Described last;
     const auto thread = base::Thread::current();
-    std::string name = thread->name();
-    if (last.thread != thread.get() || last.number != thread->number() || last.name != name) {
+    const std::uint64_t changes = thread->nameChanges();
+    if (last.thread != thread.get() || last.number != thread->number() || last.nameChanges != changes) {
+        // Read after the count: a rename in between makes the next record read it again.
         last.description = thread->description();
         last.thread = thread.get();
         last.number = thread->number();
-        last.name = std::move(name);
+        last.nameChanges = changes;
     }
     return last.description;
 }

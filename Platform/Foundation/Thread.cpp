@@ -236,6 +236,7 @@ std::string Thread::name() const {
 void Thread::setName(std::string name) {
     std::lock_guard lock(nameMutex_);
     name_ = std::move(name);
+    nameChanges_.fetch_add(1, std::memory_order_release);
 }
 
 std::string Thread::description() const {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,9 @@ public:
 
     std::string name() const;
     void setName(std::string name);
+    // How many times the name was set: a reader that kept text made from the name can tell it is
+    // still current without taking the name's lock.
+    std::uint64_t nameChanges() const { return nameChanges_.load(std::memory_order_acquire); }
     long number() const { return number_; }
     bool isMain() const { return number_ == 1; }
 
@@ -64,6 +68,7 @@ private:
     std::function<void()> body_;
     mutable std::mutex nameMutex_;
     std::string name_;
+    std::atomic<std::uint64_t> nameChanges_{0};
     long number_;
     std::atomic<bool> started_{false};
     std::atomic<bool> executing_{false};
