@@ -458,8 +458,13 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
         std::vector<size_t> starts;
         bool valid = false;
     };
-    thread_local Pieces pieces;
-    thread_local LastStack last;
+    struct Written {
+        Pieces pieces;
+        LastStack last;
+    };
+    thread_local Written written;
+    Pieces& pieces = written.pieces;
+    LastStack& last = written.last;
     if (!pieces.valid || pieces.before != before || pieces.after != after) {
         pieces.valid = false;
         last.valid = false;
@@ -474,14 +479,14 @@ bool appendCallStackJSON(std::string& out, const std::vector<void*>& addresses, 
     }
     // The frames the last stack has under the same numbers: the innermost ones (a log call's own
     // helpers) and, at the same depth, the outermost ones. Only those between are made.
+    if (last.valid && last.addresses == addresses) {
+        out += last.json;
+        return true;
+    }
     const size_t count = addresses.size();
     const size_t lastCount = last.valid ? last.addresses.size() : 0;
     size_t inner = 0;
     while (inner < count && inner < lastCount && addresses[inner] == last.addresses[inner]) ++inner;
-    if (last.valid && inner == count && lastCount == count) {
-        out += last.json;
-        return true;
-    }
     size_t outer = 0;
     if (lastCount == count)
         while (outer < count - inner && addresses[count - 1 - outer] == last.addresses[count - 1 - outer]) ++outer;
