@@ -4,14 +4,18 @@
 // The SDK path is the one a host's log call takes: debug information (return addresses, from INFO
 // up), the log record, its compact JSON (symbolising the stack), and the append to the session's
 // log file through the file store; from four threads the writes take turns, as they do on the
-// main thread. Every record is in the page cache when the call returns (the log file's or its
-// pending ring's), as the log must survive the app's own crash; spdlog's sink buffers in the
-// process, so a second spdlog figure flushes every record for comparison.
+// thread that logs, from many threads the records go into the log side by side. Every record is
+// in the page cache when the call returns (the log file's or its pending ring's), as the log must
+// survive the app's own crash; spdlog's sink buffers in the process, so a second spdlog figure
+// flushes every record for comparison.
 //
 // INFO records are measured twice: with the stack of the record before (one call site) and with
-// a stack that differs from it every time (two call sites in turn). The last lines hold the aims:
-// VERBOSE at most 1.5x the buffered sink from one thread and 2x from four, INFO at most 1 us with
-// the previous stack and 1.5 us with a new one.
+// a stack that differs from it every time (two call sites in turn). Sixteen threads logging on
+// four processors (the benchmark's threads pinned there) are measured in the process's CPU time
+// per record, beside one thread on the same processors. The last lines hold the aims: VERBOSE at
+// most 1.1x the buffered sink from one thread and 1.3x from four, INFO at most 350 ns with the
+// previous stack and 450 ns with a new one, and the sixteen threads' CPU per record at most 1.3x
+// the one thread's.
 
 #include "Norvella/Model/QRNDebugInfo.h"
 #include "Norvella/Model/QRNLogObject.h"
@@ -24,6 +28,8 @@
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,8 +67,9 @@ __attribute__((noinline)) void sdkWrite(qrn::QRNFileManagerService& store,
     if (record->appendJSONRepresentation(json)) store.appendData(json);
 }
 
-// One session store for all threads of a run; the writes take turns, as on the main thread.
+// One session store for all threads of a run.
 struct SdkStore {
+    // Held while the log is cut, and for the count of its bytes.
     std::mutex mutex;
     std::shared_ptr<qrn::QRNFileManagerService> store;
     std::uint64_t bytes = 0;
@@ -86,7 +93,31 @@ __attribute__((noinline)) std::shared_ptr<qrn::QRNLogObject> sdkRecordThere(qrn:
     return record;
 }
 
-void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool alternateStacks = false) {
+// The processors the pinned runs share: the first four this process may use.
+const cpu_set_t& fourProcessors() {
+    static const cpu_set_t set = [] {
+        cpu_set_t allowed, four;
+        CPU_ZERO(&four);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return four;
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &four);
+                ++taken;
+            }
+        return four;
+    }();
+    return set;
+}
+
+void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool alternateStacks = false,
+            bool pinned = false) {
+    // Each benchmark thread pins itself; the ring's writer, made on a benchmark thread once the
+    // run's new log has grown, runs where that thread may.
+    cpu_set_t before;
+    if (pinned) {
+        ::sched_getaffinity(0, sizeof before, &before);
+        ::sched_setaffinity(0, sizeof(cpu_set_t), &fourProcessors());
+    }
     if (state.thread_index() == 0) {
         sdkStore.open();
         sdkStore.bytes = 0;
@@ -96,14 +127,16 @@ void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool altern
         auto record = !alternateStacks   ? sdkRecord(level, Message)
                       : (there = !there) ? sdkRecordThere(level)
                                          : sdkRecordHere(level);
-        std::lock_guard lock(sdkStore.mutex);
         sdkWrite(*sdkStore.store, record);
         if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
             // Cutting copies for sending is not part of the record path: the log is emptied in
             // place, as the session does after its copy, and goes on with the same pending ring.
             state.PauseTiming();
-            sdkStore.bytes += sdkStore.store->logFile()->size();
-            if (!sdkStore.store->logFile()->startOver()) sdkStore.open();
+            std::lock_guard lock(sdkStore.mutex);
+            if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
+                sdkStore.bytes += sdkStore.store->logFile()->size();
+                if (!sdkStore.store->logFile()->startOver()) sdkStore.open();
+            }
             state.ResumeTiming();
         }
     }
@@ -113,11 +146,15 @@ void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool altern
         sdkStore.bytes += sdkStore.store->logFile()->size();
         state.SetBytesProcessed(static_cast<std::int64_t>(sdkStore.bytes));
     }
+    if (pinned) ::sched_setaffinity(0, sizeof before, &before);
 }
 
 void SDKVerboseLineWithoutDebugInfo(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelVerbose); }
 void SDKInfoLineWithDebugInfo(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelInfo); }
 void SDKInfoLineWithNewStack(benchmark::State& state) { runSdk(state, qrn::QRNInternalLogLevelInfo, true); }
+void SDKVerboseLineOnFourProcessors(benchmark::State& state) {
+    runSdk(state, qrn::QRNInternalLogLevelVerbose, false, true);
+}
 
 // One logger for all threads of a run (the thread-safe sink).
 std::shared_ptr<spdlog::logger> spdlogLogger;
@@ -147,22 +184,30 @@ BENCHMARK(SDKInfoLineWithDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SDKInfoLineWithNewStack)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSink)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord)->Threads(1)->Threads(4)->UseRealTime();
+// Per record of all threads together: the process's CPU time over the records of every thread.
+BENCHMARK(SDKVerboseLineOnFourProcessors)->Threads(1)->Threads(16)->MeasureProcessCPUTime();
 
-// Keeps each benchmark's time per record, the median of its repetitions, for the ratios printed
-// at the end.
+// Keeps each benchmark's time per record, real and CPU, the median of its repetitions, for the
+// ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                repetitions_[run.benchmark_name()].push_back(run.GetAdjustedRealTime() *
-                                                             (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0));
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                const double unit = run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0;
+                real_[run.benchmark_name()].push_back(run.GetAdjustedRealTime() * unit);
+                cpu_[run.benchmark_name()].push_back(run.GetAdjustedCPUTime() * unit);
+            }
     }
 
-    std::map<std::string, double> nanosecondsPerRecord() const {
+    std::map<std::string, double> nanosecondsPerRecord() const { return medians(real_); }
+    std::map<std::string, double> cpuNanosecondsPerRecord() const { return medians(cpu_); }
+
+private:
+    static std::map<std::string, double> medians(const std::map<std::string, std::vector<double>>& repetitions) {
         std::map<std::string, double> medians;
-        for (auto [name, times] : repetitions_) {
+        for (auto [name, times] : repetitions) {
             std::sort(times.begin(), times.end());
             const size_t n = times.size();
             medians[name] = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
@@ -170,8 +215,8 @@ public:
         return medians;
     }
 
-private:
-    std::map<std::string, std::vector<double>> repetitions_;
+    std::map<std::string, std::vector<double>> real_;
+    std::map<std::string, std::vector<double>> cpu_;
 };
 
 }  // namespace
@@ -213,6 +258,14 @@ int main(int argc, char** argv) {
     for (auto [name, limit] : {std::pair{"SDKInfoLineWithDebugInfo/real_time/threads:1", 0.35},
                                std::pair{"SDKInfoLineWithNewStack/real_time/threads:1", 0.45}})
         if (t.count(name)) aim(name, t[name] / 1e3, limit, " us");
+    auto cpu = reporter.cpuNanosecondsPerRecord();
+    const std::string sixteen = "SDKVerboseLineOnFourProcessors/process_time/threads:16";
+    const std::string one = "SDKVerboseLineOnFourProcessors/process_time/threads:1";
+    if (cpu.count(sixteen) && cpu.count(one) && cpu[one] > 0) {
+        std::printf("ratio %s / %s: %.2f (%.0f ns vs %.0f ns of CPU per record)\n", sixteen.c_str(), one.c_str(),
+                    cpu[sixteen] / cpu[one], cpu[sixteen], cpu[one]);
+        aim(sixteen + " / one thread", cpu[sixteen] / cpu[one], 1.3, "x");
+    }
 
     std::error_code error;
     std::filesystem::remove_all(workFolder, error);

@@ -26,6 +26,38 @@ std::uint64_t recordLogPageSize() {
     return size;
 }
 
+// A slot of the table: the record's offset and length while it is put, and whether it is whole.
+constexpr std::uint64_t SlotTaken = std::uint64_t{1} << 62;
+constexpr std::uint64_t SlotWhole = std::uint64_t{1} << 63;
+constexpr int SlotOffsetShift = 17;
+constexpr std::uint64_t SlotCountMask = (std::uint64_t{1} << SlotOffsetShift) - 1;
+constexpr std::uint64_t SlotOffsetMask = (std::uint64_t{1} << 40) - 1;
+static_assert(PendingRecordRing::LargestPut <= SlotCountMask);
+
+// The header's end: the offset up to which every record is whole, and the ticket of the record
+// that begins there (modulo the slot count).
+constexpr std::uint64_t EndOffsetMask = (std::uint64_t{1} << 40) - 1;
+constexpr int EndTicketShift = 40;
+std::uint64_t makeEnd(std::uint64_t offset, std::uint64_t ticket) {
+    return offset | (ticket % PendingRecordRing::SlotCount) << EndTicketShift;
+}
+
+std::uint64_t slotOffset(std::uint64_t slot) { return (slot >> SlotOffsetShift) & SlotOffsetMask; }
+std::uint64_t slotLength(std::uint64_t slot) { return slot & SlotCountMask; }
+
+// Waits a moment for another thread that holds what this one needs.
+void recordLogPause(unsigned& spins) {
+    if (++spins >= 64) {
+        ::sched_yield();
+        return;
+    }
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 PendingRecordRing::PendingRecordRing(std::string path, int logDescriptor, SliceSaver saveSlices)
@@ -41,13 +73,19 @@ PendingRecordRing::PendingRecordRing(std::string path, int logDescriptor, SliceS
 }
 
 PendingRecordRing::~PendingRecordRing() {
+    retire();
+    if (mapping_) ::munmap(mapping_, HeaderSize + Capacity);
+}
+
+void PendingRecordRing::retire() {
+    if (retired_) return;
+    retired_ = true;
     {
         auto& open = openRings();
         std::lock_guard lock(open.mutex);  // an exit that finishes the rings is waited for
         open.rings.erase(this);
     }
     stopWriter();
-    if (mapping_) ::munmap(mapping_, HeaderSize + Capacity);
     if (!keepFile_) ::unlink(path_.c_str());
 }
 
@@ -60,32 +98,37 @@ void PendingRecordRing::finishEveryRing() {
     }
 }
 
-void PendingRecordRing::begin(std::uint64_t logEnd) {
+std::uint64_t PendingRecordRing::end() const { return header()->end.load(std::memory_order_acquire) & EndOffsetMask; }
+
+std::uint64_t PendingRecordRing::ticketAtEnd() const {
+    return header()->end.load(std::memory_order_acquire) >> EndTicketShift;
+}
+
+void PendingRecordRing::begin(std::uint64_t logEnd, std::uint64_t ticket) {
     // Not while a write-out is under way: it would set the log's length back to its own end.
     std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
-    end_ = logEnd;
     written_.store(logEnd, std::memory_order_release);
-    header()->end.store(logEnd, std::memory_order_release);
+    header()->end.store(makeEnd(logEnd, ticket), std::memory_order_release);
     begun_ = true;
 }
 
-bool PendingRecordRing::store(std::string_view first, std::string_view second) {
-    if (writerGone_) return false;
-    const std::uint64_t count = first.size() + second.size();
-    // A large record is one write anyway: written directly it costs no more, and leaves the
-    // ring to the many small ones.
-    if (count > Capacity / 4) return false;
-    // A full ring is written out here rather than waited for.
-    if (end_ + count - written_.load(std::memory_order_acquire) > Capacity && !writePending()) return false;
-    copyIn(end_, first);
-    copyIn(end_ + first.size(), second);
-    end_ += count;
-    header()->end.store(end_, std::memory_order_seq_cst);
+void PendingRecordRing::put(std::uint64_t offset, std::uint64_t ticket, std::string_view separator,
+                            std::string_view record) {
+    const std::uint64_t count = separator.size() + record.size();
+    const std::uint64_t taken = SlotTaken | (offset << SlotOffsetShift) | count;
+    std::atomic<std::uint64_t>& mine = slot(ticket);
+    // Free once the record a table's length before this one is past `end`.
+    for (unsigned spins = 0; mine.load(std::memory_order_acquire) != 0;) recordLogPause(spins);
+    mine.store(taken, std::memory_order_relaxed);
+    copyIn(offset, separator);
+    copyIn(offset + separator.size(), record);
+    mine.store(taken | SlotWhole, std::memory_order_seq_cst);
+    commit(offset, count, ticket);
     // A writer gone idle is woken once; a busy one comes back by itself unless the ring fills. It
     // is hurried at a quarter: a batch thread on a busy machine may take long to get a processor,
-    // and a ring that fills meanwhile is written out by this thread.
-    const bool filling = end_ - written_.load(std::memory_order_acquire) > Capacity / 4;
+    // and a ring that fills meanwhile is written out by a logging thread.
+    const bool filling = end() - written_.load(std::memory_order_acquire) > Capacity / 4;
     if (idle_.load(std::memory_order_seq_cst) || (filling && !hurry_.load(std::memory_order_relaxed))) {
         {
             std::lock_guard lock(mutex_);
@@ -95,7 +138,23 @@ bool PendingRecordRing::store(std::string_view first, std::string_view second) {
         // wait for it.
         wake_.notify_all();
     }
-    return true;
+}
+
+void PendingRecordRing::commit(std::uint64_t offset, std::uint64_t count, std::uint64_t ticket) {
+    std::atomic<std::uint64_t>& end = header()->end;
+    for (;;) {
+        // The thread that moved `end` to the record's offset looks at its slot after this one
+        // marked it whole, or this one sees `end` there: one of the two moves it on.
+        std::uint64_t expected = makeEnd(offset, ticket);
+        if (!end.compare_exchange_strong(expected, makeEnd(offset + count, ticket + 1), std::memory_order_seq_cst))
+            return;
+        slot(ticket).store(0, std::memory_order_release);
+        offset += count;
+        ++ticket;
+        const std::uint64_t next = slot(ticket).load(std::memory_order_seq_cst);
+        if (!(next & SlotWhole) || slotOffset(next) != offset) return;
+        count = slotLength(next);
+    }
 }
 
 void PendingRecordRing::saveSlicesLater(const std::vector<std::uint64_t>& offsets) {
@@ -113,7 +172,7 @@ void PendingRecordRing::saveSlicesLater(const std::vector<std::uint64_t>& offset
 bool PendingRecordRing::salvage() {
     std::lock_guard writing(writeMutex_);
     const std::uint64_t from = written();
-    const std::uint64_t to = header()->end.load(std::memory_order_acquire);
+    const std::uint64_t to = end();
     if (to != from && !writeOut(from, to)) return false;
     written_.store(to, std::memory_order_release);
     return true;
@@ -129,21 +188,48 @@ std::uint64_t PendingRecordRing::replay(const std::string& path, int logDescript
         ::fstat(logDescriptor, &log) == 0 && header.magic == Magic &&
         header.logDevice == static_cast<std::uint64_t>(log.st_dev) &&
         header.logInode == static_cast<std::uint64_t>(log.st_ino)) {
-        const std::uint64_t end = header.end.load();
-        if (end > logLength && end - logLength <= Capacity) {
-            std::string bytes(end - logLength, '\0');
-            bool read = true;
-            for (std::uint64_t done = 0; read && done < bytes.size();) {
-                const std::uint64_t at = (logLength + done) % Capacity;
-                const std::uint64_t piece = std::min<std::uint64_t>(bytes.size() - done, Capacity - at);
-                read = ::pread(fd, bytes.data() + done, piece, static_cast<off_t>(HeaderSize + at)) ==
-                       static_cast<ssize_t>(piece);
+        const std::uint64_t end = header.end.load() & EndOffsetMask;
+        // The records whole beyond `end`, behind one that was still being put.
+        std::vector<std::uint64_t> slots(SlotCount);
+        std::vector<std::uint64_t> beyond;
+        if (::pread(fd, slots.data(), SlotCount * sizeof(std::uint64_t), SlotTableOffset) ==
+            static_cast<ssize_t>(SlotCount * sizeof(std::uint64_t))) {
+            for (std::uint64_t slot : slots)
+                if ((slot & SlotWhole) && slotOffset(slot) >= end && slotLength(slot) > 0) beyond.push_back(slot);
+            std::sort(beyond.begin(), beyond.end(),
+                      [](std::uint64_t a, std::uint64_t b) { return slotOffset(a) < slotOffset(b); });
+        }
+        auto readRing = [&](std::uint64_t from, std::uint64_t to, std::string& into) {
+            const size_t at = into.size();
+            into.resize(at + (to - from));
+            for (std::uint64_t done = 0; done < to - from;) {
+                const std::uint64_t in = (from + done) % Capacity;
+                const std::uint64_t piece = std::min<std::uint64_t>(to - from - done, Capacity - in);
+                if (::pread(fd, into.data() + at + done, piece, static_cast<off_t>(HeaderSize + in)) !=
+                    static_cast<ssize_t>(piece))
+                    return false;
                 done += piece;
             }
-            if (read && ::pwrite(logDescriptor, bytes.data(), bytes.size(), static_cast<off_t>(logLength)) ==
-                            static_cast<ssize_t>(bytes.size()))
-                length = end;
+            return true;
+        };
+        std::string bytes;
+        bool read = end >= logLength && end - logLength <= Capacity && readRing(logLength, end, bytes);
+        std::uint64_t taken = end;
+        for (std::uint64_t slot : read ? beyond : std::vector<std::uint64_t>{}) {
+            const std::uint64_t from = slotOffset(slot);
+            const std::uint64_t to = from + slotLength(slot);
+            // Bytes the ring may have reused, or a record overlapping one taken, are no record.
+            if (from < taken || to - logLength > Capacity) continue;
+            const size_t at = bytes.size();
+            if (!readRing(from, to, bytes)) break;
+            // A record taken in place of the log's first keeps no separator in front of it.
+            if (at == 0 && logLength == 0 && bytes[0] == ',') bytes.erase(0, 1);
+            taken = to;
         }
+        if (read && !bytes.empty() &&
+            ::pwrite(logDescriptor, bytes.data(), bytes.size(), static_cast<off_t>(logLength)) ==
+                static_cast<ssize_t>(bytes.size()))
+            length = logLength + bytes.size();
     }
     ::close(fd);
     return length;
@@ -163,7 +249,7 @@ void PendingRecordRing::stopWriter() {
     }
     wake_.notify_all();
     if (writer_.joinable()) writer_.join();
-    writerGone_ = true;
+    writerGone_.store(true, std::memory_order_release);
 }
 
 void PendingRecordRing::copyIn(std::uint64_t offset, std::string_view bytes) {
@@ -253,13 +339,10 @@ void PendingRecordRing::run() {
     for (;;) {
         // Going away: what is left is either drained already or belongs to a deleted log.
         if (stopping_ || failed()) return;
-        const std::uint64_t end = begun_ ? header()->end.load(std::memory_order_acquire) : written();
+        const std::uint64_t end = begun_ ? this->end() : written();
         if (end == written() && !slicesWaiting_) {
             idle_.store(true, std::memory_order_seq_cst);
-            wake_.wait(lock, [&] {
-                return stopping_ || slicesWaiting_ ||
-                       (begun_ && header()->end.load(std::memory_order_seq_cst) != written_.load());
-            });
+            wake_.wait(lock, [&] { return stopping_ || slicesWaiting_ || (begun_ && this->end() != written_.load()); });
             idle_.store(false, std::memory_order_relaxed);
             continue;
         }
@@ -283,7 +366,7 @@ bool PendingRecordRing::writePending() {
     {
         std::lock_guard lock(mutex_);
         if (failed()) return false;
-        if (begun_) to = header()->end.load(std::memory_order_acquire);
+        if (begun_) to = end();
         hurry_ = false;
         saveSlices = slicesWaiting_;
         slicesTaken = slicesAsked_;

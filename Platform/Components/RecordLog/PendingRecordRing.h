@@ -2,10 +2,12 @@
 // The records of a log that are not in its file yet, in a shared mapping of a small file beside
 // it, and the thread that writes them into the log.
 //
-// Offsets are the log's: the record bytes at log offset x sit at x % Capacity of the ring. The
-// header's `end` is stored after a record's bytes, so what a killed process leaves is whole
-// records up to `end`; the log holds at least everything before `end - Capacity`, because a ring
-// byte is reused only once the log holds it.
+// Offsets are the log's: the record bytes at log offset x sit at x % Capacity of the ring. Records
+// are put from any thread at places handed out in order (a ticket each); a record's slot in the
+// header's table says where it lies once its bytes are whole, and the header's `end` passes over
+// every record before which all are whole. So what a killed process leaves is whole records up to
+// `end`, then those whole ones its slots name; the log holds at least everything before
+// `end - Capacity`, because a ring byte is reused only once the log holds it.
 
 #include <atomic>
 #include <condition_variable>
@@ -23,14 +25,20 @@ namespace recordlog {
 class PendingRecordRing {
 public:
     static constexpr std::uint64_t Capacity = 256 * 1024;
-    static constexpr std::uint64_t HeaderSize = 4096;
-    static constexpr std::uint64_t Magic = 0x31474e4952474f4cull;  // "LOGRING1", little-endian
+    // The header's page, then the slot table's.
+    static constexpr std::uint64_t HeaderSize = 8192;
+    static constexpr std::uint64_t SlotTableOffset = 4096;
+    static constexpr std::uint64_t SlotCount = 512;
+    static constexpr std::uint64_t Magic = 0x32474e4952474f4cull;  // "LOGRING2", little-endian
+    // The largest record (with its separator) the ring takes.
+    static constexpr std::uint64_t LargestPut = Capacity / 4;
 
     struct Header {
         std::uint64_t magic;
         // Which log the ring belongs to: a log deleted and made again is another file.
         std::uint64_t logDevice;
         std::uint64_t logInode;
+        // The offset up to which every record is whole, with the ticket of the next (bits 40-48).
         std::atomic<std::uint64_t> end;
     };
 
@@ -51,12 +59,26 @@ public:
     std::uint64_t written() const { return written_.load(std::memory_order_acquire); }
 
     // Starts the ring at the log's length, after ready(); again after a direct write, or at 0
-    // for the log emptied in place once the ring is drained.
-    void begin(std::uint64_t logEnd);
+    // for the log emptied in place once the ring is drained. `ticket` is the next record's.
+    void begin(std::uint64_t logEnd, std::uint64_t ticket);
 
-    // Stores the pieces as one record; false when it cannot take them (too large, or the writer
-    // failed while the ring was full).
-    bool store(std::string_view first, std::string_view second);
+    // The offset up to which every record put is whole, and the ticket of the record there.
+    std::uint64_t end() const;
+    std::uint64_t ticketAtEnd() const;
+    // Whether a record with this ticket may be handed out: the slot table holds the records
+    // between `end` and the newest.
+    bool hasSlotFor(std::uint64_t ticket) const { return (ticket - ticketAtEnd()) % SlotCount < SlotCount - 1; }
+
+    // Whether a record of `count` bytes at log offset `offset` fits beside what the log lacks.
+    bool hasRoomFor(std::uint64_t offset, std::uint64_t count) const {
+        return count <= LargestPut && offset + count - written() <= Capacity;
+    }
+    // Whether the writer has ended (at exit): records then go directly into the log.
+    bool writerGone() const { return writerGone_.load(std::memory_order_acquire); }
+
+    // Puts separator and record, the `ticket`th record since begin(), at `offset`, which the caller
+    // was handed with the ticket and checked hasRoomFor(); from any thread.
+    void put(std::uint64_t offset, std::uint64_t ticket, std::string_view separator, std::string_view record);
 
     // Has the writer save the list after the records stored so far; a newer list replaces one
     // not saved yet.
@@ -70,6 +92,10 @@ public:
     // caller's thread; true once the log holds every stored record. Until then the ring still
     // takes records while it has room, and its file keeps them.
     bool salvage();
+
+    // Ends the writer and lets the ring's file go, as the ring going would; the object and its
+    // mapping stay for threads that may still ask it for room.
+    void retire();
 
     // Leaves the ring's file when the ring goes: it holds records the log lacks, which the next
     // open copies in.
@@ -91,6 +117,12 @@ private:
     void stopWriter();
 
     Header* header() const { return reinterpret_cast<Header*>(mapping_); }
+    std::atomic<std::uint64_t>& slot(std::uint64_t ticket) const {
+        return reinterpret_cast<std::atomic<std::uint64_t>*>(mapping_ + SlotTableOffset)[ticket % SlotCount];
+    }
+    // Moves `end` over the record at `offset` and every whole one behind it, unless `end` has not
+    // reached it yet (then the thread that moves `end` there takes it along).
+    void commit(std::uint64_t offset, std::uint64_t count, std::uint64_t ticket);
 
     void copyIn(std::uint64_t offset, std::string_view bytes);
 
@@ -112,14 +144,13 @@ private:
     const int logDescriptor_;
     char* mapping_ = nullptr;
     std::thread writer_;
-    // Set on the caller's thread once the writer has ended (at exit): stores then go directly.
-    bool writerGone_ = false;
+    // Set once the writer has ended (at exit): records then go directly.
+    std::atomic<bool> writerGone_{false};
     bool keepFile_ = false;
+    bool retired_ = false;
     std::atomic<State> state_{State::Preparing};
     std::atomic<std::uint64_t> written_{0};
     std::atomic<bool> idle_{false};
-    // The caller's end of the records (the caller's thread only).
-    std::uint64_t end_ = 0;
 
     const SliceSaver saveSlices_;
     // Held while the ring is written out, by whichever thread writes.

@@ -3,9 +3,9 @@
 #include "Platform/Components/RecordLog/PendingRecordRing.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/KeyedArchiver.h"
-#include "Platform/Foundation/ThreadChecks.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +32,29 @@ std::string recordLogNameOf(const std::string& path) {
 }
 
 constexpr std::uint64_t CopyBlockSize = 64 * 1024;
+
+// The append word: open to appends (1 bit), appends under way (6), the log's length (35), the next
+// ticket modulo the ring's slot count (9), record bytes since the last slice (13).
+constexpr std::uint64_t AppendsOpen = std::uint64_t{1} << 63;
+constexpr int UnderWayShift = 57;
+constexpr std::uint64_t OneUnderWay = std::uint64_t{1} << UnderWayShift;
+constexpr std::uint64_t MostUnderWay = 63;
+constexpr int LengthShift = 22;
+constexpr std::uint64_t LongestLog = (std::uint64_t{1} << 35) - 1;
+constexpr int TicketShift = 13;
+constexpr std::uint64_t TicketMask = 511;
+constexpr std::uint64_t SliceMask = 8191;
+static_assert(TicketMask + 1 == PendingRecordRing::SlotCount);
+static_assert(RecordLogFile::SliceSize <= SliceMask);
+
+std::uint64_t wordUnderWay(std::uint64_t word) { return (word >> UnderWayShift) & MostUnderWay; }
+std::uint64_t wordLength(std::uint64_t word) { return (word >> LengthShift) & LongestLog; }
+std::uint64_t wordTicket(std::uint64_t word) { return (word >> TicketShift) & TicketMask; }
+std::uint64_t wordSlice(std::uint64_t word) { return word & SliceMask; }
+std::uint64_t makeWord(std::uint64_t underWay, std::uint64_t length, std::uint64_t ticket, std::uint64_t slice) {
+    return AppendsOpen | underWay << UnderWayShift | length << LengthShift | (ticket & TicketMask) << TicketShift |
+           slice;
+}
 
 // Walks compact JSON objects separated by commas and tells where the last whole one ends.
 class RecordScanner {
@@ -115,6 +138,44 @@ RecordLogFile::RecordLogFile(std::string filePath, std::uint64_t maxSize)
 
 RecordLogFile::~RecordLogFile() { close(); }
 
+// The log to one thread: the word closed, appends under way done; opened again at the end.
+class RecordLogFile::Alone {
+public:
+    explicit Alone(const RecordLogFile& log) : log_(const_cast<RecordLogFile&>(log)), lock_(log.alone_) {
+        log_.closeAppends();
+    }
+    ~Alone() { log_.openAppends(); }
+
+private:
+    RecordLogFile& log_;
+    std::lock_guard<std::mutex> lock_;
+};
+
+void RecordLogFile::closeAppends() {
+    std::uint64_t word = appendWord_.load(std::memory_order_acquire);
+    while ((word & AppendsOpen) && !appendWord_.compare_exchange_weak(word, word & ~AppendsOpen))
+        ;
+    if (!(word & AppendsOpen)) return;
+    for (unsigned spins = 0; wordUnderWay(appendWord_.load(std::memory_order_acquire)) != 0;)
+        if (++spins >= 64) ::sched_yield();
+    position_ = wordLength(word);
+    ticket_ = wordTicket(word);
+    currentSliceSize_ = wordSlice(word);
+}
+
+void RecordLogFile::openAppends() {
+    if (!fileHandle_ || !ring_ || !ringBegun_ || ring_->failed() || ring_->writerGone() || position_ > LongestLog)
+        return;
+    appendRing_.store(ring_.get(), std::memory_order_relaxed);
+    appendWord_.store(makeWord(0, position_, ticket_, currentSliceSize_), std::memory_order_release);
+}
+
+void RecordLogFile::retireRing() {
+    if (!ring_) return;
+    ring_->retire();
+    retiredRings_.push_back(std::move(ring_));
+}
+
 std::uint64_t RecordLogFile::repairTail(std::uint64_t length) {
     const size_t initialSliceCount = slices_.size();
     if (length == 0) {
@@ -168,7 +229,43 @@ bool RecordLogFile::startsRecord(std::uint64_t offset) {
 }
 
 void RecordLogFile::appendData(std::string_view record) {
-    base::assertMainThread();
+    if (appendBesideOthers(record)) return;
+    Alone alone(*this);
+    appendAlone(record);
+}
+
+bool RecordLogFile::appendBesideOthers(std::string_view record) {
+    std::uint64_t word = appendWord_.load(std::memory_order_acquire);
+    PendingRecordRing* ring = nullptr;
+    bool slice = false;
+    for (;;) {
+        if (!(word & AppendsOpen) || wordUnderWay(word) == MostUnderWay) return false;
+        ring = appendRing_.load(std::memory_order_relaxed);
+        const std::uint64_t offset = wordLength(word);
+        const std::uint64_t count = (offset != 0 ? separator_.size() : 0) + record.size();
+        if (count == 0 || offset + count > LongestLog || ring->writerGone() || !ring->hasRoomFor(offset, count) ||
+            !ring->hasSlotFor(wordTicket(word)))
+            return false;
+        std::uint64_t sliceSize = wordSlice(word) + record.size();
+        slice = sliceSize > SliceSize;
+        if (slice) sliceSize = 0;
+        if (appendWord_.compare_exchange_weak(
+                word, makeWord(wordUnderWay(word) + 1, offset + count, wordTicket(word) + 1, sliceSize),
+                std::memory_order_acquire, std::memory_order_acquire))
+            break;
+    }
+    const std::uint64_t offset = wordLength(word);
+    const std::string_view separator = offset != 0 ? std::string_view(separator_) : std::string_view();
+    ring->put(offset, wordTicket(word), separator, record);
+    if (slice) {
+        std::lock_guard lock(slicesMutex_);
+        addSliceOnPosition(offset + separator.size());
+    }
+    appendWord_.fetch_sub(OneUnderWay, std::memory_order_release);
+    return true;
+}
+
+void RecordLogFile::appendAlone(std::string_view record) {
     if (!fileHandle_) return;
     std::string_view separator = position_ != 0 ? std::string_view(separator_) : std::string_view();
     if (addSliceSize(record.size())) addSliceOnPosition(position_ + separator.size());
@@ -197,12 +294,16 @@ bool RecordLogFile::storeInRing(std::string_view separator, std::string_view rec
         // took no record and goes.
         if (ring_->failed()) abandonRing();
         if (!ring_ || !ring_->ready()) return false;
-        ring_->begin(position_);
+        ring_->begin(position_, ticket_);
         ringBegun_ = true;
     }
-    // Also after its writer failed: the record then waits in the ring with the ones before it.
-    if (ring_->store(separator, record)) {
-        position_ += separator.size() + record.size();
+    // Also after its writer failed: the record then waits in the ring with the ones before it. A
+    // full ring is written out here rather than waited for.
+    const std::uint64_t count = separator.size() + record.size();
+    if (!ring_->writerGone() && count <= PendingRecordRing::LargestPut &&
+        (ring_->hasRoomFor(position_, count) || (ring_->drain() && ring_->hasRoomFor(position_, count)))) {
+        ring_->put(position_, ticket_++, separator, record);
+        position_ += count;
         return true;
     }
     // Too large for the ring, or no room left in it: the log takes what the ring holds first. A
@@ -212,7 +313,7 @@ bool RecordLogFile::storeInRing(std::string_view separator, std::string_view rec
     if (!ring_) return false;
     fileHandle_->seekToFileOffset(position_);
     writeRecord(separator, record);
-    ring_->begin(position_);
+    ring_->begin(position_, ticket_);
     return true;
 }
 
@@ -228,7 +329,7 @@ bool RecordLogFile::drainRing() {
 
 void RecordLogFile::abandonRing() {
     // The log holds everything the ring took (or it took nothing): its length is the log's.
-    ring_.reset();
+    retireRing();
     ringBegun_ = false;
     writesOnly_ = true;
     fileHandle_->seekToFileOffset(position_);
@@ -263,15 +364,24 @@ bool RecordLogFile::addSliceSize(std::uint64_t byteCount) {
 }
 
 void RecordLogFile::addSliceOnPosition(std::uint64_t offset) {
-    slices_.push_back(offset);
+    // Threads appending at once may come in another order than their records'.
+    auto at = slices_.end();
+    while (at != slices_.begin() && *(at - 1) > offset) --at;
+    slices_.insert(at, offset);
     std::uint64_t keep = maxLogSize_ / SliceSize;
     if (slices_.size() > 2 * keep) slices_.erase(slices_.begin(), slices_.begin() + static_cast<std::ptrdiff_t>(keep));
     saveSlices();
 }
 
-std::uint64_t RecordLogFile::size() const { return fileHandle_ ? position_ : 0; }
+std::uint64_t RecordLogFile::size() const {
+    const std::uint64_t word = appendWord_.load(std::memory_order_acquire);
+    if (word & AppendsOpen) return wordLength(word);
+    Alone alone(*this);
+    return fileHandle_ ? position_ : 0;
+}
 
 bool RecordLogFile::trimAndSaveAtPath(const std::string& path) {
+    Alone alone(*this);
     if (!fileHandle_) return false;
     // The copy is read from the file: it must hold every record first.
     if (!drainRing()) {
@@ -384,20 +494,24 @@ void RecordLogFile::readSlices() {
     slices_ = std::move(list);
 }
 
-void RecordLogFile::close() { shut(false); }
+void RecordLogFile::close() {
+    Alone alone(*this);
+    shut(false);
+}
 
 bool RecordLogFile::startOver() {
+    Alone alone(*this);
     if (!fileHandle_ || !drainRing()) return false;
     // The ring stays, its pages readied, for the records of the emptied log; it is emptied
     // first: beside an emptied log it would hand the next open records that are gone.
     if (ring_ && ringBegun_)
-        ring_->begin(0);
+        ring_->begin(0, ticket_);
     else {
-        ring_.reset();
+        retireRing();
         ringBegun_ = false;
     }
     if (!fileHandle_->truncateFileAtOffset(0)) {
-        if (ringBegun_) ring_->begin(position_);
+        if (ringBegun_) ring_->begin(position_, ticket_);
         return false;
     }
     fileHandle_->seekToFileOffset(0);
@@ -416,11 +530,11 @@ void RecordLogFile::shut(bool goingAway) {
     if (!goingAway) {
         // What the log cannot take (a full disk) stays in the ring's file for the next open.
         if (!drainRing()) ring_->keepFileForNextOpen();
-        ring_.reset();
+        retireRing();
         saveSlices();
     } else {
         // The log is deleted next: what its ring holds goes with it.
-        ring_.reset();
+        retireRing();
     }
     slices_.clear();
     fileHandle_->closeFile();
@@ -430,7 +544,10 @@ void RecordLogFile::shut(bool goingAway) {
 
 void RecordLogFile::remove(const std::shared_ptr<RecordLogFile>& logFile) {
     if (!logFile) return;
-    logFile->shut(true);
+    {
+        Alone alone(*logFile);
+        logFile->shut(true);
+    }
     for (const auto& path : {logFile->filePath(), logFile->slicesPath(), logFile->pendingPath()}) {
         // Files but for what someone else put there.
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) base::FileManager::defaultManager()->removeItemAtPath(path);

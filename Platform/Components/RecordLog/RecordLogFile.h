@@ -4,7 +4,8 @@
 //
 // To find a record boundary near the cap without reading the log, the log remembers "slices":
 // offsets at which records begin, one about every 4 KB of records, kept in a keyed archive beside
-// the log ("<log path>_slices"). Used on the main thread only; no locks.
+// the log ("<log path>_slices"). Records may be appended from any thread, beside the owner's
+// other calls.
 //
 // From its first 16 KB on, records are first stored in a "pending" ring beside the log
 // ("<log path>_pending"), a shared mapping of a small file whose pages are readied once, and a
@@ -12,15 +13,20 @@
 // a killed process still loses nothing whose append returned: the ring's pages are its file's
 // page cache, and the next open copies what the log lacks from it. Records too large for the
 // ring, and those of a younger log or of one whose ring cannot be made, are written directly.
-// When the writer fails (a full disk), the records stay in the ring, later ones join them while
-// it has room, and the log takes them all once a write succeeds; a log closed before then leaves
-// the ring's file for its next open.
+// Once the ring has taken over, threads appending at once take their places in the log from one
+// atomic word (the log's length, its slice count and a ticket) and put their records into the
+// ring side by side; the rest (a young log, a record too large, a full ring, a copy) is done by
+// one thread at a time, with the word closed. When the writer fails (a full disk), the records
+// stay in the ring, later ones join them while it has room, and the log takes them all once a
+// write succeeds; a log closed before then leaves the ring's file for its next open.
 
 #include "Platform/Foundation/FileHandle.h"
 #include "Platform/Foundation/Object.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +54,8 @@ public:
     // The ring of records not yet in the log: the log's path with "_pending" appended.
     std::string pendingPath() const { return filePath_ + "_pending"; }
 
-    // Appends one record (its compact JSON bytes).
+    // Appends one record (its compact JSON bytes); from any thread. Records of one thread keep
+    // their order.
     void appendData(std::string_view record);
     // Whether appends now go through the pending ring (its writer readies it after the log's
     // first 16 KB).
@@ -75,6 +82,17 @@ public:
     void addSliceOnPosition(std::uint64_t offset);
 
 private:
+    class Alone;
+
+    // The lock-free append through the ring; false when the record needs the log to itself.
+    bool appendBesideOthers(std::string_view record);
+    void appendAlone(std::string_view record);
+    // Closes the word to appends and waits for those under way; the log's length and slice count
+    // are then the members'.
+    void closeAppends();
+    void openAppends();
+    void retireRing();
+
     // Cuts a record left half-written by a killed process, so that appends go on after the last
     // whole record; answers the log's length.
     std::uint64_t repairTail(std::uint64_t length);
@@ -108,6 +126,18 @@ private:
     std::uint64_t position_ = 0;
     std::string writeBuffer_;
     std::unique_ptr<PendingRecordRing> ring_;
+    // Rings given up stay until the log goes: a thread that read the word before it closed may
+    // still ask one for room.
+    std::vector<std::unique_ptr<PendingRecordRing>> retiredRings_;
+    // While open: the ring appends go to, and the word they take their places from.
+    std::atomic<PendingRecordRing*> appendRing_{nullptr};
+    std::atomic<std::uint64_t> appendWord_{0};
+    // The next record's ticket while the word is closed.
+    std::uint64_t ticket_ = 0;
+    // Held by the one thread that has the log to itself.
+    mutable std::mutex alone_;
+    // Held by appending threads while they record a slice.
+    std::mutex slicesMutex_;
     // Whether the ring took over from the log's writes.
     bool ringBegun_ = false;
     bool writesOnly_ = false;

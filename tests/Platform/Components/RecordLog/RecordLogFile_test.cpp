@@ -15,9 +15,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <sched.h>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace recordlog {
 namespace {
@@ -33,6 +37,19 @@ std::string killedLogRecord(std::uint64_t index, size_t size) {
 
 std::string killedLogBytes(const std::string& path) {
     return base::FileManager::defaultManager()->contentsAtPath(path).value_or("<missing>");
+}
+
+// Kills a logging child once it has reached a state (or after a minute): waits for the state, not
+// for a time, so the kill lands wherever the child then is.
+::testing::AssertionResult killChildOnce(pid_t child, const std::function<bool()>& reached) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!reached() && std::chrono::steady_clock::now() < deadline) ::sched_yield();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "the child is gone";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return ::testing::AssertionFailure() << "the child died on its own: " << status;
+    return ::testing::AssertionSuccess();
 }
 
 class RecordLogFileTest : public testsupport::TempHomeTest {
@@ -214,16 +231,10 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
             }
             ::_exit(0);
         }
-        // Waits for a state, not for a time: the kill lands wherever the child then is.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((returned->load(std::memory_order_acquire) < target ||
-                (waitForRing && !shared->throughRing.load(std::memory_order_acquire))) &&
-               std::chrono::steady_clock::now() < deadline)
-            ::sched_yield();
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child died on its own: " << status;
+        ASSERT_TRUE(killChildOnce(child, [&] {
+            return returned->load(std::memory_order_acquire) >= target &&
+                   (!waitForRing || shared->throughRing.load(std::memory_order_acquire));
+        }));
         const std::uint64_t returnedCount = returned->load(std::memory_order_acquire);
         ASSERT_GE(returnedCount, target);
         if (waitForRing) ASSERT_TRUE(shared->throughRing.load());
@@ -251,6 +262,133 @@ TEST_F(RecordLogFileTest, KilledWhileLoggingLosesNoReturnedRecord) {
     auto records = reopenedRecords();
     ASSERT_EQ(records.size(), kept);
     for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]["i"], i);
+}
+
+// Records of one thread of many, about `size` bytes: which thread, and its count.
+std::string threadRecord(int thread, std::uint64_t index, size_t size) {
+    std::string head = "{\"t\":" + std::to_string(thread) + ",\"i\":" + std::to_string(index) + ",\"p\":\"";
+    return head + std::string(size > head.size() + 2 ? size - head.size() - 2 : 0, 'x') + "\"}";
+}
+
+// The sizes threads log in: mostly short, now and then one too large for the ring.
+size_t threadRecordSize(std::uint64_t index) { return index % 97 == 0 ? 70000 : 40 + (index * 7919) % 900; }
+
+// Every thread's records, each thread's in its order, and slices that begin records.
+void expectEveryThreadsRecords(const std::vector<base::Value>& records, const std::vector<std::uint64_t>& counts) {
+    std::vector<std::uint64_t> next(counts.size(), 0);
+    for (const auto& record : records) {
+        const auto thread = record["t"].get<size_t>();
+        ASSERT_LT(thread, counts.size());
+        ASSERT_EQ(record["i"].get<std::uint64_t>(), next[thread]) << "thread " << thread;
+        ++next[thread];
+    }
+    for (size_t thread = 0; thread < counts.size(); ++thread) EXPECT_EQ(next[thread], counts[thread]);
+}
+
+// Threads appending at once, while the owner asks for the log's size and cuts copies: no record
+// is lost, doubled, torn or out of its thread's order, every copy is whole JSON, and each slice
+// begins a record.
+TEST_F(RecordLogFileTest, ThreadsAppendingAtOnceKeepEveryRecordWhole) {
+    constexpr int Threads = 8;
+    constexpr std::uint64_t PerThread = 3000;
+    std::string bytes;
+    {
+        RecordLogFile log(path, LargeCap);
+        std::atomic<int> running{Threads};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&, t] {
+                for (std::uint64_t i = 0; i < PerThread; ++i) log.appendData(threadRecord(t, i, threadRecordSize(i)));
+                --running;
+            });
+        std::uint64_t lastSize = 0;
+        int copies = 0;
+        while (running.load() > 0) {
+            const std::uint64_t size = log.size();
+            EXPECT_GE(size, lastSize);
+            lastSize = size;
+            ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
+            auto copy = base::parseJSON(killedLogBytes(copyPath));
+            ASSERT_TRUE(copy && copy->is_array()) << "copy " << copies;
+            ++copies;
+        }
+        for (auto& thread : threads) thread.join();
+        EXPECT_TRUE(log.storesThroughRing());
+        bytes = killedLogBytes(path);
+        ASSERT_TRUE(log.trimAndSaveAtPath(copyPath));
+        bytes = killedLogBytes(path);
+        EXPECT_EQ(log.size(), bytes.size());
+        std::optional<std::uint64_t> before;
+        for (std::uint64_t slice : log.slices()) {
+            if (before) EXPECT_GT(slice, *before);
+            before = slice;
+            ASSERT_LT(slice, bytes.size());
+            if (slice != 0) EXPECT_EQ(bytes.substr(slice - 1, 2), ",{") << "slice " << slice;
+        }
+    }
+    auto records = reopenedRecords();
+    ASSERT_EQ(records.size(), Threads * PerThread);
+    expectEveryThreadsRecords(records, std::vector<std::uint64_t>(Threads, PerThread));
+}
+
+// A process killed while threads append at once, some of them in the middle of putting their
+// record: every record whose append had returned is in the file after the next open, behind a
+// record that was never finished too, and the file holds whole records only.
+TEST_F(RecordLogFileTest, KilledWhileThreadsAppendLosesNoReturnedRecord) {
+    constexpr int Threads = 8;
+    struct Shared {
+        std::atomic<std::uint64_t> returned[Threads];
+        std::atomic<bool> throughRing;
+    };
+    auto* shared = static_cast<Shared*>(
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ::unlink(path.c_str());
+        for (auto& returned : shared->returned) returned.store(0);
+        shared->throughRing.store(false);
+        const std::uint64_t target = 200 + random() % 2000;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecordLogFile log(path, LargeCap);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < Threads; ++t)
+                threads.emplace_back([&, t] {
+                    for (std::uint64_t i = 0; i < 1000000; ++i) {
+                        log.appendData(threadRecord(t, i, 40 + (i * 7919) % 900));
+                        shared->returned[t].store(i + 1, std::memory_order_release);
+                        if (log.storesThroughRing()) shared->throughRing.store(true, std::memory_order_release);
+                    }
+                });
+            for (auto& thread : threads) thread.join();
+            ::_exit(0);
+        }
+        ASSERT_TRUE(killChildOnce(child, [&] {
+            return shared->returned[0].load(std::memory_order_acquire) >= target &&
+                   shared->throughRing.load(std::memory_order_acquire);
+        }));
+        ASSERT_TRUE(shared->throughRing.load());
+
+        auto records = reopenedRecords();
+        std::vector<std::uint64_t> next(Threads, 0);
+        for (const auto& record : records) {
+            const auto thread = record["t"].get<size_t>();
+            ASSERT_LT(thread, static_cast<size_t>(Threads));
+            ASSERT_EQ(record["i"].get<std::uint64_t>(), next[thread]) << "thread " << thread;
+            ++next[thread];
+        }
+        // The record being put at the kill may be whole too, though its call had not returned.
+        for (int t = 0; t < Threads; ++t) {
+            const std::uint64_t returned = shared->returned[t].load();
+            EXPECT_GE(next[t], returned) << "thread " << t;
+            EXPECT_LE(next[t], returned + 1) << "thread " << t;
+        }
+        if (HasFailure()) break;
+    }
+    ::munmap(shared, sizeof(Shared));
 }
 
 // A log emptied in place after its copy is as a new one: no records, slices or ring of the old.
