@@ -356,8 +356,22 @@ void PendingRecordRing::run() {
     }
 }
 
+bool PendingRecordRing::helpWriteOut() {
+    std::unique_lock writing(writeMutex_, std::try_to_lock);
+    if (!writing.owns_lock()) {
+        // Another thread writes the ring out; a moment later there is room.
+        ::sched_yield();
+        return !failed();
+    }
+    return writeHeld();
+}
+
 bool PendingRecordRing::writePending() {
     std::lock_guard writing(writeMutex_);
+    return writeHeld();
+}
+
+bool PendingRecordRing::writeHeld() {
     const std::uint64_t from = written();
     std::vector<std::uint64_t> slices;
     bool saveSlices = false;

@@ -87,6 +87,9 @@ public:
     // Returns once the log holds every stored record and the newest slice list is saved; false
     // when a write failed.
     bool drain() { return writePending(); }
+    // For a thread that finds the ring full: writes what the ring holds unless another thread is
+    // at it; false when the writer failed.
+    bool helpWriteOut();
 
     // After the writer failed (a full disk): writes what the log lacks once more, from the
     // caller's thread; true once the log holds every stored record. Until then the ring still
@@ -139,6 +142,8 @@ private:
     // false when a write failed. The writer calls it, and so does the caller's thread that cannot
     // wait for a writer the system has not scheduled yet (a full ring, a drain).
     bool writePending();
+    // The same, with writeMutex_ held.
+    bool writeHeld();
 
     const std::string path_;
     const int logDescriptor_;

@@ -243,9 +243,17 @@ bool RecordLogFile::appendBesideOthers(std::string_view record) {
         ring = appendRing_.load(std::memory_order_relaxed);
         const std::uint64_t offset = wordLength(word);
         const std::uint64_t count = (offset != 0 ? separator_.size() : 0) + record.size();
-        if (count == 0 || offset + count > LongestLog || ring->writerGone() || !ring->hasRoomFor(offset, count) ||
-            !ring->hasSlotFor(wordTicket(word)))
+        if (count == 0 || count > PendingRecordRing::LargestPut || offset + count > LongestLog || ring->writerGone())
             return false;
+        // A full ring is written out from here, beside the others' appends, rather than waited for;
+        // a full slot table waits for the records being put.
+        const bool room = ring->hasRoomFor(offset, count);
+        if (!room || !ring->hasSlotFor(wordTicket(word))) {
+            if (!room && !ring->helpWriteOut()) return false;
+            if (room) ::sched_yield();
+            word = appendWord_.load(std::memory_order_acquire);
+            continue;
+        }
         std::uint64_t sliceSize = wordSlice(word) + record.size();
         slice = sliceSize > SliceSize;
         if (slice) sliceSize = 0;

@@ -138,8 +138,8 @@ private:
     mutable std::mutex alone_;
     // Held by appending threads while they record a slice.
     std::mutex slicesMutex_;
-    // Whether the ring took over from the log's writes.
-    bool ringBegun_ = false;
+    // Whether the ring took over from the log's writes; appending threads may ask.
+    std::atomic<bool> ringBegun_{false};
     bool writesOnly_ = false;
     static constexpr std::uint64_t FirstRingPosition = 16 * 1024;
 };
