@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,8 +68,6 @@ __attribute__((noinline)) void sdkWrite(qrn::QRNFileManagerService& store,
 
 // One session store for all threads of a run.
 struct SdkStore {
-    // Held while the log is cut, and for the count of its bytes.
-    std::mutex mutex;
     std::shared_ptr<qrn::QRNFileManagerService> store;
     std::uint64_t bytes = 0;
     int sessions = 0;
@@ -128,21 +125,19 @@ void runSdk(benchmark::State& state, qrn::QRNInternalLogLevel level, bool altern
                       : (there = !there) ? sdkRecordThere(level)
                                          : sdkRecordHere(level);
         sdkWrite(*sdkStore.store, record);
-        if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
+        // The first thread cuts, as the session does on its own thread.
+        if (state.thread_index() == 0 &&
+            sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
             // Cutting copies for sending is not part of the record path: the log is emptied in
             // place, as the session does after its copy, and goes on with the same pending ring.
             state.PauseTiming();
-            std::lock_guard lock(sdkStore.mutex);
-            if (sdkStore.store->logFile()->size() > qrn::QRNFileManagerService::QRNMaxLogFileSize) {
-                sdkStore.bytes += sdkStore.store->logFile()->size();
-                if (!sdkStore.store->logFile()->startOver()) sdkStore.open();
-            }
+            sdkStore.bytes += sdkStore.store->logFile()->size();
+            sdkStore.store->logFile()->startOver();
             state.ResumeTiming();
         }
     }
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {
-        std::lock_guard lock(sdkStore.mutex);
         sdkStore.bytes += sdkStore.store->logFile()->size();
         state.SetBytesProcessed(static_cast<std::int64_t>(sdkStore.bytes));
     }
