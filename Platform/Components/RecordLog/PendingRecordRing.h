@@ -121,7 +121,12 @@ private:
 
     Header* header() const { return reinterpret_cast<Header*>(mapping_); }
     std::atomic<std::uint64_t>& slot(std::uint64_t ticket) const {
-        return reinterpret_cast<std::atomic<std::uint64_t>*>(mapping_ + SlotTableOffset)[ticket % SlotCount];
+        // Consecutive tickets in different cache lines: threads putting side by side do not take
+        // each other's line.
+        constexpr std::uint64_t perLine = 64 / sizeof(std::uint64_t);
+        const std::uint64_t index = ticket % SlotCount;
+        return reinterpret_cast<std::atomic<std::uint64_t>*>(
+            mapping_ + SlotTableOffset)[index % (SlotCount / perLine) * perLine + index / (SlotCount / perLine)];
     }
     // Moves `end` over the record at `offset` and every whole one behind it, unless `end` has not
     // reached it yet (then the thread that moves `end` there takes it along).
