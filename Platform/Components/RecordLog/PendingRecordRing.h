@@ -26,9 +26,9 @@ class PendingRecordRing {
 public:
     static constexpr std::uint64_t Capacity = 256 * 1024;
     // The header's page, then the slot table's.
-    static constexpr std::uint64_t HeaderSize = 8192;
+    static constexpr std::uint64_t HeaderSize = 4096 + 2048 * 8;
     static constexpr std::uint64_t SlotTableOffset = 4096;
-    static constexpr std::uint64_t SlotCount = 512;
+    static constexpr std::uint64_t SlotCount = 2048;
     static constexpr std::uint64_t Magic = 0x32474e4952474f4cull;  // "LOGRING2", little-endian
     // The largest record (with its separator) the ring takes.
     static constexpr std::uint64_t LargestPut = Capacity / 4;
@@ -38,7 +38,7 @@ public:
         // Which log the ring belongs to: a log deleted and made again is another file.
         std::uint64_t logDevice;
         std::uint64_t logInode;
-        // The offset up to which every record is whole, with the ticket of the next (bits 40-48).
+        // The offset up to which every record is whole, with the ticket of the next (bits 40-50).
         std::atomic<std::uint64_t> end;
     };
 

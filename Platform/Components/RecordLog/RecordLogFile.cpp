@@ -33,16 +33,16 @@ std::string recordLogNameOf(const std::string& path) {
 
 constexpr std::uint64_t CopyBlockSize = 64 * 1024;
 
-// The append word: open to appends (1 bit), appends under way (6), the log's length (35), the next
-// ticket modulo the ring's slot count (9), record bytes since the last slice (13).
+// The append word: open to appends (1 bit), appends under way (6), the log's length (33), the next
+// ticket modulo the ring's slot count (11), record bytes since the last slice (13).
 constexpr std::uint64_t AppendsOpen = std::uint64_t{1} << 63;
 constexpr int UnderWayShift = 57;
 constexpr std::uint64_t OneUnderWay = std::uint64_t{1} << UnderWayShift;
 constexpr std::uint64_t MostUnderWay = 63;
-constexpr int LengthShift = 22;
-constexpr std::uint64_t LongestLog = (std::uint64_t{1} << 35) - 1;
+constexpr int LengthShift = 24;
+constexpr std::uint64_t LongestLog = (std::uint64_t{1} << 33) - 1;
 constexpr int TicketShift = 13;
-constexpr std::uint64_t TicketMask = 511;
+constexpr std::uint64_t TicketMask = 2047;
 constexpr std::uint64_t SliceMask = 8191;
 static_assert(TicketMask + 1 == PendingRecordRing::SlotCount);
 static_assert(RecordLogFile::SliceSize <= SliceMask);
