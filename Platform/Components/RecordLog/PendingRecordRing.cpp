@@ -185,15 +185,18 @@ std::uint64_t PendingRecordRing::replay(const std::string& path, int logDescript
     Header header{};
     struct stat log {};
     if (::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-        ::fstat(logDescriptor, &log) == 0 && header.magic == Magic &&
+        ::fstat(logDescriptor, &log) == 0 && (header.magic == Magic || header.magic == PreviousMagic) &&
         header.logDevice == static_cast<std::uint64_t>(log.st_dev) &&
         header.logInode == static_cast<std::uint64_t>(log.st_ino)) {
-        const std::uint64_t end = header.end.load() & EndOffsetMask;
+        // A ring left by the build before holds whole records up to its plain `end`, and no slots.
+        const bool previous = header.magic == PreviousMagic;
+        const std::uint64_t ringAt = previous ? PreviousHeaderSize : HeaderSize;
+        const std::uint64_t end = previous ? header.end.load() : header.end.load() & EndOffsetMask;
         // The records whole beyond `end`, behind one that was still being put.
         std::vector<std::uint64_t> slots(SlotCount);
         std::vector<std::uint64_t> beyond;
-        if (::pread(fd, slots.data(), SlotCount * sizeof(std::uint64_t), SlotTableOffset) ==
-            static_cast<ssize_t>(SlotCount * sizeof(std::uint64_t))) {
+        if (!previous && ::pread(fd, slots.data(), SlotCount * sizeof(std::uint64_t), SlotTableOffset) ==
+                             static_cast<ssize_t>(SlotCount * sizeof(std::uint64_t))) {
             for (std::uint64_t slot : slots)
                 if ((slot & SlotWhole) && slotOffset(slot) >= end && slotLength(slot) > 0) beyond.push_back(slot);
             std::sort(beyond.begin(), beyond.end(),
@@ -205,7 +208,7 @@ std::uint64_t PendingRecordRing::replay(const std::string& path, int logDescript
             for (std::uint64_t done = 0; done < to - from;) {
                 const std::uint64_t in = (from + done) % Capacity;
                 const std::uint64_t piece = std::min<std::uint64_t>(to - from - done, Capacity - in);
-                if (::pread(fd, into.data() + at + done, piece, static_cast<off_t>(HeaderSize + in)) !=
+                if (::pread(fd, into.data() + at + done, piece, static_cast<off_t>(ringAt + in)) !=
                     static_cast<ssize_t>(piece))
                     return false;
                 done += piece;

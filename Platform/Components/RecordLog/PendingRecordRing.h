@@ -30,6 +30,9 @@ public:
     static constexpr std::uint64_t SlotTableOffset = 4096;
     static constexpr std::uint64_t SlotCount = 2048;
     static constexpr std::uint64_t Magic = 0x32474e4952474f4cull;  // "LOGRING2", little-endian
+    // The layout before the slot table: the header's page, then the ring; `end` a plain offset.
+    static constexpr std::uint64_t PreviousMagic = 0x31474e4952474f4cull;  // "LOGRING1"
+    static constexpr std::uint64_t PreviousHeaderSize = 4096;
     // The largest record (with its separator) the ring takes.
     static constexpr std::uint64_t LargestPut = Capacity / 4;
 
@@ -105,7 +108,8 @@ public:
     void keepFileForNextOpen() { keepFile_ = true; }
 
     // Copies what the log lacks of the records a ring at `path` holds, and answers the log's new
-    // length. A ring of another log, or one that does not reach back to the log's end, adds nothing.
+    // length; a ring in the previous layout too. A ring of another log, or one that does not reach
+    // back to the log's end, adds nothing.
     static std::uint64_t replay(const std::string& path, int logDescriptor, std::uint64_t logLength);
 
 private:
