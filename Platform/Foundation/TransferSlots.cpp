@@ -12,6 +12,7 @@ void TransferSlots::enqueue(const TransferJobPtr& job) {
     HostLoad& host = hosts_[job->endpoint];
     ++host.waiting;
     host.lastWork = Clock::now();
+    lastNow_ = std::max(lastNow_, host.lastWork);
     waiting_.push_back(job);
 }
 
@@ -30,16 +31,24 @@ void TransferSlots::startWaiting(CURLM* multi, const std::function<void(const Tr
     warm.swap(leftOpen_);
     if (waiting_.empty()) return;
     const double now = Clock::now();
-    long inPlay = 0;
-    for (auto at = hosts_.begin(); at != hosts_.end();) {
-        const HostLoad& host = at->second;
-        if (host.running == 0 && host.waiting == 0 && !(std::fabs(now - host.lastWork) < RecentHostSeconds)) {
-            at = hosts_.erase(at);
-            continue;
+    // The hosts are looked through only once one may have stopped counting (or the clock went
+    // back): hundreds of them at every pass of the engine were a cost of their own.
+    if (now >= sweepDue_ || now < lastNow_) {
+        sweepDue_ = HUGE_VAL;
+        for (auto at = hosts_.begin(); at != hosts_.end();) {
+            const HostLoad& host = at->second;
+            if (host.running == 0 && host.waiting == 0) {
+                if (!(std::fabs(now - host.lastWork) < RecentHostSeconds)) {
+                    at = hosts_.erase(at);
+                    continue;
+                }
+                noteIdle(host);
+            }
+            ++at;
         }
-        ++inPlay;
-        ++at;
     }
+    lastNow_ = now;
+    const long inPlay = static_cast<long>(hosts_.size());
     // libcurl's own caps count kept connections too and close idle ones to make room. The engine
     // caps the exchanges under way itself; libcurl may keep more connections idle (a socket each,
     // no thread), so that hosts busy one after another keep theirs: at least one for each host with
@@ -82,7 +91,8 @@ void TransferSlots::startWaiting(CURLM* multi, const std::function<void(const Tr
         TransferJobPtr job = *it;
         if (job->control->isCancelled()) {
             it = waiting_.erase(it);
-            --hosts_[job->endpoint].waiting;
+            HostLoad& host = hosts_[job->endpoint];
+            if (--host.waiting == 0 && host.running == 0) noteIdle(host);
             cancelled(job);
             continue;
         }
@@ -98,12 +108,19 @@ void TransferSlots::release(TransferJob& job) {
     HostLoad& host = hosts_[job.endpoint];
     --host.running;
     host.lastWork = Clock::now();
+    lastNow_ = std::max(lastNow_, host.lastWork);
+    if (host.running == 0 && host.waiting == 0) noteIdle(host);
+}
+
+void TransferSlots::noteIdle(const HostLoad& host) {
+    sweepDue_ = std::min(sweepDue_, host.lastWork + RecentHostSeconds);
 }
 
 std::vector<TransferJobPtr> TransferSlots::takeAll() {
     std::vector<TransferJobPtr> all(waiting_.begin(), waiting_.end());
     waiting_.clear();
     hosts_.clear();
+    sweepDue_ = HUGE_VAL;
     return all;
 }
 

@@ -42,6 +42,11 @@ private:
         double lastWork = 0;
     };
     std::unordered_map<std::string, HostLoad> hosts_;
+    // A host with nothing under way or waiting stops counting RecentHostSeconds after its last
+    // work: the soonest any may, and the clock's last reading, tell whether to look through them.
+    void noteIdle(const HostLoad& host);
+    double sweepDue_ = 0;
+    double lastNow_ = 0;
     // The endpoints of hops that ended well since the last start of waiting hops: their
     // connections are kept, idle.
     std::vector<std::string> leftOpen_;

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/Foundation/TransferEngine.h"
+#include "Platform/Foundation/TransferHop.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -994,15 +995,15 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
     EXPECT_EQ(opened[1], 5u) << "the second round opened connections again";
 }
 
-// A host whose exchanges just ended still has its part of the total: the share of a host still
-// busy does not grow meanwhile, which would open connections beyond what it keeps.
-TEST(URLConnection, AHostJustDoneStillCountsInTheShare) {
+// Two requests to a host that holds its answers and one to a quick host, two connections in all;
+// `later` seconds of the clock after the quick answer, the held host's exchanges at once.
+size_t heldAtOnceAfterAHostIsDone(double later) {
     LoopbackServer::Options keepingAlive;
     keepingAlive.keepAlive = true;
     keepingAlive.keepAliveSeconds = 5;
     LoopbackServer quick(echoPath, keepingAlive);
     LoopbackServer held([](const RecordedRequest& request) { return echoPath(request).hold(); }, keepingAlive);
-    base::VirtualClock clock;  // "just done" for the whole test
+    base::VirtualClock clock;  // "just done" until it moves
     base::URLSession::setMaximumConnections(2);
     std::atomic<int> answered{0};
     std::atomic<int> failed{0};
@@ -1017,17 +1018,32 @@ TEST(URLConnection, AHostJustDoneStillCountsInTheShare) {
     send(held, "/1");
     send(held, "/2");
     send(quick, "/1");
-    ASSERT_TRUE(held.waitForHeld(1));
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 1; }));
-    EXPECT_FALSE(held.waitForHeld(2, 0.5)) << "the held host took the slot of the one just done";
+    EXPECT_TRUE(held.waitForHeld(1));
+    EXPECT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 1; }));
+    if (later > 0) {
+        clock.advance(later);
+        EXPECT_TRUE(held.waitForHeld(2)) << "the host done long ago still took a part of the total";
+    } else {
+        EXPECT_FALSE(held.waitForHeld(2, 0.5)) << "the held host took the slot of the one just done";
+        held.releaseHeld();
+        EXPECT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 2; }));
+        EXPECT_TRUE(held.waitForHeld(1));
+    }
     held.releaseHeld();
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 2; }));
-    ASSERT_TRUE(held.waitForHeld(1));
-    held.releaseHeld();
-    ASSERT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 3; }));
+    EXPECT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 3; }));
     base::URLSession::setMaximumConnections(0);
     EXPECT_EQ(failed.load(), 0);
-    EXPECT_EQ(held.connectionCount(), 1u);
+    return held.connectionCount();
+}
+
+// A host whose exchanges just ended still has its part of the total: the share of a host still
+// busy does not grow meanwhile, which would open connections beyond what it keeps.
+TEST(URLConnection, AHostJustDoneStillCountsInTheShare) { EXPECT_EQ(heldAtOnceAfterAHostIsDone(0), 1u); }
+
+// Once the host has been done a while, the busy one has the whole total again. (A test of its
+// own: hosts of an earlier exchange in the process would still count.)
+TEST(URLConnection, AHostDoneAWhileAgoNoLongerCountsInTheShare) {
+    EXPECT_EQ(heldAtOnceAfterAHostIsDone(base::transfer::RecentHostSeconds + 1), 2u);
 }
 
 TEST(URLConnection, CancelSilencesTheDelegateAndEndsTheExchange) {
