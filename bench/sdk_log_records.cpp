@@ -151,6 +151,28 @@ void SDKVerboseLineOnFourProcessors(benchmark::State& state) {
     runSdk(state, qrn::QRNInternalLogLevelVerbose, false, true);
 }
 
+// The record's own part without the append: from the log call to the JSON bytes the log file is
+// handed, one thread, with the stack of the record before and with a new stack each time.
+void runSdkRecordToJSON(benchmark::State& state, bool alternateStacks) {
+    bool there = false;
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        auto record = !alternateStacks   ? sdkRecord(qrn::QRNInternalLogLevelInfo, Message)
+                      : (there = !there) ? sdkRecordThere(qrn::QRNInternalLogLevelInfo)
+                                         : sdkRecordHere(qrn::QRNInternalLogLevelInfo);
+        qrn::QRNDebugLog("Logging object:\n %@", record);
+        thread_local std::string json;
+        json.clear();
+        if (record->appendJSONRepresentation(json)) bytes += json.size();
+        benchmark::DoNotOptimize(json.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void SDKInfoRecordToJSON(benchmark::State& state) { runSdkRecordToJSON(state, false); }
+void SDKInfoRecordToJSONNewStack(benchmark::State& state) { runSdkRecordToJSON(state, true); }
+
 // One logger for all threads of a run (the thread-safe sink).
 std::shared_ptr<spdlog::logger> spdlogLogger;
 
@@ -177,6 +199,8 @@ void SpdlogBasicFileSinkFlushedPerRecord(benchmark::State& state) { runSpdlog(st
 BENCHMARK(SDKVerboseLineWithoutDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SDKInfoLineWithDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SDKInfoLineWithNewStack)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SDKInfoRecordToJSON)->UseRealTime();
+BENCHMARK(SDKInfoRecordToJSONNewStack)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSink)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord)->Threads(1)->Threads(4)->UseRealTime();
 // Per record of all threads together: the process's CPU time over the records of every thread.
