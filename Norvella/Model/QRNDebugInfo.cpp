@@ -9,78 +9,115 @@
 
 namespace qrn {
 
-namespace {
+struct QRNDebugInfo::Site {
+    Site(std::optional<std::string> method, std::optional<std::string> fileName, long line,
+         std::optional<std::string> threadName)
+        : method(std::move(method)),
+          fileName(std::move(fileName)),
+          lineNumber(line == 0 ? std::nullopt : std::optional(std::to_string(line))),  // "%ld" without the formatter
+          threadName(std::move(threadName)),
+          line(line) {
+        using namespace std::string_view_literals;
+        auto field = [&](std::string_view key, const std::optional<std::string>& value) {
+            if (!value) return;
+            json += key;
+            base::appendJSONString(json, *value);
+        };
+        field(",\"function\":"sv, this->method);
+        field(",\"file\":"sv, this->fileName);
+        field(",\"line\":"sv, lineNumber);
+        field(",\"thread-name\":"sv, this->threadName);
+    }
 
-std::optional<std::string> lineText(long line) {
-    if (line == 0) return std::nullopt;
-    return std::to_string(line);  // the text "%ld" makes, without the formatter
-}
-
-// The text of the fields after the stack this thread wrote last: one call site logs with the same
-// function, file, line and thread every time.
-struct LastFieldsJSON {
     std::optional<std::string> method, fileName, lineNumber, threadName;
+    long line;
+    // Each field present as `,"key":"text"`, as the JSON writes them after the stack.
     std::string json;
-    bool valid = false;
 };
 
-LastFieldsJSON& lastFieldsJSON() {
-    thread_local LastFieldsJSON last;
-    return last;
+namespace {
+
+bool sameText(const std::optional<std::string>& kept, std::optional<std::string_view> given) {
+    return kept ? given && *given == *kept : !given;
 }
 
-// The current thread's description, made again only when its name changed: a thread logs under
-// one name nearly always, and making the text costs more than the rest of the debug information.
-std::string currentThreadDescription() {
-    struct Described {
-        const base::Thread* thread = nullptr;
-        long number = 0;
-        std::uint64_t nameChanges = 0;
-        std::string description;
-    };
-    thread_local Described last;
-    const auto thread = base::Thread::current();
-    const std::uint64_t changes = thread->nameChanges();
-    if (last.thread != thread.get() || last.number != thread->number() || last.nameChanges != changes) {
-        // Read after the count: a rename in between makes the next record read it again.
-        last.description = thread->description();
-        last.thread = thread.get();
-        last.number = thread->number();
-        last.nameChanges = changes;
-    }
-    return last.description;
+std::optional<std::string> textOf(std::optional<std::string_view> view) {
+    return view ? std::optional<std::string>(std::in_place, *view) : std::nullopt;
 }
 
 }  // namespace
 
+// The sites this thread logged from lately, under its current description: a thread logs under
+// one name nearly always and from a few places again and again, and making their texts costs more
+// than the rest of the debug information.
+class QRNDebugInfo::ThreadSites {
+public:
+    std::shared_ptr<const Site> site(std::optional<std::string_view> method, long line,
+                                     std::optional<std::string_view> fileName) {
+        const auto thread = base::Thread::current();
+        const std::uint64_t changes = thread->nameChanges();
+        if (thread_ != thread.get() || number_ != thread->number() || nameChanges_ != changes) {
+            // Read after the count: a rename in between makes the next record read it again.
+            description_ = thread->description();
+            thread_ = thread.get();
+            number_ = thread->number();
+            nameChanges_ = changes;
+            for (auto& kept : recent_) kept.reset();
+        }
+        for (const auto& kept : recent_)
+            if (kept && kept->line == line && sameText(kept->method, method) && sameText(kept->fileName, fileName))
+                return kept;
+        auto made = std::make_shared<const Site>(textOf(method), textOf(fileName), line, description_);
+        recent_[next_++ % RecentCount] = made;
+        return made;
+    }
+
+    static ThreadSites& current() {
+        thread_local ThreadSites sites;
+        return sites;
+    }
+
+private:
+    static constexpr size_t RecentCount = 4;
+    const base::Thread* thread_ = nullptr;
+    long number_ = 0;
+    std::uint64_t nameChanges_ = 0;
+    std::string description_;
+    std::shared_ptr<const Site> recent_[RecentCount];
+    size_t next_ = 0;
+};
+
 std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::vector<void*> returnAddresses,
-                                                               std::optional<std::string> method, long line,
-                                                               std::optional<std::string> fileName) {
-    return std::make_shared<QRNDebugInfo>(std::move(returnAddresses), std::move(method), std::move(fileName), line,
-                                          currentThreadDescription());
+                                                               std::optional<std::string_view> method, long line,
+                                                               std::optional<std::string_view> fileName) {
+    return std::make_shared<QRNDebugInfo>(Private(), std::move(returnAddresses),
+                                          ThreadSites::current().site(method, line, fileName));
 }
 
 std::shared_ptr<QRNDebugInfo> QRNDebugInfo::infoWithStackTrace(std::optional<std::string> stackTrace) {
     return std::make_shared<QRNDebugInfo>(std::move(stackTrace));
 }
 
-QRNDebugInfo::QRNDebugInfo(std::optional<std::string> stackTrace) : stackTrace_(std::move(stackTrace)) {}
+QRNDebugInfo::QRNDebugInfo(std::optional<std::string> stackTrace)
+    : QRNDebugInfo(std::move(stackTrace), std::nullopt, std::nullopt, 0, std::nullopt) {}
 
 QRNDebugInfo::QRNDebugInfo(std::optional<std::string> stackTrace, std::optional<std::string> method,
                            std::optional<std::string> fileName, long line, std::optional<std::string> threadName)
     : stackTrace_(std::move(stackTrace)),
-      method_(std::move(method)),
-      fileName_(std::move(fileName)),
-      lineNumber_(lineText(line)),
-      threadName_(std::move(threadName)) {}
+      site_(std::make_shared<const Site>(std::move(method), std::move(fileName), line, std::move(threadName))) {}
 
 QRNDebugInfo::QRNDebugInfo(std::vector<void*> returnAddresses, std::optional<std::string> method,
                            std::optional<std::string> fileName, long line, std::optional<std::string> threadName)
     : returnAddresses_(std::move(returnAddresses)),
-      method_(std::move(method)),
-      fileName_(std::move(fileName)),
-      lineNumber_(lineText(line)),
-      threadName_(std::move(threadName)) {}
+      site_(std::make_shared<const Site>(std::move(method), std::move(fileName), line, std::move(threadName))) {}
+
+QRNDebugInfo::QRNDebugInfo(Private, std::vector<void*> returnAddresses, std::shared_ptr<const Site> site)
+    : returnAddresses_(std::move(returnAddresses)), site_(std::move(site)) {}
+
+const std::optional<std::string>& QRNDebugInfo::method() const { return site_->method; }
+const std::optional<std::string>& QRNDebugInfo::fileName() const { return site_->fileName; }
+const std::optional<std::string>& QRNDebugInfo::lineNumber() const { return site_->lineNumber; }
+const std::optional<std::string>& QRNDebugInfo::threadName() const { return site_->threadName; }
 
 std::optional<std::string> QRNDebugInfo::stackTrace() const { return symbolisedStackTrace(); }
 
@@ -101,59 +138,39 @@ const std::optional<std::string>& QRNDebugInfo::symbolisedStackTrace() const {
 base::Value QRNDebugInfo::dictionaryRepresentation() const {
     base::Value dictionary = base::Value::object();
     if (const auto& stack = symbolisedStackTrace()) dictionary["stacktrace"] = *stack;
-    if (method_) dictionary["function"] = *method_;
-    if (fileName_) dictionary["file"] = *fileName_;
-    if (lineNumber_) dictionary["line"] = *lineNumber_;
-    if (threadName_) dictionary["thread-name"] = *threadName_;
+    if (site_->method) dictionary["function"] = *site_->method;
+    if (site_->fileName) dictionary["file"] = *site_->fileName;
+    if (site_->lineNumber) dictionary["line"] = *site_->lineNumber;
+    if (site_->threadName) dictionary["thread-name"] = *site_->threadName;
     return dictionary;
 }
 
 bool QRNDebugInfo::appendJSONRepresentation(std::string& out) const {
     using namespace std::string_view_literals;
     const size_t mark = out.size();
-    bool ok = true;
-    char separator = '{';
-    auto field = [&](std::string_view key, const std::optional<std::string>& value) {
-        if (!value || !ok) return;
-        out += separator;
-        separator = ',';
-        out += key;
-        ok = base::appendJSONString(out, *value);
-    };
+    bool stack = true;
     if (returnAddresses_) {
-        out += separator;
-        separator = ',';
-        out += "\"stacktrace\":"sv;
+        out += "{\"stacktrace\":"sv;
         // Straight from each address's escaped line: the joined text is never made or escaped.
-        ok = base::appendCallStackJSON(out, *returnAddresses_, "\t", "\n");
-    } else {
-        field("\"stacktrace\":"sv, symbolisedStackTrace());
-    }
-    auto& fields = lastFieldsJSON();
-    if (separator == ',' && fields.valid && fields.method == method_ && fields.fileName == fileName_ &&
-        fields.lineNumber == lineNumber_ && fields.threadName == threadName_) {
-        out += fields.json;
-    } else {
-        const size_t start = out.size();
-        const char before = separator;
-        field("\"function\":"sv, method_);
-        field("\"file\":"sv, fileName_);
-        field("\"line\":"sv, lineNumber_);
-        field("\"thread-name\":"sv, threadName_);
-        // Kept only as written after the stack, where each field begins with a comma.
-        fields.valid = ok && before == ',';
-        if (fields.valid) {
-            fields.method = method_;
-            fields.fileName = fileName_;
-            fields.lineNumber = lineNumber_;
-            fields.threadName = threadName_;
-            fields.json.assign(out, start, std::string::npos);
+        if (!base::appendCallStackJSON(out, *returnAddresses_, "\t", "\n")) {
+            out.resize(mark);
+            return false;
         }
+    } else if (const auto& text = symbolisedStackTrace()) {
+        out += "{\"stacktrace\":"sv;
+        base::appendJSONString(out, *text);
+    } else {
+        stack = false;
     }
-    if (separator == '{') out += '{';
+    const std::string& fields = site_->json;
+    if (stack)
+        out += fields;
+    else if (fields.empty())
+        out += '{';
+    else
+        out.append(fields).at(mark) = '{';  // the first field's comma opens the object
     out += '}';
-    if (!ok) out.resize(mark);
-    return ok;
+    return true;
 }
 
 }  // namespace qrn

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qrn {
@@ -20,8 +21,8 @@ class QRNDebugInfo : public base::Object, public QRNDictionaryConvertable {
 public:
     // infoWithStackTrace:method:line:fileName: — the current thread's description becomes the thread name.
     static std::shared_ptr<QRNDebugInfo> infoWithStackTrace(std::vector<void*> returnAddresses,
-                                                            std::optional<std::string> method, long line,
-                                                            std::optional<std::string> fileName);
+                                                            std::optional<std::string_view> method, long line,
+                                                            std::optional<std::string_view> fileName);
     // infoWithStackTrace: with a stack already in text form.
     static std::shared_ptr<QRNDebugInfo> infoWithStackTrace(std::optional<std::string> stackTrace);
 
@@ -36,10 +37,10 @@ public:
 
     // One "\t<symbol line>\n" per frame for an address stack ("" for an empty one).
     std::optional<std::string> stackTrace() const;
-    const std::optional<std::string>& method() const { return method_; }
-    const std::optional<std::string>& fileName() const { return fileName_; }
-    const std::optional<std::string>& lineNumber() const { return lineNumber_; }
-    const std::optional<std::string>& threadName() const { return threadName_; }
+    const std::optional<std::string>& method() const;
+    const std::optional<std::string>& fileName() const;
+    const std::optional<std::string>& lineNumber() const;
+    const std::optional<std::string>& threadName() const;
 
     base::Value dictionaryRepresentation() const override;
     // The dictionary form's compact JSON, appended to `out` without building the tree; false (and
@@ -47,15 +48,23 @@ public:
     bool appendJSONRepresentation(std::string& out) const;
 
 private:
+    // The fields after the stack, shared by the records of one call site on one thread.
+    struct Site;
+    class ThreadSites;
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    QRNDebugInfo(Private, std::vector<void*> returnAddresses, std::shared_ptr<const Site> site);
+
+private:
     const std::optional<std::string>& symbolisedStackTrace() const;
 
     std::optional<std::vector<void*>> returnAddresses_;
     mutable std::once_flag symbolised_;
     mutable std::optional<std::string> stackTrace_;
-    std::optional<std::string> method_;
-    std::optional<std::string> fileName_;
-    std::optional<std::string> lineNumber_;
-    std::optional<std::string> threadName_;
+    std::shared_ptr<const Site> site_;
 };
 
 }  // namespace qrn

@@ -328,6 +328,25 @@ TEST(QRNDebugInfo, AddressesAreSymbolisedOneFramePerLine) {
     EXPECT_EQ(info->lineNumber(), "7");
 }
 
+// Records from call sites in turn, more of them than a thread keeps, each with its own fields.
+TEST(QRNDebugInfo, EachRecordKeepsItsOwnCallSite) {
+    struct Site {
+        std::optional<std::string> method;
+        long line;
+        std::optional<std::string> fileName;
+    } sites[] = {
+        {"-[A b:]", 1, "A.m"}, {"-[A b:]", 1, "A.m"},        {"-[A b:]", 2, "A.m"},           {"-[A c:]", 2, "A.m"},
+        {"-[A c:]", 2, "B.m"}, {"-[A c:]", 2, std::nullopt}, {std::nullopt, 2, std::nullopt}, {"", 0, ""},
+        {"-[A b:]", 1, "A.m"}, {"-[A c:]", 2, "B.m"}};
+    for (const auto& site : sites) {
+        SCOPED_TRACE(site.method.value_or("none") + " " + std::to_string(site.line));
+        auto info = QRNDebugInfo::infoWithStackTrace({}, site.method, site.line, site.fileName);
+        EXPECT_EQ(info->method(), site.method);
+        EXPECT_EQ(info->fileName(), site.fileName);
+        EXPECT_EQ(info->lineNumber(), site.line ? std::optional(std::to_string(site.line)) : std::nullopt);
+    }
+}
+
 TEST(QRNDebugInfo, ThreadNameIsTheLoggingThreads) {
     std::string onMain = QRNDebugInfo::infoWithStackTrace({}, std::nullopt, 0, std::nullopt)->threadName().value_or("");
     std::string onOther, renamed;
