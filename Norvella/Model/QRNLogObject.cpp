@@ -81,11 +81,8 @@ bool QRNLogObject::appendJSONRepresentation(std::string& out) const {
     const size_t mark = out.size();
     out += "{\"timestamp\":"sv;
     bool ok = base::appendJSONNumber(out, timestamp());
-    if (auto group = classGroupType()) {
-        out += ",\"group\":"sv;
-        ok = ok && base::appendJSONString(out, *group);
-    }
-    out += ",\"data\":{\"type\":"sv;
+    // The class is final: its group is the one its groupType() names, plain ASCII.
+    out += ",\"group\":\"LOG\",\"data\":{\"type\":"sv;
     out += quotedTypeName(logType_);
     out += ",\"level\":"sv;
     out += quotedLevelName(logLevel_);
