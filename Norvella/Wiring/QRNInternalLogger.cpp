@@ -151,11 +151,11 @@ void QRNInternalLogger::log(const std::optional<std::string>& text, std::int32_t
 void QRNInternalLogger::logFormattedText(std::int32_t level, const std::optional<std::string>& tag, long long line,
                                          const std::optional<std::string>& fileName,
                                          const std::optional<std::string>& method, std::vector<void*> stacktrace,
-                                         bool writeToConsole, const std::optional<std::string>& text) {
+                                         bool writeToConsole, std::optional<std::string> text) {
     auto controller = currentController();
     if (!controller || !controller->logHandler) return;
     controller->logHandler->logWithLevel(level, tag, line, fileName, method, std::move(stacktrace), writeToConsole,
-                                         text);
+                                         std::move(text));
 }
 
 void QRNInternalLogger::presentFeedbackReportWithTitle(const std::optional<std::string>& title,

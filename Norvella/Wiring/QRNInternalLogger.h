@@ -94,8 +94,7 @@ public:
     // controller's log handler.
     static void logFormattedText(std::int32_t level, const std::optional<std::string>& tag, long long line,
                                  const std::optional<std::string>& fileName, const std::optional<std::string>& method,
-                                 std::vector<void*> stacktrace, bool writeToConsole,
-                                 const std::optional<std::string>& text);
+                                 std::vector<void*> stacktrace, bool writeToConsole, std::optional<std::string> text);
 
     // The feedback form; raises "session not started" when the feedback handler does not take the
     // request (always so while nothing runs).

@@ -71,11 +71,10 @@ public:
     }
     static void logFormattedText(std::int32_t level, const std::optional<std::string>& tag, long long line,
                                  const std::optional<std::string>& fileName, const std::optional<std::string>& method,
-                                 std::vector<void*> stacktrace, bool writeToConsole,
-                                 const std::optional<std::string>& text) {
+                                 std::vector<void*> stacktrace, bool writeToConsole, std::optional<std::string> text) {
         initialize();
         QRNInternalLogger::logFormattedText(level, tag, line, fileName, method, std::move(stacktrace), writeToConsole,
-                                            text);
+                                            std::move(text));
     }
     static void presentFeedbackReportWithTitle(const std::optional<std::string>& title,
                                                const std::optional<std::string>& placeholder) {

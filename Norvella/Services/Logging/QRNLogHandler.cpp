@@ -8,7 +8,7 @@ namespace qrn {
 void QRNLogHandler::logWithLevel(std::int32_t level, const std::optional<std::string>& tag, long long line,
                                  const std::optional<std::string>& fileName, const std::optional<std::string>& method,
                                  std::vector<void*> stacktrace, bool writeToConsole,
-                                 const std::optional<std::string>& formatedString) {
+                                 std::optional<std::string> formatedString) {
     if (writeToConsole) base::logDebug(base::format("%@", formatedString));
 
     std::shared_ptr<QRNDebugInfo> debugInfo;
@@ -18,7 +18,7 @@ void QRNLogHandler::logWithLevel(std::int32_t level, const std::optional<std::st
     }
 
     auto record = std::make_shared<QRNLogObject>(static_cast<QRNInternalLogLevel>(level), QRNLogTypeDebug,
-                                                 formatedString, tag, std::move(debugInfo));
+                                                 std::move(formatedString), tag, std::move(debugInfo));
     if (currentSession) currentSession->logObject(std::move(record));
 }
 

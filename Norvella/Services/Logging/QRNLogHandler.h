@@ -26,8 +26,7 @@ public:
     // the method, the line and the file.
     void logWithLevel(std::int32_t level, const std::optional<std::string>& tag, long long line,
                       const std::optional<std::string>& fileName, const std::optional<std::string>& method,
-                      std::vector<void*> stacktrace, bool writeToConsole,
-                      const std::optional<std::string>& formatedString);
+                      std::vector<void*> stacktrace, bool writeToConsole, std::optional<std::string> formatedString);
 
     std::shared_ptr<QRNCurrentSession> currentSession;
 };
