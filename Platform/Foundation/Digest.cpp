@@ -1,8 +1,8 @@
 #include "Platform/Foundation/Digest.h"
 
-#include <openssl/evp.h>
+#include "Platform/Foundation/OpenSSLLibrary.h"
+
 #include <openssl/opensslv.h>
-#include <openssl/rand.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -18,29 +18,32 @@ template <std::size_t N>
 std::array<std::uint8_t, N> digest(const EVP_MD* type, const void* data, std::size_t size) {
     std::array<std::uint8_t, N> out{};
     unsigned int length = 0;
-    // EVP_Digest only fails on allocation failure; the result is then all zeros.
-    EVP_Digest(data, size, out.data(), &length, type, nullptr);
+    // EVP_Digest only fails on allocation failure; the result is then all zeros, as it is without
+    // OpenSSL.
+    if (type) detail::openSSLLibrary().digest(data, size, out.data(), &length, type, nullptr);
     return out;
 }
 
 // Fetched once: given the built-in objects, each digest looks its implementation up anew, which
 // costs more than hashing a certificate.
-const EVP_MD* fetched(const char* name, const EVP_MD* builtIn) {
+const EVP_MD* fetched(const char* name, const EVP_MD* (*builtIn)()) {
+    const auto& ssl = detail::openSSLLibrary();
+    if (!ssl.loaded()) return nullptr;
 #if OPENSSL_VERSION_MAJOR >= 3
-    if (const EVP_MD* type = EVP_MD_fetch(nullptr, name, nullptr)) return type;  // kept for the process
+    if (const EVP_MD* type = ssl.fetchDigest(nullptr, name, nullptr)) return type;  // kept for the process
 #else
     (void)name;
 #endif
-    return builtIn;
+    return builtIn();
 }
 
 const EVP_MD* md5Type() {
-    static const EVP_MD* type = fetched("MD5", EVP_md5());
+    static const EVP_MD* type = fetched("MD5", detail::openSSLLibrary().md5);
     return type;
 }
 
 const EVP_MD* sha256Type() {
-    static const EVP_MD* type = fetched("SHA256", EVP_sha256());
+    static const EVP_MD* type = fetched("SHA256", detail::openSSLLibrary().sha256);
     return type;
 }
 
@@ -85,7 +88,8 @@ void fillRandomBytes(std::uint8_t* bytes, std::size_t count) {
             // A kernel without the call: OpenSSL finds a source of its own.
             while (count > 0) {
                 const int chunk = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
-                if (RAND_bytes(bytes, chunk) != 1) {
+                const auto& ssl = detail::openSSLLibrary();
+                if (!ssl.loaded() || ssl.randomBytes(bytes, chunk) != 1) {
                     std::random_device device;
                     for (int i = 0; i < chunk; ++i) bytes[i] = static_cast<std::uint8_t>(device());
                 }

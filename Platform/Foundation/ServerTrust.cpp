@@ -1,9 +1,7 @@
 #include "Platform/Foundation/ServerTrust.h"
 
 #include "Platform/Foundation/Digest.h"
-
-#include <openssl/crypto.h>
-#include <openssl/x509.h>
+#include "Platform/Foundation/OpenSSLLibrary.h"
 
 #include <string_view>
 
@@ -17,16 +15,17 @@ std::string ServerTrust::leafCertificateSHA256() const {
 }
 
 std::string ServerTrust::publicKeySHA256() const {
-    if (certificates_.empty()) return {};
+    const auto& ssl = detail::openSSLLibrary();
+    if (certificates_.empty() || !ssl.loaded()) return {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(certificates_.front().data());
-    X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(certificates_.front().size()));
+    X509* certificate = ssl.certificateFromDER(nullptr, &bytes, static_cast<long>(certificates_.front().size()));
     if (!certificate) return {};
     unsigned char* spki = nullptr;
-    int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &spki);
-    X509_free(certificate);
+    int length = ssl.publicKeyToDER(ssl.certificatePublicKey(certificate), &spki);
+    ssl.certificateFree(certificate);
     if (length <= 0) return {};
     std::string digest = sha256Hex(std::string_view(reinterpret_cast<char*>(spki), static_cast<size_t>(length)));
-    OPENSSL_free(spki);
+    ssl.free(spki, OPENSSL_FILE, OPENSSL_LINE);
     return digest;
 }
 

@@ -2,12 +2,10 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Digest.h"
+#include "Platform/Foundation/OpenSSLLibrary.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLError.h"
 #include "Platform/Foundation/URLSession.h"
-
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -84,21 +82,25 @@ std::vector<std::string> peerChain(CURL* easy, size_t most) {
     if (libcurl().easyGetinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
         info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
         return chain;
+    const auto& openSSL = detail::openSSLLibrary();
+    if (!openSSL.loaded()) return chain;
     SSL* ssl = static_cast<SSL*>(info->internals);
-    auto append = [&chain](X509* certificate) {
+    auto append = [&chain, &openSSL](X509* certificate) {
         unsigned char* der = nullptr;
-        int length = i2d_X509(certificate, &der);
+        int length = openSSL.certificateToDER(certificate, &der);
         if (length <= 0) return;
         chain.emplace_back(reinterpret_cast<char*>(der), static_cast<size_t>(length));
-        OPENSSL_free(der);
+        openSSL.free(der, OPENSSL_FILE, OPENSSL_LINE);
     };
-    if (STACK_OF(X509)* stack = SSL_get_peer_cert_chain(ssl)) {
-        for (int i = 0; i < sk_X509_num(stack) && chain.size() < most; ++i) append(sk_X509_value(stack, i));
+    if (STACK_OF(X509)* stack = openSSL.peerChain(ssl)) {
+        const auto* certificates = reinterpret_cast<const OPENSSL_STACK*>(stack);
+        for (int i = 0; i < openSSL.stackCount(certificates) && chain.size() < most; ++i)
+            append(static_cast<X509*>(openSSL.stackValue(certificates, i)));
     }
     if (chain.empty()) {
-        if (X509* leaf = SSL_get1_peer_certificate(ssl)) {
+        if (X509* leaf = openSSL.peerCertificate(ssl)) {
             append(leaf);
-            X509_free(leaf);
+            openSSL.certificateFree(leaf);
         }
     }
     return chain;
@@ -171,7 +173,7 @@ int onResolverStart(void*, void*, void* user) {
 CURLcode onSSLContext(CURL*, void* sslContext, void*) {
     TrustStore store = trustStore();
     if (!store) return CURLE_SSL_CACERT_BADFILE;
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store.get());
+    detail::openSSLLibrary().setContextStore(static_cast<SSL_CTX*>(sslContext), store.get());
     return CURLE_OK;
 }
 

@@ -1,10 +1,7 @@
 #include "Platform/Foundation/TrustAnchors.h"
 
 #include "Platform/Foundation/Environment.h"
-
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
+#include "Platform/Foundation/OpenSSLLibrary.h"
 
 #include <mutex>
 #include <vector>
@@ -15,19 +12,21 @@ namespace {
 
 struct CertificatesFree {
     void operator()(std::vector<X509*>* certificates) const {
-        for (X509* certificate : *certificates) X509_free(certificate);
+        for (X509* certificate : *certificates) openSSLLibrary().certificateFree(certificate);
         delete certificates;
     }
 };
 
 // The certificates of a PEM file; none when it cannot be read or holds none.
 std::optional<std::vector<X509*>> readCertificates(const char* path) {
-    BIO* file = BIO_new_file(path, "r");
+    const auto& ssl = openSSLLibrary();
+    BIO* file = ssl.bioNewFile(path, "r");
     if (!file) return std::nullopt;
     std::vector<X509*> certificates;
-    while (X509* certificate = PEM_read_bio_X509(file, nullptr, nullptr, nullptr)) certificates.push_back(certificate);
-    ERR_clear_error();  // the end of the file reads as an error
-    BIO_free(file);
+    while (X509* certificate = ssl.readPEMCertificate(file, nullptr, nullptr, nullptr))
+        certificates.push_back(certificate);
+    ssl.clearError();  // the end of the file reads as an error
+    ssl.bioFree(file);
     if (certificates.empty()) return std::nullopt;
     return certificates;
 }
@@ -38,7 +37,7 @@ std::string defaultLocation(const char* environmentName, const char* builtIn) {
 }
 
 struct StoreFree {
-    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+    void operator()(X509_STORE* store) const { openSSLLibrary().storeFree(store); }
 };
 
 }  // namespace
@@ -52,8 +51,10 @@ TrustStore trustStore() {
     const AnchorsSetting setting = currentAnchorsSetting();
     std::lock_guard lock(mutex);
     if (cachedSetting == setting) return cached;
+    const auto& ssl = openSSLLibrary();
+    if (!ssl.loaded()) return {};  // no store: every TLS connection fails
     std::unique_ptr<std::vector<X509*>, CertificatesFree> certificates(new std::vector<X509*>);
-    const std::string systemFile = defaultLocation(X509_get_default_cert_file_env(), X509_get_default_cert_file());
+    const std::string systemFile = defaultLocation(ssl.defaultCertificateFileVariable(), ssl.defaultCertificateFile());
     if (auto system = readCertificates(systemFile.c_str())) *certificates = std::move(*system);
     TrustStore store;
     bool readable = true;
@@ -66,12 +67,13 @@ TrustStore trustStore() {
         }
     }
     if (readable) {
-        store = TrustStore(X509_STORE_new(), StoreFree());
+        store = TrustStore(ssl.storeNew(), StoreFree());
         if (store) {
-            for (X509* certificate : *certificates) X509_STORE_add_cert(store.get(), certificate);
-            const std::string folder = defaultLocation(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
-            X509_STORE_load_path(store.get(), folder.c_str());
-            ERR_clear_error();
+            for (X509* certificate : *certificates) ssl.storeAddCertificate(store.get(), certificate);
+            const std::string folder =
+                defaultLocation(ssl.defaultCertificateFolderVariable(), ssl.defaultCertificateFolder());
+            ssl.storeLoadPath(store.get(), folder.c_str());
+            ssl.clearError();
         }
     }
     cached = store;
