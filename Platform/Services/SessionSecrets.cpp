@@ -1,9 +1,9 @@
 #include "Platform/Services/SessionSecrets.h"
 
 #include "Platform/Foundation/AppHome.h"
+#include "Platform/Services/SecretLibrary.h"
 
 #include <gio/gio.h>
-#include <libsecret/secret.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -181,13 +181,15 @@ bool serviceRuns(GMainContext* context, GDBusConnection* connection, gint64 dead
 
 // Asked only once the service runs (see serviceRuns): the proxy's first call could otherwise start it.
 SecretService* serviceProxy(GMainContext* context, gint64 deadline) {
+    const auto& secret = detail::secretLibrary();
+    if (!secret.loaded()) return nullptr;
     Wait wait(context, deadline);
-    secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, wait.cancellable(), Wait::done,
-                        wait.callbackData());
+    secret.serviceOpen(secret.serviceType(), nullptr, SECRET_SERVICE_NONE, wait.cancellable(), Wait::done,
+                       wait.callbackData());
     GAsyncResult* result = wait.result();
     if (!result) return nullptr;
     GError* error = nullptr;
-    SecretService* service = secret_service_open_finish(result, &error);
+    SecretService* service = secret.serviceOpenFinish(result, &error);
     succeeded(error);
     return service;
 }
@@ -267,36 +269,37 @@ bool SessionSecrets::isConnected() const { return !g_dbus_connection_is_closed(c
 
 std::optional<std::vector<SessionSecrets::Item>> SessionSecrets::itemsOfHome(const std::string& home) {
     std::lock_guard lock(mutex_);
+    const auto& secret = detail::secretLibrary();
     GHashTable* attributes = attributesOf(home);
     GList* found = nullptr;
     {
         Wait wait(context_, deadlineAfter(CallDeadline));
-        secret_service_search(
+        secret.serviceSearch(
             service_, keychainSchema(), attributes,
             static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
             wait.cancellable(), Wait::done, wait.callbackData());
         GAsyncResult* result = wait.result();
         GError* error = nullptr;
-        if (result) found = secret_service_search_finish(service_, result, &error);
+        if (result) found = secret.serviceSearchFinish(service_, result, &error);
         g_hash_table_unref(attributes);
         if (!result || !succeeded(error)) return std::nullopt;
     }
     std::optional<std::vector<Item>> items(std::in_place);
     for (GList* entry = found; entry; entry = entry->next) {
-        auto* item = SECRET_ITEM(entry->data);
-        SecretValue* secret = secret_item_get_secret(item);
-        GHashTable* stored = secret_item_get_attributes(item);
+        auto* item = G_TYPE_CHECK_INSTANCE_CAST(entry->data, secret.itemType(), SecretItem);
+        SecretValue* value = secret.itemSecret(item);
+        GHashTable* stored = secret.itemAttributes(item);
         auto* service = stored ? static_cast<const char*>(g_hash_table_lookup(stored, "service")) : nullptr;
         auto* account = stored ? static_cast<const char*>(g_hash_table_lookup(stored, "account")) : nullptr;
-        if (secret && service && account) {
+        if (value && service && account) {
             gsize length = 0;
-            const gchar* bytes = secret_value_get(secret, &length);
+            const gchar* bytes = secret.valueGet(value, &length);
             items->push_back(Item{service, account, std::string(bytes, length)});
-        } else if (!secret) {
+        } else if (!value) {
             // Still locked (the unlock was refused): the home's items are not all known.
             items.reset();
         }
-        if (secret) secret_value_unref(secret);
+        if (value) secret.valueUnref(value);
         if (stored) g_hash_table_unref(stored);
         if (!items) break;
     }
@@ -306,31 +309,32 @@ std::optional<std::vector<SessionSecrets::Item>> SessionSecrets::itemsOfHome(con
 
 bool SessionSecrets::store(const std::string& home, const Item& item) {
     std::lock_guard lock(mutex_);
+    const auto& secret = detail::secretLibrary();
     GHashTable* attributes = attributesOf(home, &item.service, &item.account);
-    SecretValue* value =
-        secret_value_new(item.password.data(), static_cast<gssize>(item.password.size()), "text/plain");
+    SecretValue* value = secret.valueNew(item.password.data(), static_cast<gssize>(item.password.size()), "text/plain");
     Wait wait(context_, deadlineAfter(CallDeadline));
-    secret_service_store(service_, keychainSchema(), attributes, SECRET_COLLECTION_DEFAULT,
-                         labelOf(item.service, item.account).c_str(), value, wait.cancellable(), Wait::done,
-                         wait.callbackData());
+    secret.serviceStore(service_, keychainSchema(), attributes, SECRET_COLLECTION_DEFAULT,
+                        labelOf(item.service, item.account).c_str(), value, wait.cancellable(), Wait::done,
+                        wait.callbackData());
     GAsyncResult* result = wait.result();
     GError* error = nullptr;
-    bool stored = result && secret_service_store_finish(service_, result, &error);
+    bool stored = result && secret.serviceStoreFinish(service_, result, &error);
     succeeded(error);
-    secret_value_unref(value);
+    secret.valueUnref(value);
     g_hash_table_unref(attributes);
     return stored;
 }
 
 bool SessionSecrets::remove(const std::string& home, const std::string& service, const std::string& account) {
     std::lock_guard lock(mutex_);
+    const auto& secret = detail::secretLibrary();
     GHashTable* attributes = attributesOf(home, &service, &account);
     Wait wait(context_, deadlineAfter(CallDeadline));
-    secret_service_clear(service_, keychainSchema(), attributes, wait.cancellable(), Wait::done, wait.callbackData());
+    secret.serviceClear(service_, keychainSchema(), attributes, wait.cancellable(), Wait::done, wait.callbackData());
     GAsyncResult* result = wait.result();
     GError* error = nullptr;
     // Nothing to remove answers false without an error.
-    if (result) secret_service_clear_finish(service_, result, &error);
+    if (result) secret.serviceClearFinish(service_, result, &error);
     g_hash_table_unref(attributes);
     return result && succeeded(error);
 }
