@@ -124,12 +124,19 @@ void syncPath(const char* path, int flags = 0) {
 
 void syncFolder(const fs::path& folder) { syncPath(folder.empty() ? "." : folder.c_str(), O_DIRECTORY); }
 
-// The flushes put off while a program launches: the files, and the folders that got new names.
+struct HeldRemoval {
+    std::string path;
+    std::function<void()> afterwards;
+};
+
+// The flushes put off while a program launches: the files, and the folders that got new names;
+// and the removals put off with them.
 struct HeldFlushes {
     std::mutex mutex;
     bool holding = false;
     std::vector<std::string> files;
     std::vector<std::string> folders;
+    std::vector<HeldRemoval> removals;
 };
 
 HeldFlushes& heldFlushes() {
@@ -140,6 +147,18 @@ HeldFlushes& heldFlushes() {
 void flushFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
     for (const auto& file : files) syncPath(file.c_str());
     for (const auto& folder : folders) syncFolder(folder);
+}
+
+void removeNow(const std::string& path, const std::function<void()>& afterwards) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    if (afterwards) afterwards();
+}
+
+void doHeld(const std::vector<std::string>& files, const std::vector<std::string>& folders,
+            const std::vector<HeldRemoval>& removals) {
+    flushFiles(files, folders);
+    for (const auto& removal : removals) removeNow(removal.path, removal.afterwards);
 }
 
 // Whether the flush of this write is held, to be done later; if so it is noted.
@@ -154,20 +173,22 @@ bool holdFlush(const std::string& path, const fs::path& folder) {
 }
 
 // Ends the holding and hands over what was held; false when nothing was being held.
-bool takeHeld(std::vector<std::string>& files, std::vector<std::string>& folders) {
+bool takeHeld(std::vector<std::string>& files, std::vector<std::string>& folders, std::vector<HeldRemoval>& removals) {
     auto& held = heldFlushes();
     std::lock_guard lock(held.mutex);
     bool holding = held.holding;
     held.holding = false;
     files.swap(held.files);
     folders.swap(held.folders);
+    removals.swap(held.removals);
     return holding;
 }
 
 void flushHeld() {
     std::vector<std::string> files, folders;
-    takeHeld(files, folders);
-    flushFiles(files, folders);
+    std::vector<HeldRemoval> removals;
+    takeHeld(files, folders, removals);
+    doHeld(files, folders, removals);
 }
 
 }  // namespace
@@ -183,12 +204,15 @@ void FileManager::holdFlushes() {
 
 void FileManager::releaseHeldFlushes() {
     std::vector<std::string> files, folders;
-    if (!takeHeld(files, folders) || files.empty()) return;
+    std::vector<HeldRemoval> removals;
+    if (!takeHeld(files, folders, removals) || (files.empty() && removals.empty())) return;
     // The exit joins this thread, so the flushes are done before the process ends.
     if (isExiting()) {
-        flushFiles(files, folders);
+        doHeld(files, folders, removals);
     } else {
-        startJoinedThread([files = std::move(files), folders = std::move(folders)] { flushFiles(files, folders); });
+        startJoinedThread([files = std::move(files), folders = std::move(folders), removals = std::move(removals)] {
+            doHeld(files, folders, removals);
+        });
     }
 }
 
@@ -283,6 +307,18 @@ bool FileManager::removeItemAtPath(const std::string& path, ErrorPtr* error) con
     fs::remove_all(path, ec);
     if (ec) return fail(error, codeOf(ec), path);
     return true;
+}
+
+void FileManager::removeItemAtPathAfterLaunch(const std::string& path, std::function<void()> afterwards) const {
+    {
+        auto& held = heldFlushes();
+        std::lock_guard lock(held.mutex);
+        if (held.holding) {
+            held.removals.push_back({path, std::move(afterwards)});
+            return;
+        }
+    }
+    removeNow(path, afterwards);
 }
 
 bool FileManager::createFileAtPath(const std::string& path, std::string_view contents, ErrorPtr* error) const {

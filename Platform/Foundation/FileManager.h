@@ -45,6 +45,9 @@ public:
     bool copyItemAtPath(const std::string& from, const std::string& to, ErrorPtr* error = nullptr) const;
     // Removes a file, or a folder with everything in it; fails (ENOENT) when nothing is there.
     bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
+    // Removes the item, then calls `afterwards`. While flushes are held (a launch) both wait for
+    // their release and are done on its thread: on this disk a removal waits for its discards.
+    void removeItemAtPathAfterLaunch(const std::string& path, std::function<void()> afterwards = {}) const;
     // Creates or replaces the file with these contents, atomically.
     bool createFileAtPath(const std::string& path, std::string_view contents = {}, ErrorPtr* error = nullptr) const;
     // The whole contents of a regular file.

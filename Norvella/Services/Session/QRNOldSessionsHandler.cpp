@@ -100,9 +100,9 @@ void QRNOldSessionsHandler::invalidateSessionHandle(const std::shared_ptr<QRNOld
     keep->cleanupBeforeRemoval();
     const std::string folder = keep->basePath();
     auto store = fileManagerService ? fileManagerService : std::make_shared<QRNFileManagerService>();
-    if (!folder.empty()) store->cleanupForPath(folder);
-    // Only once the folder is gone: no one else may take it while it goes.
-    if (keep->fileManagerService) keep->fileManagerService->releaseFolderLock();
+    // The lock goes only once the folder is gone: no one else may take it while it goes.
+    auto lock = keep->fileManagerService ? keep->fileManagerService->takeFolderLock() : nullptr;
+    if (!folder.empty()) store->cleanupForPathAfterLaunch(folder, [lock = std::move(lock)]() mutable { lock.reset(); });
     oldSessions_.erase(std::remove(oldSessions_.begin(), oldSessions_.end(), keep), oldSessions_.end());
 }
 

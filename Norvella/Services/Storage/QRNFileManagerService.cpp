@@ -116,6 +116,11 @@ void QRNFileManagerService::cleanupForPath(const std::string& fullPath) const {
     fileManager->removeItemAtPath(fullPath);
 }
 
+void QRNFileManagerService::cleanupForPathAfterLaunch(const std::string& fullPath,
+                                                      std::function<void()> afterwards) const {
+    fileManager->removeItemAtPathAfterLaunch(fullPath, std::move(afterwards));
+}
+
 void QRNFileManagerService::appendData(std::string_view bytes) {
     if (logFile_) logFile_->appendData(bytes);
 }

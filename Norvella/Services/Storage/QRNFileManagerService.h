@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,8 @@ public:
     bool holdsFolderLock() const { return folderLock_ != nullptr; }
     void holdFolderLock(std::shared_ptr<QRNSessionFolderLock> lock) { folderLock_ = std::move(lock); }
     void releaseFolderLock() { folderLock_.reset(); }
+    // Hands the folder's lock over (none when this instance holds none) and holds it no more.
+    std::shared_ptr<QRNSessionFolderLock> takeFolderLock() { return std::move(folderLock_); }
     // The base folder + ".temp" (not created here).
     static std::string norvellaTemp();
     // Session folders and files hold the session key and the tester's records: owner only.
@@ -78,6 +81,9 @@ public:
     virtual std::vector<std::string> storedSessionsPaths() const;
     // Removes the item with everything in it; errors are ignored.
     virtual void cleanupForPath(const std::string& fullPath) const;
+    // The same, once the launch is done (see base::FileManager::removeItemAtPathAfterLaunch), then
+    // `afterwards`.
+    virtual void cleanupForPathAfterLaunch(const std::string& fullPath, std::function<void()> afterwards) const;
 
     // The log file (session-bound instances).
     const std::shared_ptr<QRNLogFile>& logFile() const { return logFile_; }

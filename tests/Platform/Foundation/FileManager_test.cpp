@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <fstream>
 
 namespace {
@@ -287,6 +288,28 @@ TEST_F(FileManagerTest, WritesWhoseFlushesAreHeldAreInPlaceAtOnceAndOutliveAKill
     base::FileManager::releaseHeldFlushes();
     EXPECT_TRUE(files->writeAtomically(path, "after the release"));
     EXPECT_EQ(read(path), "after the release");
+}
+
+TEST_F(FileManagerTest, RemovalsAfterTheLaunchWaitForTheHeldFlushesAndCallBackOnlyOnceTheItemIsGone) {
+    // Not held: at once.
+    std::string now = make("now/data", "x");
+    bool calledWhileThere = true;
+    files->removeItemAtPathAfterLaunch(home.pathFor("now"), [&] { calledWhileThere = fs::exists(now); });
+    EXPECT_FALSE(fs::exists(home.pathFor("now")));
+    EXPECT_FALSE(calledWhileThere);
+
+    // Held: the folder stays until the release, then goes before the call.
+    std::string later = make("later/data", "x");
+    std::promise<bool> called;
+    auto calledGone = called.get_future();
+    base::FileManager::holdFlushes();
+    files->removeItemAtPathAfterLaunch(home.pathFor("later"), [&] { called.set_value(!fs::exists(later)); });
+    EXPECT_TRUE(fs::exists(later));
+    EXPECT_NE(calledGone.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    base::FileManager::releaseHeldFlushes();
+    ASSERT_EQ(calledGone.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(calledGone.get());
+    EXPECT_FALSE(fs::exists(home.pathFor("later")));
 }
 
 }  // namespace
