@@ -5,17 +5,19 @@
 #include "Platform/Foundation/Thread.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace recordlog {
 
@@ -56,6 +58,20 @@ void recordLogPause(unsigned& spins) {
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+// Waits while `word` holds `expected`, at most `nanoseconds` (below a second) unless that is 0.
+void recordLogFutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, long nanoseconds) {
+    timespec timeout{0, nanoseconds};
+    (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+                    nanoseconds != 0 ? &timeout : nullptr, nullptr, 0);
+}
+
+void recordLogFutexWake(std::atomic<std::uint32_t>& word) {
+    (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -100,6 +116,10 @@ void PendingRecordRing::finishEveryRing() {
 
 std::uint64_t PendingRecordRing::end() const { return header()->end.load(std::memory_order_acquire) & EndOffsetMask; }
 
+std::uint64_t PendingRecordRing::endAfterAsking() const {
+    return header()->end.load(std::memory_order_seq_cst) & EndOffsetMask;
+}
+
 std::uint64_t PendingRecordRing::ticketAtEnd() const {
     return header()->end.load(std::memory_order_acquire) >> EndTicketShift;
 }
@@ -125,19 +145,19 @@ void PendingRecordRing::put(std::uint64_t offset, std::uint64_t ticket, std::str
     copyIn(offset + separator.size(), record);
     mine.store(taken | SlotWhole, std::memory_order_seq_cst);
     commit(offset, count, ticket);
-    // A writer gone idle is woken once; a busy one comes back by itself unless the ring fills. It
-    // is hurried at a quarter: a batch thread on a busy machine may take long to get a processor,
-    // and a ring that fills meanwhile is written out by a logging thread.
-    const bool filling = end() - written_.load(std::memory_order_acquire) > Capacity / 4;
-    if (idle_.load(std::memory_order_seq_cst) || (filling && !hurry_.load(std::memory_order_relaxed))) {
-        {
-            std::lock_guard lock(mutex_);
-            if (filling) hurry_ = true;
-        }
-        // After the lock is let go: a writer woken while this thread holds it would wake only to
-        // wait for it.
-        wake_.notify_all();
-    }
+    // After `end` moved: a writer that asked to be woken before sees this one's wake, one asking
+    // after it sees the record.
+    wakeWriter();
+}
+
+void PendingRecordRing::wakeWriter() {
+    const std::uint32_t waits = writerWaits_.load(std::memory_order_seq_cst);
+    if (waits == Busy) return;
+    // A gathering writer comes back by itself; it is hurried at a quarter: a batch thread on a
+    // busy machine may take long to get a processor, and a ring that fills meanwhile is written
+    // out by a logging thread.
+    if (waits == Gathering && end() - written() <= Capacity / 4) return;
+    if (writerWaits_.exchange(Busy, std::memory_order_seq_cst) != Busy) recordLogFutexWake(writerWaits_);
 }
 
 void PendingRecordRing::commit(std::uint64_t offset, std::uint64_t count, std::uint64_t ticket) {
@@ -164,9 +184,11 @@ void PendingRecordRing::saveSlicesLater(const std::vector<std::uint64_t>& offset
         slicesWaiting_ = true;
         ++slicesAsked_;
     }
-    // A busy writer saves it when it comes back; only an idle one needs waking (a wake is
-    // a system call, and a list comes every few records).
-    if (idle_.load(std::memory_order_seq_cst)) wake_.notify_all();
+    // A busy or gathering writer saves it when it comes back; only an idle one needs waking (a
+    // wake is a system call, and a list comes every few records).
+    if (writerWaits_.load(std::memory_order_seq_cst) == Idle &&
+        writerWaits_.exchange(Busy, std::memory_order_seq_cst) != Busy)
+        recordLogFutexWake(writerWaits_);
 }
 
 bool PendingRecordRing::salvage() {
@@ -246,11 +268,8 @@ PendingRecordRing::OpenRings& PendingRecordRing::openRings() {
 }
 
 void PendingRecordRing::stopWriter() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true, std::memory_order_seq_cst);
+    if (writerWaits_.exchange(Busy, std::memory_order_seq_cst) != Busy) recordLogFutexWake(writerWaits_);
     if (writer_.joinable()) writer_.join();
     writerGone_.store(true, std::memory_order_release);
 }
@@ -332,31 +351,37 @@ void PendingRecordRing::run() {
     // thread's turn to end, instead of taking its processor at once.
     sched_param batch{};
     (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
-    const bool prepared = prepare();
-    std::unique_lock lock(mutex_);
-    if (!prepared) {
+    if (!prepare()) {
         state_.store(State::Failed, std::memory_order_release);
         return;
     }
     state_.store(State::Ready, std::memory_order_release);
     for (;;) {
         // Going away: what is left is either drained already or belongs to a deleted log.
-        if (stopping_ || failed()) return;
-        const std::uint64_t end = begun_ ? this->end() : written();
-        if (end == written() && !slicesWaiting_) {
-            idle_.store(true, std::memory_order_seq_cst);
-            wake_.wait(lock, [&] { return stopping_ || slicesWaiting_ || (begun_ && this->end() != written_.load()); });
-            idle_.store(false, std::memory_order_relaxed);
+        if (stopping_.load(std::memory_order_acquire) || failed()) return;
+        if (!hasWork()) {
+            waitForWake(Idle, 0);
             continue;
         }
-        lock.unlock();
-        const bool wrote = writePending();
-        lock.lock();
-        if (!wrote) return;
+        if (!writePending()) return;
         // Records gather for a moment, so that the log grows in large writes, unless the ring
-        // fills, someone waits for the log, or the ring is going away.
-        wake_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopping_ || hurry_; });
+        // fills or the ring is going away.
+        waitForWake(Gathering, 1000 * 1000);
     }
+}
+
+bool PendingRecordRing::hasWork() {
+    std::lock_guard lock(mutex_);
+    return slicesWaiting_ || (begun_ && endAfterAsking() != written());
+}
+
+void PendingRecordRing::waitForWake(std::uint32_t how, long timeout) {
+    writerWaits_.store(how, std::memory_order_seq_cst);
+    // Looked at once more after asking: what came before is seen here, what comes after wakes it.
+    const bool woken = stopping_.load(std::memory_order_seq_cst) ||
+                       (how == Idle ? hasWork() : endAfterAsking() - written() > Capacity / 4);
+    if (!woken) recordLogFutexWait(writerWaits_, how, timeout);
+    writerWaits_.store(Busy, std::memory_order_relaxed);
 }
 
 bool PendingRecordRing::helpWriteOut() {
@@ -384,7 +409,6 @@ bool PendingRecordRing::writeHeld() {
         std::lock_guard lock(mutex_);
         if (failed()) return false;
         if (begun_) to = end();
-        hurry_ = false;
         saveSlices = slicesWaiting_;
         slicesTaken = slicesAsked_;
         if (saveSlices) slices = slicesToSave_;

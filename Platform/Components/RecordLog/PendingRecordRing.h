@@ -10,7 +10,6 @@
 // `end - Capacity`, because a ring byte is reused only once the log holds it.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -146,6 +145,16 @@ private:
     bool writeOut(std::uint64_t from, std::uint64_t to);
 
     void run();
+    // Whether the writer has records or a slice list to write.
+    bool hasWork();
+    // The writer waits, as `how` (Idle or Gathering), until a putter or stopWriter wakes it, or
+    // for `timeout` nanoseconds when that is not 0.
+    void waitForWake(std::uint32_t how, long timeout);
+    // Wakes the writer if it waits for what the ring now holds.
+    void wakeWriter();
+    // `end` as the writer reads it after setting how it waits: ordered with the putters' look at
+    // that word after they move `end`.
+    std::uint64_t endAfterAsking() const;
 
     // Writes what the ring holds beyond the log's end, then the slice list waiting to be saved;
     // false when a write failed. The writer calls it, and so does the caller's thread that cannot
@@ -164,19 +173,21 @@ private:
     bool retired_ = false;
     std::atomic<State> state_{State::Preparing};
     std::atomic<std::uint64_t> written_{0};
-    std::atomic<bool> idle_{false};
 
     const SliceSaver saveSlices_;
     // Held while the ring is written out, by whichever thread writes.
     std::mutex writeMutex_;
     std::mutex mutex_;
-    std::condition_variable wake_;  // the writer waits here
     bool begun_ = false;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     std::vector<std::uint64_t> slicesToSave_;
     bool slicesWaiting_ = false;
     std::uint64_t slicesAsked_ = 0;
-    std::atomic<bool> hurry_{false};
+    // How the writer waits, and the word it waits on: not (Busy), for any record or slice list
+    // (Idle), or for the ring to fill a quarter (Gathering). A putter that wakes it sets it Busy,
+    // so a writer not scheduled yet is woken once.
+    static constexpr std::uint32_t Busy = 0, Idle = 1, Gathering = 2;
+    alignas(64) std::atomic<std::uint32_t> writerWaits_{Busy};
 };
 
 }  // namespace recordlog
