@@ -75,6 +75,8 @@ public:
     bool hasRoomFor(std::uint64_t offset, std::uint64_t count) const {
         return count <= LargestPut && offset + count - written() <= Capacity;
     }
+    // Whether the writer waits for the next record or slice list, having written every one before.
+    bool writerIdle() const { return writerWaits_.load(std::memory_order_acquire) == Idle; }
     // Whether the writer has ended (at exit): records then go directly into the log.
     bool writerGone() const { return writerGone_.load(std::memory_order_acquire); }
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,6 +147,37 @@ TEST_F(PendingRecordRingTest, NextOpenTakesTheRecordsOfARingInThePreviousLayout)
         EXPECT_EQ(reopened.size(), expected.size());
         EXPECT_FALSE(base::FileManager::defaultManager()->fileExistsAtPath(path + "_pending"));
     }
+}
+
+// The writer, waiting for work, is woken by the next record and by the next slice list: each
+// reaches the log without anyone draining the ring.
+TEST_F(PendingRecordRingTest, AnIdleWriterTakesTheNextRecordAndSliceListByItself) {
+    const int log = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(log, 0);
+    std::atomic<size_t> savedLists{0};
+    PendingRecordRing ring(path + "_pending", log, [&](const std::vector<std::uint64_t>&) { ++savedLists; });
+    while (!ring.ready() && !ring.failed()) ::sched_yield();
+    ASSERT_TRUE(ring.ready());
+    ring.begin(0, 0);
+    auto waitFor = [](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) ::sched_yield();
+        return done();
+    };
+    std::uint64_t offset = 0;
+    for (std::uint64_t ticket = 0; ticket < 3; ++ticket) {
+        SCOPED_TRACE(ticket);
+        ASSERT_TRUE(waitFor([&] { return ring.writerIdle(); }));
+        const std::string record = "{\"i\":" + std::to_string(ticket) + "}";
+        ring.put(offset, ticket, ticket ? "," : "", record);
+        offset += (ticket ? 1 : 0) + record.size();
+        EXPECT_TRUE(waitFor([&] { return ring.written() == offset; })) << "the record reaches the log";
+        ASSERT_TRUE(waitFor([&] { return ring.writerIdle(); }));
+        ring.saveSlicesLater({offset});
+        EXPECT_TRUE(waitFor([&] { return savedLists == ticket + 1; })) << "the list is saved";
+    }
+    EXPECT_EQ(base::FileManager::defaultManager()->contentsAtPath(path).value_or(""), "{\"i\":0},{\"i\":1},{\"i\":2}");
+    ::close(log);
 }
 
 }  // namespace
