@@ -46,7 +46,7 @@ public:
     // Removes a file, or a folder with everything in it; fails (ENOENT) when nothing is there.
     bool removeItemAtPath(const std::string& path, ErrorPtr* error = nullptr) const;
     // Removes the item, then calls `afterwards`. While flushes are held (a launch) both wait for
-    // their release and are done on its thread: on this disk a removal waits for its discards.
+    // their release and are done on its thread: a removal may wait for the disk to discard its blocks.
     void removeItemAtPathAfterLaunch(const std::string& path, std::function<void()> afterwards = {}) const;
     // Creates or replaces the file with these contents, atomically.
     bool createFileAtPath(const std::string& path, std::string_view contents = {}, ErrorPtr* error = nullptr) const;
