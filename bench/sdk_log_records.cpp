@@ -7,7 +7,7 @@
 // thread that logs, from many threads the records go into the log side by side. Every record is
 // in the page cache when the call returns (the log file's or its pending ring's), as the log must
 // survive the app's own crash; spdlog's sink buffers in the process, so a second spdlog figure
-// flushes every record for comparison.
+// flushes every record for comparison, and a third writes a line as long as the INFO record.
 //
 // INFO records are measured twice: with the stack of the record before (one call site) and with
 // a stack that differs from it every time (two call sites in turn). Sixteen threads logging on
@@ -176,7 +176,20 @@ void SDKInfoRecordToJSONNewStack(benchmark::State& state) { runSdkRecordToJSON(s
 // One logger for all threads of a run (the thread-safe sink).
 std::shared_ptr<spdlog::logger> spdlogLogger;
 
-void runSpdlog(benchmark::State& state, bool flushEveryRecord) {
+// A text as long as the INFO record the SDK writes (its JSON with the stack), for a buffered sink
+// writing as many bytes a record.
+const std::string& infoSizedMessage() {
+    static const std::string text = [] {
+        std::string json;
+        sdkRecord(qrn::QRNInternalLogLevelInfo, Message)->appendJSONRepresentation(json);
+        std::string padded = Message;
+        padded.resize(std::max(json.size(), Message.size()), '.');
+        return padded;
+    }();
+    return text;
+}
+
+void runSpdlog(benchmark::State& state, bool flushEveryRecord, const std::string& message = Message) {
     auto path = workFolder / (flushEveryRecord ? "spdlog-flushed.txt" : "spdlog.txt");
     if (state.thread_index() == 0) {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
@@ -184,7 +197,7 @@ void runSpdlog(benchmark::State& state, bool flushEveryRecord) {
         spdlogLogger->set_level(spdlog::level::trace);
         if (flushEveryRecord) spdlogLogger->flush_on(spdlog::level::trace);
     }
-    for (auto _ : state) spdlogLogger->trace(Message);
+    for (auto _ : state) spdlogLogger->trace(message);
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {
         spdlogLogger->flush();
@@ -194,6 +207,7 @@ void runSpdlog(benchmark::State& state, bool flushEveryRecord) {
 
 void SpdlogBasicFileSink(benchmark::State& state) { runSpdlog(state, false); }
 void SpdlogBasicFileSinkFlushedPerRecord(benchmark::State& state) { runSpdlog(state, true); }
+void SpdlogBasicFileSinkInfoSizedLine(benchmark::State& state) { runSpdlog(state, false, infoSizedMessage()); }
 
 // Per record of all threads together: real time over the records of every thread.
 BENCHMARK(SDKVerboseLineWithoutDebugInfo)->Threads(1)->Threads(4)->UseRealTime();
@@ -203,6 +217,7 @@ BENCHMARK(SDKInfoRecordToJSON)->UseRealTime();
 BENCHMARK(SDKInfoRecordToJSONNewStack)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSink)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SpdlogBasicFileSinkFlushedPerRecord)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SpdlogBasicFileSinkInfoSizedLine)->UseRealTime();
 // Per record of all threads together: the process's CPU time over the records of every thread.
 BENCHMARK(SDKVerboseLineOnFourProcessors)->Threads(1)->Threads(16)->MeasureProcessCPUTime();
 
@@ -277,6 +292,10 @@ int main(int argc, char** argv) {
     for (auto [name, limit] : {std::pair{"SDKInfoLineWithDebugInfo/real_time/threads:1", 0.35},
                                std::pair{"SDKInfoLineWithNewStack/real_time/threads:1", 0.45}})
         if (t.count(name)) aim(name, t[name] / 1e3, limit, " us");
+    // What a buffered sink takes to write as many bytes a record as the INFO record holds.
+    std::printf("the INFO record: %zu bytes\n", infoSizedMessage().size());
+    for (const char* info : {"SDKInfoLineWithDebugInfo", "SDKInfoLineWithNewStack"})
+        ratio(std::string(info) + "/real_time/threads:1", "SpdlogBasicFileSinkInfoSizedLine/real_time");
     auto cpu = reporter.cpuNanosecondsPerRecord();
     const std::string sixteen = "SDKVerboseLineOnFourProcessors/process_time/threads:16";
     const std::string one = "SDKVerboseLineOnFourProcessors/process_time/threads:1";
