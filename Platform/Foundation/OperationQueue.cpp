@@ -46,6 +46,9 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
     bool onMainThread = false;
 
     void pump();
+    // Runs an operation already counted in `running` on this thread, as one of the queue's, then
+    // lets its place go.
+    void runHere(const std::shared_ptr<Operation>& operation);
     void finished(const std::shared_ptr<Operation>& operation);
 };
 
@@ -81,13 +84,8 @@ void OperationQueue::State::pump() {
         pendingWork->state = shared_from_this();
         pendingWork->operation = operation;
         auto work = [pendingWork] {
-            auto& self = pendingWork->state;
-            const void* previous = runningState;
-            runningState = self.get();
-            pendingWork->operation->start();
-            runningState = previous;
+            pendingWork->state->runHere(pendingWork->operation);
             pendingWork->ran = true;
-            self->finished(pendingWork->operation);
         };
         if (onMainThread) {
             RunLoop::main().perform(std::move(work));
@@ -95,6 +93,14 @@ void OperationQueue::State::pump() {
             dispatch::globalQueue()->async(std::move(work));
         }
     }
+}
+
+void OperationQueue::State::runHere(const std::shared_ptr<Operation>& operation) {
+    const void* previous = runningState;
+    runningState = this;
+    operation->start();
+    runningState = previous;
+    finished(operation);
 }
 
 void OperationQueue::State::finished(const std::shared_ptr<Operation>& operation) {
@@ -157,11 +163,7 @@ bool OperationQueue::runHereIfFree(const std::function<void()>& block) {
         operation->enqueued_.store(true);
         state_->running.push_back(operation);
     }
-    const void* previous = runningState;
-    runningState = state_.get();
-    operation->start();
-    runningState = previous;
-    state_->finished(operation);
+    state_->runHere(operation);
     return true;
 }
 
