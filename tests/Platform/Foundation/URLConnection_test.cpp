@@ -995,7 +995,7 @@ TEST(URLConnection, HostsBusyOneAfterAnotherKeepTheirConnectionsBeyondTheCap) {
     EXPECT_EQ(opened[1], 5u) << "the second round opened connections again";
 }
 
-// Two requests to a host that holds its answers and one to a quick host, two connections in all;
+// One request to a quick host and two to a host that holds its answers, two connections in all;
 // `later` seconds of the clock after the quick answer, the held host's exchanges at once.
 size_t heldAtOnceAfterAHostIsDone(double later) {
     LoopbackServer::Options keepingAlive;
@@ -1015,9 +1015,11 @@ size_t heldAtOnceAfterAHostIsDone(double later) {
                 ++answered;
             });
     };
+    // The quick host first: the engine knows it before the held ones, which would otherwise take
+    // both places when they come in a pass of their own.
+    send(quick, "/1");
     send(held, "/1");
     send(held, "/2");
-    send(quick, "/1");
     EXPECT_TRUE(held.waitForHeld(1));
     EXPECT_TRUE(peers::runMainLoopUntil([&] { return answered.load() == 1; }));
     if (later > 0) {
